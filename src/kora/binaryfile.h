@@ -1,0 +1,54 @@
+#pragma once
+// One binary file opened for one operation, in the open modes the stores use.
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+class BinaryFile {
+public:
+    enum class Mode {
+        Read,          // existing file, read only
+        WriteExisting, // existing file, read and write; never created or truncated
+        CreateReplace, // created, or emptied when it exists
+        Append,        // written at the end; created when missing
+    };
+
+    BinaryFile() = default;
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    bool Open(const QString& path, Mode mode);
+    void Close() { m_file.close(); }
+    bool IsOpen() const { return m_file.isOpen(); }
+    qint64 Size() const { return m_file.size(); }
+
+    // Reads exactly n bytes at offset; nullopt when the file holds fewer.
+    std::optional<std::vector<std::uint8_t>> ReadAt(qint64 offset, std::size_t n);
+    // Reads up to n bytes at offset (fewer at the end of the file).
+    std::vector<std::uint8_t> ReadUpTo(qint64 offset, std::size_t n);
+    std::vector<std::uint8_t> ReadAll();
+    // Writes the bytes at offset in one call; true when all were written.
+    bool WriteAt(qint64 offset, std::span<const std::uint8_t> bytes);
+    // Appends the bytes in one call.
+    bool Append(std::span<const std::uint8_t> bytes);
+    bool Flush() { return m_file.flush(); }
+    QString ErrorString() const { return m_file.errorString(); }
+
+private:
+    QFile m_file;
+};
+
+// Replaces a whole file through a temporary file and a rename, so a crash
+// leaves either the old or the new contents. Creates missing parent folders.
+bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
+// Writes bytes at offset into an existing file without creating or truncating it.
+bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
+// Reads n bytes at offset of a file; nullopt when missing or too short.
+std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n);
+// Whole file; nullopt when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path);
+// Appends to a file, creating it (and its folder) when missing.
+bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,76 @@
+#include "testsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace testsupport {
+
+ProcessResult runProgram(const QString& program, const QStringList& args, const QStringList& env,
+                         const QByteArray& stdinData, int timeoutMs)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env) {
+        const auto eq = kv.indexOf('=');
+        if (eq > 0)
+            e.insert(kv.left(eq), kv.mid(eq + 1));
+    }
+    p.setProcessEnvironment(e);
+    p.start(program, args);
+    ProcessResult r;
+    if (!p.waitForStarted(10000))
+        return r;
+    if (!stdinData.isEmpty())
+        p.write(stdinData);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+ProcessResult runTool(const QStringList& args, const QByteArray& stdinData)
+{
+    return runProgram(QStringLiteral(HXMWD_TOOL_PATH), args, {}, stdinData);
+}
+
+std::vector<std::uint8_t> fromHex(const char* hex)
+{
+    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+    return {b.begin(), b.end()};
+}
+
+QString toHex(const std::vector<std::uint8_t>& bytes)
+{
+    QString s;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i)
+            s += ' ';
+        s += QString::asprintf("%02X", bytes[i]);
+    }
+    return s;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+} // namespace testsupport

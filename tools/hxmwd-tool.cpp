@@ -1,0 +1,41 @@
+// hxmwd-tool: the diagnostic command line over the core library.
+#include "toolcommand.h"
+
+#include <QCoreApplication>
+#include <clocale>
+#include <cstdio>
+
+std::map<std::string, ToolCommandFn>& ToolCommands()
+{
+    static std::map<std::string, ToolCommandFn> commands;
+    return commands;
+}
+
+int ToolError(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return 1;
+}
+
+void ToolLine(const QString& line)
+{
+    const QByteArray b = line.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty() || !ToolCommands().count(args.first().toStdString())) {
+        QString names;
+        for (const auto& [name, fn] : ToolCommands())
+            names += QString::fromStdString(name) + QLatin1Char(' ');
+        return ToolError(QStringLiteral("usage: hxmwd-tool COMMAND ...   commands: %1").arg(names.trimmed()));
+    }
+    const std::string name = args.takeFirst().toStdString();
+    return ToolCommands()[name](args);
+}
