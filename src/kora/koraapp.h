@@ -1,0 +1,239 @@
+#pragma once
+// The application object and shared data model. Exactly one instance exists,
+// `theApp`; every subsystem reads and writes its public members directly.
+// Owned by the UI thread; the link thread hands its answers to the UI thread
+// before they touch a member (see the link).
+//
+// Members hold their start values from construction: fixed numbers as the
+// program starts with them, and for values that start-up loads from the job
+// file, the value a new job file gets. Start-up replaces the latter.
+#include "kora/binaryfile.h"
+#include "kora/fixedtable.h"
+#include "kora/records.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <vector>
+
+class CKoraApp {
+public:
+    CKoraApp() = default;
+    CKoraApp(const CKoraApp&) = delete;
+    CKoraApp& operator=(const CKoraApp&) = delete;
+
+    // --- Accessors ---
+    void SetSystemSettings(SystemSettings settings) { m_systemSettings = settings; }
+    void GetSystemSettings(SystemSettings* out) const { *out = m_systemSettings; }
+    void SetDataFilePath(const QString& path) { m_strDataFilePath = path; }
+    void GetDataFilePath(QString* out) const { *out = m_strDataFilePath; }
+    int IsCompensationLoaded() const { return m_bCompensationLoaded ? 1 : 0; }
+    void ClearSurveyDataValid() { m_bSurveyDataValid = 0; }
+    // std::uint8_t* GetCompensationBlock(): comes with m_compensationBlock (below).
+
+    // --- Identity, language and files ---
+    int m_nLanguage = 0;                // 0 Chinese, 1 English; start-up reads "LastLang"
+    void* m_hLangResource = nullptr;    // stays null: both languages are compiled in
+    QString m_strDataFilePath;          // the open job data file
+    QString m_strIniFilePath;           // "IniFilePathName", written back unchanged
+    QString m_strLastWorkTime;          // "LastWorkTime", yyyy/MM/dd
+
+    // --- Probe configuration and telemetry set-up ---
+    // CompensationBlock m_compensationBlock;  (all zero; with GetCompensationBlock)
+    float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
+    std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
+    std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
+    DecodeSettings m_decodeSettings;    // start-up puts the defaults in
+    int m_nActiveLayout = 0;            // 0/1 preset of the directional/survey page, 2 user
+    int m_nRecordDelayMinutes = 0;
+    int m_nRecordInterval = 0;          // s
+    int m_bCompensationLoaded = 0;
+    int m_bGammaCalibRead = 0;
+    QString m_strProbeNumber;
+    QString m_strProbeCalibDate;
+    QString m_strGammaProbeNumber = QStringLiteral("0"); // job file 0x2C00, kept as an integer
+    QString m_strGammaCalibDate;
+
+    // --- Instrument link, devices and the transmit cycle ---
+    // CInstrumentLink m_link;  (the one link object)
+    QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
+    // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
+    // CCommandFrames* m_pCommandFrames = nullptr;  (set by the link)
+    int m_nSendState = 42;              // transmit state: rest
+    int m_nConnectStep = -1;
+    int m_bDirChannelAnswered = 0;
+    int m_bDisplayAnswered = 0;
+    int m_bProbeAnswered = 0;
+    int m_bDirChannelExAnswered = 0;
+    int m_bGammaChannelAnswered = 0;
+    int m_bDepthUnitAnswered = 0;
+    int m_bDirChannelPresent = 0;
+    int m_bDisplayPresent = 0;
+    int m_bProbePresent = 0;
+    int m_bDirChannelExPresent = 0;
+    int m_bGammaChannelPresent = 0;
+    int m_bDepthUnitPresent = 0;
+    int m_bDisplayPresentSaved = 0;
+    int m_bLinkTestAnswered = 0;
+    int m_bLinkTestRetried = 0;
+    int m_nAckWaitMs = 300;
+    // Receivers of the driller's display acknowledgements; a closed window reads null.
+    QPointer<QObject> m_hDisplayModeAckWnd;
+    QPointer<QObject> m_hDisplayMessageAckWnd;
+    QPointer<QObject> m_hDisplayClockAckWnd;
+    QPointer<QObject> m_hDisplayWorkSetAckWnd;
+    QPointer<QObject> m_hDisplayValueAckWnd;
+    int m_nDisplayFrameCounter = 0;
+    int m_nDisplaySamplesCounter = 0;
+    std::array<float, 10> m_fDisplaySamples{}; // latest pressure samples
+    QString m_strDisplayMessage;
+    int m_nResendParamId = 0;
+    float m_fResendValue = 0.0f;
+    int m_bDisplayValueBusy = 0;
+    int m_bDepthRequestBusy = 0;
+    int m_nRealTimeType = -1;           // 1..6 once a packet came
+    ClockFields m_pcClock;
+
+    // --- Activity flags and windows of open tools ---
+    int m_bSampling = 0;
+    int m_bPulseTest = 0;
+    int m_bRealTimeTest = 0;
+    int m_bProbeHistoOpen = 0;
+    int m_bGammaHistOpen = 0;
+    int m_bDepthCtrlOpen = 0;
+    int m_bWorkSetEnabled = 1;
+    int m_bWorkSetSent = 0;
+    int m_bAutoThreshold = 1;
+    QPointer<QObject> m_hProbeHistoWnd;
+    QPointer<QObject> m_hHistoSettingsParentWnd; // also known as the recording-settings owner
+    QPointer<QObject> m_hGammaHistWnd;
+    QPointer<QObject> m_hDepthCtrlWnd;
+
+    // --- System settings, pump pressure and pump state ---
+    SystemSettings m_systemSettings;    // job file 0x1400; all zero for a new job file
+    // Pressure section 0x1C00; these are the values of an empty section.
+    float m_fPressureOffset = 0.0f;     // MPa
+    int m_bPressureCalibrated = 1;
+    int m_nPressureHigh = 40;           // MPa
+    int m_nPressureLow = 0;
+    int m_nVoltageHigh = 5;             // V
+    int m_nVoltageLow = 1;
+    float m_fPressureHigh = 40.0f;      // MPa, working range
+    float m_fPressureLow = 0.0f;
+    float m_fVoltageHigh = 5.0f;        // V, working range
+    float m_fVoltageLow = 1.0f;
+    double m_dPumpPressureKPa = 0.0;
+    double m_dPumpPressureMPa = 0.0;
+    double m_dDialPressure = 0.0;
+    int m_nPumpAboveCount = 0;
+    int m_nPumpBelowCount = 0;
+    int m_nPumpOnSeconds = 0;
+    int m_nPumpOffSeconds = 0;
+
+    // --- Decoded values, dial and waveform ---
+    WaveScale m_waveScale{400.0f, -20.0f, 181.0f}; // kPa
+    std::array<SurveyTableEntry, 20> m_surveyTable{}; // 18 used, oldest first
+    int m_nSurveyTableCount = 0;
+    int m_bSurveyTableShowAll = 0;
+    int m_bPulseError = 0;
+    int m_bValuePulseError = 0;
+    int m_bStickSlipDecode = 0;
+    int m_bStickSlipArmed = 0;
+    int m_bDecodePaneReady = 0;
+    int m_bSurveyDataValid = 0;
+    int m_nLastDialItem = 0;            // 1 toolface, 2 inclination, 3 azimuth
+    QString m_strAzimuthTime;           // start-up sets these to its time of day
+    QString m_strInclinationTime;
+    QString m_strToolfaceTime;
+    std::array<double, 5> m_dToolfaceHistory{}; // newest first
+    std::array<int, 5> m_nToolfaceKind{1, 1, 1, 1, 1}; // 1 gravity, 0 magnetic
+    double m_dInclination = 0.0;        // degrees
+    double m_dAzimuth = 0.0;
+    float m_fSurveyInclination = 0.0f;  // degrees
+    float m_fSurveyAzimuth = 0.0f;
+    float m_fSurveyDepth = 0.0f;        // m
+    float m_fProbeToBit = 0.0f;         // m
+
+    // --- Wave recording and replay ---
+    int m_bWaveRecording = 0;
+    QString m_strWaveRecordPath;
+    int m_bWaveReplaying = 0;
+    QString m_strWaveReplayPath;
+    BinaryFile m_fileWaveRecord;        // open while recording
+    BinaryFile m_fileWaveRead;
+
+    // --- Gamma logging and printing ---
+    // Gamma parameters section 0x2C00; these are the values of a new job file.
+    float m_fGammaScaleDiv = 0.5f;
+    float m_fGammaScaleMul = 1.0f;
+    int m_nGammaBase = 0;
+    float m_fGammaSensorOffset = 0.0f;  // m
+    int m_nGammaSampleInterval = 16;    // s
+    int m_nGammaDelayMinutes = 60;
+    int m_nGammaStoreInterval = 12;     // s
+    std::vector<GammaData> m_vecGammaData;
+    std::vector<GammaData> m_vecGammaPrint;
+    std::vector<GammaData> m_vecGammaPrintRaw;
+    int m_nGammaExportedCount = 0;
+    int m_bGammaImportKept = 1;
+    int m_nGammaDepthCount = 0;
+    int m_nGammaPrintScale = 500;       // 1:N
+    float m_fGammaPrintScaleInv = 0.002f;
+    int m_nGammaPrintGridCols = 10;
+    float m_fGammaPrintXMin = 0.0f;
+    float m_fGammaPrintXMax = 300.0f;
+    int m_bGammaPrintApi = 1;
+    int m_bGammaPrintCps = 0;
+    int m_bGammaPrintReady = 0;
+    int m_bGammaPrintByMd = 1;
+    QString m_strTeamNumber;
+    QString m_strWellNumber;
+    int m_nGammaPlotXMin = 0;
+    int m_nGammaPlotXMax = 300;
+    int m_bGammaSmoothed = 0;
+
+    // --- Databases ---
+    // m_pMessageConn, m_pMessageRs: the message database (table SXMessage)
+    // m_pGammaConn, m_pGammaRs: the gamma database (table Gamma)
+
+    // --- Depth tracking (held for the depth panel) ---
+    int m_nDrillState = 1;              // 1 unknown, 2 drilling, 3 not drilling
+    int m_nDrillStateOverride = 0;      // 0 automatic, 1 drilling, 2 not drilling
+    // Depth set-up section 0x3C00; these are the values of a new job file.
+    float m_fDepthSaveInterval = 0.01f; // m
+    int m_nDepthInitSpare = 1;
+    float m_fInitHookLoadA = 0.0f;      // kN
+    float m_fInitHookLoadB = 0.0f;
+    float m_fKellyLength = 10.0f;       // m
+    float m_fHookLoadPerMeter = 0.26f;  // kN/m
+    float m_fDepthInitSpareA = 0.0f;
+    float m_fDepthInitSpareB = 0.0f;
+    float m_fWobThreshold = 20.0f;      // kN
+    float m_fSlipsThreshold = 160.0f;   // kN
+    int m_nWinchCalibMethod = 1;        // 1 parameters, 2 tape
+    // HookLoadBiaoDing m_hookLoadCalib;  (empty)
+    // JCCSBDF m_winchCalib;  (its fifteen numbers 0.0)
+    DepthState m_depthState;
+    float m_fHoleDepthMark = 0.0f;      // m
+    int m_nDepthTravel = 0;
+    std::vector<DepthData> m_vecDepthData;
+    // std::vector<ZJTableCell> m_vecZJTable;
+    float m_fBhaLength = 0.0f;          // m
+    float m_fCallTolerance = 0.0f;      // m
+    float m_fDepthCompParam = 1.0f;
+    float m_fDepthCompTape = 1.0f;
+    // std::vector<CalcVeticalDepth> m_vecVerticalDepthStations;
+    int m_bDepthAutoSave = 1;
+};
+
+extern CKoraApp theApp;
+
+// Fixed-capacity record storage that lives for the whole run.
+constexpr std::size_t kHistoRecordCapacity = 90000;
+constexpr std::size_t kHistoSelectedCapacity = 1000;
+constexpr std::size_t kGammaHistCapacity = 900000;
+extern FixedTable<HistoRecord> g_HistoRecords;         // downloaded from the probe or read from a file
+extern FixedTable<HistoRecord> g_HistoViewRecords;     // working copy behind the history views
+extern FixedTable<HistoRecord> g_HistoSelectedPoints;  // records chosen as survey points
+extern FixedTable<GammaData> g_GammaHistTable;         // gamma probe history records
