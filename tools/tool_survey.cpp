@@ -1,0 +1,61 @@
+// hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T: one survey from a coefficient block and raw counts.
+#include "decode/surveycomputation.h"
+#include "kora/binaryfile.h"
+#include "toolcommand.h"
+
+namespace {
+
+int RunSurvey(const QStringList& args)
+{
+    if (args.size() != 8)
+        return ToolError(QStringLiteral("usage: hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T"));
+    const auto bytes = ReadWholeFile(args[0]);
+    if (!bytes)
+        return ToolError(QStringLiteral("cannot read %1").arg(args[0]));
+    CompensationBlock block;
+    if (!block.Assign(*bytes))
+        return ToolError(QStringLiteral("%1: a compensation block is %2 bytes, not %3")
+                             .arg(args[0])
+                             .arg(CompensationBlock::kSize)
+                             .arg(bytes->size()));
+    SurveyRawSample raw;
+    SurveyRecord record;
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        const uint count = args[i + 1].toUInt(&ok);
+        if (!ok || count > 0xFFFF)
+            return ToolError(QStringLiteral("count %1 is not 0..65535").arg(args[i + 1]));
+        raw.Counts[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(count);
+        record.RawCounts[static_cast<std::size_t>(i)] = count;
+    }
+    bool ok = false;
+    raw.Temperature = args[7].toDouble(&ok);
+    if (!ok)
+        return ToolError(QStringLiteral("temperature %1 is not a number").arg(args[7]));
+    record.Temperature = raw.Temperature;
+
+    ComputeSurvey(raw, record, block);
+
+    auto line = [](const QString& name, double v) { ToolLine(name + QLatin1Char('\t') + QString::number(v, 'f', 6)); };
+    line(QStringLiteral("Inclination"), record.Inclination);
+    line(QStringLiteral("Azimuth"), record.Azimuth);
+    line(QStringLiteral("Temperature"), record.Temperature);
+    line(QStringLiteral("GravityToolface"), record.GravityToolface);
+    line(QStringLiteral("MagneticToolface"), record.MagneticToolface);
+    line(QStringLiteral("Dip"), record.Dip);
+    line(QStringLiteral("Gt"), record.Gt);
+    line(QStringLiteral("Mt"), record.Mt);
+    for (std::size_t i = 0; i < 6; ++i)
+        line(QStringLiteral("RawCounts[%1]").arg(i), record.RawCounts[i]);
+    for (std::size_t i = 0; i < 6; ++i)
+        line(QStringLiteral("Axes[%1]").arg(i), record.Axes[i]);
+    line(QStringLiteral("Voltage"), record.Voltage);
+    line(QStringLiteral("NearBitInclination"), record.NearBitInclination);
+    line(QStringLiteral("GammaCount"), record.GammaCount);
+    ToolLine(QStringLiteral("Valid\t%1").arg(record.Valid ? 1 : 0));
+    return 0;
+}
+
+ToolCommandRegistration reg("survey", RunSurvey);
+
+} // namespace
