@@ -1,0 +1,79 @@
+#pragma once
+// Wave files (*.mft): a header of settings sections, then one text line per
+// block of ten samples: "%ld\t\t" + ten "%.3f\t" + CR LF.
+//
+// Lines are addressed through an index of line starts and split on tabs, so a
+// full-scale or negative sample, or a line past 100,000, reads right; the
+// writer keeps the fixed format that other readers of these files expect.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+constexpr qint64 kWaveProbeModeOffset = 0x0000;
+constexpr qint64 kWavePressureOffset = 0x0C00;
+constexpr qint64 kWaveSystemOffset = 0x1400;
+constexpr qint64 kWaveScaleOffset = 0x1800;
+constexpr qint64 kWaveLineBreakOffset = 0x1C00;
+constexpr qint64 kWaveLinesOffset = 0x1C02;
+constexpr int kWaveSamplesPerLine = 10;
+// The line number that asks the line reader for the count of lines.
+constexpr long kWaveCountLine = -110;
+
+// One sample line, CR LF included; values are the scaled samples (0..10 V).
+QByteArray FormatWaveLine(long line, std::span<const float> scaled);
+
+// Where line n (1-based) starts while every line has the fixed width
+// (values of five characters, n up to 100,000).
+qint64 FixedWaveLineOffset(long line);
+
+// Parses the samples of one line (without its line end): up to ten values
+// after the line number and the empty field; values beyond those parsed keep
+// what the caller put there. Returns how many were parsed.
+int ParseWaveLine(std::string_view line, std::span<float> values);
+
+// Reads the sample lines of a wave file by an index of their starts. The index
+// is built once per file (one pass); each line read is one positioned read.
+class WaveLineIndex {
+public:
+    // Builds the index; false when the file cannot be opened.
+    bool Build(const QString& path);
+    const QString& Path() const { return m_path; }
+    // Number of sample lines, or -1 when the file ends before the header's line break.
+    long Count() const { return m_count; }
+    // Line n >= 1 into values; false when the line does not exist or cannot be read.
+    bool Read(long line, std::span<float> values) const;
+    // True while the file is the one indexed (same size and modification time).
+    bool IsCurrent() const;
+
+private:
+    QString m_path;
+    long m_count = -1;
+    qint64 m_size = -1;
+    qint64 m_modified = 0;
+    std::vector<qint64> m_starts; // start of each line, plus the end of the last
+};
+
+// Reads the sample lines one after the other in constant memory.
+class WaveLineStream {
+public:
+    bool Open(const QString& path);
+    // Next line's number and values; false at the end of the file.
+    bool Next(long& lineNumber, std::span<float> values);
+
+private:
+    bool Fill();
+    int m_fd = -1;
+    std::vector<char> m_buf;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+
+public:
+    WaveLineStream() = default;
+    WaveLineStream(const WaveLineStream&) = delete;
+    WaveLineStream& operator=(const WaveLineStream&) = delete;
+    ~WaveLineStream();
+};
