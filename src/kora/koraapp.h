@@ -128,6 +128,7 @@ public:
     double m_dDialPressure = 0.0;
     int m_nPumpAboveCount = 0;
     int m_nPumpBelowCount = 0;
+    int m_bPumpSettledOn = 0;           // debounced pump state that UpdatePumpState reports
     int m_nPumpOnSeconds = 0;
     int m_nPumpOffSeconds = 0;
 
@@ -192,6 +193,13 @@ public:
     int m_nGammaPlotXMin = 0;
     int m_nGammaPlotXMax = 300;
     int m_bGammaSmoothed = 0;
+
+    // --- Decoded-value corrections and pump state ---
+    // Keeps a value of the pump-off sequence (layout 1..6) in m_surveyTable,
+    // corrected by the tool offsets and the declination when the settings ask.
+    void ApplyValueCorrections(int layout, int code, float value, float resolution);
+    // Debounced pump state from m_dPumpPressureKPa: 1 on, 0 off. Called once a second.
+    int UpdatePumpState();
 
     // --- Databases ---
     // m_pMessageConn, m_pMessageRs: the message database (table SXMessage)
