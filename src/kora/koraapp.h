@@ -7,8 +7,12 @@
 // Members hold their start values from construction: fixed numbers as the
 // program starts with them, and for values that start-up loads from the job
 // file, the value a new job file gets. Start-up replaces the latter.
+#include "kora/bilingualtext.h"
 #include "kora/binaryfile.h"
+#include "kora/dataroot.h"
 #include "kora/fixedtable.h"
+#include "kora/messages_text.h"
+#include "kora/messenger.h"
 #include "kora/records.h"
 
 #include <QObject>
@@ -32,12 +36,32 @@ public:
     void ClearSurveyDataValid() { m_bSurveyDataValid = 0; }
     // std::uint8_t* GetCompensationBlock(): comes with m_compensationBlock (below).
 
+    // --- Message boxes ---
+    // Every message shows in the language of m_nLanguage through the installed
+    // messenger: Chinese in the platform box, English in myMessageBox.
+    // Shows a notice (Info or Error); returns when it is closed.
+    void ShowMessage(const BilingualText& text, MessageKind kind = MessageKind::Info,
+                     const QString& caption = DefaultMessageCaption());
+    // Asks a question (YesNo or OkCancel); true for Yes (Chinese) or OK (English).
+    bool Ask(const BilingualText& question, MessageKind kind = MessageKind::YesNo,
+             const QString& caption = DefaultMessageCaption());
+    // Shows one of the fixed notice dialogs.
+    void ShowNotice(FixedNotice notice);
+    // The messenger is not owned and must outlive its use; null restores the
+    // headless default, which prints to stderr and answers from HXMWD_ANSWERS.
+    void SetMessenger(IMessenger* messenger) { m_pMessenger = messenger; }
+    IMessenger* InstalledMessenger() const { return m_pMessenger; }
+    IMessenger& Messenger();
+
     // --- Identity, language and files ---
     int m_nLanguage = 0;                // 0 Chinese, 1 English; start-up reads "LastLang"
     void* m_hLangResource = nullptr;    // stays null: both languages are compiled in
     QString m_strDataFilePath;          // the open job data file
     QString m_strIniFilePath;           // "IniFilePathName", written back unchanged
     QString m_strLastWorkTime;          // "LastWorkTime", yyyy/MM/dd
+    // The folder that stands in for "beside the program"; the program sets it
+    // before anything touches a file.
+    DataRoot m_dataRoot{QStringLiteral(".")};
 
     // --- Probe configuration and telemetry set-up ---
     // CompensationBlock m_compensationBlock;  (all zero; with GetCompensationBlock)
@@ -233,6 +257,9 @@ public:
     float m_fDepthCompTape = 1.0f;
     // std::vector<CalcVeticalDepth> m_vecVerticalDepthStations;
     int m_bDepthAutoSave = 1;
+
+private:
+    IMessenger* m_pMessenger = nullptr;
 };
 
 extern CKoraApp theApp;

@@ -1,0 +1,26 @@
+#pragma once
+// How the program shows a message box and takes the answer. The program shows
+// Qt boxes; headless runs print to stderr; tests record and script answers.
+#include <QString>
+
+enum class MessageKind {
+    Info,     // OK only
+    Error,    // OK only, error icon
+    YesNo,    // question: Yes is the yes (English box: OK)
+    OkCancel, // question: OK is the yes
+    Notice,   // one of the fixed notice dialogs: its own title, OK only
+};
+
+// "info", "error", "yesno", "okcancel", "notice": the kind as headless runs print it.
+const char* MessageKindName(MessageKind kind);
+
+// Caption of every program message box.
+inline QString DefaultMessageCaption() { return QStringLiteral("HXMWD"); }
+
+class IMessenger {
+public:
+    virtual ~IMessenger() = default;
+    // Shows text in language (0 Chinese, 1 English) and waits for the answer.
+    // Returns true for the yes of a question; notices return true.
+    virtual bool Show(MessageKind kind, int language, const QString& text, const QString& caption) = 0;
+};

@@ -1,0 +1,83 @@
+// The English message box and the Qt messenger, driven by keys.
+#include "kora/ui/mymessagebox.h"
+#include "kora/ui/qtmessenger.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// Presses key in the modal box once it is up.
+void PressInModalBox(Qt::Key key)
+{
+    QTimer::singleShot(0, [key] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+}
+
+TEST(MyMessageBox, EnterGivesOneEscapeGivesTwo)
+{
+    const struct {
+        Qt::Key key;
+        int result;
+    } cases[] = {{Qt::Key_Return, 1}, {Qt::Key_Enter, 1}, {Qt::Key_Escape, 2}};
+    for (const auto& c : cases) {
+        myMessageBox box;
+        box.SetMessage(QStringLiteral("Read data file abnormal!"), QStringLiteral("HXMWD"));
+        PressInModalBox(c.key);
+        EXPECT_EQ(box.DoModal(), c.result) << c.key;
+    }
+}
+
+TEST(MyMessageBox, TextsArePutInPlaceWhenShown)
+{
+    myMessageBox box;
+    box.SetMessage(QStringLiteral("first"), QStringLiteral("HXMWD"));
+    box.SetMessage(QStringLiteral("second"), QString()); // empty caption keeps the previous one
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Dialog"));
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("HXMWD"));
+    EXPECT_EQ(box.findChild<QLabel*>()->text(), QStringLiteral("second"));
+}
+
+TEST(MyMessageBox, EmptyCaptionLeavesTheTitleEmpty)
+{
+    myMessageBox box;
+    box.SetMessage(QStringLiteral("text"), QString());
+    box.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box.windowTitle().isEmpty());
+}
+
+TEST(QtMessenger, QuestionsTakeOkOrYesAsYesInBothLanguages)
+{
+    const struct {
+        int language;
+        MessageKind kind;
+        Qt::Key key;
+        bool yes;
+    } cases[] = {
+        {1, MessageKind::YesNo, Qt::Key_Return, true}, // English box: OK
+        {1, MessageKind::YesNo, Qt::Key_Escape, false},
+        {0, MessageKind::YesNo, Qt::Key_Return, true}, // Chinese box: Yes is the default
+        {0, MessageKind::OkCancel, Qt::Key_Escape, false},
+        {0, MessageKind::Info, Qt::Key_Return, true},
+        {1, MessageKind::Notice, Qt::Key_Return, true},
+    };
+    QtMessenger messenger;
+    for (const auto& c : cases) {
+        PressInModalBox(c.key);
+        EXPECT_EQ(messenger.Show(c.kind, c.language, QStringLiteral("?"), QStringLiteral("HXMWD")), c.yes)
+            << c.language << " " << int(c.kind);
+    }
+}
+
+} // namespace
