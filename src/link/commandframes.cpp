@@ -87,6 +87,18 @@ void Fill(std::array<std::uint8_t, N>& frame, std::uint8_t address, std::uint8_t
     (void)written;
 }
 
+// Zeroes a directional-channel frame with its own check rule and writes its header.
+template <std::size_t N>
+void StartProbeSetupFrame(std::array<std::uint8_t, N>& frame, std::uint8_t command, std::uint8_t length)
+{
+    frame.fill(0);
+    std::fill_n(frame.begin(), kFramePreambleSize, kFramePreambleByte);
+    frame[6] = kAddrInstrument;
+    frame[7] = kSubDirectional;
+    frame[8] = command;
+    frame[9] = length;
+}
+
 template <std::size_t N>
 void FillRaw(std::array<std::uint8_t, N>& frame, std::initializer_list<std::uint8_t> bytes)
 {
@@ -180,12 +192,7 @@ bool CCommandFrames::BuildSequenceFrames(std::span<const SequenceTable, kSequenc
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const SequenceTable& table = tables[i];
         Frame<48>& f = m_frmSequence[i];
-        f.fill(0);
-        std::fill_n(f.begin(), kFramePreambleSize, kFramePreambleByte);
-        f[6] = kAddrInstrument;
-        f[7] = kSubDirectional;
-        f[8] = kCmdSequenceSetup;
-        f[9] = 37;
+        StartProbeSetupFrame(f, kCmdSequenceSetup, 37);
         const auto d = std::span(f).subspan(kData, 37);
         const int count = EntriesInUse(table);
         d[0] = static_cast<std::uint8_t>(kFirstProbeSequence + i);
@@ -214,12 +221,7 @@ bool CCommandFrames::BuildSequenceFrames(std::span<const SequenceTable, kSequenc
 void CCommandFrames::BuildWorkParameterFrame(const DecodeSettings& s)
 {
     Frame<36>& f = m_frmWorkParameters;
-    f.fill(0);
-    std::fill_n(f.begin(), kFramePreambleSize, kFramePreambleByte);
-    f[6] = kAddrInstrument;
-    f[7] = kSubDirectional;
-    f[8] = kCmdWorkParameters;
-    f[9] = 25;
+    StartProbeSetupFrame(f, kCmdWorkParameters, 25);
 
     ByteWriter w(25);
     w.u8(s.ConfigSet == 1 ? 2 : LowByte(s.ProbeMode));
