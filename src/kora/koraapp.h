@@ -14,6 +14,7 @@
 #include "kora/messages_text.h"
 #include "kora/messenger.h"
 #include "kora/records.h"
+#include "link/commandframes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -83,7 +84,7 @@ public:
     // CInstrumentLink m_link;  (the one link object)
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
-    // CCommandFrames* m_pCommandFrames = nullptr;  (set by the link)
+    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
     int m_nSendState = 42;              // transmit state: rest
     int m_nConnectStep = -1;
     int m_bDirChannelAnswered = 0;
