@@ -7,6 +7,7 @@
 // Members hold their start values from construction: fixed numbers as the
 // program starts with them, and for values that start-up loads from the job
 // file, the value a new job file gets. Start-up replaces the latter.
+#include "decode/compensationblock.h"
 #include "kora/bilingualtext.h"
 #include "kora/binaryfile.h"
 #include "kora/dataroot.h"
@@ -35,7 +36,8 @@ public:
     void GetDataFilePath(QString* out) const { *out = m_strDataFilePath; }
     int IsCompensationLoaded() const { return m_bCompensationLoaded ? 1 : 0; }
     void ClearSurveyDataValid() { m_bSurveyDataValid = 0; }
-    // std::uint8_t* GetCompensationBlock(): comes with m_compensationBlock (below).
+    // The 1024 bytes of m_compensationBlock, handed on to the probe history read.
+    std::uint8_t* GetCompensationBlock() { return m_compensationBlock.Data(); }
 
     // --- Message boxes ---
     // Every message shows in the language of m_nLanguage through the installed
@@ -65,7 +67,7 @@ public:
     DataRoot m_dataRoot{QStringLiteral(".")};
 
     // --- Probe configuration and telemetry set-up ---
-    // CompensationBlock m_compensationBlock;  (all zero; with GetCompensationBlock)
+    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
     float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
     std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
     std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
