@@ -216,7 +216,7 @@ SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, Gamm
     return {};
 }
 
-std::int32_t GammaProbeNumberToInt(const QString& text)
+std::int32_t LeadingInt(const QString& text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == QLatin1Char(' ') || (text[i] >= QLatin1Char('\t') && text[i] <= QLatin1Char('\r'))))

@@ -3,6 +3,7 @@
 // a section's exact bytes; decoders read whatever part of a section the file
 // holds (a field the file does not reach keeps its value), check counts and
 // modes, and change nothing when the section is out of range.
+#include "kora/bilingualtext.h"
 #include "kora/records.h"
 
 #include <QString>
@@ -31,12 +32,6 @@ constexpr qint64 kGammaFitOffset = 0x7C00;
 constexpr std::size_t kGammaFitSize = 16;
 constexpr qint64 kHistoryOffset = 0xC800;    // int n, then n records of 192 bytes
 } // namespace JobFileLayout
-
-// A message in both languages; the window shows the one of m_nLanguage.
-struct JobFileMessage {
-    QString Cn;
-    QString En;
-};
 
 // Pump-pressure sensor calibration, section 0x1C00.
 struct PressureParams {
@@ -90,7 +85,7 @@ struct GammaFitCoefficients {
 // Result of decoding one section into a record.
 struct SectionLoad {
     bool Ok = true;          // false: rejected, the record is unchanged
-    JobFileMessage Message;  // why it was rejected
+    BilingualText Message;  // why it was rejected
 };
 
 std::vector<std::uint8_t> EncodeSystemSettings(const SystemSettings& s);
@@ -111,6 +106,7 @@ SectionLoad DecodeDepthInitParams(std::span<const std::uint8_t> bytes, DepthInit
 SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, CompensationDepth& c);
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c);
 
-// The gamma probe number as the file keeps it: leading blanks and a sign, then
-// digits up to the first non-digit; 0 when no digit comes first.
-std::int32_t GammaProbeNumberToInt(const QString& text);
+// A text's leading integer, as the gamma probe number is kept in the file and
+// "LastLang" is read: leading blanks and a sign, then digits up to the first
+// non-digit; 0 when no digit comes first; limited to the int range.
+std::int32_t LeadingInt(const QString& text);

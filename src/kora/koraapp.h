@@ -7,20 +7,21 @@
 // Members hold their start values from construction: fixed numbers as the
 // program starts with them, and for values that start-up loads from the job
 // file, the value a new job file gets. Start-up replaces the latter.
-#include "decode/compensationblock.h"
 #include "kora/bilingualtext.h"
 #include "kora/binaryfile.h"
 #include "kora/dataroot.h"
+#include "kora/filechooser.h"
 #include "kora/fixedtable.h"
+#include "kora/instancelock.h"
 #include "kora/messages_text.h"
 #include "kora/messenger.h"
 #include "kora/records.h"
-#include "link/commandframes.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
 class CKoraApp {
@@ -36,8 +37,7 @@ public:
     void GetDataFilePath(QString* out) const { *out = m_strDataFilePath; }
     int IsCompensationLoaded() const { return m_bCompensationLoaded ? 1 : 0; }
     void ClearSurveyDataValid() { m_bSurveyDataValid = 0; }
-    // The 1024 bytes of m_compensationBlock, handed on to the probe history read.
-    std::uint8_t* GetCompensationBlock() { return m_compensationBlock.Data(); }
+    // std::uint8_t* GetCompensationBlock(): comes with m_compensationBlock (below).
 
     // --- Message boxes ---
     // Every message shows in the language of m_nLanguage through the installed
@@ -67,7 +67,7 @@ public:
     DataRoot m_dataRoot{QStringLiteral(".")};
 
     // --- Probe configuration and telemetry set-up ---
-    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
+    // CompensationBlock m_compensationBlock;  (all zero; with GetCompensationBlock)
     float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
     std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
     std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
@@ -82,11 +82,65 @@ public:
     QString m_strGammaProbeNumber = QStringLiteral("0"); // job file 0x2C00, kept as an integer
     QString m_strGammaCalibDate;
 
+    // --- Job data file sections and telemetry defaults (koraapp_jobfile.cpp) ---
+    // Each section accessor opens m_strDataFilePath for its one read or write and
+    // closes it; writers never create or cut the file. A loader that finds its
+    // section out of range keeps the members and shows why. They return true when
+    // the section was read or written (the callers of the original ignore it).
+    bool LoadDecodeSettings(DecodeSettings* settings, std::array<SequenceTable, 3>* tables);
+    bool SaveDecodeSettings(); // the probe mode block from m_decodeSettings and m_seqTables
+    bool LoadSystemSettings();
+    bool SaveSystemSettings();
+    bool LoadPressureParams();
+    bool SavePressureParams();
+    bool LoadGammaParams();
+    bool SaveGammaParams();
+    bool LoadDepthInitParams();
+    bool SaveDepthInitParams();
+    bool LoadCompensationDepth(float* k1, float* k2);
+    bool SaveCompensationDepth(float k1, float k2);
+    bool LoadGammaFitCoefficients(float* c0, float* c1, float* c2, float* c3);
+    bool SaveGammaFitCoefficients(float c0, float c1, float c2, float c3);
+    void InitSequenceTables();
+    void InitDecodeSettings();
+    void InitGammaCoefficients();
+    int IsPresetDecodeConfig() const;
+    static void CopySequenceTables(std::array<SequenceTable, 3>* destination,
+                                   const std::array<SequenceTable, 3>* source);
+    void ClearDecodedParams();
+    // The parameter names and codes are the free functions of kora/paramcodes.h.
+
+    // --- Start-up, settings store, shutdown and restart (koraapp_startup.cpp) ---
+    // The settings key "Software\my Application2\Settings" is the user's file of
+    // QSettings(IniFormat, UserScope, "my Application2", "Settings"); the value
+    // functions return 1 when the key opened, else 0.
+    int OpenSettingsKey(); // 2 when it had to be created (the first run), else 1
+    int LoadLastLang(QString* lang);
+    int SaveLastLang(const QString& lang);
+    int LoadRegistrySettings(QString* dataFile, QString* iniFile, QString* lastWorkTime);
+    int SaveRegistrySettings(const QString& dataFile, const QString& iniFile, const QString& lastWorkTime);
+    // Language from the settings, then the single-instance lock (waitMs for a
+    // restarting predecessor); false when another instance runs (shown).
+    bool StartSettingsAndInstance(int waitMs);
+    // Chooses or confirms the job file; false when the engineer cancelled (the
+    // program ends with exit code 0). clearData runs when asked to clear.
+    bool ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData);
+    void InitJobDefaults();   // default sequence tables and decode settings
+    void LoadJobFileAtStart(); // the job file's sections and the run-time state
+    QString MainWindowTitle() const { return m_strDataFilePath + QStringLiteral("-HXMWD"); }
+    void SaveSettingsAtClose(); // the four values and "LastLang"
+    // Starts the program anew after a language change (lock released first);
+    // closes m_pMainWnd when asked. A failed start is shown and this one goes on.
+    void RestartProgram(int closeMain);
+    int m_bFirstRun = 0;
+    CInstanceLock m_instanceLock;
+    QPointer<QObject> m_pMainWnd; // the main window, closed by a restart
+
     // --- Instrument link, devices and the transmit cycle ---
     // CInstrumentLink m_link;  (the one link object)
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
-    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
+    // CCommandFrames* m_pCommandFrames = nullptr;  (set by the link)
     int m_nSendState = 42;              // transmit state: rest
     int m_nConnectStep = -1;
     int m_bDirChannelAnswered = 0;

@@ -30,7 +30,7 @@ struct ProbeModeBlock {
     };
     struct Decoded {
         Status status = Status::NotHeld;
-        JobFileMessage Message; // when rejected
+        BilingualText Message; // when rejected
     };
 
     std::vector<std::uint8_t> Encode() const;

@@ -78,8 +78,8 @@ TEST(JobFileSections, RejectsOutOfRangeModesAndKeepsTheRecord)
     auto bytes = EncodeSystemSettings({9, 9, 9, 9, 9, 2, 0});
     const SectionLoad ls = DecodeSystemSettings(bytes, s);
     EXPECT_FALSE(ls.Ok);
-    EXPECT_FALSE(ls.Message.Cn.isEmpty());
-    EXPECT_FALSE(ls.Message.En.isEmpty());
+    EXPECT_FALSE(ls.Message.zh.isEmpty());
+    EXPECT_FALSE(ls.Message.en.isEmpty());
     EXPECT_EQ(EncodeSystemSettings(s), EncodeSystemSettings(keptS));
 
     PressureParams p{};
@@ -105,7 +105,7 @@ TEST(JobFileSections, GammaProbeNumberText)
         {"-99999999999", -2147483647 - 1}, {"0012", 12}, {"\t3", 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GammaProbeNumberToInt(QString::fromUtf8(c.text)), c.value) << c.text;
+        EXPECT_EQ(LeadingInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 namespace {
@@ -198,7 +198,7 @@ TEST(ProbeModeBlock, RejectsCorruptBlocks)
         ProbeModeBlock b = before;
         const auto d = b.Decode(bytes);
         EXPECT_EQ(d.status, ProbeModeBlock::Status::Rejected) << c.what;
-        EXPECT_FALSE(d.Message.En.isEmpty()) << c.what;
+        EXPECT_FALSE(d.Message.en.isEmpty()) << c.what;
         EXPECT_EQ(b.Encode(), before.Encode()) << c.what;
     }
 }

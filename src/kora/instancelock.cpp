@@ -1,0 +1,31 @@
+#include "kora/instancelock.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString CInstanceLock::LockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/hxmwd.lock");
+}
+
+bool CInstanceLock::Acquire(int waitMs)
+{
+    if (IsHeld())
+        return true;
+    m_lock = std::make_unique<QLockFile>(LockPath());
+    m_lock->setStaleLockTime(0); // stale only when its process is gone
+    if (m_lock->tryLock(waitMs))
+        return true;
+    m_lock.reset();
+    return false;
+}
+
+void CInstanceLock::Release()
+{
+    if (m_lock)
+        m_lock->unlock();
+    m_lock.reset();
+}

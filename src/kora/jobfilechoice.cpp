@@ -1,0 +1,44 @@
+#include "kora/jobfilechoice.h"
+
+CJobFileChoice::CJobFileChoice(bool firstRun, bool registeredFileExists)
+    : m_state(!firstRun && registeredFileExists ? State::AskContinue : State::ChooseFile), m_firstRun(firstRun)
+{
+}
+
+void CJobFileChoice::OnContinueAnswer(bool ok)
+{
+    if (m_state == State::AskContinue)
+        m_state = ok ? State::Done : State::ChooseFile;
+}
+
+void CJobFileChoice::OnFileChosen(const std::optional<QString>& path)
+{
+    if (m_state != State::ChooseFile)
+        return;
+    if (!path || path->isEmpty()) {
+        m_state = State::Exit;
+        return;
+    }
+    m_path = *path;
+    m_state = State::CreateFile;
+}
+
+void CJobFileChoice::OnCreated(bool ok)
+{
+    if (m_state != State::CreateFile)
+        return;
+    if (ok) {
+        m_state = State::AskClear;
+    } else {
+        m_path.clear();
+        m_state = State::ChooseFile;
+    }
+}
+
+void CJobFileChoice::OnClearAnswer(bool yes)
+{
+    if (m_state != State::AskClear)
+        return;
+    m_clear = yes;
+    m_state = State::Done;
+}

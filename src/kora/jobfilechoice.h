@@ -1,0 +1,40 @@
+#pragma once
+// The choice of the job data file at start-up, as a state machine the
+// start-up driver feeds with the engineer's answers:
+//
+//   first run ───────────────────────┐
+//   later run, no file at the path ──┼──> ChooseFile ──cancel──> Exit (code 0)
+//   later run, the file exists ──> AskContinue ──OK──> Done (keep the file)
+//                                     └──Cancel──> ChooseFile
+//   ChooseFile ──path──> CreateFile ──failed (reported once)──> ChooseFile
+//                           └──created──> AskClear ──yes/no──> Done (new file)
+#include <QString>
+#include <optional>
+
+class CJobFileChoice {
+public:
+    enum class State { AskContinue, ChooseFile, CreateFile, AskClear, Done, Exit };
+
+    // firstRun: the settings did not exist; registeredFileExists: a file is at
+    // the path the settings name.
+    CJobFileChoice(bool firstRun, bool registeredFileExists);
+
+    State GetState() const { return m_state; }
+    // The first-run dialog opens in the Data folder; later ones in the dialog's own.
+    bool DialogInDataFolder() const { return m_firstRun; }
+
+    void OnContinueAnswer(bool ok);
+    void OnFileChosen(const std::optional<QString>& path);
+    void OnCreated(bool ok);
+    void OnClearAnswer(bool yes);
+
+    // Once Done: the new file's path, or empty when the registered file is kept.
+    const QString& NewPath() const { return m_path; }
+    bool ClearData() const { return m_clear; }
+
+private:
+    State m_state;
+    bool m_firstRun;
+    QString m_path;
+    bool m_clear = false;
+};

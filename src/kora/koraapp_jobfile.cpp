@@ -1,0 +1,246 @@
+// CKoraApp's job data file accessors, telemetry defaults and parameter names.
+#include "kora/defaulttables.h"
+#include "kora/jobfile.h"
+#include "kora/koraapp.h"
+#include "kora/probemodeblock.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using namespace JobFileLayout;
+
+const BilingualText kNotFound{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+const BilingualText kNotFoundComp{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can't find current data files!")};
+const BilingualText kSaveFailed{QStringLiteral("写入文件异常!"), QStringLiteral("Save data file abnormal!")};
+const BilingualText kWriteFailedCn = BilingualText::ChineseOnly(QStringLiteral("写文件异常！"));
+
+// What the file holds from offset on, up to n bytes; nullopt (shown) when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> ReadJobSection(CKoraApp& app, qint64 offset, std::size_t n,
+                                                         const BilingualText* notFound)
+{
+    BinaryFile f;
+    if (!f.Open(app.m_strDataFilePath, BinaryFile::Mode::Read)) {
+        if (notFound)
+            app.ShowMessage(*notFound, MessageKind::Error);
+        return std::nullopt;
+    }
+    return f.ReadUpTo(offset, n);
+}
+
+// One write of the whole section into the existing file.
+bool WriteJobSection(CKoraApp& app, qint64 offset, const std::vector<std::uint8_t>& bytes,
+                     const BilingualText& notFound, const BilingualText& failed)
+{
+    if (!QFileInfo(app.m_strDataFilePath).isFile()) {
+        app.ShowMessage(notFound, MessageKind::Error);
+        return false;
+    }
+    if (!WriteSection(app.m_strDataFilePath, offset, bytes)) {
+        app.ShowMessage(failed, MessageKind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool Accepted(CKoraApp& app, const SectionLoad& load)
+{
+    if (!load.Ok)
+        app.ShowMessage(load.Message, MessageKind::Error);
+    return load.Ok;
+}
+
+PressureParams PressureOf(const CKoraApp& a)
+{
+    return {a.m_fPressureOffset, a.m_bPressureCalibrated, a.m_nPressureHigh,
+            a.m_nPressureLow,    a.m_nVoltageHigh,        a.m_nVoltageLow};
+}
+
+GammaParams GammaOf(const CKoraApp& a)
+{
+    return {a.m_fGammaCalibration, a.m_fGammaScaleDiv, a.m_fGammaScaleMul,
+            LeadingInt(a.m_strGammaProbeNumber),
+            a.m_fGammaSensorOffset, a.m_nGammaBase, a.m_fProbeToBit, a.m_nGammaSampleInterval,
+            a.m_nGammaDelayMinutes};
+}
+
+DepthInitParams DepthInitOf(const CKoraApp& a)
+{
+    return {a.m_fDepthSaveInterval, a.m_nDepthInitSpare, a.m_fInitHookLoadA,  a.m_fInitHookLoadB,
+            a.m_fKellyLength,       a.m_fHookLoadPerMeter, a.m_fDepthInitSpareA, a.m_fDepthInitSpareB,
+            a.m_fWobThreshold,      a.m_fSlipsThreshold,  a.m_nWinchCalibMethod};
+}
+
+} // namespace
+
+bool CKoraApp::LoadDecodeSettings(DecodeSettings* settings, std::array<SequenceTable, 3>* tables)
+{
+    // The original shows nothing when the file is missing.
+    const auto bytes = ReadJobSection(*this, kProbeModeOffset, kProbeModeSize, nullptr);
+    if (!bytes)
+        return false;
+    ProbeModeBlock block{*settings, *tables};
+    const auto decoded = block.Decode(*bytes);
+    if (decoded.status == ProbeModeBlock::Status::Rejected) {
+        ShowMessage(decoded.Message, MessageKind::Error);
+        return false;
+    }
+    // A block without all three tables leaves the set-up as it is.
+    if (decoded.status == ProbeModeBlock::Status::NotHeld)
+        return true;
+    *settings = block.Settings;
+    *tables = block.Tables;
+    m_nActiveLayout = block.ActiveLayout();
+    return true;
+}
+
+bool CKoraApp::SaveDecodeSettings()
+{
+    const ProbeModeBlock block{m_decodeSettings, m_seqTables};
+    return WriteJobSection(*this, kProbeModeOffset, block.Encode(), kNotFound, kSaveFailed);
+}
+
+bool CKoraApp::LoadSystemSettings()
+{
+    const auto bytes = ReadJobSection(*this, kSystemSettingsOffset, kSystemSettingsSize, &kNotFound);
+    return bytes && Accepted(*this, DecodeSystemSettings(*bytes, m_systemSettings));
+}
+
+bool CKoraApp::SaveSystemSettings()
+{
+    return WriteJobSection(*this, kSystemSettingsOffset, EncodeSystemSettings(m_systemSettings), kNotFound,
+                           kSaveFailed);
+}
+
+bool CKoraApp::LoadPressureParams()
+{
+    const auto bytes = ReadJobSection(*this, kPressureOffset, kPressureSize, &kNotFound);
+    PressureParams p = PressureOf(*this);
+    if (!bytes || !Accepted(*this, DecodePressureParams(*bytes, p)))
+        return false;
+    m_fPressureOffset = p.Offset;
+    m_bPressureCalibrated = p.Calibrated;
+    m_nPressureHigh = p.PressureHigh;
+    m_nPressureLow = p.PressureLow;
+    m_nVoltageHigh = p.VoltageHigh;
+    m_nVoltageLow = p.VoltageLow;
+    return true;
+}
+
+bool CKoraApp::SavePressureParams()
+{
+    return WriteJobSection(*this, kPressureOffset, EncodePressureParams(PressureOf(*this)), kNotFound, kSaveFailed);
+}
+
+bool CKoraApp::LoadGammaParams()
+{
+    const auto bytes = ReadJobSection(*this, kGammaParamsOffset, kGammaParamsSize, &kNotFound);
+    GammaParams g = GammaOf(*this);
+    if (!bytes || !Accepted(*this, DecodeGammaParams(*bytes, g)))
+        return false;
+    m_fGammaCalibration = g.Calibration;
+    m_fGammaScaleDiv = g.ScaleDiv;
+    m_fGammaScaleMul = g.ScaleMul;
+    m_strGammaProbeNumber = QString::number(g.ProbeNumber);
+    m_fGammaSensorOffset = g.SensorOffset;
+    m_nGammaBase = g.Base;
+    m_fProbeToBit = g.ProbeToBit;
+    m_nGammaSampleInterval = g.SampleInterval;
+    m_nGammaDelayMinutes = g.DelayMinutes;
+    return true;
+}
+
+bool CKoraApp::SaveGammaParams()
+{
+    return WriteJobSection(*this, kGammaParamsOffset, EncodeGammaParams(GammaOf(*this)), kNotFound, kWriteFailedCn);
+}
+
+bool CKoraApp::LoadDepthInitParams()
+{
+    const auto bytes = ReadJobSection(*this, kDepthInitOffset, kDepthInitSize, &kNotFound);
+    DepthInitParams d = DepthInitOf(*this);
+    if (!bytes || !Accepted(*this, DecodeDepthInitParams(*bytes, d)))
+        return false;
+    m_fDepthSaveInterval = d.SaveInterval;
+    m_nDepthInitSpare = d.Spare;
+    m_fInitHookLoadA = d.InitHookLoadA;
+    m_fInitHookLoadB = d.InitHookLoadB;
+    m_fKellyLength = d.KellyLength;
+    m_fHookLoadPerMeter = d.HookLoadPerMeter;
+    m_fDepthInitSpareA = d.SpareA;
+    m_fDepthInitSpareB = d.SpareB;
+    m_fWobThreshold = d.WobThreshold;
+    m_fSlipsThreshold = d.SlipsThreshold;
+    m_nWinchCalibMethod = d.WinchCalibMethod;
+    return true;
+}
+
+bool CKoraApp::SaveDepthInitParams()
+{
+    return WriteJobSection(*this, kDepthInitOffset, EncodeDepthInitParams(DepthInitOf(*this)), kNotFound,
+                           kWriteFailedCn);
+}
+
+bool CKoraApp::LoadCompensationDepth(float* k1, float* k2)
+{
+    const auto bytes = ReadJobSection(*this, kCompensationOffset, kCompensationSize, &kNotFoundComp);
+    CompensationDepth c{*k1, *k2};
+    if (!bytes || !Accepted(*this, DecodeCompensationDepth(*bytes, c)))
+        return false;
+    *k1 = c.Param;
+    *k2 = c.Tape;
+    return true;
+}
+
+bool CKoraApp::SaveCompensationDepth(float k1, float k2)
+{
+    return WriteJobSection(*this, kCompensationOffset, EncodeCompensationDepth({k1, k2}), kNotFoundComp,
+                           kWriteFailedCn);
+}
+
+bool CKoraApp::LoadGammaFitCoefficients(float* c0, float* c1, float* c2, float* c3)
+{
+    const auto bytes = ReadJobSection(*this, kGammaFitOffset, kGammaFitSize, &kNotFound);
+    GammaFitCoefficients c{{*c0, *c1, *c2, *c3}};
+    if (!bytes || !Accepted(*this, DecodeGammaFitCoefficients(*bytes, c)))
+        return false;
+    *c0 = c.C[0];
+    *c1 = c.C[1];
+    *c2 = c.C[2];
+    *c3 = c.C[3];
+    return true;
+}
+
+bool CKoraApp::SaveGammaFitCoefficients(float c0, float c1, float c2, float c3)
+{
+    return WriteJobSection(*this, kGammaFitOffset, EncodeGammaFitCoefficients({{c0, c1, c2, c3}}), kNotFound,
+                           kWriteFailedCn);
+}
+
+void CKoraApp::InitSequenceTables() { ::InitSequenceTables(m_seqTables, m_seqTablesSaved); }
+void CKoraApp::InitDecodeSettings() { m_decodeSettings = DefaultDecodeSettings(); }
+
+void CKoraApp::InitGammaCoefficients()
+{
+    const GammaCoefficients g = DefaultGammaCoefficients();
+    m_fGammaCalibration = g.Calibration;
+    m_fGammaScaleDiv = g.ScaleDiv;
+    m_fGammaScaleMul = g.ScaleMul;
+}
+
+int CKoraApp::IsPresetDecodeConfig() const
+{
+    return ::IsPresetDecodeConfig(m_decodeSettings, m_seqTables, m_seqTablesSaved) ? 1 : 0;
+}
+
+void CKoraApp::CopySequenceTables(std::array<SequenceTable, 3>* destination,
+                                  const std::array<SequenceTable, 3>* source)
+{
+    ::CopySequenceTables(*destination, *source);
+}
+
+void CKoraApp::ClearDecodedParams()
+{
+    for (auto& e : m_surveyTable)
+        e.Clear();
+}

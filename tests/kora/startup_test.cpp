@@ -1,0 +1,307 @@
+// Start-up decisions: the job-file choice, the settings values and the state
+// the job file gives the model at start.
+#include "kora/filechooser.h"
+#include "kora/jobfile.h"
+#include "kora/jobfilechoice.h"
+#include "kora/koraapp.h"
+#include "kora/recordingmessenger.h"
+#include "kora/startup.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using State = CJobFileChoice::State;
+using namespace JobFileLayout;
+
+TEST(JobFileChoice, Transitions)
+{
+    enum Event { Continue, Cancel, Path, NoPath, Created, CreateFailed, Yes, No };
+    const struct {
+        const char* what;
+        bool firstRun;
+        bool exists;
+        std::vector<Event> events;
+        std::vector<State> states; // after each event
+        bool clear;
+    } cases[] = {
+        {"first run", true, true, {Path, Created, Yes}, {State::CreateFile, State::AskClear, State::Done}, true},
+        {"first run cancelled", true, false, {NoPath}, {State::Exit}, false},
+        {"continue", false, true, {Continue}, {State::Done}, false},
+        {"declined then cancelled", false, true, {Cancel, NoPath}, {State::ChooseFile, State::Exit}, false},
+        {"declined then new file", false, true, {Cancel, Path, Created, No},
+         {State::ChooseFile, State::CreateFile, State::AskClear, State::Done}, false},
+        {"registered file gone", false, false, {Path, Created, No}, {State::CreateFile, State::AskClear, State::Done},
+         false},
+        {"create fails, chosen again", true, false, {Path, CreateFailed, Path, Created, Yes},
+         {State::CreateFile, State::ChooseFile, State::CreateFile, State::AskClear, State::Done}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CJobFileChoice choice(c.firstRun, c.exists);
+        EXPECT_EQ(choice.DialogInDataFolder(), c.firstRun);
+        ASSERT_EQ(c.events.size(), c.states.size());
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            switch (c.events[i]) {
+            case Continue: choice.OnContinueAnswer(true); break;
+            case Cancel: choice.OnContinueAnswer(false); break;
+            case Path: choice.OnFileChosen(QStringLiteral("/x/new.dat")); break;
+            case NoPath: choice.OnFileChosen(std::nullopt); break;
+            case Created: choice.OnCreated(true); break;
+            case CreateFailed: choice.OnCreated(false); break;
+            case Yes: choice.OnClearAnswer(true); break;
+            case No: choice.OnClearAnswer(false); break;
+            }
+            EXPECT_EQ(choice.GetState(), c.states[i]) << "event " << i;
+        }
+        EXPECT_EQ(choice.ClearData(), c.clear);
+    }
+    CJobFileChoice kept(false, true);
+    kept.OnContinueAnswer(true);
+    EXPECT_TRUE(kept.NewPath().isEmpty());
+}
+
+TEST(StartupValues, LastWorkTimeAndDocumentPath)
+{
+    EXPECT_EQ(FormatLastWorkTime(QDate(2011, 10, 12)), QStringLiteral("2011/10/12"));
+    EXPECT_EQ(FormatLastWorkTime(QDate(2026, 1, 5)), QStringLiteral("2026/01/05"));
+    EXPECT_EQ(FormatLastWorkTime(QDate(2026, 12, 9)), QStringLiteral("2026/12/09"));
+    EXPECT_EQ(DocumentPathOf(QStringLiteral("/home/mwd/Data/job1.dat")), QStringLiteral("/home/mwd/Data/"));
+    EXPECT_EQ(DocumentPathOf(QStringLiteral("job1.dat")), QString());
+}
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile::remove(SettingsFile());
+        theApp.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(theApp.m_dataRoot.EnsureFolders());
+        theApp.m_strDataFilePath.clear();
+        theApp.m_nLanguage = 1;
+    }
+    void TearDown() override { QFile::remove(SettingsFile()); }
+    static QString SettingsFile()
+    {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("my Application2"),
+                         QStringLiteral("Settings"))
+            .fileName();
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir m_dir;
+    RecordingMessenger m_messages;
+};
+
+} // namespace
+
+TEST_F(Startup, SettingsKeyAndValues)
+{
+    EXPECT_TRUE(SettingsFile().endsWith(QStringLiteral("my Application2/Settings.ini")));
+    EXPECT_EQ(theApp.OpenSettingsKey(), 2);
+    EXPECT_EQ(theApp.OpenSettingsKey(), 1);
+    QString data = QStringLiteral("kept"), ini = QStringLiteral("kept"), last = QStringLiteral("kept");
+    EXPECT_EQ(theApp.LoadRegistrySettings(&data, &ini, &last), 1);
+    EXPECT_EQ(data, QStringLiteral("kept")); // missing values leave the strings alone
+
+    const QString longPath = QStringLiteral("/") + QString(199, QLatin1Char('a'));
+    EXPECT_EQ(theApp.SaveRegistrySettings(QStringLiteral("/d/Data/j.dat"), QStringLiteral("x.ini"),
+                                          QStringLiteral("2011/10/12")),
+              1);
+    EXPECT_EQ(theApp.SaveLastLang(QStringLiteral("1")), 1);
+    EXPECT_EQ(theApp.LoadRegistrySettings(&data, &ini, &last), 1);
+    EXPECT_EQ(data, QStringLiteral("/d/Data/j.dat"));
+    EXPECT_EQ(ini, QStringLiteral("x.ini"));
+    EXPECT_EQ(last, QStringLiteral("2011/10/12"));
+    QSettings s(SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("DocumentPath")).toString(), QStringLiteral("/d/Data/"));
+    EXPECT_EQ(s.value(QStringLiteral("LastLang")).toString(), QStringLiteral("1"));
+
+    // A value of 200 characters or more is not taken.
+    theApp.SaveRegistrySettings(longPath + QLatin1Char('b'), ini, last);
+    theApp.LoadRegistrySettings(&data, &ini, &last);
+    EXPECT_EQ(data, QStringLiteral("/d/Data/j.dat"));
+    theApp.SaveRegistrySettings(longPath.left(199), ini, last);
+    theApp.LoadRegistrySettings(&data, &ini, &last);
+    EXPECT_EQ(data, longPath.left(199));
+}
+
+TEST_F(Startup, LanguageComesFromTheSettingsExceptOnTheFirstRun)
+{
+    const struct {
+        const char* what;
+        bool keyExists;
+        const char* lastLang; // nullptr: missing
+        int language;
+    } cases[] = {
+        {"first run", false, nullptr, 0},      {"English", true, "1", 1}, {"Chinese", true, "0", 0},
+        {"missing value", true, nullptr, 0},   {"not a number", true, "en", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(SettingsFile());
+        if (c.keyExists)
+            theApp.OpenSettingsKey();
+        if (c.lastLang)
+            theApp.SaveLastLang(QString::fromUtf8(c.lastLang));
+        theApp.m_nLanguage = 7;
+        ASSERT_TRUE(theApp.StartSettingsAndInstance(0));
+        EXPECT_EQ(theApp.m_nLanguage, c.language);
+        EXPECT_EQ(theApp.m_bFirstRun, c.keyExists ? 0 : 1);
+        theApp.m_instanceLock.Release();
+    }
+}
+
+TEST_F(Startup, SecondInstanceIsRefused)
+{
+    QLockFile other(CInstanceLock::LockPath());
+    ASSERT_TRUE(other.tryLock(0));
+    theApp.m_nLanguage = 0;
+    theApp.OpenSettingsKey();
+    theApp.SaveLastLang(QStringLiteral("1"));
+    EXPECT_FALSE(theApp.StartSettingsAndInstance(0));
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Already have a program running!")});
+    other.unlock();
+    EXPECT_TRUE(theApp.StartSettingsAndInstance(0));
+    theApp.m_instanceLock.Release();
+}
+
+TEST_F(Startup, ChoiceOfTheJobFile)
+{
+    const QString existing = Path("old.dat");
+    const struct {
+        const char* what;
+        bool firstRun;
+        bool registered;               // the settings name `existing`
+        QStringList dialogAnswers;
+        std::vector<bool> answers;     // continue, clear
+        bool chosen;
+        const char* path;              // nullptr: `existing`
+        bool cleared;
+        int questions;
+    } cases[] = {
+        {"first run", true, false, {QStringLiteral("new")}, {true}, true, "new.dat", true, 1},
+        {"first run cancelled", true, false, {QStringLiteral("cancel")}, {}, false, "", false, 0},
+        {"continue", false, true, {}, {true}, true, nullptr, false, 1},
+        {"declined, new file, keep data", false, true, {QStringLiteral("other.dat")}, {false, false}, true,
+         "other.dat", false, 2},
+        {"declined then cancelled", false, true, {QStringLiteral("cancel")}, {false}, false, "", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(SettingsFile());
+        ASSERT_TRUE(testsupport::writeAll(existing, QByteArray("keep")));
+        if (!c.firstRun) {
+            theApp.OpenSettingsKey();
+            theApp.SaveRegistrySettings(c.registered ? existing : QString(), QString(), QStringLiteral("2011/10/12"));
+        }
+        theApp.m_bFirstRun = c.firstRun ? 1 : 0;
+        theApp.m_strDataFilePath.clear();
+        m_messages.Clear();
+        for (bool a : c.answers)
+            m_messages.AddAnswer(a);
+        QStringList dialog;
+        for (const QString& a : c.dialogAnswers)
+            dialog << (a == QLatin1String("cancel") ? a : m_dir.filePath(a));
+        ScriptedFileChooser chooser(dialog);
+        bool cleared = false;
+        EXPECT_EQ(theApp.ChooseDataFile(chooser, [&] { cleared = true; }), c.chosen);
+        EXPECT_EQ(cleared, c.cleared);
+        EXPECT_EQ(static_cast<int>(m_messages.Entries().size()), c.questions);
+        if (c.chosen) {
+            const QString expected = c.path ? Path(c.path) : existing;
+            EXPECT_EQ(theApp.m_strDataFilePath, expected);
+            EXPECT_TRUE(QFile::exists(expected));
+            if (c.path) {
+                EXPECT_EQ(QFileInfo(expected).size(), 0);
+            }
+        }
+        if (!chooser.Requests().empty()) {
+            EXPECT_EQ(chooser.Requests()[0].StartFolder, c.firstRun ? theApp.m_dataRoot.Data() : QString());
+        }
+    }
+}
+
+TEST_F(Startup, ContinueQuestionShowsTheLastWorkDate)
+{
+    const QString existing = Path("old.dat");
+    ASSERT_TRUE(testsupport::writeAll(existing, QByteArray()));
+    theApp.OpenSettingsKey();
+    theApp.SaveRegistrySettings(existing, QString(), QStringLiteral("2011/10/12"));
+    theApp.m_bFirstRun = 0;
+    theApp.m_nLanguage = 0;
+    ScriptedFileChooser chooser({});
+    ASSERT_TRUE(theApp.ChooseDataFile(chooser, {}));
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::OkCancel);
+    EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否继续2011/10/12的工作"));
+}
+
+TEST_F(Startup, FileThatCannotBeCreatedIsReportedOnceAndChosenAgain)
+{
+    theApp.m_bFirstRun = 1;
+    ScriptedFileChooser chooser({m_dir.filePath(QStringLiteral("no/such/folder/a.dat")), Path("b.dat")});
+    ASSERT_TRUE(theApp.ChooseDataFile(chooser, {}));
+    EXPECT_EQ(theApp.m_strDataFilePath, Path("b.dat"));
+    ASSERT_EQ(m_messages.Entries().size(), 2u); // the report, then the clearing question
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+    EXPECT_EQ(chooser.Requests().size(), 2u);
+}
+
+TEST_F(Startup, NewJobFileGetsItsDefaultSections)
+{
+    ASSERT_TRUE(testsupport::writeAll(Path("new.dat"), QByteArray()));
+    theApp.SetDataFilePath(Path("new.dat"));
+    theApp.InitJobDefaults();
+    theApp.LoadJobFileAtStart();
+    EXPECT_TRUE(m_messages.Entries().empty());
+
+    const QByteArray bytes = testsupport::readAll(Path("new.dat"));
+    ASSERT_EQ(bytes.size(), kDepthInitOffset + static_cast<qint64>(kDepthInitSize));
+    const auto section = [&](qint64 offset, std::size_t size) {
+        return std::vector<std::uint8_t>(bytes.begin() + offset, bytes.begin() + offset + static_cast<qint64>(size));
+    };
+    EXPECT_EQ(section(kPressureOffset, kPressureSize), EncodePressureParams({0.0f, 1, 40, 0, 5, 1}));
+    EXPECT_EQ(section(kGammaParamsOffset, kGammaParamsSize),
+              EncodeGammaParams({1.0f, 0.5f, 1.0f, 0, 0.0f, 0, 0.0f, 16, 60}));
+    EXPECT_EQ(section(kDepthInitOffset, kDepthInitSize),
+              EncodeDepthInitParams({0.01f, 1, 0, 0, 10.0f, 0.26f, 0, 0, 20.0f, 160.0f, 1}));
+    EXPECT_EQ(section(0, 0x1C00), std::vector<std::uint8_t>(0x1C00, 0)); // nothing before the pressure section
+    EXPECT_EQ(theApp.m_fPressureHigh, 40.0f);
+    EXPECT_EQ(theApp.m_fVoltageLow, 1.0f);
+    EXPECT_EQ(theApp.m_decodeSettings.SequenceOff, 5);
+    EXPECT_EQ(theApp.m_nSendState, 42);
+    EXPECT_EQ(theApp.m_nDrillState, 1);
+}
+
+TEST_F(Startup, StoredJobFileKeepsProbeToBitAndItsPressureRange)
+{
+    ASSERT_TRUE(testsupport::writeAll(Path("job.dat"), QByteArray(0x7000, '\0')));
+    theApp.SetDataFilePath(Path("job.dat"));
+    WriteSection(Path("job.dat"), kPressureOffset, EncodePressureParams({0.25f, 1, 25, 2, 5, 1}));
+    WriteSection(Path("job.dat"), kGammaParamsOffset, EncodeGammaParams({1.5f, 0.5f, 1.0f, 7, 0, 0, 12.5f, 20, 30}));
+    WriteSection(Path("job.dat"), kDepthInitOffset,
+                 EncodeDepthInitParams({0.05f, 1, 0, 0, 12.0f, 0.3f, 0, 0, 25.0f, 150.0f, 2}));
+    WriteSection(Path("job.dat"), kCompensationOffset, EncodeCompensationDepth({1.1f, 0.9f}));
+    const QByteArray before = testsupport::readAll(Path("job.dat"));
+    theApp.InitJobDefaults();
+    theApp.LoadJobFileAtStart();
+    EXPECT_EQ(testsupport::readAll(Path("job.dat")), before); // nothing written back
+    EXPECT_EQ(theApp.m_fProbeToBit, 12.5f);
+    EXPECT_EQ(theApp.m_fPressureHigh, 25.0f);
+    EXPECT_EQ(theApp.m_fPressureLow, 2.0f);
+    EXPECT_EQ(theApp.m_fPressureOffset, 0.25f);
+    EXPECT_EQ(theApp.m_fDepthCompParam, 1.0f);
+    EXPECT_EQ(theApp.m_fDepthCompTape, 1.0f);
+    EXPECT_EQ(theApp.m_fKellyLength, 12.0f);
+    EXPECT_EQ(theApp.m_nWinchCalibMethod, 2);
+    EXPECT_EQ(theApp.m_nGammaSampleInterval, 20);
+    EXPECT_EQ(theApp.m_strGammaProbeNumber, QStringLiteral("7"));
+    EXPECT_EQ(theApp.MainWindowTitle(), Path("job.dat") + QStringLiteral("-HXMWD"));
+}
