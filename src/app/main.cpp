@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFont>
 #include <QTimer>
 #include <clocale>
 #include <memory>
@@ -38,6 +39,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("HXMWD"));
+    // Pinned so that Chinese texts never fall back to boxes or Japanese glyph variants.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+    QApplication::setFont(font);
 
     QCommandLineParser parser;
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Data root folder."),

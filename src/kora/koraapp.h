@@ -7,6 +7,7 @@
 // Members hold their start values from construction: fixed numbers as the
 // program starts with them, and for values that start-up loads from the job
 // file, the value a new job file gets. Start-up replaces the latter.
+#include "decode/compensationblock.h"
 #include "kora/bilingualtext.h"
 #include "kora/binaryfile.h"
 #include "kora/dataroot.h"
@@ -16,6 +17,7 @@
 #include "kora/messages_text.h"
 #include "kora/messenger.h"
 #include "kora/records.h"
+#include "link/commandframes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,7 +39,8 @@ public:
     void GetDataFilePath(QString* out) const { *out = m_strDataFilePath; }
     int IsCompensationLoaded() const { return m_bCompensationLoaded ? 1 : 0; }
     void ClearSurveyDataValid() { m_bSurveyDataValid = 0; }
-    // std::uint8_t* GetCompensationBlock(): comes with m_compensationBlock (below).
+    // The 1024 bytes of m_compensationBlock, handed on to the probe history read.
+    std::uint8_t* GetCompensationBlock() { return m_compensationBlock.Data(); }
 
     // --- Message boxes ---
     // Every message shows in the language of m_nLanguage through the installed
@@ -67,7 +70,7 @@ public:
     DataRoot m_dataRoot{QStringLiteral(".")};
 
     // --- Probe configuration and telemetry set-up ---
-    // CompensationBlock m_compensationBlock;  (all zero; with GetCompensationBlock)
+    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
     float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
     std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
     std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
@@ -140,7 +143,7 @@ public:
     // CInstrumentLink m_link;  (the one link object)
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
-    // CCommandFrames* m_pCommandFrames = nullptr;  (set by the link)
+    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
     int m_nSendState = 42;              // transmit state: rest
     int m_nConnectStep = -1;
     int m_bDirChannelAnswered = 0;

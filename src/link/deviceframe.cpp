@@ -43,8 +43,8 @@ std::size_t WriteDeviceFrame(std::span<std::uint8_t> out, std::uint8_t address, 
     return size;
 }
 
-std::vector<std::uint8_t> BuildDeviceFrame(std::uint8_t address, std::uint8_t subAddress, std::uint8_t command,
-                                           std::span<const std::uint8_t> data)
+std::vector<std::uint8_t> BuildDeviceFrame(std::uint8_t address, std::uint8_t subAddress,
+                                           std::uint8_t command, std::span<const std::uint8_t> data)
 {
     std::vector<std::uint8_t> frame(kFrameOverhead + data.size());
     frame.resize(WriteDeviceFrame(frame, address, subAddress, command, data));

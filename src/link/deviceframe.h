@@ -47,5 +47,5 @@ double RawToScaled(float raw);
 std::size_t WriteDeviceFrame(std::span<std::uint8_t> out, std::uint8_t address, std::uint8_t subAddress,
                              std::uint8_t command, std::span<const std::uint8_t> data = {});
 // The same frame in a vector of its own; empty when the data exceed 255 bytes.
-std::vector<std::uint8_t> BuildDeviceFrame(std::uint8_t address, std::uint8_t subAddress, std::uint8_t command,
-                                           std::span<const std::uint8_t> data = {});
+std::vector<std::uint8_t> BuildDeviceFrame(std::uint8_t address, std::uint8_t subAddress,
+                                           std::uint8_t command, std::span<const std::uint8_t> data = {});

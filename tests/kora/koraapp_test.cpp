@@ -93,6 +93,8 @@ TEST(KoraApp, TextsVectorsAndWindowsStartEmpty)
     EXPECT_TRUE(app->m_hDepthCtrlWnd.isNull());
     EXPECT_TRUE(app->m_hDisplayWorkSetAckWnd.isNull());
     EXPECT_FALSE(app->m_fileWaveRecord.IsOpen());
+    for (std::uint8_t b : app->m_compensationBlock.Bytes())
+        ASSERT_EQ(b, 0);
 }
 
 TEST(KoraApp, AccessorsCopyInAndOut)
@@ -113,6 +115,8 @@ TEST(KoraApp, AccessorsCopyInAndOut)
     QString path;
     app->GetDataFilePath(&path);
     EXPECT_EQ(path, QStringLiteral("/jobs/well 7.dat"));
+
+    EXPECT_EQ(app->GetCompensationBlock(), app->m_compensationBlock.Data());
 
     EXPECT_EQ(app->IsCompensationLoaded(), 0);
     app->m_bCompensationLoaded = 7; // any nonzero flag reads as 1

@@ -7,7 +7,8 @@
 using testsupport::fromHex;
 using testsupport::toHex;
 
-namespace {
+namespace
+{
 
 const char kPreamble[] = "FF FF FF FF FF FF ";
 
@@ -124,8 +125,8 @@ TEST(Bcd, ConvertsTwoDigitValuesBothWays)
         std::uint8_t bcd;
         std::uint8_t value;
     };
-    for (const Case c : {Case{0x59, 59}, Case{0x09, 9}, Case{0x07, 7}, Case{0x00, 0}, Case{0x12, 12},
-                         Case{0x99, 99}}) {
+    for (const Case c :
+         {Case{0x59, 59}, Case{0x09, 9}, Case{0x07, 7}, Case{0x00, 0}, Case{0x12, 12}, Case{0x99, 99}}) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(BcdToBinary(c.bcd), c.value);
         EXPECT_EQ(BinaryToBcd(c.value), c.bcd);

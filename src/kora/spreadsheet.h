@@ -1,0 +1,84 @@
+#pragma once
+// One sheet of a spreadsheet file, held whole in memory as one entry per row.
+//
+// A file whose name ends in ".xls" or ".xlsx" (any case) is a workbook: it is
+// read as .xlsx or legacy BIFF .xls, whichever its contents are, and written as
+// .xlsx. Row 1 of a workbook sheet holds the column names; every cell is text.
+// Any other name is a delimited text file (GBK, one line per row, each cell in
+// double quotes, cells joined by the separator given in place of a sheet name).
+//
+// Reading happens in the constructor and never writes to the workbook; tell
+// from GetOpenStatus() whether the workbook and the sheet were there before
+// acting on what was read. Commit() builds the whole workbook anew (the other
+// sheets are read back and written again, their cells as values) and replaces
+// the file through a temporary file and a rename.
+//
+// Used on the user-interface thread, one object per export or import.
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class SpreadSheetSource;
+
+class CSpreadSheet {
+public:
+    enum class OpenStatus {
+        Opened,       // the file was read, and in a workbook the sheet was found
+        NoFile,       // no such file yet (a commit creates it)
+        NoSheet,      // the workbook holds no sheet of that name (a commit adds it)
+        Unreadable,   // the file cannot be read; a commit refuses to replace it
+    };
+
+    // Most rows a sheet can hold (that of the .xlsx format).
+    static constexpr long kMaxRows = 1048576;
+
+    CSpreadSheet(const QString& file, const QString& sheetOrSeparator, bool backup = true);
+    ~CSpreadSheet();
+    CSpreadSheet(const CSpreadSheet&) = delete;
+    CSpreadSheet& operator=(const CSpreadSheet&) = delete;
+
+    long GetTotalRows() const { return m_nTotalRows; }
+    bool AddHeaders(const QStringList& fields, bool replace = false);
+    bool AddRow(const QStringList& cells, long row = 0, bool replace = false);
+    bool ReadRow(QStringList& cells, long row = 0);
+    void BeginTransaction() { m_bTransaction = true; }
+    bool Commit();
+
+    OpenStatus GetOpenStatus() const { return m_openStatus; }
+    // True when the sheet was read from an existing file.
+    bool IsOpen() const { return m_openStatus == OpenStatus::Opened; }
+    // The text of the last failure (English, as the class has always reported it).
+    const QString& GetLastError() const { return m_strLastError; }
+    // Why the sheet could not be read, for the engineer; empty when it was read.
+    // language: 0 Chinese, 1 English.
+    QString GetOpenMessage(int language) const;
+
+private:
+    bool ReadWorkbook();
+    bool ReadTextFile();
+    bool CommitWorkbook();
+    bool CommitText();
+    std::string MakeRow(const QStringList& cells) const;
+    void SplitRow(const std::string& row, QStringList& cells) const;
+
+    bool m_bExists = false;      // the sheet holds a header row (read, or written by a commit)
+    bool m_bBackup = false;      // keep a copy of the sheet as it was read
+    bool m_bExcel = false;       // workbook (true) or delimited text (false)
+    bool m_bTransaction = false; // changes wait for Commit()
+    long m_nCurrentRow = 1;      // row the next ReadRow(cells, 0) returns
+    long m_nTotalRows = 0;       // rows, header row included
+    int m_nTotalColumns = 0;
+    QString m_strSheet;
+    QString m_strFile;
+    QString m_strSeparator;
+    QString m_strLastError;
+    QStringList m_aFieldNames;
+    // The rows in UTF-8, row 1 first: in a workbook the cells joined by
+    // kCellBreak (a character a workbook cell cannot hold), in a text file the line.
+    std::vector<std::string> m_aRows;
+
+    OpenStatus m_openStatus = OpenStatus::NoFile;
+    QString m_strOpenDetail;        // reader's reason when the file could not be read
+    bool m_bBackupPending = false;  // the next workbook commit keeps the old sheet as the backup sheet
+};

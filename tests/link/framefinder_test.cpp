@@ -1,0 +1,197 @@
+#include "link/deviceframe.h"
+#include "link/framefinder.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testsupport::fromHex;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes Answer(std::uint8_t source, std::uint8_t command, const Bytes& data, int ffRun = 5)
+{
+    Bytes f(static_cast<std::size_t>(ffRun), 0xFF);
+    const std::size_t h = f.size();
+    if (source == 0xE1) {
+        f.push_back(0xE1);
+        f.push_back(0x00);
+    } else {
+        f.push_back(0xC6);
+        f.push_back(source);
+    }
+    f.push_back(command);
+    f.push_back(static_cast<std::uint8_t>(data.size()));
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(FrameChecksum(f.data() + h, 4 + data.size()));
+    return f;
+}
+Bytes Probe(std::uint8_t command, const Bytes& data = {}) { return Answer(0xE1, command, data, 11); }
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kIdle = fromHex("FF FF FF FF FF 03");
+const DownloadGate kNoDownload{};
+
+struct Found {
+    FrameSource source;
+    std::uint8_t command;
+    Bytes data;
+    bool operator==(const Found&) const = default;
+};
+
+// The link's receive path: append each read, then take frames until none is whole.
+std::vector<Found> FindAll(const Bytes& stream, const std::vector<std::size_t>& chunks, const DownloadGate& gate)
+{
+    std::vector<Found> found;
+    Bytes buffer;
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < stream.size(); ++i) {
+        const std::size_t n = std::min(chunks[i % chunks.size()], stream.size() - at);
+        buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+                      stream.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        while (const auto f = CFrameFinder::FindFrame(buffer, gate)) {
+            EXPECT_LE(f->Consumed, buffer.size());
+            const auto data = buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
+            found.push_back({f->Source, f->Command, Bytes(data, data + f->Length)});
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(FrameFinder, FindsTheFirstAcceptedFrame)
+{
+    const Bytes realTime(12, 0x11);
+    const Bytes whole = Answer(0x01, 25, realTime);
+    struct Case {
+        const char* name;
+        Bytes buffer;
+        std::optional<std::size_t> dataOffset;
+        std::size_t consumed;
+        FrameSource source;
+        std::uint8_t command;
+    } cases[] = {
+        {"instrument empty answer", fromHex("FF FF FF FF FF C6 01 00 00 C7"), 9, 10, FrameSource::Instrument, 0},
+        {"wrong last byte", fromHex("FF FF FF FF FF C6 01 00 00 C8"), std::nullopt, 0, {}, 0},
+        {"after an idle marker", Concat({kIdle, Answer(0x01, 25, realTime)}), 15, 28, FrameSource::Instrument, 25},
+        {"after noise", Concat({fromHex("00 12 FF FF 34"), Answer(0x40, 7, {0x01})}), 14, 16, FrameSource::Display, 7},
+        {"bad check, then good", Concat({fromHex("FF FF FF FF FF C6 41 01 00 99"), Answer(0x41, 3, {})}), 19, 20,
+         FrameSource::DepthUnit, 3},
+        {"probe answer", Probe(2), 15, 16, FrameSource::Probe, 2},
+        {"probe answer after a longer run", Concat({fromHex("FF FF"), Probe(4)}), 17, 18, FrameSource::Probe, 4},
+        {"unknown answer skipped", Concat({Answer(0x01, 25, Bytes(13, 0)), Answer(0x40, 12, {1})}), 32, 34,
+         FrameSource::Display, 12},
+        {"display answer from the instrument", Answer(0x01, 6, {1, 2, 3}), std::nullopt, 0, {}, 0},
+        {"unknown source", Answer(0x42, 0, {}), std::nullopt, 0, {}, 0},
+        {"truncated", Bytes(whole.begin(), whole.end() - 1), std::nullopt, 0, {}, 0},
+        {"idle markers only", Concat({kIdle, kIdle, kIdle}), std::nullopt, 0, {}, 0},
+        {"empty", {}, std::nullopt, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto f = CFrameFinder::FindFrame(c.buffer, kNoDownload);
+        ASSERT_EQ(f.has_value(), c.dataOffset.has_value());
+        if (!f)
+            continue;
+        EXPECT_EQ(f->DataOffset, *c.dataOffset);
+        EXPECT_EQ(f->Consumed, c.consumed);
+        EXPECT_EQ(f->Source, c.source);
+        EXPECT_EQ(f->Command, c.command);
+    }
+}
+
+TEST(FrameFinder, HistoryRecordsOnlyDuringTheirReadOut)
+{
+    const Bytes record = Answer(0x01, 3, Bytes(30, 0x20));
+    const Bytes gamma = Answer(0x01, 3, Bytes(10, 0x20));
+    const Bytes recordEx = Answer(0x01, 3, Bytes(34, 0x20));
+    EXPECT_FALSE(CFrameFinder::FindFrame(record, kNoDownload));
+    EXPECT_FALSE(CFrameFinder::FindFrame(gamma, kNoDownload));
+    EXPECT_TRUE(CFrameFinder::FindFrame(record, {true, 0, false, 0}));
+    EXPECT_TRUE(CFrameFinder::FindFrame(recordEx, {true, 3, false, 0}));
+    EXPECT_FALSE(CFrameFinder::FindFrame(record, {true, -1, false, 0}));
+    EXPECT_FALSE(CFrameFinder::FindFrame(gamma, {true, 5, false, 0}));
+    EXPECT_TRUE(CFrameFinder::FindFrame(gamma, {false, 0, true, 2}));
+}
+
+TEST(FrameFinder, FramesMayNotReachTheBufferLimit)
+{
+    // A frame ending exactly at byte 2048 lies outside the receive buffer.
+    Bytes buffer(CFrameFinder::kBufferLimit - 22, 0x00);
+    const Bytes frame = Answer(0x01, 25, Bytes(12, 0x05));
+    buffer.insert(buffer.end(), frame.begin(), frame.end());
+    ASSERT_EQ(buffer.size(), CFrameFinder::kBufferLimit);
+    EXPECT_FALSE(CFrameFinder::FindFrame(buffer, kNoDownload));
+    buffer.erase(buffer.begin());
+    EXPECT_TRUE(CFrameFinder::FindFrame(buffer, kNoDownload));
+}
+
+TEST(FrameFinder, FindsTheSameFramesWhateverTheChunking)
+{
+    std::mt19937 rng(8);
+    auto randomBytes = [&](std::size_t n) {
+        Bytes b(n);
+        // No 0xFF in payloads and noise, so that no frame hides inside another.
+        for (auto& v : b)
+            v = static_cast<std::uint8_t>(rng() % 255);
+        return b;
+    };
+    const DownloadGate reading{true, 10, true, 10};
+    Bytes stream;
+    std::vector<Found> expected;
+    auto add = [&](FrameSource source, std::uint8_t command, const Bytes& data) {
+        const Bytes f = source == FrameSource::Probe ? Probe(command, data)
+                                                     : Answer(static_cast<std::uint8_t>(source), command, data);
+        stream.insert(stream.end(), f.begin(), f.end());
+        expected.push_back({source, command, data});
+    };
+    for (int round = 0; round < 40; ++round) {
+        add(FrameSource::Instrument, 25, randomBytes(88));
+        stream.insert(stream.end(), kIdle.begin(), kIdle.end());
+        add(FrameSource::Probe, 3, randomBytes(64));
+        const Bytes noise = randomBytes(rng() % 20);
+        stream.insert(stream.end(), noise.begin(), noise.end());
+        add(FrameSource::DepthUnit, 1, randomBytes(8));
+        // A truncated answer: its claimed length runs into the next frame, whose bytes fail its check.
+        const Bytes cut = Answer(0x01, 49, randomBytes(34));
+        stream.insert(stream.end(), cut.begin(), cut.begin() + 20);
+        add(FrameSource::Display, 8, {0x01});
+        add(FrameSource::Instrument, 3, randomBytes(30));
+        add(FrameSource::Instrument, 0, {});
+    }
+    const std::vector<std::vector<std::size_t>> chunkings = {
+        {stream.size()}, {1}, {2}, {3}, {7}, {13}, {64}, {200}, {1279}, {5, 1, 90, 17, 300, 2}};
+    for (const auto& chunks : chunkings) {
+        SCOPED_TRACE(chunks.front());
+        EXPECT_EQ(FindAll(stream, chunks, reading), expected);
+    }
+    std::vector<std::size_t> randomChunks(50);
+    for (auto& c : randomChunks)
+        c = 1 + rng() % 400;
+    EXPECT_EQ(FindAll(stream, randomChunks, reading), expected);
+}
+
+TEST(FindTool, PrintsEveryFrameOfAStream)
+{
+    const Bytes stream = Concat({kIdle, fromHex("12 34"), Answer(0x01, 49, {0x00, 0x02, 0xAB, 0xCD}),
+                                 Probe(2), Answer(0x41, 1, {1, 2, 3, 4, 5, 6, 7, 8}), fromHex("FF FF FF")});
+    const auto result =
+        testsupport::runTool({"find"}, QByteArray(reinterpret_cast<const char*>(stream.data()),
+                                                  static_cast<qsizetype>(stream.size())));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("01\t49\t4\t00 02 AB CD\n"
+                                                            "E1\t2\t0\t\n"
+                                                            "41\t1\t8\t01 02 03 04 05 06 07 08\n"));
+}
