@@ -2,6 +2,7 @@
 #include "kora/koraapp.h"
 #include "kora/stderrmessenger.h"
 #include "kora/ui/qtmessenger.h"
+#include "kora/ui/startupsequence.h"
 #include "mainframe/ui/provisionalmainwindow.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,10 +57,13 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.process(app);
 
-    if (parser.isSet(langOption))
-        theApp.m_nLanguage = parser.value(langOption) == QLatin1String("1") ? 1 : 0;
-
     MessengerInstall messenger;
+    CStartupSequence startup;
+    std::optional<int> language;
+    if (parser.isSet(langOption))
+        language = parser.value(langOption) == QLatin1String("1") ? 1 : 0;
+    if (!startup.BeforeWindow(language))
+        return 0;
 
     theApp.m_dataRoot = DataRoot(DataRoot::Resolve(parser.value(rootOption), QCoreApplication::applicationDirPath()));
     if (!theApp.m_dataRoot.EnsureFolders()) {
@@ -71,7 +76,11 @@ int main(int argc, char** argv)
 
     ProvisionalMainWindow window;
     window.show();
+    if (!startup.AfterWindow(window))
+        return 0;
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+    const int code = app.exec();
+    startup.AtClose();
+    return code;
 }

@@ -122,9 +122,11 @@ public:
     int SaveLastLang(const QString& lang);
     int LoadRegistrySettings(QString* dataFile, QString* iniFile, QString* lastWorkTime);
     int SaveRegistrySettings(const QString& dataFile, const QString& iniFile, const QString& lastWorkTime);
-    // Language from the settings, then the single-instance lock (waitMs for a
-    // restarting predecessor); false when another instance runs (shown).
-    bool StartSettingsAndInstance(int waitMs);
+    // The language from the settings: Chinese on the first run, else "LastLang".
+    void LoadLanguageSetting();
+    // The single-instance lock, waiting waitMs for a restarting predecessor;
+    // false when another instance runs (shown).
+    bool TakeInstanceLock(int waitMs);
     // Chooses or confirms the job file; false when the engineer cancelled (the
     // program ends with exit code 0). clearData runs when asked to clear.
     bool ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData);

@@ -91,19 +91,22 @@ int CKoraApp::SaveRegistrySettings(const QString& dataFile, const QString& iniFi
     return s->status() == QSettings::NoError ? 1 : 0;
 }
 
-bool CKoraApp::StartSettingsAndInstance(int waitMs)
+void CKoraApp::LoadLanguageSetting()
 {
     m_bFirstRun = OpenSettingsKey() == 2 ? 1 : 0;
     m_nLanguage = 0;
     QString lang;
     if (!m_bFirstRun && LoadLastLang(&lang))
         m_nLanguage = LeadingInt(lang);
-    if (!m_instanceLock.Acquire(waitMs)) {
-        ShowMessage({QStringLiteral("已经有一个程序在运行！"), QStringLiteral("Already have a program running!")},
-                    MessageKind::Info);
-        return false;
-    }
-    return true;
+}
+
+bool CKoraApp::TakeInstanceLock(int waitMs)
+{
+    if (m_instanceLock.Acquire(waitMs))
+        return true;
+    ShowMessage({QStringLiteral("已经有一个程序在运行！"), QStringLiteral("Already have a program running!")},
+                MessageKind::Info);
+    return false;
 }
 
 bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData)

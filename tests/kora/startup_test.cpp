@@ -151,10 +151,9 @@ TEST_F(Startup, LanguageComesFromTheSettingsExceptOnTheFirstRun)
         if (c.lastLang)
             theApp.SaveLastLang(QString::fromUtf8(c.lastLang));
         theApp.m_nLanguage = 7;
-        ASSERT_TRUE(theApp.StartSettingsAndInstance(0));
+        theApp.LoadLanguageSetting();
         EXPECT_EQ(theApp.m_nLanguage, c.language);
         EXPECT_EQ(theApp.m_bFirstRun, c.keyExists ? 0 : 1);
-        theApp.m_instanceLock.Release();
     }
 }
 
@@ -162,13 +161,11 @@ TEST_F(Startup, SecondInstanceIsRefused)
 {
     QLockFile other(CInstanceLock::LockPath());
     ASSERT_TRUE(other.tryLock(0));
-    theApp.m_nLanguage = 0;
-    theApp.OpenSettingsKey();
-    theApp.SaveLastLang(QStringLiteral("1"));
-    EXPECT_FALSE(theApp.StartSettingsAndInstance(0));
+    theApp.m_nLanguage = 1;
+    EXPECT_FALSE(theApp.TakeInstanceLock(0));
     EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Already have a program running!")});
     other.unlock();
-    EXPECT_TRUE(theApp.StartSettingsAndInstance(0));
+    EXPECT_TRUE(theApp.TakeInstanceLock(0));
     theApp.m_instanceLock.Release();
 }
 

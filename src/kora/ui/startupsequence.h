@@ -1,0 +1,31 @@
+#pragma once
+// The program's start-up around its main window, and the values it writes at
+// close. The decisions live in CKoraApp (kora/koraapp_startup.cpp); this class
+// supplies the dialogs and the window.
+//
+//   BeforeWindow: language from the settings (--lang overrides), Qt's Chinese
+//                 texts, the single-instance lock
+//   AfterWindow:  default tables, the job-file choice, the job file's sections,
+//                 the window title
+//   AtClose:      "DatFilePathName", "IniFilePathName", "DocumentPath",
+//                 "LastWorkTime", "LastLang"
+#include "kora/filechooser.h"
+
+#include <QTranslator>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class CStartupSequence {
+public:
+    // false: another instance runs (shown); the program ends.
+    bool BeforeWindow(std::optional<int> languageOverride);
+    // false: the engineer cancelled the job-file choice; the program ends with code 0.
+    bool AfterWindow(QWidget& mainWindow);
+    void AtClose();
+
+private:
+    std::unique_ptr<IFileChooser> m_chooser;
+    QTranslator m_qtTranslator;
+    bool m_running = false;
+};

@@ -1,0 +1,135 @@
+// The program's start-up driven headless: the job-file choice through the
+// file-dialog and answer hooks, the single-instance lock and the settings
+// written at close.
+#include "kora/startup.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+class StartupProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid() && m_runtime.isValid() && m_root.isValid());
+    }
+
+    testsupport::ProcessResult Run(const QString& fileDialog, const QString& answers,
+                                   const QStringList& extraArgs = {})
+    {
+        QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+                        QStringLiteral("XDG_CONFIG_HOME=") + m_config.path(),
+                        QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(),
+                        QStringLiteral("HXMWD_ANSWERS=") + answers};
+        if (!fileDialog.isNull())
+            env << QStringLiteral("HXMWD_FILE_DIALOG=") + fileDialog;
+        QStringList args{QStringLiteral("--root"), m_root.path(), QStringLiteral("--quit-after-start")};
+        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH), args + extraArgs, env);
+    }
+    QString SettingsFile() const { return m_config.filePath(QStringLiteral("my Application2/Settings.ini")); }
+    QString Setting(const char* name) const
+    {
+        return QSettings(SettingsFile(), QSettings::IniFormat).value(QLatin1String(name)).toString();
+    }
+    QString DataFile(const char* name) const { return m_root.path() + QStringLiteral("/Data/") + QLatin1String(name); }
+    static QStringList Messages(const testsupport::ProcessResult& r)
+    {
+        QStringList lines;
+        for (const QByteArray& line : r.err.split('\n'))
+            if (line.startsWith("MSG\t"))
+                lines << QString::fromUtf8(line);
+        return lines;
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_root;
+};
+
+// Job file as start-up leaves a new one: pressure, gamma and depth sections written.
+constexpr qint64 kNewJobFileSize = 0x3C00 + 44;
+
+} // namespace
+
+TEST_F(StartupProgram, FirstRunThenContinueThenNewFileThenCancel)
+{
+    // First run: Chinese, the dialog answered with a name without suffix, data cleared.
+    auto r = Run(DataFile("job1"), QStringLiteral("yes"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(Messages(r), QStringList{QStringLiteral("MSG\tzh\tyesno\t是否清空先前解码及井深数据")});
+    EXPECT_EQ(QFileInfo(DataFile("job1.dat")).size(), kNewJobFileSize);
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("job1.dat"));
+    EXPECT_EQ(Setting("DocumentPath"), m_root.path() + QStringLiteral("/Data/"));
+    EXPECT_EQ(Setting("LastWorkTime"), FormatLastWorkTime(QDate::currentDate()));
+    EXPECT_EQ(Setting("LastLang"), QStringLiteral("0"));
+    EXPECT_EQ(Setting("IniFilePathName"), QString());
+
+    // Continue the last job: the file stays as it is.
+    const QByteArray job1 = testsupport::readAll(DataFile("job1.dat"));
+    r = Run(QString(), QStringLiteral("yes"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(Messages(r), QStringList{QStringLiteral("MSG\tzh\tokcancel\t是否继续%1的工作")
+                                           .arg(FormatLastWorkTime(QDate::currentDate()))});
+    EXPECT_EQ(testsupport::readAll(DataFile("job1.dat")), job1);
+
+    // Decline, choose a new file, keep the earlier data; English from the settings.
+    QSettings(SettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("LastLang"), QStringLiteral("1"));
+    r = Run(DataFile("job2.dat"), QStringLiteral("no,no"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(Messages(r).size(), 2);
+    EXPECT_TRUE(Messages(r)[0].startsWith(QStringLiteral("MSG\ten\tokcancel\tWhether to continue the ")));
+    EXPECT_TRUE(Messages(r)[1].startsWith(QStringLiteral("MSG\ten\tyesno\tDo you want to  clear")));
+    EXPECT_EQ(QFileInfo(DataFile("job2.dat")).size(), kNewJobFileSize);
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("job2.dat"));
+    EXPECT_EQ(Setting("LastLang"), QStringLiteral("1"));
+
+    // Decline and cancel the dialog: the program ends, nothing is written.
+    r = Run(QStringLiteral("cancel"), QStringLiteral("no"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(Messages(r).size(), 1);
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("job2.dat"));
+}
+
+TEST_F(StartupProgram, RegisteredFileGoneOpensTheDialogWithoutAsking)
+{
+    ASSERT_EQ(Run(DataFile("a.dat"), QStringLiteral("no")).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(DataFile("a.dat")));
+    const auto r = Run(DataFile("b.dat"), QStringLiteral("no"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(Messages(r).size(), 1); // only the clearing question
+    EXPECT_TRUE(Messages(r)[0].contains(QStringLiteral("yesno")));
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("b.dat"));
+}
+
+TEST_F(StartupProgram, FileThatCannotBeCreatedIsOfferedAgain)
+{
+    const auto r = Run(m_root.path() + QStringLiteral("/missing/x.dat,") + DataFile("y.dat"), QStringLiteral("no"),
+                       {QStringLiteral("--lang"), QStringLiteral("1")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(Messages(r).size(), 2);
+    EXPECT_TRUE(Messages(r)[0].startsWith(QStringLiteral("MSG\ten\terror\tCan not create the data file ")));
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("y.dat"));
+}
+
+TEST_F(StartupProgram, SecondInstanceIsRefusedBeforeAnyChoice)
+{
+    QLockFile running(m_runtime.filePath(QStringLiteral("hxmwd.lock")));
+    ASSERT_TRUE(running.tryLock(0));
+    auto r = Run(DataFile("job.dat"), QStringLiteral("yes"));
+    EXPECT_EQ(Messages(r), QStringList{QStringLiteral("MSG\tzh\tinfo\t已经有一个程序在运行！")});
+    EXPECT_FALSE(QFile::exists(DataFile("job.dat")));
+    EXPECT_FALSE(QFile::exists(SettingsFile()) && !Setting("DatFilePathName").isEmpty());
+
+    running.unlock();
+    r = Run(DataFile("job.dat"), QStringLiteral("yes"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(DataFile("job.dat")));
+}
