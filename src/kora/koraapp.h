@@ -17,6 +17,7 @@
 #include "kora/messages_text.h"
 #include "kora/messenger.h"
 #include "kora/records.h"
+#include "kora/wavefile.h"
 #include "link/commandframes.h"
 
 #include <QObject>
@@ -24,6 +25,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 class CKoraApp {
@@ -249,6 +251,7 @@ public:
     QString m_strWaveReplayPath;
     BinaryFile m_fileWaveRecord;        // open while recording
     BinaryFile m_fileWaveRead;
+    WaveLineIndex m_waveLineIndex;      // line starts of the file being replayed
 
     // --- Gamma logging and printing ---
     // Gamma parameters section 0x2C00; these are the values of a new job file.
@@ -286,6 +289,18 @@ public:
     void ApplyValueCorrections(int layout, int code, float value, float resolution);
     // Debounced pump state from m_dPumpPressureKPa: 1 on, 0 off. Called once a second.
     int UpdatePumpState();
+
+    // --- Wave file ---
+    // Appends line n of ten raw samples to the open recording; false when it could not be written.
+    bool WriteWaveSampleLine(std::span<const float> rawSamples, long line);
+    void LoadWaveDecodeSettings(const QString& path, DecodeSettings* settings, std::array<SequenceTable, 3>* tables);
+    void LoadWavePressureParams(const QString& path);
+    void LoadWaveSystemSettings(const QString& path);
+    void LoadWaveWorkSettings(const QString& path);
+    // kWaveCountLine: the number of lines (-1 when the file is missing or too short);
+    // n >= 1: reads line n into values and returns 1 (values stay beyond the last line);
+    // -1 when the file cannot be opened.
+    long ReadWaveSampleLine(const QString& path, long line, float* values);
 
     // --- Databases ---
     // m_pMessageConn, m_pMessageRs: the message database (table SXMessage)

@@ -1,5 +1,9 @@
 #include "kora/wavefile.h"
 
+#include "kora/bytecodec.h"
+#include "kora/jobfile.h"
+#include "kora/probemodeblock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -8,6 +12,26 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, const PressureParams& pressure,
+                                           const SystemSettings& system, const WaveScale& scale)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kWaveLinesOffset), 0);
+    auto put = [&out](qint64 offset, const std::vector<std::uint8_t>& bytes) {
+        std::copy(bytes.begin(), bytes.end(), out.begin() + offset);
+    };
+    put(kWaveProbeModeOffset, probeMode.Encode());
+    put(kWavePressureOffset, EncodePressureParams(pressure));
+    put(kWaveSystemOffset, EncodeSystemSettings(system));
+    ByteWriter w;
+    w.f32(scale.Upper);
+    w.f32(scale.Lower);
+    w.f32(scale.Threshold);
+    put(kWaveScaleOffset, w.data());
+    out[kWaveLineBreakOffset] = '\r';
+    out[kWaveLineBreakOffset + 1] = '\n';
+    return out;
+}
 
 QByteArray FormatWaveLine(long line, std::span<const float> scaled)
 {

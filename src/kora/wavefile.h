@@ -22,6 +22,16 @@ constexpr int kWaveSamplesPerLine = 10;
 // The line number that asks the line reader for the count of lines.
 constexpr long kWaveCountLine = -110;
 
+struct ProbeModeBlock;
+struct PressureParams;
+struct SystemSettings;
+struct WaveScale;
+
+// The header up to the first sample line (0x1C02 bytes): probe set-up,
+// pressure calibration, system settings, waveform scale, then CR LF.
+std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, const PressureParams& pressure,
+                                           const SystemSettings& system, const WaveScale& scale);
+
 // One sample line, CR LF included; values are the scaled samples (0..10 V).
 QByteArray FormatWaveLine(long line, std::span<const float> scaled);
 

@@ -131,3 +131,72 @@ TEST(WaveFile, ParseKeepsValuesBeyondTheLastParsed)
     EXPECT_EQ(ParseWaveLine("", v), 0);
     EXPECT_EQ(ParseWaveLine("8\t\tgarbage\t1.0", v), 0);
 }
+
+#include "kora/koraapp.h"
+#include "kora/probemodeblock.h"
+#include "kora/recordingmessenger.h"
+
+TEST(WaveFile, HeaderSectionsLoadAtReplayStart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.mft");
+    ProbeModeBlock block;
+    block.Settings.PulseWidth = 1;
+    block.Settings.ConfigSet = 1;
+    block.Tables = DefaultSequenceTables();
+    PressureParams pressure{0.5f, 1, 35, 0, 5, 1};
+    SystemSettings system;
+    system.Declination = -4.5;
+    const WaveScale scale{300.0f, -10.0f, 150.0f};
+    const auto header = EncodeWaveHeader(block, pressure, system, scale);
+    ASSERT_EQ(header.size(), static_cast<std::size_t>(kWaveLinesOffset));
+    const std::array<float, 10> v{1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5f};
+    ASSERT_TRUE(testsupport::writeAll(path, QByteArray(reinterpret_cast<const char*>(header.data()),
+                                                       static_cast<qsizetype>(header.size()))
+                                                + FormatWaveLine(1, v) + FormatWaveLine(2, v)));
+
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.SetMessenger(&messages);
+    app.LoadWaveDecodeSettings(path, &app.m_decodeSettings, &app.m_seqTables);
+    app.LoadWavePressureParams(path);
+    app.LoadWaveSystemSettings(path);
+    app.LoadWaveWorkSettings(path);
+    EXPECT_EQ(app.m_decodeSettings.PulseWidth, 1);
+    EXPECT_EQ(app.m_nActiveLayout, 2);
+    EXPECT_FLOAT_EQ(app.m_fPressureOffset, 0.5f);
+    EXPECT_EQ(app.m_nPressureHigh, 35);
+    EXPECT_DOUBLE_EQ(app.m_systemSettings.Declination, -4.5);
+    EXPECT_FLOAT_EQ(app.m_waveScale.Threshold, 150.0f);
+
+    float values[10] = {};
+    EXPECT_EQ(app.ReadWaveSampleLine(path, kWaveCountLine, values), 2);
+    EXPECT_EQ(app.ReadWaveSampleLine(path, 2, values), 1);
+    EXPECT_FLOAT_EQ(values[9], 9.5f);
+    EXPECT_EQ(app.ReadWaveSampleLine(dir.filePath("missing.mft"), kWaveCountLine, values), -1);
+}
+
+TEST(WaveFile, ShortOrMissingFilesKeepSettings)
+{
+    QTemporaryDir dir;
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.SetMessenger(&messages);
+    app.m_systemSettings.Declination = 7.0;
+    app.m_waveScale = {1.0f, 2.0f, 3.0f};
+    const int pulseWidth = app.m_decodeSettings.PulseWidth = 2;
+    // A file that ends before the system settings gives all-zero settings; the
+    // scale and the probe set-up (no tables held) stay as they were.
+    const QString shortFile = dir.filePath("short.mft");
+    ASSERT_TRUE(testsupport::writeAll(shortFile, QByteArray(0x1000, '\0')));
+    app.LoadWaveSystemSettings(shortFile);
+    app.LoadWaveWorkSettings(shortFile);
+    app.LoadWaveDecodeSettings(shortFile, &app.m_decodeSettings, &app.m_seqTables);
+    EXPECT_DOUBLE_EQ(app.m_systemSettings.Declination, 0.0);
+    EXPECT_FLOAT_EQ(app.m_waveScale.Threshold, 3.0f);
+    EXPECT_EQ(app.m_decodeSettings.PulseWidth, pulseWidth);
+    EXPECT_TRUE(messages.Entries().empty());
+
+    app.LoadWaveSystemSettings(dir.filePath("missing.mft"));
+    ASSERT_EQ(messages.Entries().size(), 1u);
+}

@@ -1,0 +1,124 @@
+// Wave file operations of the application object: the recording's sample
+// lines and the header readers and line reader of a replay.
+#include "kora/bytecodec.h"
+#include "kora/jobfile.h"
+#include "kora/koraapp.h"
+#include "kora/probemodeblock.h"
+#include "link/deviceframe.h"
+
+#include <array>
+
+namespace {
+
+const BilingualText kCannotOpen{QStringLiteral("文件不能打开!"), QStringLiteral("Can not open this file!")};
+const BilingualText kCannotFind{QStringLiteral("文件不能打开!"), QStringLiteral("Can not find this file!")};
+
+} // namespace
+
+bool CKoraApp::WriteWaveSampleLine(std::span<const float> rawSamples, long line)
+{
+    std::array<float, kWaveSamplesPerLine> scaled{};
+    for (std::size_t i = 0; i < scaled.size() && i < rawSamples.size(); ++i)
+        scaled[i] = static_cast<float>(RawToScaled(rawSamples[i]));
+    const QByteArray text = FormatWaveLine(line, scaled);
+    return m_fileWaveRecord.Append(
+        {reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())});
+}
+
+void CKoraApp::LoadWaveDecodeSettings(const QString& path, DecodeSettings* settings,
+                                      std::array<SequenceTable, 3>* tables)
+{
+    if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
+        ShowMessage(kCannotOpen);
+        return;
+    }
+    const auto bytes = m_fileWaveRead.ReadUpTo(kWaveProbeModeOffset, ProbeModeBlock::kSize);
+    m_fileWaveRead.Close();
+    ProbeModeBlock block{*settings, *tables};
+    const auto decoded = block.Decode(bytes);
+    if (decoded.status == ProbeModeBlock::Status::Rejected) {
+        ShowMessage({decoded.Message.Cn, decoded.Message.En});
+        return;
+    }
+    if (decoded.status != ProbeModeBlock::Status::Loaded)
+        return;
+    *settings = block.Settings;
+    *tables = block.Tables;
+    m_nActiveLayout = block.ActiveLayout();
+}
+
+void CKoraApp::LoadWavePressureParams(const QString& path)
+{
+    if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
+        ShowMessage(kCannotFind);
+        return;
+    }
+    const auto bytes = m_fileWaveRead.ReadUpTo(kWavePressureOffset, JobFileLayout::kPressureSize);
+    m_fileWaveRead.Close();
+    PressureParams p{m_fPressureOffset, m_bPressureCalibrated, m_nPressureHigh,
+                     m_nPressureLow,    m_nVoltageHigh,        m_nVoltageLow};
+    const SectionLoad load = DecodePressureParams(bytes, p);
+    if (!load.Ok) {
+        ShowMessage({load.Message.Cn, load.Message.En});
+        return;
+    }
+    m_fPressureOffset = p.Offset;
+    m_bPressureCalibrated = p.Calibrated;
+    m_nPressureHigh = p.PressureHigh;
+    m_nPressureLow = p.PressureLow;
+    m_nVoltageHigh = p.VoltageHigh;
+    m_nVoltageLow = p.VoltageLow;
+}
+
+void CKoraApp::LoadWaveSystemSettings(const QString& path)
+{
+    if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
+        ShowMessage(kCannotFind);
+        return;
+    }
+    const auto bytes = m_fileWaveRead.ReadUpTo(kWaveSystemOffset, JobFileLayout::kSystemSettingsSize);
+    m_fileWaveRead.Close();
+    SystemSettings s = m_systemSettings;
+    const SectionLoad load = DecodeSystemSettings(bytes, s);
+    if (!load.Ok) {
+        ShowMessage({load.Message.Cn, load.Message.En});
+        return;
+    }
+    m_systemSettings = s;
+}
+
+void CKoraApp::LoadWaveWorkSettings(const QString& path)
+{
+    if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
+        ShowMessage(kCannotFind);
+        return;
+    }
+    const auto bytes = m_fileWaveRead.ReadUpTo(kWaveScaleOffset, 12);
+    m_fileWaveRead.Close();
+    // A float the file does not hold whole leaves its member as it was.
+    ByteReader r(bytes);
+    float* fields[] = {&m_waveScale.Upper, &m_waveScale.Lower, &m_waveScale.Threshold};
+    for (float* f : fields) {
+        const float v = r.f32();
+        if (r.failed())
+            break;
+        *f = v;
+    }
+}
+
+long CKoraApp::ReadWaveSampleLine(const QString& path, long line, float* values)
+{
+    if (line == kWaveCountLine) {
+        if (!m_waveLineIndex.Build(path))
+            return -1;
+        return m_waveLineIndex.Count();
+    }
+    if (line < 1)
+        return 0;
+    if (m_waveLineIndex.Path() != path || !m_waveLineIndex.IsCurrent()) {
+        if (!m_waveLineIndex.Build(path))
+            return -1;
+    }
+    m_waveLineIndex.Read(line, std::span<float>(values, kWaveSamplesPerLine));
+    return 1;
+}
