@@ -37,7 +37,7 @@ void CKoraApp::LoadWaveDecodeSettings(const QString& path, DecodeSettings* setti
     ProbeModeBlock block{*settings, *tables};
     const auto decoded = block.Decode(bytes);
     if (decoded.status == ProbeModeBlock::Status::Rejected) {
-        ShowMessage({decoded.Message.Cn, decoded.Message.En});
+        ShowMessage(decoded.Message);
         return;
     }
     if (decoded.status != ProbeModeBlock::Status::Loaded)
@@ -59,7 +59,7 @@ void CKoraApp::LoadWavePressureParams(const QString& path)
                      m_nPressureLow,    m_nVoltageHigh,        m_nVoltageLow};
     const SectionLoad load = DecodePressureParams(bytes, p);
     if (!load.Ok) {
-        ShowMessage({load.Message.Cn, load.Message.En});
+        ShowMessage(load.Message);
         return;
     }
     m_fPressureOffset = p.Offset;
@@ -81,7 +81,7 @@ void CKoraApp::LoadWaveSystemSettings(const QString& path)
     SystemSettings s = m_systemSettings;
     const SectionLoad load = DecodeSystemSettings(bytes, s);
     if (!load.Ok) {
-        ShowMessage({load.Message.Cn, load.Message.En});
+        ShowMessage(load.Message);
         return;
     }
     m_systemSettings = s;
