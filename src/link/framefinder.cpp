@@ -42,7 +42,7 @@ bool FfRunAt(std::span<const std::uint8_t> b, std::size_t q, std::size_t run)
 
 // The frame from header byte h (E1 or C6) on: command, N, data, check. nullopt
 // unless it lies within the fill and the limit and its check byte holds.
-std::optional<FoundFrame> FrameAt(std::span<const std::uint8_t> b, std::size_t h, FrameSource source)
+std::optional<AnswerFrame> FrameAt(std::span<const std::uint8_t> b, std::size_t h, FrameSource source)
 {
     if (b.size() - h < 4)
         return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<FoundFrame> FrameAt(std::span<const std::uint8_t> b, std::size_t h
         return std::nullopt;
     if (FrameChecksum(b.data() + h, 4u + length) != b[end - 1])
         return std::nullopt;
-    return FoundFrame{source, command, length, h + 4, end};
+    return AnswerFrame{source, command, length, h + 4, end};
 }
 
 } // namespace
@@ -78,7 +78,7 @@ bool CFrameFinder::IsAcceptedAnswer(FrameSource source, std::uint8_t command, st
     return false;
 }
 
-std::optional<FoundFrame> CFrameFinder::FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate)
+std::optional<AnswerFrame> CFrameFinder::FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate)
 {
     const std::size_t size = std::min(buffer.size(), kBufferLimit);
     const auto b = buffer.first(size);

@@ -23,7 +23,7 @@ enum class FrameSource : std::uint8_t {
 };
 
 // One frame found in the buffer.
-struct FoundFrame {
+struct AnswerFrame {
     FrameSource Source = FrameSource::Instrument;
     std::uint8_t Command = 0;
     std::uint8_t Length = 0;    // N, the data bytes
@@ -45,7 +45,7 @@ public:
     static constexpr std::size_t kBufferLimit = 2048;
 
     // The first accepted frame in buffer (the received bytes only), or nullopt.
-    static std::optional<FoundFrame> FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate);
+    static std::optional<AnswerFrame> FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate);
     // Whether (command, length) is an answer that source gives.
     static bool IsAcceptedAnswer(FrameSource source, std::uint8_t command, std::uint8_t length,
                                  const DownloadGate& gate);
