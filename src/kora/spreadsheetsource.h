@@ -5,6 +5,7 @@
 #include "kora/spreadsheetcell.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ private:
     QString m_path;
     std::unique_ptr<XlsxReader> m_xlsx;
     bool m_legacy = false;
+    // A legacy workbook as its reader process sent it, and where each sheet's
+    // rows start in it (kNoRows for a sheet that could not be read).
+    std::vector<std::uint8_t> m_legacyBook;
+    std::vector<std::size_t> m_legacyRows;
+    static constexpr std::size_t kNoRows = SIZE_MAX;
     std::vector<std::string> m_sheetNames;
     QString m_error;
 };

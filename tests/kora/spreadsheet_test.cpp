@@ -193,6 +193,8 @@ TEST_F(SpreadSheetTest, RefusesWhatItCannotOpenAndLeavesTheFileAlone)
     testsupport::writeAll(garbage, "this is no workbook");
     const QString truncated = Path("truncated.xlsx");
     testsupport::writeAll(truncated, testsupport::readAll(book).left(200));
+    const QString legacy = Path("damaged.xls");
+    testsupport::writeAll(legacy, testsupport::readAll(HXMWD_SOURCE_DIR "/tests/kora/fixtures/legacy.xls").left(1024));
 
     const struct {
         QString file;
@@ -203,6 +205,7 @@ TEST_F(SpreadSheetTest, RefusesWhatItCannotOpenAndLeavesTheFileAlone)
         {Path("none.xlsx"), "DrillTable", CSpreadSheet::OpenStatus::NoFile},
         {garbage, "DrillTable", CSpreadSheet::OpenStatus::Unreadable},
         {truncated, "DrillTable", CSpreadSheet::OpenStatus::Unreadable},
+        {legacy, "DrillTable", CSpreadSheet::OpenStatus::Unreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -226,7 +229,7 @@ TEST_F(SpreadSheetTest, RefusesWhatItCannotOpenAndLeavesTheFileAlone)
         EXPECT_EQ(testsupport::readAll(c.file), before);
         EXPECT_EQ(QFile::exists(c.file), !before.isEmpty());
     }
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4) << "no temporary file is left";
 }
 
 TEST_F(SpreadSheetTest, ExportingAgainAppendsToTheSheetAndKeepsABackup)
