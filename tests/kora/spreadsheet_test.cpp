@@ -179,6 +179,28 @@ TEST_F(SpreadSheetTest, ImportsLegacyXlsRowByRow)
     EXPECT_EQ(cells, QStringList({"2026-12-13 08:30:00", "12.000"}));
 }
 
+TEST(SpreadSheet, ReadsHandWrittenPackages)
+{
+    // Stored parts, an absolute relationship target, a namespace prefix, rich
+    // text with a phonetic run, date styles, cells without references.
+    const QString file = QStringLiteral(HXMWD_SOURCE_DIR "/tests/kora/fixtures/prefixed.xlsx");
+    const struct {
+        QString sheet;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        {"Sheet1",
+         {{"Time", "a b", "", "", "", "", ""},
+          {"", "", "", "", "", "", ""},
+          {"2026-12-13 12:00:00", "", "TRUE", "<x>", "", "f", "2023-03-15"}}},
+        {"S2", {{"1.5"}}},
+    };
+    for (const auto& c : cases) {
+        CSpreadSheet sheet(file, c.sheet, false);
+        ASSERT_TRUE(sheet.IsOpen()) << c.sheet.toStdString();
+        EXPECT_EQ(ReadAllRows(sheet), c.rows) << c.sheet.toStdString();
+    }
+}
+
 TEST_F(SpreadSheetTest, RefusesWhatItCannotOpenAndLeavesTheFileAlone)
 {
     const QString book = Path("book.xlsx");
