@@ -222,6 +222,8 @@ bool ColumnOf(const char* ref, std::uint32_t& col)
 std::string SheetNumberText(double value)
 {
     char buf[64];
+    if (value == 0.0)
+        value = 0.0; // a stored -0 shows as 0
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     return std::string(buf, res.ptr);
 }
