@@ -302,3 +302,11 @@ TEST_F(Startup, StoredJobFileKeepsProbeToBitAndItsPressureRange)
     EXPECT_EQ(theApp.m_strGammaProbeNumber, QStringLiteral("7"));
     EXPECT_EQ(theApp.MainWindowTitle(), Path("job.dat") + QStringLiteral("-HXMWD"));
 }
+
+TEST(StartupValues, OnlyARestartedProcessWaitsForTheLock)
+{
+    qputenv("HXMWD_RESTARTED", "1");
+    EXPECT_GT(InstanceLockWaitMs(), 0);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("HXMWD_RESTARTED")); // not handed on to children
+    EXPECT_EQ(InstanceLockWaitMs(), 0);
+}

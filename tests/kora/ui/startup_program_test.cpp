@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -131,5 +134,30 @@ TEST_F(StartupProgram, SecondInstanceIsRefusedBeforeAnyChoice)
     running.unlock();
     r = Run(DataFile("job.dat"), QStringLiteral("yes"));
     EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(DataFile("job.dat")));
+}
+
+TEST_F(StartupProgram, RestartedProcessWaitsForTheClosingOne)
+{
+    QLockFile closing(m_runtime.filePath(QStringLiteral("hxmwd.lock")));
+    ASSERT_TRUE(closing.tryLock(0));
+    QProcess restarted;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HXMWD_MESSAGES"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    env.insert(QStringLiteral("HXMWD_FILE_DIALOG"), DataFile("job.dat"));
+    env.insert(QStringLiteral("HXMWD_RESTARTED"), QStringLiteral("1"));
+    restarted.setProcessEnvironment(env);
+    restarted.start(QStringLiteral(HXMWD_APP_PATH),
+                    {QStringLiteral("--root"), m_root.path(), QStringLiteral("--quit-after-start")});
+    ASSERT_TRUE(restarted.waitForStarted());
+    // Let the new process reach the lock while the old one still holds it.
+    QThread::msleep(500);
+    closing.unlock();
+    ASSERT_TRUE(restarted.waitForFinished(60000));
+    EXPECT_EQ(restarted.exitCode(), 0);
+    EXPECT_FALSE(restarted.readAllStandardError().contains("MSG\tzh\tinfo"));
     EXPECT_TRUE(QFile::exists(DataFile("job.dat")));
 }
