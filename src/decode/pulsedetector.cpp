@@ -1,0 +1,502 @@
+#include "decode/pulsedetector.h"
+
+#include "decode/decodemath.h"
+#include "decode/pwmdecode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <opencv2/core.hpp>
+
+namespace
+{
+
+// 67-tap low-pass: Hamming-windowed sinc, cut-off 0.05 cycles per sample, unit sum.
+constexpr std::array<double, CPulseDetector::kFilterTaps> kLowPass{
+    -0.0006240066989931, -0.0004797080889209, -0.0002800914690899, 3.843170719702e-19,  0.0003829385148896,
+    0.0008758649192399,  0.00145883850198,    0.002076449174657,   0.002635473299604,   0.003010368102846,
+    0.003057204197818,   0.002635198039114,   0.001633544308422,   -1.517847754768e-18, -0.002233142000464,
+    -0.004930263717419,  -0.007844914268031,  -0.01062652856678,   -0.01284260778174,   -0.01401553721684,
+    -0.01367108177512,   -0.01139368953785,   -0.006882337475699,  3.143738350184e-18,  0.009189951776748,
+    0.02040598378524,    0.0331529031442,     0.04674976353502,    0.06037952136738,    0.07315609018928,
+    0.08420217263088,    0.09272972204798,    0.09811431639276,    0.0999552093378,     0.09811431639276,
+    0.09272972204798,    0.08420217263088,    0.07315609018928,    0.06037952136738,    0.04674976353502,
+    0.0331529031442,     0.02040598378524,    0.009189951776748,   3.143738350184e-18,  -0.006882337475699,
+    -0.01139368953785,   -0.01367108177512,   -0.01401553721684,   -0.01284260778174,   -0.01062652856678,
+    -0.007844914268031,  -0.004930263717419,  -0.002233142000464,  -1.517847754768e-18, 0.001633544308422,
+    0.002635198039114,   0.003057204197818,   0.003010368102846,   0.002635473299604,   0.002076449174657,
+    0.00145883850198,    0.0008758649192399,  0.0003829385148896,  3.843170719702e-19,  -0.0002800914690899,
+    -0.0004797080889209, -0.0006240066989931,
+};
+
+constexpr int kWin = CPulseDetector::kWindowSize;
+constexpr std::size_t kFixedPulseCap = 2000;
+constexpr std::size_t kAdaptivePulseCap = 100;
+constexpr std::size_t kPeakCap = 100;
+// Stick-slip mode never runs the head test that trims the recent list.
+constexpr std::size_t kRecentCap = 2000;
+// A pulse centred by the slot bound is found within this many pulse widths of it.
+constexpr double kDetectionLag = 4.0;
+
+struct MinMax {
+    float max = 0.0f;
+    float min = 0.0f;
+    int iMax = 0;
+    int iMin = 0;
+};
+
+// Largest and smallest of count values (count >= 1); on ties the last position wins.
+MinMax ScanMinMax(const float* values, int count)
+{
+    MinMax r{values[0], values[0], 0, 0};
+    for (int i = 1; i < count; ++i) {
+        if (values[i] >= r.max) {
+            r.max = values[i];
+            r.iMax = i;
+        }
+        if (values[i] <= r.min) {
+            r.min = values[i];
+            r.iMin = i;
+        }
+    }
+    return r;
+}
+
+bool InWindow(int begin, int count)
+{
+    return begin >= 0 && count >= 1 && begin + count <= kWin;
+}
+
+} // namespace
+
+CPulseDetector::CPulseDetector()
+{
+    m_window.fill(kEmptySample);
+    m_shape.fill(kEmptySample);
+}
+
+bool CPulseDetector::SetPulseWidth(unsigned samples)
+{
+    if (samples == 0 || samples * 3 >= static_cast<unsigned>(kWin))
+        return false;
+    m_dPulseWidth = samples;
+    return true;
+}
+
+void CPulseDetector::SetFrameLengths(const SequenceTables& tables)
+{
+    for (int t = 0; t < 3; ++t)
+        m_userFrameLengths[static_cast<std::size_t>(t)] = pwmDecode::GetFrameLength(4 + t, tables);
+}
+
+int CPulseDetector::FrameLengthOf(int type) const
+{
+    if (type >= 4 && type <= 6)
+        return m_userFrameLengths[static_cast<std::size_t>(type - 4)];
+    return pwmDecode::GetFrameLength(type, SequenceTables{});
+}
+
+void CPulseDetector::ResetWave()
+{
+    m_window.fill(kEmptySample);
+    m_shape.fill(kEmptySample);
+    m_pulses.clear();
+    m_nSyncState = -1;
+    m_bTailDecoded = 0;
+}
+
+double CPulseDetector::LowPassFilter(double input)
+{
+    m_delay[0] = input;
+    double out = 0.0;
+    for (int i = 0; i < kFilterTaps; ++i)
+        out += kLowPass[static_cast<std::size_t>(i)] * m_delay[static_cast<std::size_t>(i)];
+    std::memmove(&m_delay[1], &m_delay[0], (kFilterTaps - 1) * sizeof(double));
+    return out;
+}
+
+void CPulseDetector::AppendBlock(const float* samples, int count, bool adaptive)
+{
+    const int n = std::clamp(count, 0, kWin);
+    std::array<float, kWin> filtered;
+    const float* incoming = samples;
+    if (adaptive) {
+        m_nSampleClock += 10;
+        for (int i = 0; i < n; ++i)
+            filtered[static_cast<std::size_t>(i)] =
+                static_cast<float>(std::max(0.0, LowPassFilter(samples[i])));
+        incoming = filtered.data();
+        // Threshold from the last 205 samples above zero, before the window moves.
+        float largest = 0.0f;
+        float smallest = 1.0e8f;
+        for (int pos = 3891; pos < kWin; ++pos) {
+            const float v = m_window[static_cast<std::size_t>(pos)];
+            if (v > 0.0f) {
+                largest = std::max(largest, v);
+                smallest = std::min(smallest, v);
+            }
+        }
+        if (largest != 0.0f && smallest != 1.0e8f)
+            m_dAdaptiveThreshold = smallest + 0.2 * (largest - smallest);
+    }
+    if (n > 0) {
+        std::memmove(m_window.data(), m_window.data() + n, (kWin - n) * sizeof(float));
+        std::memcpy(m_window.data() + (kWin - n), incoming, n * sizeof(float));
+        if (adaptive) {
+            std::memmove(m_shape.data(), m_shape.data() + n, (kWin - n) * sizeof(float));
+            std::fill(m_shape.end() - n, m_shape.end(), 0.0f);
+        }
+    }
+    if (!adaptive)
+        m_shape.fill(kEmptySample);
+    m_nSampleBase += n;
+    m_nSearchPos = std::max(0, m_nSearchPos - n);
+    m_nLastPeak = m_nSearchPos;
+}
+
+void CPulseDetector::ListPulse(double centre, std::size_t cap)
+{
+    if (m_pulses.size() >= cap) {
+        m_pulses.pop_front();
+        if (!m_recentPulses.empty())
+            m_recentPulses.pop_front();
+    }
+    if (m_recentPulses.size() >= kRecentCap)
+        m_recentPulses.pop_front();
+    m_pulses.push_back(centre);
+    m_recentPulses.push_back(centre);
+}
+
+bool CPulseDetector::CheckFixedPulse(int pos, int& first, int& last) const
+{
+    const int n = TruncToInt(1.6 * m_dPulseWidth);
+    if (pos + n >= kWin || n <= 0)
+        return false;
+    int count = 0;
+    first = -1;
+    last = -1;
+    for (int i = pos; i < pos + n; ++i) {
+        if (m_window[static_cast<std::size_t>(i)] > m_dLevel) {
+            ++count;
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (count == 0)
+        return false;
+    const int w = last - first;
+    return w > 0.5 * m_dPulseWidth && w < 1.2 * m_dPulseWidth && std::abs(w - count) < 4;
+}
+
+float CPulseDetector::AddSamplesFixedThreshold(int /*block*/, const float* samples, int count,
+                                               int& pulseIndex, float& interval)
+{
+    AppendBlock(samples, samples ? count : 0, false);
+    for (int pos = m_nSearchPos; pos < kWin; ++pos) {
+        int first = 0;
+        int last = 0;
+        if (m_window[static_cast<std::size_t>(pos)] > m_dLevel && CheckFixedPulse(pos, first, last)) {
+            ListPulse(m_nSampleBase + (first + last) / 2.0, kFixedPulseCap);
+            m_nSearchPos = TruncToInt(last + m_dPulseWidth);
+            pos = m_nSearchPos;
+        }
+    }
+    return AfterSearch(pulseIndex, interval);
+}
+
+float CPulseDetector::AddSamplesAdaptiveThreshold(int /*block*/, const float* samples, int count,
+                                                  int& pulseIndex, float& interval)
+{
+    AppendBlock(samples, samples ? count : 0, true);
+    for (int pos = m_nSearchPos; pos < kWin; ++pos) {
+        int peak = 0;
+        int lo = 0;
+        int hi = 0;
+        if (m_window[static_cast<std::size_t>(pos)] > m_dAdaptiveThreshold &&
+            FindPulseEdges(pos, peak, lo, hi)) {
+            if (hi - lo > 0.2 * m_dPulseWidth) {
+                ListPulse(m_nSampleBase + (lo + hi) / 2.0, kAdaptivePulseCap);
+                if (m_peaks.size() >= kPeakCap)
+                    m_peaks.pop_front();
+                m_peaks.push_back(m_dPeakValue);
+            }
+            m_nSearchPos = TruncToInt(peak + m_dPulseWidth);
+            pos = m_nSearchPos;
+        }
+    }
+    return AfterSearch(pulseIndex, interval);
+}
+
+float CPulseDetector::AfterSearch(int& pulseIndex, float& interval)
+{
+    float result = -1.0f;
+    if (!m_pulses.empty()) {
+        if (m_bStickSlipDecode) {
+            if (m_bStickSlipArmed) {
+                m_bStickSlipArmed = 0;
+                m_pulses.clear();
+            } else {
+                result = MeasureStickSlip();
+            }
+        } else {
+            result = FindSyncHead();
+        }
+    } else if (m_bStickSlipDecode && m_bStickSlipArmed) {
+        m_bStickSlipArmed = 0;
+    }
+    if (result >= 0.0f) {
+        pulseIndex = m_nPulseIndex;
+        interval = result;
+    }
+    return result;
+}
+
+bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
+{
+    const double pw = m_dPulseWidth;
+    const int n = TruncToInt(1.6 * pw);
+    if (a + 3 * pw >= kWin || a - pw < 0 || !InWindow(a, n))
+        return false;
+    const float* w = m_window.data();
+
+    // Mean and first highest sample of the candidate stretch.
+    cv::Mat stretch(1, n, CV_32F, const_cast<float*>(w + a));
+    const double mean = cv::sum(stretch)[0] / n;
+    cv::Point maxLoc;
+    cv::minMaxLoc(stretch, nullptr, nullptr, nullptr, &maxLoc);
+    int p = a + maxLoc.x;
+
+    int s = TruncToInt(p - 1.2 * pw);
+    if (s < m_nLastPeak)
+        s = m_nLastPeak + 1;
+    const int e = TruncToInt(p + pw);
+    if (!InWindow(s, e - s))
+        return false;
+    MinMax r = ScanMinMax(w + s, e - s);
+
+    // A higher sample within half a pulse width after the peak: not the peak yet.
+    if (s + r.iMax + 0.5 * pw >= kWin)
+        return false;
+    const int half = TruncToInt(0.5 * pw);
+    if (half >= 1 && ScanMinMax(w + s + r.iMax, half).max != r.max)
+        return false;
+    if (s + r.iMax != p) {
+        if (s + r.iMax > p)
+            p = s + r.iMax;
+        else
+            return false;
+    }
+    if (r.max - r.min < 0.001 * mean)
+        return false;
+
+    // The rise from the last trough to the peak.
+    if (!InWindow(s, p + 3 - s))
+        return false;
+    r = ScanMinMax(w + s, p + 3 - s);
+    const double max1 = r.max;
+    if (r.iMax - r.iMin > 1.2 * pw || r.iMax - r.iMin < 0.4 * pw)
+        return false;
+
+    const int peak = s + r.iMax;
+    const int nA = TruncToInt(pw);
+    const int b0 = std::max(0, TruncToInt(peak - 1.2 * pw));
+    const int nB = TruncToInt(1.2 * pw);
+    if (!InWindow(peak, nA) || !InWindow(b0, nB))
+        return false;
+    const MinMax after = ScanMinMax(w + peak, nA);
+    const MinMax before = ScanMinMax(w + b0, nB);
+    const double minA = after.min;
+    const double minB = before.min;
+    const int end = peak + after.iMin;
+    if (end >= kWin)
+        return false;
+    if (max1 - minA < 0.001 * mean || max1 - minB < 0.001 * mean)
+        return false;
+    if (max1 - minA <= 0.0 || max1 - minB <= 0.0)
+        return false; // flat: no shape to normalise
+
+    const int base = TruncToInt(std::fabs(minA + minB) / 2.0);
+    int amp = TruncToInt(max1 - std::fabs(minA + minB) / 2.0);
+
+    // A pulse riding on a rising base keeps 80 % of the base rise in its amplitude.
+    int dt = m_nSampleClock - m_nRefClock;
+    if (amp < 0.95 * m_nAmpRef && amp > 0.6 * m_nAmpRef && base > m_nBaseRef && dt < 3 * pw) {
+        amp = TruncToInt((static_cast<double>(base) - m_nBaseRef) * 0.8 + amp);
+        m_nRefClock = m_nSampleClock;
+    }
+    dt = m_nSampleClock - m_nRefClock;
+    if (dt > 3 * pw) {
+        m_nRefClock = m_nSampleClock;
+        m_nBaseRef = base;
+        m_nAmpRef = amp;
+    } else if (m_nBaseRef > base) {
+        m_nBaseRef = base;
+    }
+
+    const int rise = b0 + before.iMin;
+    for (int i = rise; i <= peak; ++i)
+        m_shape[static_cast<std::size_t>(i)] = static_cast<float>((w[i] - minB) / (max1 - minB) * amp + 1.0);
+    for (int i = peak; i <= end; ++i)
+        m_shape[static_cast<std::size_t>(i)] = static_cast<float>((w[i] - minA) / (max1 - minA) * amp + 1.0);
+
+    int lo = -1;
+    for (int i = rise; i <= end; ++i) {
+        if (m_shape[static_cast<std::size_t>(i)] >= m_dLevel) {
+            lo = i;
+            break;
+        }
+    }
+    int hi = -1;
+    for (int i = end; i > rise; --i) {
+        if (m_shape[static_cast<std::size_t>(i)] >= m_dLevel) {
+            hi = i;
+            break;
+        }
+    }
+    if (lo < 0 || hi < 0)
+        lo = hi = 0;
+
+    m_nLastPeak = peak;
+    m_dPeakValue = max1;
+    peakOut = peak;
+    loOut = lo;
+    hiOut = hi;
+    return true;
+}
+
+float CPulseDetector::FindSyncHead()
+{
+    const double pw = m_dPulseWidth;
+    const double g = 9.5 * pw;
+    m_nStatus = 0;
+
+    if (m_bTailDecoded) {
+        // The frame's last pulse went out on its own; no later pulse can join the frame.
+        m_bTailDecoded = 0;
+        const bool complete = m_nPulseIndex >= m_nFrameLength;
+        m_nSyncState = 0;
+        m_pulses.pop_front();
+        m_nPulseIndex = 0;
+        return complete ? -2.0f : -3.0f;
+    }
+    // The newest pulse of a running frame is decoded once the next one shows
+    // where it lies; when two slot lengths pass after its slot without one, it
+    // is decoded alone, as any later pulse could only lose the synchronisation.
+    if (m_nSyncState == 1 && m_pulses.size() == 3 && m_nPulseIndex < m_nFrameLength &&
+        m_nSampleBase + kWin > m_dSlotStart + 3.0 * g + kDetectionLag * pw) {
+        const float result = DecodeSlot(SlotInterval(m_pulses.back()));
+        if (result >= 0.0f)
+            m_bTailDecoded = 1;
+        return result;
+    }
+
+    if (m_pulses.size() < 4)
+        return -1.0f;
+    while (m_pulses.size() > 4)
+        m_pulses.pop_front();
+    while (m_recentPulses.size() > 4)
+        m_recentPulses.pop_front();
+
+    if (m_recentPulses.size() == 4 && m_recentPulses[1] - m_recentPulses[0] < 2.3 * pw &&
+        m_recentPulses[2] - m_recentPulses[1] < 2.3 * pw) {
+        m_nSyncState = 1;
+        m_dSlotStart = m_recentPulses[2] + pw;
+        m_pulses.pop_front();
+        m_recentPulses.pop_front();
+        m_nFrameLength = 10000;
+        m_nPulseIndex = 0;
+        m_nStatus = 0;
+        m_nSlotSkip = 0;
+        return -10.0f;
+    }
+    if (m_nSyncState != 1) {
+        m_pulses.pop_front();
+        return -1000.0f;
+    }
+    if (m_nPulseIndex >= m_nFrameLength) {
+        m_nSyncState = 0;
+        m_pulses.pop_front();
+        m_nPulseIndex = 0;
+        m_nStatus = 0;
+        return -2.0f;
+    }
+
+    const double p3 = m_pulses[3];
+    // Two pulses in one slot: the weaker goes (on equal peaks the older).
+    if (p3 < m_dSlotStart + g - 0.025 * pw) {
+        if (m_peaks.size() <= 1)
+            return -101.0f;
+        const std::size_t newest = m_peaks.size() - 1;
+        const bool dropOlder = m_peaks[newest - 1] <= m_peaks[newest];
+        m_peaks.erase(m_peaks.begin() + static_cast<std::ptrdiff_t>(dropOlder ? newest - 1 : newest));
+        m_pulses.erase(m_pulses.begin() + (dropOlder ? 2 : 3));
+        m_nStatus = -2;
+        m_bPulseError = 1;
+        return -100.0f;
+    }
+    // The pulse p2 is decoded now that p3 shows where it lies.
+    const double interval = SlotInterval(m_pulses[2]);
+    // The next slot is empty.
+    if (p3 > m_dSlotStart + 2.0 * g) {
+        m_nStatus = 0;
+        m_nSlotSkip = 2;
+        m_dSlotStart += g;
+        if (p3 > m_dSlotStart + 2.0 * g) {
+            m_nStatus = 0;
+            m_nSyncState = 0;
+            return -3.0f;
+        }
+    }
+    return DecodeSlot(interval);
+}
+
+double CPulseDetector::SlotInterval(double pulse) const
+{
+    return (pulse - m_dPulseWidth - m_dSlotStart) / 10.0;
+}
+
+float CPulseDetector::DecodeSlot(double interval)
+{
+    const double pw = m_dPulseWidth;
+    m_dSlotStart += 9.5 * pw;
+    if (m_pulses.size() >= 4)
+        m_pulses.pop_front();
+
+    // An empty slot is counted when the pulse after it is decoded.
+    if (m_nSlotSkip == 1) {
+        m_nSlotSkip = 0;
+        m_nPulseIndex += 1;
+    } else if (m_nSlotSkip > 1) {
+        m_nSlotSkip = 1;
+    }
+    m_nPulseIndex += 1;
+
+    if (m_nPulseIndex == 1) {
+        m_nFrameType = TruncToInt(interval * 2.0 / (pw / 10.0) + 0.5);
+        m_nFrameLength = FrameLengthOf(m_nFrameType);
+    }
+    if (interval > 0.0)
+        return static_cast<float>(interval);
+    if (std::fabs(interval) <= 0.2 * pw / 10.0)
+        return 0.0f;
+    m_nSyncState = 0;
+    return -3.0f;
+}
+
+float CPulseDetector::MeasureStickSlip()
+{
+    const double pw = m_dPulseWidth;
+    m_nStickSlipLimit = 17;
+    if (m_pulses.size() < 2)
+        return -1.0f;
+    const double interval = (m_pulses[1] - pw - m_pulses[0]) / 10.0;
+    m_pulses.pop_front();
+    if (interval > m_nStickSlipLimit * pw / 10.0)
+        return -2.0f;
+    if (interval > 0.0)
+        return static_cast<float>(RoundToInt(interval * 2.0 / (pw / 10.0) - 4.0) * 0.2);
+    if (std::fabs(interval) <= 0.2 * pw / 10.0)
+        return 0.0f;
+    return -1000.0f;
+}

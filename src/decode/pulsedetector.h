@@ -1,0 +1,107 @@
+#pragma once
+// Finds mud pulses in the pump-pressure signal and turns them into frame timing.
+// The waveform view hands it every block of ten samples (ten samples a second):
+// raw samples against a fixed level during the probe pulse test, low-pass
+// filtered samples with an adaptive threshold and pulse-shape analysis while
+// sampling or replaying. After each block it runs the synchronisation-head
+// search or, in stick-slip mode, the stick-slip interval measurement.
+//
+// A frame is a head of three close pulses, then a row of time slots of
+// G = 9.5 pulse widths with one pulse per slot; the pulse's position in its
+// slot carries a digit.
+//
+//   not synchronised (0 / -1) --head (-10)--> synchronised, pulse index 0
+//     --> pulses reported with index 1 (frame id), 2, ...
+//     --> frame complete (-2) or sync lost (-3) --> not synchronised
+//
+// One thread: all calls come from the view's handlers on the UI thread.
+#include "kora/defaulttables.h"
+
+#include <array>
+#include <deque>
+
+class CPulseDetector
+{
+  public:
+    static constexpr int kWindowSize = 4096;
+    static constexpr int kFilterTaps = 67;
+    static constexpr float kEmptySample = -10000.0f;
+
+    CPulseDetector();
+
+    // Nominal pulse width in samples; refused (false, width kept) for 0 or a
+    // width too long for three pulses to fit the window.
+    bool SetPulseWidth(unsigned samples);
+    // Frame lengths of the user sequence types 4..6, read when a frame-id
+    // pulse names its type; call when the tables change (or before each block).
+    void SetFrameLengths(const SequenceTables& tables);
+
+    // Append one block (count samples, normally 10) and search. Returns the
+    // head-search or stick-slip code (see FindSyncHead / MeasureStickSlip), or
+    // -1 when nothing was searched. When the result is >= 0, pulseIndex is set
+    // to m_nPulseIndex and interval to the result; otherwise both are untouched.
+    // The block number is not used.
+    float AddSamplesFixedThreshold(int block, const float* samples, int count, int& pulseIndex,
+                                   float& interval);
+    float AddSamplesAdaptiveThreshold(int block, const float* samples, int count, int& pulseIndex,
+                                      float& interval);
+
+    // The view's reset: both windows refilled, the pulse list emptied and the
+    // synchronisation state -1; nothing else changes.
+    void ResetWave();
+
+    // Read by the view.
+    int m_nSampleBase = 0;                     // absolute sample number of window position 0
+    std::array<float, kWindowSize> m_window{}; // latest samples, oldest first
+    std::array<float, kWindowSize> m_shape{};  // normalised pulse shape (adaptive path)
+    int m_nSearchPos = 0;
+    std::deque<double> m_pulses;       // absolute sample numbers of pulse centres
+    std::deque<double> m_recentPulses; // the same centres, for the head test
+    std::deque<double> m_peaks;        // peak value of each adaptive-path pulse
+    double m_dSlotStart = 0.0;         // sample where the current time slot begins
+    int m_nSyncState = 0;              // 1 while a frame runs; 0, or -1 after a reset
+    int m_nBaseRef = 1000000;
+    int m_nRefClock = 0;
+    int m_nSampleClock = 0;
+    int m_nAmpRef = -1;
+    int m_nLastPeak = 0;
+    double m_dLevel = 0.6; // detection level; the view sets the wave scale's threshold
+    double m_dPeakValue = 0.0;
+    int m_nStatus = 0;           // 0 normal, -2 after a pulse was removed from its slot
+    double m_dPulseWidth = 15.0; // PW, samples
+    int m_nFrameLength = 10000;  // pulses of the current frame, frame id included
+    int m_nFrameType = 0;
+    int m_nPulseIndex = 0;      // 1 = the frame-id pulse
+    int m_nSlotSkip = 0;        // 2 when a slot was found empty, 1 on the following pulse
+    int m_nStickSlipLimit = 17; // pulse widths
+    double m_dAdaptiveThreshold = 1000.0;
+
+    // Mode flags of the application, set by the driver before each block;
+    // the detector clears m_bStickSlipArmed.
+    int m_bStickSlipDecode = 0;
+    int m_bStickSlipArmed = 0;
+    // Set when a pulse had to be removed from its slot; the driver hands it on
+    // to the decoder's flag and clears it.
+    int m_bPulseError = 0;
+
+  private:
+    void AppendBlock(const float* samples, int count, bool adaptive);
+    float AfterSearch(int& pulseIndex, float& interval);
+    double LowPassFilter(double input);
+    bool CheckFixedPulse(int pos, int& first, int& last) const;
+    bool FindPulseEdges(int a, int& peak, int& lo, int& hi);
+    void ListPulse(double centre, std::size_t cap);
+    float FindSyncHead();
+    // Seconds from the current slot's first digit position to the pulse.
+    double SlotInterval(double pulse) const;
+    // Moves to the next slot and counts the pulse of the interval.
+    float DecodeSlot(double interval);
+    float MeasureStickSlip();
+    int FrameLengthOf(int type) const;
+
+    std::array<double, kFilterTaps> m_delay{}; // filter inputs, newest first
+    std::array<int, 3> m_userFrameLengths{};   // frame types 4..6
+    // The newest pulse of a frame was decoded without a following pulse: the
+    // next search ends the frame.
+    int m_bTailDecoded = 0;
+};
