@@ -2,7 +2,8 @@
 // live sampling feeds them: blocks of ten samples at ten samples a second.
 // 864,000 samples are 24 hours. Reports the time per run, per-block latency
 // percentiles and the peak resident memory after runs of 1, 6 and 24 hours,
-// which must not grow with the length.
+// which must not grow with the length; and six hours of a silent probe, when
+// every block searches the whole window.
 #include "decode/decodestep.h"
 #include "decode/pulsedetector.h"
 #include "decode/pwmdecode.h"
@@ -67,6 +68,7 @@ class LatencyHistogram
 void BM_DecodeChain(benchmark::State& state)
 {
     const long hours = state.range(0);
+    const bool frames = state.range(1) != 0; // 0: pumps running, probe silent
     const long samples = hours * kSamplesPerHour;
     DecodeSettings settings = DefaultDecodeSettings();
     const SequenceTables tables = DefaultSequenceTables();
@@ -79,7 +81,7 @@ void BM_DecodeChain(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SignalOptions options;
-        options.NoiseSigma = 50.0;
+        options.NoiseSigma = frames ? 50.0 : 5.0; // a quiet line makes the most candidates
         options.DriftAmplitude = 300.0;
         options.AmplitudeJitter = 0.1;
         options.FrameGapSlots = 1.0;
@@ -96,8 +98,8 @@ void BM_DecodeChain(benchmark::State& state)
         for (long done = 0; done < samples; done += static_cast<long>(chunk.size())) {
             state.PauseTiming();
             // Keep frames queued ahead of the samples, then make the next chunk.
-            while (generator.QueuedEnd() <
-                   static_cast<double>(done + static_cast<long>(chunk.size()) + 4096)) {
+            while (frames && generator.QueuedEnd() <
+                                 static_cast<double>(done + static_cast<long>(chunk.size()) + 4096)) {
                 const int t = 6 - (type++ % 3);
                 const FramePlan plan = generator.PlanFrame(t, t == 6 ? survey : toolfaces);
                 generator.QueueFrame(plan);
@@ -138,13 +140,20 @@ void BM_DecodeChain(benchmark::State& state)
     state.counters["p999_us"] = latency.Percentile(99.9);
     state.counters["max_us"] = latency.Percentile(100.0);
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
-    std::printf("%ld h (%ld samples): p50 %.2f us, p99 %.2f us, p99.9 %.2f us per block; peak RSS %ld kB\n",
-                hours, samples, latency.Percentile(50.0), latency.Percentile(99.0), latency.Percentile(99.9),
-                PeakRssKb());
+    std::printf("%ld h (%ld samples%s): p50 %.2f us, p99 %.2f us, p99.9 %.2f us per block; peak RSS %ld kB\n",
+                hours, samples, frames ? "" : ", no pulses", latency.Percentile(50.0),
+                latency.Percentile(99.0), latency.Percentile(99.9), PeakRssKb());
 }
 
 } // namespace
 
-BENCHMARK(BM_DecodeChain)->Arg(1)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DecodeChain)
+    ->ArgNames({"hours", "frames"})
+    ->Args({1, 1})
+    ->Args({6, 1})
+    ->Args({24, 1})
+    ->Args({6, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

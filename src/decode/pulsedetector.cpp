@@ -79,7 +79,10 @@ bool CPulseDetector::SetPulseWidth(unsigned samples)
 {
     if (samples == 0 || samples * 3 >= static_cast<unsigned>(kWin))
         return false;
-    m_dPulseWidth = samples;
+    if (m_dPulseWidth != samples) {
+        m_dPulseWidth = samples;
+        m_knownFailures.fill(KnownFailure{});
+    }
     return true;
 }
 
@@ -103,6 +106,7 @@ void CPulseDetector::ResetWave()
     m_pulses.clear();
     m_nSyncState = -1;
     m_bTailDecoded = 0;
+    m_knownFailures.fill(KnownFailure{});
 }
 
 double CPulseDetector::LowPassFilter(double input)
@@ -258,6 +262,24 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     const int n = TruncToInt(1.6 * pw);
     if (a + 3 * pw >= kWin || a - pw < 0 || !InWindow(a, n))
         return false;
+
+    // Until a pulse is found the same candidates come up block after block;
+    // one whose search failed on the samples alone fails again (a failed
+    // search changes nothing), so it is looked at once.
+    const int at = m_nSampleBase + a;
+    KnownFailure& known = m_knownFailures[static_cast<std::size_t>(at % kWin)];
+    if (known.at == at && m_nSampleBase <= known.maxBase && m_nSampleBase + m_nLastPeak <= known.maxLastPeak)
+        return false;
+    // The failure holds while nothing the search read reaches window position 0
+    // (where the starts clamp) and the last peak stays at or before the search start.
+    double clearance = a - pw;
+    int lastPeakBound = INT_MAX;
+    bool clamped = false;
+    auto failOnContent = [&]() {
+        if (!clamped && clearance >= 0.0)
+            known = KnownFailure{at, m_nSampleBase + static_cast<int>(std::floor(clearance)), lastPeakBound};
+        return false;
+    };
     const float* w = m_window.data();
 
     // Mean and first highest sample of the candidate stretch.
@@ -268,8 +290,13 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     int p = a + maxLoc.x;
 
     int s = TruncToInt(p - 1.2 * pw);
-    if (s < m_nLastPeak)
+    if (s < m_nLastPeak) {
         s = m_nLastPeak + 1;
+        clamped = true;
+    } else {
+        clearance = std::min(clearance, p - 1.2 * pw);
+        lastPeakBound = m_nSampleBase + s;
+    }
     const int e = TruncToInt(p + pw);
     if (!InWindow(s, e - s))
         return false;
@@ -280,15 +307,15 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
         return false;
     const int half = TruncToInt(0.5 * pw);
     if (half >= 1 && ScanMinMax(w + s + r.iMax, half).max != r.max)
-        return false;
+        return failOnContent();
     if (s + r.iMax != p) {
         if (s + r.iMax > p)
             p = s + r.iMax;
         else
-            return false;
+            return failOnContent();
     }
     if (r.max - r.min < 0.001 * mean)
-        return false;
+        return failOnContent();
 
     // The rise from the last trough to the peak.
     if (!InWindow(s, p + 3 - s))
@@ -296,10 +323,14 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     r = ScanMinMax(w + s, p + 3 - s);
     const double max1 = r.max;
     if (r.iMax - r.iMin > 1.2 * pw || r.iMax - r.iMin < 0.4 * pw)
-        return false;
+        return failOnContent();
 
     const int peak = s + r.iMax;
     const int nA = TruncToInt(pw);
+    if (peak - 1.2 * pw < 0.0)
+        clamped = true;
+    else
+        clearance = std::min(clearance, peak - 1.2 * pw);
     const int b0 = std::max(0, TruncToInt(peak - 1.2 * pw));
     const int nB = TruncToInt(1.2 * pw);
     if (!InWindow(peak, nA) || !InWindow(b0, nB))
@@ -312,9 +343,9 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     if (end >= kWin)
         return false;
     if (max1 - minA < 0.001 * mean || max1 - minB < 0.001 * mean)
-        return false;
+        return failOnContent();
     if (max1 - minA <= 0.0 || max1 - minB <= 0.0)
-        return false; // flat: no shape to normalise
+        return failOnContent(); // flat: no shape to normalise
 
     const int base = TruncToInt(std::fabs(minA + minB) / 2.0);
     int amp = TruncToInt(max1 - std::fabs(minA + minB) / 2.0);

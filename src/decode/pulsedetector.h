@@ -18,6 +18,7 @@
 #include "kora/defaulttables.h"
 
 #include <array>
+#include <climits>
 #include <deque>
 
 class CPulseDetector
@@ -101,6 +102,14 @@ class CPulseDetector
 
     std::array<double, kFilterTaps> m_delay{}; // filter inputs, newest first
     std::array<int, 3> m_userFrameLengths{};   // frame types 4..6
+    // Candidates whose edge search failed on the samples alone, by absolute
+    // sample number modulo the window; see FindPulseEdges.
+    struct KnownFailure {
+        int at = INT_MIN;    // absolute sample number of the candidate
+        int maxBase = 0;     // holds while m_nSampleBase stays at or below this
+        int maxLastPeak = 0; // and the last peak (absolute) at or below this
+    };
+    std::array<KnownFailure, kWindowSize> m_knownFailures{};
     // The newest pulse of a frame was decoded without a following pulse: the
     // next search ends the frame.
     int m_bTailDecoded = 0;
