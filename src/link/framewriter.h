@@ -1,0 +1,27 @@
+#pragma once
+// The one way onto the wire. The link thread and user-interface code both write
+// whole frames through it; the mutex keeps frames from interleaving and keeps a
+// write from racing the port's opening or closing. It stands in for the shared
+// port handle and write completion record of the old design.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+
+class CFrameWriter {
+public:
+    // Writes one whole frame to the open transport; false when none is open or it failed.
+    using Sink = std::function<bool(std::span<const std::uint8_t>)>;
+
+    // Link thread, after opening / before closing its transport.
+    void Attach(Sink sink);
+    void Detach();
+
+    // Any thread. A frame written while no transport is open is lost, as a write
+    // to a closed port always was; callers do not retry.
+    bool Write(std::span<const std::uint8_t> frame);
+
+private:
+    std::mutex m_lock;
+    Sink m_sink;
+};

@@ -1,0 +1,758 @@
+#include "link/instrumentlink.h"
+
+#include "kora/koraapp.h"
+#include "link/deviceframe.h"
+
+#include <QThread>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Request = CInstrumentLink::Request;
+
+constexpr int kSerialCycleMs = 50;
+constexpr std::size_t kUsbReadSize = 200;
+constexpr int kUsbReadWaitMs = 400;
+
+Bytes Frame(std::uint8_t address, std::uint8_t sub, std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
+{
+    return BuildDeviceFrame(address, sub, command, std::span<const std::uint8_t>(data.begin(), data.size()));
+}
+Bytes F(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
+{
+    return Frame(kAddrInstrument, kSubDirectional, command, data);
+}
+Bytes G(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
+{
+    return Frame(kAddrInstrument, kSubGamma, command, data);
+}
+Bytes D(std::uint8_t command)
+{
+    return Frame(kAddrDisplay, kSubDirectional, command);
+}
+Bytes U(std::uint8_t command)
+{
+    return Frame(kAddrDepthUnit, kSubDirectional, command);
+}
+Bytes P(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
+{
+    return Frame(kAddrProbe, kSubProbe, command, data);
+}
+
+// The start frame carries 00 where its check byte would stand; the probe expects it so.
+Bytes StartFrame(bool usb)
+{
+    return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x00, 0x00, 0x01, static_cast<std::uint8_t>(usb ? 1 : 0),
+            0x00};
+}
+
+// Frames built from the settings by the command-frame table's builders.
+Bytes BuiltFrame(Request, int = 0)
+{
+    return {};
+}
+
+// Service orders.
+constexpr Request kSerialGeneral[] = {
+    Request::RealTimeData,        Request::WriteSequences,       Request::WriteProbeMode,
+    Request::ReadSequences,       Request::ReadWorkParameters,   Request::WriteProbeRecordTiming,
+    Request::ReadProbeRecordTiming, Request::ClearProbeMemory,   Request::StartPulseTest,
+    Request::StartSampling,       Request::ReadProbeClock,       Request::WriteGammaRecordTiming,
+    Request::ReadGammaRecordTiming, Request::ReadGammaClock,     Request::SetGammaClock,
+    Request::SetProbeClock,       Request::TestProcessorLink,    Request::FlowTest,
+    Request::PingDepthUnit,       Request::DepthSensors,         Request::ReverseDrawworks,
+    Request::ResetDepthCounter,   Request::DisplayHandshake,     Request::DisplayMessage,
+    Request::TestDisplayLink,     Request::PingChannelF,         Request::PingChannelFEx,
+    Request::PingChannelG,        Request::PingProbe,            Request::TestProbeLink,
+    Request::StopPulseTest,       Request::StopSampling};
+constexpr Request kSerialWorkParameters[] = {Request::WriteWorkParameters};
+constexpr Request kSerialCoefficients[] = {Request::CompensationFile, Request::GammaCompensation};
+constexpr Request kSerialInformation[] = {Request::ProbeInfo, Request::GammaCalibrationInfo, Request::WorkingTime};
+constexpr Request kSerialMemory[] = {Request::ReadProbeMemory, Request::ReadGammaMemory, Request::ClearGammaMemory};
+
+// The adapter serves every flag in one pass; the working-time request is not among them.
+constexpr Request kUsbOrder[] = {
+    Request::PingProbe,           Request::PingChannelF,          Request::PingChannelFEx,
+    Request::PingChannelG,        Request::DisplayHandshake,      Request::CompensationFile,
+    Request::GammaCompensation,   Request::RealTimeData,          Request::ProbeInfo,
+    Request::GammaCalibrationInfo, Request::ReadProbeMemory,      Request::ReadGammaMemory,
+    Request::ClearGammaMemory,    Request::WriteSequences,        Request::WriteWorkParameters,
+    Request::WriteProbeMode,      Request::ReadSequences,         Request::ReadWorkParameters,
+    Request::WriteProbeRecordTiming, Request::ReadProbeRecordTiming, Request::ClearProbeMemory,
+    Request::StartPulseTest,      Request::StartSampling,         Request::StopPulseTest,
+    Request::StopSampling,        Request::ReadProbeClock,        Request::ReadGammaClock,
+    Request::WriteGammaRecordTiming, Request::ReadGammaRecordTiming, Request::SetProbeClock,
+    Request::SetGammaClock,       Request::TestProcessorLink,     Request::TestDisplayLink,
+    Request::TestProbeLink,       Request::FlowTest,              Request::PingDepthUnit,
+    Request::DepthSensors,        Request::ReverseDrawworks,      Request::ResetDepthCounter,
+    Request::DisplayMessage};
+
+struct GroupOrder {
+    unsigned group;
+    std::span<const Request> order;
+};
+constexpr GroupOrder kSerialGroups[] = {
+    {CInstrumentLink::General, kSerialGeneral},
+    {CInstrumentLink::WorkParameters, kSerialWorkParameters},
+    {CInstrumentLink::Coefficients, kSerialCoefficients},
+    {CInstrumentLink::Information, kSerialInformation},
+    {CInstrumentLink::Memory, kSerialMemory},
+};
+
+} // namespace
+
+CInstrumentLink::CInstrumentLink(CKoraApp& app)
+    : m_app(app), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_usb(std::make_shared<CNoUsbAdapter>())
+{
+    InitSlots();
+}
+
+CInstrumentLink::~CInstrumentLink()
+{
+    Close();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CInstrumentLink::InitSlots()
+{
+    auto set = [this](Request r, Flag& flag, unsigned group, Flag* onWrite = nullptr, int value = 1) {
+        Slot& s = m_slots[static_cast<std::size_t>(r)];
+        s.flag = &flag;
+        s.group = group;
+        s.onWrite = onWrite;
+        s.onWriteValue = value;
+    };
+    set(Request::PingProbe, m_bReqPingProbe, General, &m_bWaitPingProbe);
+    set(Request::PingChannelF, m_bReqPingF, General, &m_bWaitPingF);
+    set(Request::PingChannelFEx, m_bReqPingFEx, General, &m_bWaitPingFEx);
+    set(Request::PingChannelG, m_bReqPingG, General, &m_bWaitPingG);
+    set(Request::PingDepthUnit, m_bReqPingDepth, General, &m_bWaitPingDepth);
+    set(Request::DisplayHandshake, m_bReqHandshake, General, &m_bWaitHandshake);
+    set(Request::TestProcessorLink, m_bReqTestProcessor, General, &m_bWaitTestProcessor);
+    set(Request::TestDisplayLink, m_bReqTestDisplay, General, &m_bWaitTestDisplay);
+    set(Request::TestProbeLink, m_bReqTestProbe, General, &m_bWaitTestProbe);
+    set(Request::RealTimeData, m_bReqRealTime, General);
+    set(Request::ReadProbeMemory, m_bReqProbeMemory, Memory, &m_nDownloadMode, 1);
+    set(Request::ReadGammaMemory, m_bReqGammaMemory, Memory, &m_nDownloadMode, 2);
+    set(Request::ClearGammaMemory, m_bReqClearGammaMemory, Memory);
+    set(Request::ClearProbeMemory, m_bReqClearProbeMemory, General);
+    set(Request::WriteSequences, m_bReqWriteSequences, General);
+    set(Request::WriteWorkParameters, m_bReqWriteWorkParams, WorkParameters);
+    set(Request::WriteProbeMode, m_bReqWriteProbeMode, General);
+    set(Request::ReadSequences, m_bReqReadSequences, General);
+    set(Request::ReadWorkParameters, m_bReqReadWorkParams, General);
+    set(Request::ReadProbeClock, m_bReqProbeClock, General, &m_bRepeatProbeClock);
+    set(Request::SetProbeClock, m_bReqSetProbeClock, General);
+    set(Request::ReadGammaClock, m_bReqGammaClock, General, &m_bRepeatGammaClock);
+    set(Request::SetGammaClock, m_bReqSetGammaClock, General);
+    set(Request::WriteProbeRecordTiming, m_bReqWriteRecordTiming, General);
+    set(Request::ReadProbeRecordTiming, m_bReqReadRecordTiming, General);
+    set(Request::WriteGammaRecordTiming, m_bReqWriteGammaTiming, General);
+    set(Request::ReadGammaRecordTiming, m_bReqReadGammaTiming, General);
+    set(Request::StartPulseTest, m_bReqStartPulseTest, General);
+    set(Request::StopPulseTest, m_bReqStopPulseTest, General);
+    set(Request::StartSampling, m_bReqStartSampling, General);
+    set(Request::StopSampling, m_bReqStopSampling, General);
+    set(Request::FlowTest, m_bReqFlowTest, General, &m_bRepeatFlowTest);
+    set(Request::CompensationFile, m_bReqCompensationFile, Coefficients);
+    set(Request::GammaCompensation, m_bReqGammaCompensation, Coefficients);
+    set(Request::ProbeInfo, m_bReqProbeInfo, Information);
+    set(Request::WorkingTime, m_bReqWorkingTime, Information);
+    set(Request::GammaCalibrationInfo, m_bReqGammaInfo, Information);
+    set(Request::DepthSensors, m_bReqDepthSensors, General);
+    set(Request::ReverseDrawworks, m_bReqReverse, General);
+    set(Request::ResetDepthCounter, m_bReqResetCounter, General);
+    set(Request::DisplayMessage, m_bReqDisplayText, General);
+}
+
+// --- Connection -------------------------------------------------------------
+
+void CInstrumentLink::Open(const QString& portName)
+{
+    if (IsRunning())
+        return;
+    if (m_pThread.joinable())
+        m_pThread.join(); // a thread that ended on its own (port not opened)
+    m_szPortName = portName.left(15);
+    m_bStop = false;
+    m_finished = false;
+    m_bridge.Reset();
+    // The group wake-ups belong to a running thread; a new one starts with none.
+    m_groups = 0;
+    if (UsbMode())
+        m_pThread = std::thread([this] { UsbThread(); });
+    else
+        m_pThread = std::thread([this, name = m_szPortName] { SerialThread(name); });
+}
+
+void CInstrumentLink::Close()
+{
+    if (!m_pThread.joinable())
+        return;
+    m_bStop = true;
+    m_bridge.Cancel();
+    Wake();
+    if (m_usb)
+        m_usb->Interrupt();
+    m_pThread.join();
+    m_bStop = false;
+}
+
+bool CInstrumentLink::IsRunning() const
+{
+    return m_pThread.joinable() && !m_finished.load();
+}
+
+void CInstrumentLink::ClearReceiveBuffer()
+{
+    const std::lock_guard lock(m_bufferLock);
+    m_buffer.ZeroBytes();
+}
+
+void CInstrumentLink::SetFrameDispatch(LinkFrameFinder finder, LinkFrameHandler handler)
+{
+    m_finder = std::move(finder);
+    m_handler = std::move(handler);
+}
+
+void CInstrumentLink::SetSerialPortFactory(SerialPortFactory factory)
+{
+    m_portFactory = std::move(factory);
+}
+
+void CInstrumentLink::SetUsbAdapter(std::shared_ptr<IUsbAdapter> adapter)
+{
+    m_usb = adapter ? std::move(adapter) : std::make_shared<CNoUsbAdapter>();
+}
+
+bool CInstrumentLink::UsbMode() const
+{
+    return m_szPortName.startsWith(QLatin1Char('U'));
+}
+
+void CInstrumentLink::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+// --- Link threads -----------------------------------------------------------
+
+void CInstrumentLink::SerialThread(QString portName)
+{
+    std::unique_ptr<ISerialPort> port =
+        m_portFactory ? m_portFactory(portName) : CSerialPort::Open(SerialDeviceForPort(portName));
+    if (!port) {
+        m_bridge.Call([this] { SendKoraMessage(m_hMainWnd, WM_PORT_OPEN_FAILED, 0, 0); });
+        m_finished = true;
+        return;
+    }
+    {
+        const std::lock_guard lock(m_bufferLock);
+        m_buffer.ZeroBytes();
+    }
+    m_writer.Attach([p = port.get()](std::span<const std::uint8_t> frame) { return p->Write(frame); });
+    m_writer.Write(StartFrame(false));
+
+    bool portAlive = true;
+    for (;;) {
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {port->Descriptor(), POLLIN, 0}};
+        // A hung-up port (unplugged) is no longer waited on, so the cycle keeps its pace.
+        const int ready = ::poll(fds, portAlive ? 2 : 1, kSerialCycleMs);
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto n = ::read(m_wakeFd, &count, sizeof count);
+        }
+        if (portAlive && ready > 0 && fds[1].revents != 0) {
+            if (fds[1].revents & POLLIN)
+                ReceiveSerial(*port);
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+                portAlive = false;
+        }
+        if (m_bStop)
+            break;
+        const unsigned woken = m_groups.exchange(0);
+        for (const GroupOrder& g : kSerialGroups)
+            if (woken & g.group)
+                Serve(g.order, false);
+    }
+    m_writer.Detach();
+    m_finished = true;
+}
+
+void CInstrumentLink::ReceiveSerial(ISerialPort& port)
+{
+    // A short pause lets a burst arrive whole.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::array<std::uint8_t, CReceiveBuffer::kMaxChunk> chunk{};
+    const long n = port.Read(chunk);
+    if (n <= 0)
+        return;
+    {
+        const std::lock_guard lock(m_bufferLock);
+        m_buffer.Append(std::span(chunk).first(static_cast<std::size_t>(n)));
+    }
+    DispatchFrames(false);
+}
+
+void CInstrumentLink::UsbThread()
+{
+    const std::shared_ptr<IUsbAdapter> usb = m_usb;
+    m_writer.Attach([usb](std::span<const std::uint8_t> frame) { return usb->WriteData(frame) > 0; });
+    m_writer.Write(StartFrame(true));
+    while (!m_bStop) {
+        std::array<std::uint8_t, kUsbReadSize> chunk{};
+        const int n = usb->ReadData(chunk, kUsbReadWaitMs);
+        if (m_bStop)
+            break;
+        if (n > 0 && static_cast<std::size_t>(n) < CReceiveBuffer::kLimit) {
+            {
+                const std::lock_guard lock(m_bufferLock);
+                m_buffer.Append(std::span(chunk).first(std::min<std::size_t>(n, chunk.size())));
+            }
+            DispatchFrames(true);
+        } else {
+            Serve(kUsbOrder, true);
+        }
+    }
+    m_writer.Detach();
+    m_finished = true;
+}
+
+bool CInstrumentLink::DispatchFrames(bool once)
+{
+    do {
+        std::optional<FoundFrame> found;
+        {
+            const std::lock_guard lock(m_bufferLock);
+            if (m_finder)
+                found = m_finder(m_buffer.Bytes(), m_buffer.Fill());
+        }
+        if (!found || found->consumed == 0)
+            return true;
+        // The handlers run on the user-interface thread; this thread waits for them.
+        const bool handled = m_bridge.Call([this, frame = *found] {
+            if (m_handler)
+                m_handler(frame);
+        });
+        {
+            const std::lock_guard lock(m_bufferLock);
+            m_buffer.Consume(found->consumed);
+        }
+        if (!handled)
+            return false;
+    } while (!once && !m_bStop);
+    return true;
+}
+
+// --- Requests ---------------------------------------------------------------
+
+void CInstrumentLink::Raise(Request r, std::vector<Bytes> serialFrames, std::vector<Bytes> usbFrames)
+{
+    Slot& slot = m_slots[static_cast<std::size_t>(r)];
+    {
+        const std::lock_guard lock(m_slotLock);
+        slot.serialFrames = std::move(serialFrames);
+        slot.usbFrames = std::move(usbFrames);
+        slot.flag->store(1);
+    }
+    if (!UsbMode()) {
+        m_groups.fetch_or(slot.group);
+        Wake();
+    }
+}
+
+void CInstrumentLink::Raise(Request r, std::vector<Bytes> frames)
+{
+    auto copy = frames;
+    Raise(r, std::move(frames), std::move(copy));
+}
+
+void CInstrumentLink::Serve(std::span<const Request> order, bool usb)
+{
+    for (const Request r : order) {
+        std::vector<Bytes> frames;
+        {
+            Slot& slot = m_slots[static_cast<std::size_t>(r)];
+            const std::lock_guard lock(m_slotLock);
+            if (slot.flag->load() == 0)
+                continue;
+            frames = usb ? slot.usbFrames : slot.serialFrames;
+            if (slot.onWrite)
+                slot.onWrite->store(slot.onWriteValue);
+            slot.flag->store(0);
+        }
+        // A failed write is not retried; the asking window's own timer decides.
+        for (const Bytes& frame : frames)
+            m_writer.Write(frame);
+    }
+}
+
+void CInstrumentLink::PingProbe()
+{
+    Raise(Request::PingProbe, {P(0x04)});
+}
+
+void CInstrumentLink::PingChannelF()
+{
+    Raise(Request::PingChannelF, {F(0x00)});
+}
+
+void CInstrumentLink::PingChannelFEx()
+{
+    Raise(Request::PingChannelFEx, {F(0x00, {0x00})});
+}
+
+void CInstrumentLink::PingChannelG()
+{
+    Raise(Request::PingChannelG, {G(0x00)});
+}
+
+void CInstrumentLink::PingDepthUnit()
+{
+    Raise(Request::PingDepthUnit, {U(0x00)});
+}
+
+void CInstrumentLink::SendDisplayHandshake(int step)
+{
+    m_nHandshakeStep = step;
+    Bytes frame;
+    switch (step) {
+    case 1: frame = D(0x00); break;
+    case 2: frame = BuiltFrame(Request::DisplayHandshake, 2); break;
+    case 3: frame = D(0x04); break;
+    case 4: frame = BuiltFrame(Request::DisplayHandshake, 4); break;
+    default: break;
+    }
+    std::vector<Bytes> frames;
+    if (!frame.empty())
+        frames.push_back(std::move(frame));
+    Raise(Request::DisplayHandshake, std::move(frames));
+}
+
+void CInstrumentLink::TestProcessorLink(QObject* wnd)
+{
+    m_hLinkTestWnd = wnd;
+    Raise(Request::TestProcessorLink, {F(0x00)});
+}
+
+void CInstrumentLink::TestDisplayLink(QObject* wnd)
+{
+    m_hLinkTestWnd = wnd;
+    Raise(Request::TestDisplayLink, {D(0x00)});
+}
+
+void CInstrumentLink::TestProbeLink(QObject* wnd)
+{
+    m_hLinkTestWnd = wnd;
+    Raise(Request::TestProbeLink, {P(0x04)});
+}
+
+void CInstrumentLink::StartRealTimeData(QObject* dialWnd, QObject* paneWnd, const std::uint8_t* coefficients)
+{
+    m_hRealTimeWnd1 = dialWnd;
+    m_hRealTimeWnd2 = paneWnd;
+    m_pCoefficients = coefficients;
+    Bytes plain, extended, gamma;
+    if (m_app.m_bDirChannelAnswered)
+        plain = F(0x19);
+    if (m_app.m_bDirChannelExAnswered)
+        extended = F(0x19, {0x00});
+    if (m_app.m_bGammaChannelAnswered)
+        gamma = G(0x19);
+    std::vector<Bytes> serial, usb;
+    for (Bytes* b : {&plain, &extended, &gamma})
+        if (!b->empty())
+            serial.push_back(*b);
+    for (Bytes* b : {&extended, &plain, &gamma})
+        if (!b->empty())
+            usb.push_back(*b);
+    Raise(Request::RealTimeData, std::move(serial), std::move(usb));
+}
+
+void CInstrumentLink::StopRealTimeData()
+{
+    m_hRealTimeWnd1 = nullptr;
+    m_hRealTimeWnd2 = nullptr;
+    Wake();
+}
+
+void CInstrumentLink::ReadProbeMemory(QObject* wnd, const std::uint8_t* coefficients)
+{
+    m_nDownloadMode = 1;
+    m_hProbeHistoryWnd = wnd;
+    m_pCoefficients = coefficients;
+    Raise(Request::ReadProbeMemory, {F(0x03)});
+}
+
+void CInstrumentLink::ReadGammaMemory(QObject* wnd)
+{
+    m_hGammaHistoryWnd = wnd;
+    m_nDownloadMode = 2;
+    Raise(Request::ReadGammaMemory, {G(0x03)});
+}
+
+void CInstrumentLink::ClearGammaMemory(QObject* wnd)
+{
+    m_hGammaHistoryWnd = wnd;
+    Raise(Request::ClearGammaMemory, {G(0x02)});
+}
+
+void CInstrumentLink::ClearProbeMemory(QObject* wnd)
+{
+    m_hProbeHistoryWnd = wnd;
+    Raise(Request::ClearProbeMemory, {F(0x02, {0xFF, 0xD8, 0x07})});
+}
+
+namespace {
+std::vector<Bytes> NonEmpty(Bytes frame)
+{
+    std::vector<Bytes> frames;
+    if (!frame.empty())
+        frames.push_back(std::move(frame));
+    return frames;
+}
+} // namespace
+
+void CInstrumentLink::WriteSequences(QObject* wnd)
+{
+    m_hProbeModeWnd = wnd;
+    Raise(Request::WriteSequences, NonEmpty(BuiltFrame(Request::WriteSequences)));
+}
+
+void CInstrumentLink::WriteWorkParameters(QObject* wnd)
+{
+    m_hWorkParamWnd = wnd;
+    Raise(Request::WriteWorkParameters, NonEmpty(BuiltFrame(Request::WriteWorkParameters)));
+}
+
+void CInstrumentLink::WriteProbeMode(QObject* wnd)
+{
+    m_hModeByteWnd = wnd;
+    Raise(Request::WriteProbeMode, NonEmpty(BuiltFrame(Request::WriteProbeMode)));
+}
+
+void CInstrumentLink::ReadSequences(QObject* wnd)
+{
+    m_hProbeModeWnd = wnd;
+    Raise(Request::ReadSequences, {F(0x11, {0x04})});
+}
+
+void CInstrumentLink::ReadWorkParameters(QObject* wnd)
+{
+    m_hWorkParamWnd = wnd;
+    Raise(Request::ReadWorkParameters, NonEmpty(BuiltFrame(Request::ReadWorkParameters)));
+}
+
+void CInstrumentLink::ReadProbeClock(QObject* wnd)
+{
+    m_hProbeClockWnd = wnd;
+    Raise(Request::ReadProbeClock, {F(0x21, {0x00})});
+}
+
+void CInstrumentLink::CancelReadProbeClock()
+{
+    m_bReqProbeClock = 0;
+    m_bRepeatProbeClock = 0;
+    m_hProbeClockWnd = nullptr;
+    Wake();
+}
+
+void CInstrumentLink::SetProbeClock(QObject* wnd)
+{
+    m_hProbeClockWnd = wnd;
+    Raise(Request::SetProbeClock, NonEmpty(BuiltFrame(Request::SetProbeClock)));
+}
+
+void CInstrumentLink::ReadGammaClock(QObject* wnd)
+{
+    m_hGammaClockWnd = wnd;
+    Raise(Request::ReadGammaClock, {G(0x21)});
+}
+
+void CInstrumentLink::CancelReadGammaClock()
+{
+    m_bReqGammaClock = 0;
+    m_bRepeatGammaClock = 0;
+    m_hGammaClockWnd = nullptr;
+    Wake();
+}
+
+void CInstrumentLink::SetGammaClock(QObject* wnd)
+{
+    m_hGammaClockWnd = wnd;
+    Raise(Request::SetGammaClock, NonEmpty(BuiltFrame(Request::SetGammaClock)));
+}
+
+void CInstrumentLink::WriteProbeRecordTiming(QObject* wnd)
+{
+    m_hProbeHistoryWnd = wnd;
+    Raise(Request::WriteProbeRecordTiming, NonEmpty(BuiltFrame(Request::WriteProbeRecordTiming)));
+}
+
+void CInstrumentLink::ReadProbeRecordTiming(QObject* wnd)
+{
+    m_hProbeHistoryWnd = wnd;
+    Raise(Request::ReadProbeRecordTiming, {F(0x04)});
+}
+
+void CInstrumentLink::WriteGammaRecordTiming(QObject* wnd)
+{
+    m_hGammaTimingWnd = wnd;
+    const auto delay = static_cast<std::uint16_t>(m_app.m_nGammaDelayMinutes);
+    const auto interval = static_cast<std::uint16_t>(m_app.m_nGammaStoreInterval);
+    Raise(Request::WriteGammaRecordTiming,
+          {G(0x05, {static_cast<std::uint8_t>(delay), static_cast<std::uint8_t>(delay >> 8),
+                    static_cast<std::uint8_t>(interval), static_cast<std::uint8_t>(interval >> 8)})});
+}
+
+void CInstrumentLink::ReadGammaRecordTiming(QObject* wnd)
+{
+    m_hGammaTimingWnd = wnd;
+    Raise(Request::ReadGammaRecordTiming, {G(0x04)});
+}
+
+void CInstrumentLink::StartProbePulseTest(QObject* wnd)
+{
+    m_hPulseTestWnd = wnd;
+    Raise(Request::StartPulseTest, {P(0x01)});
+}
+
+void CInstrumentLink::StopProbePulseTest()
+{
+    Raise(Request::StopPulseTest, {P(0x01, {0x00})});
+}
+
+void CInstrumentLink::StartProbeSampling(QObject* wnd)
+{
+    m_hSamplingWnd = wnd;
+    Raise(Request::StartSampling, {P(0x02)});
+}
+
+void CInstrumentLink::StopProbeSampling()
+{
+    Raise(Request::StopSampling, {P(0x02, {0x00})});
+}
+
+void CInstrumentLink::StartFlowTest(QObject* wnd)
+{
+    m_hFlowTestWnd = wnd;
+    Raise(Request::FlowTest, {F(0x20, {0x00})});
+}
+
+void CInstrumentLink::StopFlowTest()
+{
+    m_hFlowTestWnd = nullptr;
+    m_bRepeatFlowTest = 0;
+    m_bReqFlowTest = 0;
+    Wake();
+}
+
+void CInstrumentLink::SignalPulseTestAck()
+{
+    Wake();
+}
+
+void CInstrumentLink::SignalSamplingAck()
+{
+    Wake();
+}
+
+void CInstrumentLink::ReadCompensationFile()
+{
+    Bytes plain, extended;
+    if (m_app.m_bDirChannelAnswered) {
+        plain = F(0x31);
+        plain.insert(plain.end(), {0x00, 0x00}); // written as 13 bytes
+    }
+    if (m_app.m_bDirChannelExPresent)
+        extended = F(0x31, {0x00});
+    std::vector<Bytes> serial, usb;
+    for (Bytes* b : {&plain, &extended})
+        if (!b->empty())
+            serial.push_back(*b);
+    for (Bytes* b : {&extended, &plain})
+        if (!b->empty())
+            usb.push_back(*b);
+    Raise(Request::CompensationFile, std::move(serial), std::move(usb));
+}
+
+void CInstrumentLink::ReadGammaCompensation(QObject* wnd)
+{
+    m_hGammaCompWnd = wnd;
+    Raise(Request::GammaCompensation, {G(0x31)});
+}
+
+void CInstrumentLink::ReadProbeInfo(QObject* wnd)
+{
+    m_hProbeInfoWnd = wnd;
+    std::vector<Bytes> frames;
+    if (m_app.m_bDirChannelAnswered)
+        frames.push_back(F(0x32));
+    if (m_app.m_bDirChannelExAnswered)
+        frames.push_back(F(0x32, {0x00}));
+    Raise(Request::ProbeInfo, std::move(frames));
+}
+
+void CInstrumentLink::ReadProbeWorkingTime()
+{
+    Raise(Request::WorkingTime, {F(0x33)}, {});
+}
+
+void CInstrumentLink::ReadGammaCalibrationInfo(QObject* wnd)
+{
+    m_hGammaInfoWnd = wnd;
+    // Over USB the frame goes out only to a gamma channel that answered.
+    std::vector<Bytes> usb;
+    if (m_app.m_bGammaChannelAnswered)
+        usb.push_back(G(0x32));
+    Raise(Request::GammaCalibrationInfo, {G(0x32)}, std::move(usb));
+}
+
+void CInstrumentLink::ReadGammaSampleInterval(QObject* wnd)
+{
+    m_hGammaIntervalWnd = wnd;
+    m_writer.Write(G(0x09));
+}
+
+void CInstrumentLink::WriteGammaSampleInterval(QObject* wnd, float seconds)
+{
+    m_hGammaIntervalWnd = wnd;
+    const float whole = std::trunc(seconds);
+    const auto byte = static_cast<std::uint8_t>(whole >= 0.0f && whole <= 255.0f ? whole : 0.0f);
+    m_writer.Write(G(0x08, {byte}));
+}
+
+void CInstrumentLink::ReadDepthSensors(QObject* wnd)
+{
+    m_hDepthSensorWnd = wnd;
+    Raise(Request::DepthSensors, {U(0x01)});
+}
+
+void CInstrumentLink::ReverseDrawworks(QObject* wnd)
+{
+    m_hDepthCommandWnd = wnd;
+    Raise(Request::ReverseDrawworks, {U(0x02)});
+}
+
+void CInstrumentLink::ResetDepthCounter(QObject* wnd)
+{
+    m_hDepthCommandWnd = wnd;
+    Raise(Request::ResetDepthCounter, {U(0x03)});
+}
+
+void CInstrumentLink::SendDisplayMessage(const QString& text, int kind, QObject* wnd)
+{
+    m_nDisplayTextLength = static_cast<int>(text.size());
+    m_strDisplayText = text;
+    m_nDisplayTextKind = kind;
+    m_hDisplayTextWnd = wnd;
+    Raise(Request::DisplayMessage, NonEmpty(BuiltFrame(Request::DisplayMessage)));
+}

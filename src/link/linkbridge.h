@@ -1,0 +1,42 @@
+#pragma once
+// Hands work from the link thread to the user-interface thread and waits until
+// it ran there, as a synchronous window message always made the link wait.
+//
+//   link thread: Call(work) --post--> UI thread runs work --done--> Call returns true
+//                     \--- Cancel() from any thread: Call returns false at once;
+//                          work not yet started never runs, work already running
+//                          finishes on its own (it owns copies of what it reads).
+//
+// Cancel is what lets the user-interface thread stop and join the link thread,
+// even from inside a handler that the link thread is waiting for.
+#include <QObject>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CLinkBridge {
+public:
+    // Work runs on the thread that constructs the bridge.
+    CLinkBridge();
+    ~CLinkBridge();
+    CLinkBridge(const CLinkBridge&) = delete;
+    CLinkBridge& operator=(const CLinkBridge&) = delete;
+
+    // Link thread: true once work has run on the user-interface thread; false
+    // when the bridge is or becomes cancelled. Called on the user-interface thread
+    // itself it runs work directly.
+    bool Call(std::function<void()> work);
+    // Any thread: ends every wait and refuses further calls until Reset.
+    void Cancel();
+    void Reset();
+
+private:
+    struct Job;
+    void Run(const std::shared_ptr<Job>& job);
+
+    std::unique_ptr<QObject> m_receiver;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_cancelled = false;
+};

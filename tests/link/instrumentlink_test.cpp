@@ -1,0 +1,189 @@
+// The serial link over a pty pair: start frame, answers handed to the
+// user-interface thread while the link waits, closed windows, stop and reopen.
+#include "instrumentlink_testkit.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace linktest;
+using testsupport::fromHex;
+
+namespace {
+
+class SerialLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.ok());
+        link.SetMainWindow(&mainWnd);
+        // Every answer goes to the depth-sensor window with its command as wParam.
+        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
+            ++handled;
+            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
+            if (alsoOnFrame)
+                alsoOnFrame(f);
+        });
+    }
+    void TearDown() override
+    {
+        Watchdog guard(5, "Close");
+        link.Close();
+    }
+
+    void OpenAndSkipStart()
+    {
+        link.Open(QStringLiteral("COM1"));
+        ASSERT_EQ(dev.Receive(12).size(), 12u);
+    }
+
+    FakeDevice dev;
+    CKoraApp app;
+    CInstrumentLink link{app};
+    RecordingWindow mainWnd;
+    RecordingWindow wnd;
+    int handled = 0;
+    std::function<void(const FoundFrame&)> alsoOnFrame;
+};
+
+const Bytes kSerialStart = fromHex("FF FF FF FF FF FF E0 00 00 01 00 00");
+
+} // namespace
+
+TEST_F(SerialLink, WritesTheSerialStartFrameBeforeAnyRequest)
+{
+    link.PingProbe(); // raised before the thread runs: waits for its group to wake again
+    link.Open(QStringLiteral("COM1"));
+    EXPECT_EQ(dev.Receive(12), kSerialStart);
+    EXPECT_TRUE(dev.ReceiveFor(150).empty());
+    link.PingChannelF(); // wakes the general group: both pings go, in service order
+    EXPECT_EQ(dev.Receive(22), Cat({fromHex("FF FF FF FF FF FF 01 46 00 00 47"),
+                                    fromHex("FF FF FF FF FF FF E0 00 04 00 E4")}));
+}
+
+TEST_F(SerialLink, AnswerReachesItsWindowOnTheUiThreadWhileTheLinkWaits)
+{
+    OpenAndSkipStart();
+    link.ReadDepthSensors(&wnd);
+    EXPECT_EQ(dev.Receive(11), fromHex("FF FF FF FF FF FF 41 46 01 00 06"));
+
+    Bytes writtenDuringHandler;
+    wnd.onMessage = [&](unsigned) {
+        // A request from inside the handler waits until the link thread is let go.
+        link.PingDepthUnit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        writtenDuringHandler = dev.ReceiveNow();
+    };
+    dev.Send(Answer(0x41, 0x01, Bytes(8, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 1; }));
+    EXPECT_EQ(wnd.got[0].msg, WM_DEPTH_SENSORS);
+    EXPECT_TRUE(wnd.got[0].onUiThread);
+    EXPECT_TRUE(writtenDuringHandler.empty());
+    EXPECT_EQ(dev.Receive(11), fromHex("FF FF FF FF FF FF 41 46 00 00 07"));
+}
+
+TEST_F(SerialLink, AnswersOfOneReadRunInOrderAndAPartialAnswerWaits)
+{
+    OpenAndSkipStart();
+    link.ReadDepthSensors(&wnd);
+    dev.Send(Cat({fromHex("FF FF FF FF FF 03"), Answer(0x01, 0x02), Answer(0x01, 0x05, {1, 2}), Answer(0x41, 0x03)}));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 3; }));
+    EXPECT_EQ(wnd.got[0].wParam, 0x02u);
+    EXPECT_EQ(wnd.got[1].wParam, 0x05u);
+    EXPECT_EQ(wnd.got[2].wParam, 0x03u);
+
+    const Bytes split = Answer(0x01, 0x09, {0x10});
+    dev.Send(Bytes(split.begin(), split.begin() + 7));
+    PumpEventsFor(150);
+    EXPECT_EQ(wnd.got.size(), 3u);
+    dev.Send(Bytes(split.begin() + 7, split.end()));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 4; }));
+    EXPECT_EQ(wnd.got[3].wParam, 0x09u);
+}
+
+TEST_F(SerialLink, AClosedWindowReceivesNothingAndTheLinkGoesOn)
+{
+    OpenAndSkipStart();
+    {
+        RecordingWindow gone;
+        link.ReadDepthSensors(&gone);
+    }
+    dev.Send(Answer(0x41, 0x01, Bytes(8, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return handled == 1; }));
+
+    link.ReadDepthSensors(&wnd);
+    dev.Send(Answer(0x41, 0x01, Bytes(8, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 1; }));
+}
+
+TEST_F(SerialLink, CloseFromInsideAHandlerReturns)
+{
+    OpenAndSkipStart();
+    bool closed = false;
+    alsoOnFrame = [&](const FoundFrame&) {
+        Watchdog guard(5, "Close inside a handler");
+        link.Close();
+        closed = true;
+    };
+    dev.Send(Cat({Answer(0x01, 0x02), Answer(0x01, 0x03)}));
+    ASSERT_TRUE(WaitUntil([&] { return closed; }));
+    EXPECT_FALSE(link.IsRunning());
+    PumpEventsFor(100);
+    EXPECT_EQ(handled, 1); // the second answer was not handed over any more
+}
+
+TEST_F(SerialLink, CloseWhileAnAnswerWaitsForTheUiThreadDropsIt)
+{
+    OpenAndSkipStart();
+    dev.Send(Answer(0x01, 0x02));
+    // Not running events: the link thread reads the answer and waits for us.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        Watchdog guard(5, "Close with an answer in flight");
+        link.Close();
+    }
+    EXPECT_FALSE(link.IsRunning());
+    PumpEventsFor(100);
+    EXPECT_EQ(handled, 0);
+}
+
+TEST_F(SerialLink, ReopensWithOneFreshThread)
+{
+    link.Open(QStringLiteral("COM1"));
+    link.Open(QStringLiteral("COM1")); // ignored while running
+    EXPECT_EQ(dev.Receive(12), kSerialStart);
+    EXPECT_TRUE(dev.ReceiveFor(100).empty());
+    link.Close();
+    EXPECT_FALSE(link.IsRunning());
+
+    link.Open(QStringLiteral("COM1"));
+    EXPECT_EQ(dev.Receive(12), kSerialStart);
+    EXPECT_TRUE(link.IsRunning());
+    link.ReadDepthSensors(&wnd);
+    EXPECT_EQ(dev.Receive(11), fromHex("FF FF FF FF FF FF 41 46 01 00 06"));
+    dev.Send(Answer(0x41, 0x01, Bytes(8, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 1; }));
+}
+
+TEST_F(SerialLink, PortThatCannotOpenIsReportedToTheMainWindowOnce)
+{
+    ::setenv("HXMWD_PORT_COM7", "/nonexistent/tty", 1);
+    link.Open(QStringLiteral("COM7"));
+    ASSERT_TRUE(WaitUntil([&] { return !mainWnd.got.empty() && !link.IsRunning(); }));
+    ASSERT_EQ(mainWnd.got.size(), 1u);
+    EXPECT_EQ(mainWnd.got[0].msg, WM_PORT_OPEN_FAILED);
+    EXPECT_TRUE(mainWnd.got[0].onUiThread);
+    link.Close(); // after a failed open: no effect
+    ::unsetenv("HXMWD_PORT_COM7");
+
+    // A port held by a running link is in use for a second one.
+    OpenAndSkipStart();
+    RecordingWindow otherMain;
+    CInstrumentLink other(app);
+    other.SetMainWindow(&otherMain);
+    other.Open(QStringLiteral("COM1"));
+    ASSERT_TRUE(WaitUntil([&] { return !otherMain.got.empty(); }));
+    EXPECT_EQ(otherMain.got[0].msg, WM_PORT_OPEN_FAILED);
+    other.Close();
+}
