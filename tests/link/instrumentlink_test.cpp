@@ -12,40 +12,7 @@ using testsupport::fromHex;
 
 namespace {
 
-class SerialLink : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dev.ok());
-        link.SetMainWindow(&mainWnd);
-        // Every answer goes to the depth-sensor window with its command as wParam.
-        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
-            ++handled;
-            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
-            if (alsoOnFrame)
-                alsoOnFrame(f);
-        });
-    }
-    void TearDown() override
-    {
-        Watchdog guard(5, "Close");
-        link.Close();
-    }
-
-    void OpenAndSkipStart()
-    {
-        link.Open(QStringLiteral("COM1"));
-        ASSERT_EQ(dev.Receive(12).size(), 12u);
-    }
-
-    FakeDevice dev;
-    CKoraApp app;
-    CInstrumentLink link{app};
-    RecordingWindow mainWnd;
-    RecordingWindow wnd;
-    int handled = 0;
-    std::function<void(const FoundFrame&)> alsoOnFrame;
-};
+using SerialLink = SerialLinkFixture;
 
 const Bytes kSerialStart = fromHex("FF FF FF FF FF FF E0 00 00 01 00 00");
 

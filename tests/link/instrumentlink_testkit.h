@@ -7,6 +7,8 @@
 #include "link/instrumentlink.h"
 #include "link/messages.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
@@ -214,5 +216,47 @@ private:
     bool m_disarmed = false;
     std::thread m_thread;
 };
+
+} // namespace linktest
+
+namespace linktest {
+
+// A link on COM1 with the device on the pty; every answer goes to the
+// depth-sensor window with its command as wParam.
+class SerialLinkFixture : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.ok());
+        link.SetMainWindow(&mainWnd);
+        // Every answer goes to the depth-sensor window with its command as wParam.
+        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
+            ++handled;
+            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
+            if (alsoOnFrame)
+                alsoOnFrame(f);
+        });
+    }
+    void TearDown() override
+    {
+        Watchdog guard(5, "Close");
+        link.Close();
+    }
+
+    void OpenAndSkipStart()
+    {
+        link.Open(QStringLiteral("COM1"));
+        ASSERT_EQ(dev.Receive(12).size(), 12u);
+    }
+
+    FakeDevice dev;
+    CKoraApp app;
+    CInstrumentLink link{app};
+    RecordingWindow mainWnd;
+    RecordingWindow wnd;
+    int handled = 0;
+    std::function<void(const FoundFrame&)> alsoOnFrame;
+};
+
 
 } // namespace linktest

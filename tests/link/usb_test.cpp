@@ -1,0 +1,168 @@
+// The USB cycle with a scripted adapter: a cycle that read data dispatches one
+// answer; a cycle that read nothing writes every pending request, in USB order.
+#include "instrumentlink_testkit.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace linktest;
+using testsupport::fromHex;
+
+namespace {
+
+class ScriptedAdapter final : public IUsbAdapter {
+public:
+    struct Write {
+        int cycle;
+        Bytes frame;
+    };
+
+    int WriteData(std::span<const std::uint8_t> frame) override
+    {
+        const std::lock_guard g(m_lock);
+        m_writes.push_back({m_cycle, Bytes(frame.begin(), frame.end())});
+        return static_cast<int>(frame.size());
+    }
+    int ReadData(std::span<std::uint8_t> into, int waitMs) override
+    {
+        std::unique_lock lock(m_lock);
+        ++m_cycle;
+        maxRead = std::max<std::size_t>(maxRead, into.size());
+        lastWait = waitMs;
+        if (!m_reads.empty()) {
+            const Bytes chunk = m_reads.front();
+            m_reads.pop_front();
+            std::copy(chunk.begin(), chunk.end(), into.begin());
+            return static_cast<int>(chunk.size());
+        }
+        // An empty read waits a little (not the whole 400 ms) to keep the test short.
+        m_wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_interrupted; });
+        return 0;
+    }
+    void Interrupt() override
+    {
+        const std::lock_guard g(m_lock);
+        m_interrupted = true;
+        m_wake.notify_all();
+    }
+
+    void Script(std::initializer_list<Bytes> reads)
+    {
+        const std::lock_guard g(m_lock);
+        m_reads.insert(m_reads.end(), reads);
+    }
+    std::vector<Write> Writes()
+    {
+        const std::lock_guard g(m_lock);
+        return m_writes;
+    }
+    int Cycle()
+    {
+        const std::lock_guard g(m_lock);
+        return m_cycle;
+    }
+
+    std::size_t maxRead = 0;
+    int lastWait = 0;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Bytes> m_reads;
+    std::vector<Write> m_writes;
+    int m_cycle = 0;
+    bool m_interrupted = false;
+};
+
+class UsbLink : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        link.SetUsbAdapter(adapter);
+        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
+            ++handled;
+            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
+        });
+    }
+    void TearDown() override
+    {
+        Watchdog guard(5, "Close");
+        link.Close();
+    }
+
+    std::shared_ptr<ScriptedAdapter> adapter = std::make_shared<ScriptedAdapter>();
+    CKoraApp app;
+    CInstrumentLink link{app};
+    RecordingWindow wnd;
+    int handled = 0;
+};
+
+} // namespace
+
+TEST_F(UsbLink, WritesRequestsOnlyInCyclesWithoutDataInUsbOrder)
+{
+    app.m_bDirChannelAnswered = 1;
+    app.m_bDirChannelExAnswered = 1;
+    link.ReadDepthSensors(&wnd);
+    // Requests raised while the link waits in a handler are all pending together.
+    wnd.onMessage = [&](unsigned) {
+        if (wnd.got.size() > 1)
+            return;
+        link.ReadDepthSensors(&wnd);
+        link.StartRealTimeData(&wnd, &wnd, nullptr);
+        link.PingProbe();
+        link.ReadProbeWorkingTime(); // not served over USB
+        link.ReadGammaCalibrationInfo(&wnd); // no gamma channel answered: nothing written
+    };
+    adapter->Script({Answer(0x41, 0x01, Bytes(8, 0)), Answer(0x41, 0x02)});
+    link.Open(QStringLiteral("USB"));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 2 && adapter->Writes().size() >= 5; }));
+    PumpEventsFor(50);
+
+    const auto writes = adapter->Writes();
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ(writes[0].frame, fromHex("FF FF FF FF FF FF E0 00 00 01 01 00"));
+    EXPECT_EQ(writes[0].cycle, 0);
+    const Bytes expected[] = {fromHex("FF FF FF FF FF FF E0 00 04 00 E4"),
+                              fromHex("FF FF FF FF FF FF 01 46 19 01 00 5F"),
+                              fromHex("FF FF FF FF FF FF 01 46 19 00 5E"),
+                              fromHex("FF FF FF FF FF FF 41 46 01 00 06")};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(writes[i + 1].frame, expected[i]) << i;
+        EXPECT_EQ(writes[i + 1].cycle, 3); // after the two cycles that read data
+    }
+    EXPECT_EQ(link.m_bReqWorkingTime, 1);
+    EXPECT_EQ(link.m_bReqGammaInfo, 0);
+    EXPECT_EQ(adapter->maxRead, 200u);
+    EXPECT_EQ(adapter->lastWait, 400);
+}
+
+TEST_F(UsbLink, HandlesOneAnswerPerCycleThatReadData)
+{
+    link.ReadDepthSensors(&wnd);
+    adapter->Script({Cat({Answer(0x01, 0x01), Answer(0x01, 0x02), Answer(0x01, 0x03)})});
+    link.Open(QStringLiteral("USB"));
+    ASSERT_TRUE(WaitUntil([&] { return handled == 1; }));
+    const int cycle = adapter->Cycle();
+    ASSERT_TRUE(WaitUntil([&] { return adapter->Cycle() > cycle + 3; }));
+    EXPECT_EQ(handled, 1); // empty cycles do not dispatch
+    adapter->Script({Bytes{0x00}});
+    ASSERT_TRUE(WaitUntil([&] { return handled == 2; }));
+    adapter->Script({Bytes{0x00}});
+    ASSERT_TRUE(WaitUntil([&] { return handled == 3; }));
+    ASSERT_EQ(wnd.got.size(), 3u);
+    EXPECT_EQ(wnd.got[2].wParam, 0x03u);
+}
+
+TEST_F(UsbLink, WithoutAnAdapterRequestsAreDroppedAndClosingIsPrompt)
+{
+    link.SetUsbAdapter(nullptr); // back to "no adapter"
+    link.Open(QStringLiteral("USB"));
+    link.PingProbe();
+    ASSERT_TRUE(WaitUntil([&] { return link.m_bReqPingProbe == 0; }));
+    Watchdog guard(2, "Close without an adapter");
+    link.Close();
+    EXPECT_FALSE(link.IsRunning());
+}
