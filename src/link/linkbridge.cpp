@@ -3,13 +3,30 @@
 #include <QMetaObject>
 #include <QThread>
 
+namespace {
+
+// Receives the wake-up posted by the link thread. The work itself waits in the
+// bridge's own queue under its lock rather than inside the posted call, so
+// that all state handed over is guarded by one lock the link code owns.
+class BridgeReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit BridgeReceiver(CLinkBridge& bridge) : m_bridge(bridge) {}
+    Q_INVOKABLE void RunPending() { m_bridge.RunPending(); }
+
+private:
+    CLinkBridge& m_bridge;
+};
+
+} // namespace
+
 struct CLinkBridge::Job {
     enum class State { Pending, Running, Done, Dropped };
     std::function<void()> work;
     State state = State::Pending;
 };
 
-CLinkBridge::CLinkBridge() : m_receiver(std::make_unique<QObject>()) {}
+CLinkBridge::CLinkBridge() : m_receiver(std::make_unique<BridgeReceiver>(*this)) {}
 
 CLinkBridge::~CLinkBridge() = default;
 
@@ -24,10 +41,11 @@ bool CLinkBridge::Call(std::function<void()> work)
     std::unique_lock lock(m_lock);
     if (m_cancelled)
         return false;
-    const bool posted = QMetaObject::invokeMethod(
-        m_receiver.get(), [this, job] { Run(job); }, Qt::QueuedConnection);
-    if (!posted)
+    m_pending.push_back(job);
+    if (!QMetaObject::invokeMethod(m_receiver.get(), "RunPending", Qt::QueuedConnection)) {
+        m_pending.pop_back();
         return false;
+    }
     m_done.wait(lock, [&] { return job->state == Job::State::Done || m_cancelled; });
     if (job->state == Job::State::Done)
         return true;
@@ -36,18 +54,25 @@ bool CLinkBridge::Call(std::function<void()> work)
     return false;
 }
 
-void CLinkBridge::Run(const std::shared_ptr<Job>& job)
+void CLinkBridge::RunPending()
 {
-    {
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_pending.empty())
+                return;
+            job = std::move(m_pending.front());
+            m_pending.pop_front();
+            if (job->state != Job::State::Pending)
+                continue;
+            job->state = Job::State::Running;
+        }
+        job->work();
         const std::lock_guard lock(m_lock);
-        if (job->state != Job::State::Pending)
-            return;
-        job->state = Job::State::Running;
+        job->state = Job::State::Done;
+        m_done.notify_all();
     }
-    job->work();
-    const std::lock_guard lock(m_lock);
-    job->state = Job::State::Done;
-    m_done.notify_all();
 }
 
 void CLinkBridge::Cancel()
@@ -61,4 +86,7 @@ void CLinkBridge::Reset()
 {
     const std::lock_guard lock(m_lock);
     m_cancelled = false;
+    m_pending.clear(); // work dropped by an earlier cancel
 }
+
+#include "linkbridge.moc"

@@ -11,6 +11,7 @@
 // even from inside a handler that the link thread is waiting for.
 #include <QObject>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,12 +32,15 @@ public:
     void Cancel();
     void Reset();
 
+    // User-interface thread: runs the work handed over so far.
+    void RunPending();
+
 private:
     struct Job;
-    void Run(const std::shared_ptr<Job>& job);
 
     std::unique_ptr<QObject> m_receiver;
     std::mutex m_lock;
+    std::deque<std::shared_ptr<Job>> m_pending;
     std::condition_variable m_done;
     bool m_cancelled = false;
 };

@@ -29,8 +29,8 @@ public:
     {
         std::unique_lock lock(m_lock);
         ++m_cycle;
-        maxRead = std::max<std::size_t>(maxRead, into.size());
-        lastWait = waitMs;
+        m_maxRead = std::max<std::size_t>(m_maxRead, into.size());
+        m_lastWait = waitMs;
         if (!m_reads.empty()) {
             const Bytes chunk = m_reads.front();
             m_reads.pop_front();
@@ -64,10 +64,15 @@ public:
         return m_cycle;
     }
 
-    std::size_t maxRead = 0;
-    int lastWait = 0;
+    std::pair<std::size_t, int> LargestReadAndLastWait()
+    {
+        const std::lock_guard g(m_lock);
+        return {m_maxRead, m_lastWait};
+    }
 
 private:
+    std::size_t m_maxRead = 0;
+    int m_lastWait = 0;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Bytes> m_reads;
@@ -135,8 +140,7 @@ TEST_F(UsbLink, WritesRequestsOnlyInCyclesWithoutDataInUsbOrder)
     }
     EXPECT_EQ(link.m_bReqWorkingTime, 1);
     EXPECT_EQ(link.m_bReqGammaInfo, 0);
-    EXPECT_EQ(adapter->maxRead, 200u);
-    EXPECT_EQ(adapter->lastWait, 400);
+    EXPECT_EQ(adapter->LargestReadAndLastWait(), std::make_pair(std::size_t{200}, 400));
 }
 
 TEST_F(UsbLink, HandlesOneAnswerPerCycleThatReadData)
