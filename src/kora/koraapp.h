@@ -19,6 +19,7 @@
 #include "kora/records.h"
 #include "kora/wavefile.h"
 #include "link/commandframes.h"
+#include "link/instrumentlink.h"
 
 #include <QObject>
 #include <QPointer>
@@ -144,7 +145,7 @@ public:
     QPointer<QObject> m_pMainWnd; // the main window, closed by a restart
 
     // --- Instrument link, devices and the transmit cycle ---
-    // CInstrumentLink m_link;  (the one link object)
+    CInstrumentLink m_link{*this};      // the one link object
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
     CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table

@@ -1,8 +1,11 @@
 #include "link/instrumentlink.h"
 
 #include "kora/koraapp.h"
+#include "link/commandframes.h"
 #include "link/deviceframe.h"
+#include "link/framefinder.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <cerrno>
 #include <chrono>
@@ -45,17 +48,17 @@ Bytes P(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
     return Frame(kAddrProbe, kSubProbe, command, data);
 }
 
-// The start frame carries 00 where its check byte would stand; the probe expects it so.
-Bytes StartFrame(bool usb)
+Bytes Copy(std::span<const std::uint8_t> frame)
 {
-    return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x00, 0x00, 0x01, static_cast<std::uint8_t>(usb ? 1 : 0),
-            0x00};
+    return Bytes(frame.begin(), frame.end());
 }
 
-// Frames built from the settings by the command-frame table's builders.
-Bytes BuiltFrame(Request, int = 0)
+std::vector<Bytes> NonEmpty(Bytes frame)
 {
-    return {};
+    std::vector<Bytes> frames;
+    if (!frame.empty())
+        frames.push_back(std::move(frame));
+    return frames;
 }
 
 // Service orders.
@@ -111,6 +114,11 @@ CInstrumentLink::CInstrumentLink(CKoraApp& app)
     : m_app(app), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_usb(std::make_shared<CNoUsbAdapter>())
 {
     InitSlots();
+}
+
+CCommandFrames& CInstrumentLink::Frames()
+{
+    return *m_app.m_pCommandFrames;
 }
 
 CInstrumentLink::~CInstrumentLink()
@@ -181,6 +189,7 @@ void CInstrumentLink::Open(const QString& portName)
     if (m_pThread.joinable())
         m_pThread.join(); // a thread that ended on its own (port not opened)
     m_szPortName = portName.left(15);
+    m_startFrames = {Copy(Frames().m_frmSerialStart), Copy(Frames().m_frmUsbStart)};
     m_bStop = false;
     m_finished = false;
     m_bridge.Reset();
@@ -222,6 +231,28 @@ void CInstrumentLink::SetFrameDispatch(LinkFrameFinder finder, LinkFrameHandler 
     m_handler = std::move(handler);
 }
 
+void CInstrumentLink::SetFrameHandler(LinkFrameHandler handler)
+{
+    m_handler = std::move(handler);
+}
+
+std::optional<ReceivedFrame> CInstrumentLink::FindAnswer()
+{
+    const DownloadGate gate{m_bProbeDownload != 0, m_nProbeRecordsLeft, m_bGammaDownload != 0,
+                            m_nGammaRecordsLeft};
+    const auto bytes = m_buffer.Bytes();
+    const auto found = CFrameFinder::FindFrame(bytes.first(m_buffer.Fill()), gate);
+    if (!found)
+        return std::nullopt;
+    if (found->Source == FrameSource::DepthUnit)
+        m_nFrameSource = 5;
+    else if (found->Source == FrameSource::Probe && found->Command == 2 && found->Length == 0)
+        m_nFrameSource = 1;
+    const auto data = bytes.subspan(found->DataOffset, found->Length);
+    return ReceivedFrame{found->Consumed, static_cast<std::uint8_t>(found->Source), found->Command,
+                         Bytes(data.begin(), data.end())};
+}
+
 void CInstrumentLink::SetSerialPortFactory(SerialPortFactory factory)
 {
     m_portFactory = std::move(factory);
@@ -259,7 +290,7 @@ void CInstrumentLink::SerialThread(QString portName)
         m_buffer.ZeroBytes();
     }
     m_writer.Attach([p = port.get()](std::span<const std::uint8_t> frame) { return p->Write(frame); });
-    m_writer.Write(StartFrame(false));
+    m_writer.Write(m_startFrames[0]);
 
     bool portAlive = true;
     for (;;) {
@@ -306,7 +337,7 @@ void CInstrumentLink::UsbThread()
 {
     const std::shared_ptr<IUsbAdapter> usb = m_usb;
     m_writer.Attach([usb](std::span<const std::uint8_t> frame) { return usb->WriteData(frame) > 0; });
-    m_writer.Write(StartFrame(true));
+    m_writer.Write(m_startFrames[1]);
     while (!m_bStop) {
         std::array<std::uint8_t, kUsbReadSize> chunk{};
         const int n = usb->ReadData(chunk, kUsbReadWaitMs);
@@ -329,16 +360,15 @@ void CInstrumentLink::UsbThread()
 bool CInstrumentLink::DispatchFrames(bool once)
 {
     do {
-        std::optional<FoundFrame> found;
+        std::optional<ReceivedFrame> found;
         {
             const std::lock_guard lock(m_bufferLock);
-            if (m_finder)
-                found = m_finder(m_buffer.Bytes(), m_buffer.Fill());
+            found = m_finder ? m_finder(m_buffer.Bytes(), m_buffer.Fill()) : FindAnswer();
         }
         if (!found || found->consumed == 0)
             return true;
         // The handlers run on the user-interface thread; this thread waits for them.
-        const bool handled = m_bridge.Call([this, frame = *found] {
+        const bool handled = m_bridge.Call([this, frame = std::move(*found)] {
             if (m_handler)
                 m_handler(frame);
         });
@@ -426,9 +456,15 @@ void CInstrumentLink::SendDisplayHandshake(int step)
     Bytes frame;
     switch (step) {
     case 1: frame = D(0x00); break;
-    case 2: frame = BuiltFrame(Request::DisplayHandshake, 2); break;
+    case 2:
+        Frames().BuildDisplayClockFrame(QDateTime::currentDateTime());
+        frame = Copy(Frames().m_frmDisplayClock);
+        break;
     case 3: frame = D(0x04); break;
-    case 4: frame = BuiltFrame(Request::DisplayHandshake, 4); break;
+    case 4:
+        Frames().BuildDefaultDisplayRangeFrame();
+        frame = Copy(Frames().m_frmDisplayDefaultRange);
+        break;
     default: break;
     }
     std::vector<Bytes> frames;
@@ -511,32 +547,28 @@ void CInstrumentLink::ClearProbeMemory(QObject* wnd)
     Raise(Request::ClearProbeMemory, {F(0x02, {0xFF, 0xD8, 0x07})});
 }
 
-namespace {
-std::vector<Bytes> NonEmpty(Bytes frame)
-{
-    std::vector<Bytes> frames;
-    if (!frame.empty())
-        frames.push_back(std::move(frame));
-    return frames;
-}
-} // namespace
-
 void CInstrumentLink::WriteSequences(QObject* wnd)
 {
     m_hProbeModeWnd = wnd;
-    Raise(Request::WriteSequences, NonEmpty(BuiltFrame(Request::WriteSequences)));
+    // Sequences 5 and 6 follow from the answer handler, out of the same table.
+    Bytes first;
+    if (Frames().BuildSequenceFrames(m_app.m_seqTables))
+        first = Copy(Frames().m_frmSequence[0]);
+    Raise(Request::WriteSequences, NonEmpty(std::move(first)));
 }
 
 void CInstrumentLink::WriteWorkParameters(QObject* wnd)
 {
     m_hWorkParamWnd = wnd;
-    Raise(Request::WriteWorkParameters, NonEmpty(BuiltFrame(Request::WriteWorkParameters)));
+    Frames().BuildWorkParameterFrame(m_app.m_decodeSettings);
+    Raise(Request::WriteWorkParameters, {Copy(Frames().m_frmWorkParameters)});
 }
 
 void CInstrumentLink::WriteProbeMode(QObject* wnd)
 {
     m_hModeByteWnd = wnd;
-    Raise(Request::WriteProbeMode, NonEmpty(BuiltFrame(Request::WriteProbeMode)));
+    Frames().BuildProbeModeFrame(m_app.m_nActiveLayout);
+    Raise(Request::WriteProbeMode, {Copy(Frames().m_frmWriteProbeMode)});
 }
 
 void CInstrumentLink::ReadSequences(QObject* wnd)
@@ -548,7 +580,8 @@ void CInstrumentLink::ReadSequences(QObject* wnd)
 void CInstrumentLink::ReadWorkParameters(QObject* wnd)
 {
     m_hWorkParamWnd = wnd;
-    Raise(Request::ReadWorkParameters, NonEmpty(BuiltFrame(Request::ReadWorkParameters)));
+    Frames().BuildReadWorkParameterFrame(m_app.m_nActiveLayout);
+    Raise(Request::ReadWorkParameters, {Copy(Frames().m_frmReadWorkParameters)});
 }
 
 void CInstrumentLink::ReadProbeClock(QObject* wnd)
@@ -568,7 +601,8 @@ void CInstrumentLink::CancelReadProbeClock()
 void CInstrumentLink::SetProbeClock(QObject* wnd)
 {
     m_hProbeClockWnd = wnd;
-    Raise(Request::SetProbeClock, NonEmpty(BuiltFrame(Request::SetProbeClock)));
+    Frames().BuildProbeClockFrame(m_app.m_pcClock);
+    Raise(Request::SetProbeClock, {Copy(Frames().m_frmProbeClock)});
 }
 
 void CInstrumentLink::ReadGammaClock(QObject* wnd)
@@ -588,13 +622,15 @@ void CInstrumentLink::CancelReadGammaClock()
 void CInstrumentLink::SetGammaClock(QObject* wnd)
 {
     m_hGammaClockWnd = wnd;
-    Raise(Request::SetGammaClock, NonEmpty(BuiltFrame(Request::SetGammaClock)));
+    Frames().BuildGammaClockFrame(m_app.m_pcClock);
+    Raise(Request::SetGammaClock, {Copy(Frames().m_frmGammaClock)});
 }
 
 void CInstrumentLink::WriteProbeRecordTiming(QObject* wnd)
 {
     m_hProbeHistoryWnd = wnd;
-    Raise(Request::WriteProbeRecordTiming, NonEmpty(BuiltFrame(Request::WriteProbeRecordTiming)));
+    Frames().BuildProbeRecordTimingFrame(m_app.m_nRecordDelayMinutes, m_app.m_nRecordInterval);
+    Raise(Request::WriteProbeRecordTiming, {Copy(Frames().m_frmProbeRecordTiming)});
 }
 
 void CInstrumentLink::ReadProbeRecordTiming(QObject* wnd)
@@ -754,5 +790,10 @@ void CInstrumentLink::SendDisplayMessage(const QString& text, int kind, QObject*
     m_strDisplayText = text;
     m_nDisplayTextKind = kind;
     m_hDisplayTextWnd = wnd;
-    Raise(Request::DisplayMessage, NonEmpty(BuiltFrame(Request::DisplayMessage)));
+    Frames().BuildDisplayTextFrame(text, kind);
+    Bytes frame;
+    if (Frames().m_pDisplayText)
+        frame = *Frames().m_pDisplayText;
+    Frames().FreeDisplayTextFrame();
+    Raise(Request::DisplayMessage, NonEmpty(std::move(frame)));
 }

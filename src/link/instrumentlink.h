@@ -37,18 +37,24 @@
 
 class CKoraApp;
 
-// One answer found in the receive buffer.
-struct FoundFrame {
-    std::size_t consumed = 0;        // bytes to drop from the buffer front: all up to the frame's end
-    std::vector<std::uint8_t> frame; // the frame itself, a copy, from its header on
+class CCommandFrames;
+
+// One answer found in the receive buffer, copied for the user-interface thread.
+struct ReceivedFrame {
+    std::size_t consumed = 0;       // bytes dropped from the buffer front: all up to the frame's end
+    std::uint8_t source = 0;        // 0x01 instrument, 0x40 display, 0x41 depth unit, 0xE1 probe
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> data; // the N data bytes
 };
 
 // Link thread, with the buffer locked: the first answer in bytes[0, fill), or none.
+// The default is CFrameFinder with the link's download state.
 using LinkFrameFinder =
-    std::function<std::optional<FoundFrame>(std::span<const std::uint8_t, CReceiveBuffer::kSize> bytes,
-                                            std::size_t fill)>;
-// User-interface thread, while the link thread waits: runs the reply handlers.
-using LinkFrameHandler = std::function<void(const FoundFrame&)>;
+    std::function<std::optional<ReceivedFrame>(std::span<const std::uint8_t, CReceiveBuffer::kSize> bytes,
+                                               std::size_t fill)>;
+// User-interface thread, while the link thread waits: runs the reply handlers
+// of one answer (the dispatch table).
+using LinkFrameHandler = std::function<void(const ReceivedFrame&)>;
 
 // Opens the serial device for a port name; the default opens a CSerialPort.
 using SerialPortFactory = std::function<std::unique_ptr<ISerialPort>(const QString& portName)>;
@@ -73,6 +79,8 @@ public:
 
     // --- Wiring (user-interface thread, while no link thread runs) ---
     void SetMainWindow(QObject* mainWnd) { m_hMainWnd = mainWnd; }
+    void SetFrameHandler(LinkFrameHandler handler);
+    // Tests replace the finder as well.
     void SetFrameDispatch(LinkFrameFinder finder, LinkFrameHandler handler);
     void SetSerialPortFactory(SerialPortFactory factory);
     void SetUsbAdapter(std::shared_ptr<IUsbAdapter> adapter);
@@ -146,7 +154,8 @@ public:
     // --- State read and written by the reply handlers ---
     using Flag = std::atomic<int>;
 
-    std::atomic<int> m_nFrameSource{0}; // 5 after a depth-unit answer, 1 after the sampling ack
+    // Set by the finder: 5 after a depth-unit answer, 1 after the probe's sampling ack.
+    std::atomic<int> m_nFrameSource{0};
     KoraWnd m_hMainWnd;
 
     // Records handed to windows; written and read on the user-interface thread.
@@ -208,6 +217,8 @@ private:
     };
 
     void InitSlots();
+    CCommandFrames& Frames();
+    std::optional<ReceivedFrame> FindAnswer();
     // Stores the frames of a request, sets its flag and wakes its group.
     void Raise(Request r, std::vector<std::vector<std::uint8_t>> serialFrames,
                std::vector<std::vector<std::uint8_t>> usbFrames);
@@ -225,6 +236,7 @@ private:
 
     CKoraApp& m_app;
     CFrameWriter m_writer;
+    std::array<std::vector<std::uint8_t>, 2> m_startFrames; // serial, USB
     CLinkBridge m_bridge;
     std::array<Slot, static_cast<std::size_t>(Request::Count)> m_slots;
     std::mutex m_slotLock;

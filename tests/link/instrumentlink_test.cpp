@@ -54,7 +54,7 @@ TEST_F(SerialLink, AnswersOfOneReadRunInOrderAndAPartialAnswerWaits)
 {
     OpenAndSkipStart();
     link.ReadDepthSensors(&wnd);
-    dev.Send(Cat({fromHex("FF FF FF FF FF 03"), Answer(0x01, 0x02), Answer(0x01, 0x05, {1, 2}), Answer(0x41, 0x03)}));
+    dev.Send(Cat({fromHex("FF FF FF FF FF 03"), Answer(0x01, 0x02), Answer(0x01, 0x05), Answer(0x41, 0x03)}));
     ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 3; }));
     EXPECT_EQ(wnd.got[0].wParam, 0x02u);
     EXPECT_EQ(wnd.got[1].wParam, 0x05u);
@@ -88,12 +88,12 @@ TEST_F(SerialLink, CloseFromInsideAHandlerReturns)
 {
     OpenAndSkipStart();
     bool closed = false;
-    alsoOnFrame = [&](const FoundFrame&) {
+    alsoOnFrame = [&](const ReceivedFrame&) {
         Watchdog guard(5, "Close inside a handler");
         link.Close();
         closed = true;
     };
-    dev.Send(Cat({Answer(0x01, 0x02), Answer(0x01, 0x03)}));
+    dev.Send(Cat({Answer(0x01, 0x02), Answer(0x01, 0x08)}));
     ASSERT_TRUE(WaitUntil([&] { return closed; }));
     EXPECT_FALSE(link.IsRunning());
     PumpEventsFor(100);

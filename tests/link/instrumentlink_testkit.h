@@ -127,7 +127,8 @@ private:
     Bytes m_received;
 };
 
-// An answer as the instrument, display or depth unit sends it: FF x5, C6, source, command, N, data, check.
+// An answer as the instrument, display or depth unit sends it; the link finds
+// it with the frame finder, so (command, length) must be one the source gives: FF x5, C6, source, command, N, data, check.
 inline Bytes Answer(std::uint8_t source, std::uint8_t command, const Bytes& data = {})
 {
     Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC6, source, command, static_cast<std::uint8_t>(data.size())};
@@ -142,25 +143,6 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
     for (const Bytes& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
-}
-
-// Finds C6 answers with a good check byte; enough to drive the link in tests.
-inline std::optional<FoundFrame> SplitAnswers(std::span<const std::uint8_t, CReceiveBuffer::kSize> bytes,
-                                              std::size_t fill)
-{
-    for (std::size_t q = 0; q + 10 <= fill; ++q) {
-        if (bytes[q] != 0xFF || bytes[q + 5] != 0xC6)
-            continue;
-        const std::size_t n = bytes[q + 8];
-        const std::size_t end = q + 10 + n;
-        if (end > fill)
-            continue;
-        if (FrameChecksum(bytes.data() + q + 5, 4 + n) != bytes[end - 1])
-            continue;
-        return FoundFrame{end, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(q + 5),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(end))};
-    }
-    return std::nullopt;
 }
 
 struct Received {
@@ -230,9 +212,9 @@ public:
         ASSERT_TRUE(dev.ok());
         link.SetMainWindow(&mainWnd);
         // Every answer goes to the depth-sensor window with its command as wParam.
-        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
+        link.SetFrameHandler([this](const ReceivedFrame& f) {
             ++handled;
-            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
+            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.command);
             if (alsoOnFrame)
                 alsoOnFrame(f);
         });
@@ -255,7 +237,7 @@ public:
     RecordingWindow mainWnd;
     RecordingWindow wnd;
     int handled = 0;
-    std::function<void(const FoundFrame&)> alsoOnFrame;
+    std::function<void(const ReceivedFrame&)> alsoOnFrame;
 };
 
 

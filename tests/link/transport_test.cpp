@@ -157,8 +157,8 @@ public:
     void SetUp() override
     {
         link.SetSerialPortFactory([this](const QString&) { return std::make_unique<FakePort>(port); });
-        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
-            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
+        link.SetFrameHandler([this](const ReceivedFrame& f) {
+            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.command);
         });
         link.Open(QStringLiteral("COM1"));
         ASSERT_TRUE(WaitUntil([&] { return port->Written().size() == 1; })); // the start frame

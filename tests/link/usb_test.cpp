@@ -86,9 +86,9 @@ public:
     void SetUp() override
     {
         link.SetUsbAdapter(adapter);
-        link.SetFrameDispatch(SplitAnswers, [this](const FoundFrame& f) {
+        link.SetFrameHandler([this](const ReceivedFrame& f) {
             ++handled;
-            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.frame[2]);
+            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.command);
         });
     }
     void TearDown() override
@@ -146,7 +146,7 @@ TEST_F(UsbLink, WritesRequestsOnlyInCyclesWithoutDataInUsbOrder)
 TEST_F(UsbLink, HandlesOneAnswerPerCycleThatReadData)
 {
     link.ReadDepthSensors(&wnd);
-    adapter->Script({Cat({Answer(0x01, 0x01), Answer(0x01, 0x02), Answer(0x01, 0x03)})});
+    adapter->Script({Cat({Answer(0x01, 0x00), Answer(0x01, 0x02), Answer(0x01, 0x05)})});
     link.Open(QStringLiteral("USB"));
     ASSERT_TRUE(WaitUntil([&] { return handled == 1; }));
     const int cycle = adapter->Cycle();
@@ -157,7 +157,7 @@ TEST_F(UsbLink, HandlesOneAnswerPerCycleThatReadData)
     adapter->Script({Bytes{0x00}});
     ASSERT_TRUE(WaitUntil([&] { return handled == 3; }));
     ASSERT_EQ(wnd.got.size(), 3u);
-    EXPECT_EQ(wnd.got[2].wParam, 0x03u);
+    EXPECT_EQ(wnd.got[2].wParam, 0x05u);
 }
 
 TEST_F(UsbLink, WithoutAnAdapterRequestsAreDroppedAndClosingIsPrompt)
