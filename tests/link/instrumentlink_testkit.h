@@ -203,15 +203,13 @@ private:
 
 namespace linktest {
 
-// A link on COM1 with the device on the pty; every answer goes to the
-// depth-sensor window with its command as wParam.
-class SerialLinkFixture : public ::testing::Test {
+// A link whose every answer goes to the depth-sensor window with its command as
+// wParam; closed at the end of each test under a watchdog.
+class LinkFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(dev.ok());
         link.SetMainWindow(&mainWnd);
-        // Every answer goes to the depth-sensor window with its command as wParam.
         link.SetFrameHandler([this](const ReceivedFrame& f) {
             ++handled;
             SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.command);
@@ -225,13 +223,6 @@ public:
         link.Close();
     }
 
-    void OpenAndSkipStart()
-    {
-        link.Open(QStringLiteral("COM1"));
-        ASSERT_EQ(dev.Receive(12).size(), 12u);
-    }
-
-    FakeDevice dev;
     CKoraApp app;
     CInstrumentLink link{app};
     RecordingWindow mainWnd;
@@ -240,5 +231,21 @@ public:
     std::function<void(const ReceivedFrame&)> alsoOnFrame;
 };
 
+// The link on COM1 with the device on the pty.
+class SerialLinkFixture : public LinkFixture {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.ok());
+        LinkFixture::SetUp();
+    }
+    void OpenAndSkipStart()
+    {
+        link.Open(QStringLiteral("COM1"));
+        ASSERT_EQ(dev.Receive(12).size(), 12u);
+    }
+
+    FakeDevice dev;
+};
 
 } // namespace linktest

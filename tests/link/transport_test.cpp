@@ -152,27 +152,17 @@ private:
     std::shared_ptr<FakePortState> m_s;
 };
 
-class FakeTransport : public ::testing::Test {
+class FakeTransport : public LinkFixture {
 public:
     void SetUp() override
     {
+        LinkFixture::SetUp();
         link.SetSerialPortFactory([this](const QString&) { return std::make_unique<FakePort>(port); });
-        link.SetFrameHandler([this](const ReceivedFrame& f) {
-            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.command);
-        });
         link.Open(QStringLiteral("COM1"));
         ASSERT_TRUE(WaitUntil([&] { return port->Written().size() == 1; })); // the start frame
     }
-    void TearDown() override
-    {
-        Watchdog guard(5, "Close");
-        link.Close();
-    }
 
     std::shared_ptr<FakePortState> port = std::make_shared<FakePortState>();
-    CKoraApp app;
-    CInstrumentLink link{app};
-    RecordingWindow wnd;
 };
 
 } // namespace

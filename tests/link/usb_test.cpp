@@ -81,27 +81,15 @@ private:
     bool m_interrupted = false;
 };
 
-class UsbLink : public ::testing::Test {
+class UsbLink : public LinkFixture {
 public:
     void SetUp() override
     {
+        LinkFixture::SetUp();
         link.SetUsbAdapter(adapter);
-        link.SetFrameHandler([this](const ReceivedFrame& f) {
-            ++handled;
-            SendKoraMessage(link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, f.command);
-        });
-    }
-    void TearDown() override
-    {
-        Watchdog guard(5, "Close");
-        link.Close();
     }
 
     std::shared_ptr<ScriptedAdapter> adapter = std::make_shared<ScriptedAdapter>();
-    CKoraApp app;
-    CInstrumentLink link{app};
-    RecordingWindow wnd;
-    int handled = 0;
 };
 
 } // namespace
