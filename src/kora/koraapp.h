@@ -140,6 +140,12 @@ public:
     // Starts the program anew after a language change (lock released first);
     // closes m_pMainWnd when asked. A failed start is shown and this one goes on.
     void RestartProgram(int closeMain);
+    // Every file dialog goes through the installed chooser: Qt's dialogs in the
+    // program, HXMWD_FILE_DIALOG answers headless. Not owned; null restores the
+    // headless default that answers from HXMWD_FILE_DIALOG.
+    void SetFileChooser(IFileChooser* chooser) { m_pFileChooser = chooser; }
+    IFileChooser& FileChooser();
+    IFileChooser* m_pFileChooser = nullptr;
     int m_bFirstRun = 0;
     CInstanceLock m_instanceLock;
     QPointer<QObject> m_pMainWnd; // the main window, closed by a restart

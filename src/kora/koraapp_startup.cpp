@@ -42,6 +42,14 @@ bool CreateEmptyFile(const QString& path)
 
 } // namespace
 
+IFileChooser& CKoraApp::FileChooser()
+{
+    if (m_pFileChooser)
+        return *m_pFileChooser;
+    static ScriptedFileChooser headless = ScriptedFileChooser::FromEnvironment();
+    return headless;
+}
+
 int CKoraApp::OpenSettingsKey()
 {
     const auto s = SettingsKey();

@@ -26,10 +26,12 @@ bool CStartupSequence::AfterWindow(QWidget& mainWindow)
     else
         m_chooser = std::make_unique<QtFileChooser>(&mainWindow);
 
+    theApp.SetFileChooser(m_chooser.get());
+
     theApp.InitJobDefaults();
     // The stored decoded values and depth records are cleared by their stores
     // once those exist; until then the answer only ends the question.
-    if (!theApp.ChooseDataFile(*m_chooser, {}))
+    if (!theApp.ChooseDataFile(theApp.FileChooser(), {}))
         return false;
     theApp.LoadJobFileAtStart();
     mainWindow.setWindowTitle(theApp.MainWindowTitle());
@@ -43,4 +45,10 @@ void CStartupSequence::AtClose()
     if (m_running)
         theApp.SaveSettingsAtClose();
     theApp.m_instanceLock.Release();
+}
+
+CStartupSequence::~CStartupSequence()
+{
+    if (theApp.m_pFileChooser == m_chooser.get())
+        theApp.SetFileChooser(nullptr);
 }

@@ -5,7 +5,7 @@
 //
 //   BeforeWindow: language from the settings (--lang overrides), Qt's Chinese
 //                 texts, the single-instance lock
-//   AfterWindow:  default tables, the job-file choice, the job file's sections,
+//   AfterWindow:  theApp's file chooser, default tables, the job-file choice, the job file's sections,
 //                 the window title
 //   AtClose:      "DatFilePathName", "IniFilePathName", "DocumentPath",
 //                 "LastWorkTime", "LastLang"
@@ -18,6 +18,12 @@
 
 class CStartupSequence {
 public:
+    CStartupSequence() = default;
+    CStartupSequence(const CStartupSequence&) = delete;
+    CStartupSequence& operator=(const CStartupSequence&) = delete;
+    // Takes its file chooser back from theApp.
+    ~CStartupSequence();
+
     // false: another instance runs (shown); the program ends.
     bool BeforeWindow(std::optional<int> languageOverride);
     // false: the engineer cancelled the job-file choice; the program ends with code 0.
