@@ -2,6 +2,7 @@
 // Hook-load and drawworks calibrations: the records, their disk form (the same
 // in the job file sections and in the history lists of com_dat) and the stores.
 #include "kora/datetime.h"
+#include "kora/jobfile.h"
 #include "kora/storestatus.h"
 
 #include <QString>
@@ -45,8 +46,8 @@ struct JCCSBDF {
 
 class CalibrationRecords {
 public:
-    static constexpr qint64 kHookLoadSection = 0x4C00;
-    static constexpr qint64 kWinchSection = 0x5C00;
+    static constexpr qint64 kHookLoadSection = JobFileLayout::kHookLoadOffset;
+    static constexpr qint64 kWinchSection = JobFileLayout::kWinchOffset;
     static constexpr std::size_t kHookLoadHeaderSize = 68;
     static constexpr std::size_t kPointSize = 8;
     static constexpr std::size_t kWinchRecordSize = 112;

@@ -174,7 +174,7 @@ TEST_F(CalibrationFiles, HookLoadSectionLoadCases)
         HookLoadBiaoDing calib = HookB();
         const StoreStatus s = CalibrationRecords::LoadHookLoadSection(job, calib);
         EXPECT_EQ(s.ok, c.changed);
-        EXPECT_EQ(s.zh, c.message);
+        EXPECT_EQ(s.message.zh, c.message);
         EXPECT_EQ(calib == HookB(), !c.changed);
         if (c.changed) {
             EXPECT_TRUE(calib.TeamNo.isEmpty());
@@ -198,11 +198,11 @@ TEST_F(CalibrationFiles, MissingJobFileIsReportedAndNotCreated)
 {
     HookLoadBiaoDing hook = HookA();
     JCCSBDF winch = WinchA();
-    EXPECT_EQ(CalibrationRecords::LoadHookLoadSection(Path("none.dat"), hook).en,
+    EXPECT_EQ(CalibrationRecords::LoadHookLoadSection(Path("none.dat"), hook).message.en,
               QStringLiteral("Can't find current data files!"));
-    EXPECT_EQ(CalibrationRecords::LoadWinchSection(Path("none.dat"), winch).en,
+    EXPECT_EQ(CalibrationRecords::LoadWinchSection(Path("none.dat"), winch).message.en,
               QStringLiteral("Can not find the current data file!"));
-    EXPECT_EQ(CalibrationRecords::SaveHookLoadSection(Path("none.dat"), hook).zh,
+    EXPECT_EQ(CalibrationRecords::SaveHookLoadSection(Path("none.dat"), hook).message.zh,
               QStringLiteral("找不到当前数据文件!"));
     EXPECT_FALSE(CalibrationRecords::SaveWinchSection(Path("none.dat"), winch));
     EXPECT_FALSE(QFile::exists(Path("none.dat")));
@@ -245,8 +245,8 @@ TEST_F(CalibrationFiles, ListReadersStopAtTheFirstBrokenRecord)
     writeAll(Path("hooks.dat"), hooks.left(hooks.size() - 4));
     std::vector<HookLoadBiaoDing> hookList{HookB()};
     const StoreStatus s = CalibrationRecords::LoadHookLoadList(Path("hooks.dat"), hookList);
-    EXPECT_EQ(s.en, QStringLiteral("Read files error!"));
-    EXPECT_EQ(s.zh, QStringLiteral("读取错误!"));
+    EXPECT_EQ(s.message.en, QStringLiteral("Read files error!"));
+    EXPECT_EQ(s.message.zh, QStringLiteral("读取错误!"));
     ASSERT_EQ(hookList.size(), 2u); // the reader appends to what the vector held
     EXPECT_EQ(hookList[1], HookA());
 
@@ -261,9 +261,9 @@ TEST_F(CalibrationFiles, ListReadersStopAtTheFirstBrokenRecord)
     EXPECT_TRUE(CalibrationRecords::LoadHookLoadList(Path("empty.dat"), none));
     EXPECT_TRUE(none.empty());
 
-    EXPECT_EQ(CalibrationRecords::LoadHookLoadList(Path("missing.dat"), none).en,
+    EXPECT_EQ(CalibrationRecords::LoadHookLoadList(Path("missing.dat"), none).message.en,
               QStringLiteral("Can not find the hook load calibration data file!"));
-    EXPECT_EQ(CalibrationRecords::LoadWinchList(Path("missing.dat"), winches).en,
+    EXPECT_EQ(CalibrationRecords::LoadWinchList(Path("missing.dat"), winches).message.en,
               QStringLiteral("Can not find the winch calibration data file!"));
 }
 

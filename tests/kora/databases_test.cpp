@@ -137,15 +137,15 @@ TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
         GammaDatabase db;
         const StoreStatus open = db.Open(Path(name));
         EXPECT_FALSE(open);
-        EXPECT_EQ(open.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
-        EXPECT_EQ(db.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1).zh,
+        EXPECT_EQ(open.message.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+        EXPECT_EQ(db.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1).message.zh,
                   QStringLiteral("插入数据库出错!"));
-        EXPECT_EQ(db.UpdateDepth(At(9), 1.0f).en, QStringLiteral("Can't find the gamma decode database!"));
+        EXPECT_EQ(db.UpdateDepth(At(9), 1.0f).message.en, QStringLiteral("Can't find the gamma decode database!"));
         std::vector<GammaDecodeData> rows;
-        EXPECT_EQ(db.Load(rows).en, QStringLiteral("Can't find the connected database!"));
+        EXPECT_EQ(db.Load(rows).message.en, QStringLiteral("Can't find the connected database!"));
     }
     MessageDatabase messages;
-    EXPECT_EQ(messages.Open(Path("broken.db")).en, QStringLiteral("Do not found the message records DB file!"));
+    EXPECT_EQ(messages.Open(Path("broken.db")).message.en, QStringLiteral("Do not found the message records DB file!"));
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_FALSE(messages.Add(QStringLiteral("x")));
 }

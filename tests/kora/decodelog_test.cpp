@@ -119,8 +119,8 @@ TEST_F(RecordFiles, DepthFileMatchesTheLayout)
         EXPECT_EQ(loaded[i + 1].State, expected[i].State);
     }
     const StoreStatus missing = DepthRecords::Load(Path("none.dat"), loaded);
-    EXPECT_EQ(missing.zh, QStringLiteral("没有找到深度文件!"));
-    EXPECT_EQ(missing.en, QStringLiteral("Can not find the depth data file!"));
+    EXPECT_EQ(missing.message.zh, QStringLiteral("没有找到深度文件!"));
+    EXPECT_EQ(missing.message.en, QStringLiteral("Can not find the depth data file!"));
 }
 
 TEST(DepthMatching, FindDepthAtTime)

@@ -105,7 +105,7 @@ TEST_F(SideFiles, DrillToolTableStopsInsideACutRow)
     EXPECT_EQ(tolerance, 7.0f);
     EXPECT_TRUE(rows.empty());
 
-    EXPECT_EQ(SideRecords::LoadDrillToolTable(Path("missing.dat"), rows, bha, tolerance).en,
+    EXPECT_EQ(SideRecords::LoadDrillToolTable(Path("missing.dat"), rows, bha, tolerance).message.en,
               QStringLiteral("Can not find the drill table data file!"));
 }
 
@@ -141,8 +141,8 @@ TEST_F(SideFiles, DepthSnapshotOfAThousandRecords)
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(Path("snap.dat"), back));
     EXPECT_EQ(back.Records.size(), 999u);
     const StoreStatus missing = SideRecords::LoadDepthSnapshot(Path("missing.dat"), back);
-    EXPECT_EQ(missing.zh, QStringLiteral("零时存储文件丢失!"));
-    EXPECT_EQ(missing.en, missing.zh);
+    EXPECT_EQ(missing.message.zh, QStringLiteral("零时存储文件丢失!"));
+    EXPECT_EQ(missing.message.en, missing.message.zh);
     EXPECT_EQ(back.Records.size(), 999u);
 }
 
@@ -161,7 +161,7 @@ TEST_F(SideFiles, SurveyStationsAppendAndIgnoreATrailingFragment)
         ASSERT_TRUE(SideRecords::AppendSurveyStation(path, s));
     EXPECT_EQ(readAll(path), readAll(kFixtures + "ParamOfVeticalDepth.dat"));
 
-    EXPECT_EQ(SideRecords::LoadSurveyStations(Path("missing.dat"), stations).en,
+    EXPECT_EQ(SideRecords::LoadSurveyStations(Path("missing.dat"), stations).message.en,
               QStringLiteral("Can not find the hang depth calculation data file!"));
 }
 
