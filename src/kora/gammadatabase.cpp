@@ -10,12 +10,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const StoreStatus kOpenFailed =
     StoreStatus::Fail(QStringLiteral("没有找到伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"),
                       QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
-const StoreStatus kNotOpen = StoreStatus::Fail(QStringLiteral("找不到伽马解码数据库!"),
-                                               QStringLiteral("Can't find the gamma decode database!"));
-const StoreStatus kNotConnected = StoreStatus::Fail(QStringLiteral("找不到已连接数据库!"),
-                                                    QStringLiteral("Can't find the connected database!"));
-const StoreStatus kInsertFailed =
-    StoreStatus::Fail(QStringLiteral("插入数据库出错!"), QStringLiteral("Insert the database errors!"));
 const StoreStatus kNoRowToDelete = StoreStatus::Fail(QStringLiteral("没有找到该时间的伽马记录，未删除!"),
                                                      QStringLiteral("No gamma record at that time, nothing deleted!"));
 
@@ -32,6 +26,21 @@ StoreStatus Run(QSqlQuery& q)
     return StoreStatus::Fail(q.lastError().text());
 }
 } // namespace
+
+StoreStatus GammaDatabase::InsertFailed()
+{
+    return StoreStatus::Fail(QStringLiteral("插入数据库出错!"), QStringLiteral("Insert the database errors!"));
+}
+
+StoreStatus GammaDatabase::NotOpen()
+{
+    return StoreStatus::Fail(QStringLiteral("找不到伽马解码数据库!"), QStringLiteral("Can't find the gamma decode database!"));
+}
+
+StoreStatus GammaDatabase::NotConnected()
+{
+    return StoreStatus::Fail(QStringLiteral("找不到已连接数据库!"), QStringLiteral("Can't find the connected database!"));
+}
 
 QString GammaDatabase::TimeKey(const KoraDateTime& time)
 {
@@ -54,7 +63,7 @@ StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cn
     // The column holds a date-time: a text that is none is refused, one- or two-digit fields are kept in one form.
     const QDateTime t = QDateTime::fromString(timeText.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
     if (!IsOpen() || !t.isValid())
-        return kInsertFailed;
+        return InsertFailed();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(t.toString(kTimeFormat));
@@ -64,13 +73,13 @@ StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cn
     q.addBindValue(sample);
     q.addBindValue(state);
     q.addBindValue(validate);
-    return q.exec() ? StoreStatus::Ok() : kInsertFailed;
+    return q.exec() ? StoreStatus::Ok() : InsertFailed();
 }
 
 StoreStatus GammaDatabase::Update(const GammaDecodeData& row)
 {
     if (!IsOpen())
-        return kNotOpen;
+        return NotOpen();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? "
                              "WHERE Time = ?"));
@@ -87,7 +96,7 @@ StoreStatus GammaDatabase::Update(const GammaDecodeData& row)
 StoreStatus GammaDatabase::UpdateDepth(const KoraDateTime& time, float depth)
 {
     if (!IsOpen())
-        return kNotOpen;
+        return NotOpen();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));
     q.addBindValue(Rounded(depth, 6));
@@ -98,7 +107,7 @@ StoreStatus GammaDatabase::UpdateDepth(const KoraDateTime& time, float depth)
 StoreStatus GammaDatabase::Delete(const KoraDateTime& time)
 {
     if (!IsOpen())
-        return kNotOpen;
+        return NotOpen();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral(
         "DELETE FROM Gamma WHERE rowid = (SELECT rowid FROM Gamma WHERE Time = ? ORDER BY rowid LIMIT 1)"));
@@ -111,7 +120,7 @@ StoreStatus GammaDatabase::Delete(const KoraDateTime& time)
 StoreStatus GammaDatabase::DeleteAll()
 {
     if (!IsOpen())
-        return kNotOpen;
+        return NotOpen();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("DELETE FROM Gamma"));
     return Run(q);
@@ -120,7 +129,7 @@ StoreStatus GammaDatabase::DeleteAll()
 StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
 {
     if (!IsOpen())
-        return kNotConnected;
+        return NotConnected();
     QSqlQuery q(m_conn.Database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate FROM Gamma ORDER BY rowid"));

@@ -12,6 +12,10 @@
 class GammaDatabase {
 public:
     static QString TimeKey(const KoraDateTime& time);
+    // The messages of a database that is not there.
+    static StoreStatus InsertFailed();
+    static StoreStatus NotOpen();      // updates and deletes
+    static StoreStatus NotConnected(); // loading
 
     // Opens the file, creating it with its table when missing.
     StoreStatus Open(const QString& path);

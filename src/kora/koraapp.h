@@ -10,13 +10,17 @@
 #include "decode/compensationblock.h"
 #include "kora/bilingualtext.h"
 #include "kora/binaryfile.h"
+#include "kora/calibrationrecords.h"
 #include "kora/dataroot.h"
 #include "kora/filechooser.h"
 #include "kora/fixedtable.h"
+#include "kora/gammadatabase.h"
 #include "kora/instancelock.h"
+#include "kora/messagedatabase.h"
 #include "kora/messages_text.h"
 #include "kora/messenger.h"
 #include "kora/records.h"
+#include "kora/siderecords.h"
 #include "kora/wavefile.h"
 #include "link/commandframes.h"
 #include "link/instrumentlink.h"
@@ -26,6 +30,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -309,9 +314,71 @@ public:
     // -1 when the file cannot be opened.
     long ReadWaveSampleLine(const QString& path, long line, float* values);
 
+    // --- Record stores: calibrations, side files, value log, depth records, databases (koraapp_stores.cpp) ---
+    // Each shows its failure through the messenger and returns true when done.
+    // Calibrations: job file sections 0x4C00/0x5C00 and the history lists of com_dat.
+    bool SaveHookLoadCalibration();
+    bool LoadHookLoadCalibration();
+    bool SaveWinchCalibration();
+    bool LoadWinchCalibration();
+    bool CreateHookLoadCalibrationFile(HookLoadBiaoDing calib);
+    bool AppendHookLoadCalibration(HookLoadBiaoDing calib);
+    bool LoadHookLoadCalibrationList(std::vector<HookLoadBiaoDing>* out);
+    bool CreateWinchCalibrationFile(JCCSBDF calib);
+    bool AppendWinchCalibration(JCCSBDF calib);
+    bool LoadWinchCalibrationList(std::vector<JCCSBDF>* out);
+    // Side files: drill-string table, depth snapshot, survey stations, gamma scratch files.
+    bool SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance);
+    bool LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance);
+    bool SaveDepthTempData(float refHookLoad, float hookLoad, float blockHeight, float kellyIn, float jointLength,
+                           float bitDepth, float holeDepth, double travel, float jointValue2, float holeDepthMark,
+                           std::vector<DepthData> records);
+    bool LoadDepthTempData(float* refHookLoad, float* hookLoad, float* blockHeight, float* kellyIn,
+                           float* jointLength, float* bitDepth, float* holeDepth, double* travel,
+                           float* jointValue2, float* holeDepthMark, std::vector<DepthData>* records);
+    bool CreateVerticalDepthFile();
+    bool AppendSurveyStation(); // m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth
+    bool LoadSurveyStations();  // appends to m_vecVerticalDepthStations
+    bool CreateGammaTempFile();
+    bool CreateGammaTempCopyFile();
+    bool AppendGammaTempRecord(GammaDecodeData row);
+    bool AppendGammaTempCopyRecord(GammaDecodeData row);
+    // Vertical-depth increment by minimum curvature (degrees, m).
+    static float CalcVerticalDepthStep(float inc1, float inc2, float azi1, float azi2, float dMD);
+    // Decoded-value log and depth records. The log writers run in the data path: a
+    // failure is shown once, then only kept in m_strStoreStatusText.
+    bool AppendDecodeRecord(int code, float value, float resolution);
+    bool AppendStickSlipRecord(float seconds);
+    static void FormatCurrentTime(QString* out); // HH:MM:SS
+    bool AppendDepthRecord(DepthData record);
+    bool LoadDepthRecords(std::vector<DepthData>* out);
+    // Time to depth against m_vecDepthData; the lag is in seconds.
+    bool FindDepthAtTime(KoraDateTime time, double lagSeconds, float* depth, int* state, int* index) const;
+    void FindNearestDepthAtTime(KoraDateTime* time, double lagSeconds, float* depth, int* state, int* index);
+    int HasGammaAtDepth(float md) const;
+    void ClearHistoryFiles();
+    // Databases: Message.db beside the program, com_dat/GammaDecodeData.db, created when missing.
+    bool OpenMessageDatabase();
+    bool OpenGammaDatabase();
+    void CloseMessageDatabase();
+    void CloseGammaDatabase();
+    // 1 on success, 0 on failure (shown once; the decoded-value road calls it per sample).
+    int InsertGammaRecord(QString time, float depth, float cnt, float api, int sample, QString state,
+                          int validate);
+    bool UpdateGammaRecord(GammaDecodeData row);
+    bool UpdateGammaDepth(KoraDateTime time, float depth);
+    bool DeleteGammaRecord(KoraDateTime time);
+    bool DeleteAllGammaRecords();
+    bool LoadGammaRecords(std::vector<GammaDecodeData>* out);
+
     // --- Databases ---
-    // m_pMessageConn, m_pMessageRs: the message database (table SXMessage)
-    // m_pGammaConn, m_pGammaRs: the gamma database (table Gamma)
+    // Empty until opened; a database whose open failed stays as a closed object. The
+    // recordsets of the original are not kept: each operation runs its own query.
+    std::unique_ptr<MessageDatabase> m_pMessageConn; // table SXMessage
+    std::unique_ptr<GammaDatabase> m_pGammaConn;     // table Gamma
+    int m_bGammaInsertErrorShown = 0;  // the insert failure was shown once
+    int m_bDecodeLogErrorShown = 0;    // the value-log failure was shown once
+    QString m_strStoreStatusText;      // latest data-path store failure, for the status bar
 
     // --- Depth tracking (held for the depth panel) ---
     int m_nDrillState = 1;              // 1 unknown, 2 drilling, 3 not drilling
@@ -328,18 +395,18 @@ public:
     float m_fWobThreshold = 20.0f;      // kN
     float m_fSlipsThreshold = 160.0f;   // kN
     int m_nWinchCalibMethod = 1;        // 1 parameters, 2 tape
-    // HookLoadBiaoDing m_hookLoadCalib;  (empty)
-    // JCCSBDF m_winchCalib;  (its fifteen numbers 0.0)
+    HookLoadBiaoDing m_hookLoadCalib;
+    JCCSBDF m_winchCalib;
     DepthState m_depthState;
     float m_fHoleDepthMark = 0.0f;      // m
     int m_nDepthTravel = 0;
     std::vector<DepthData> m_vecDepthData;
-    // std::vector<ZJTableCell> m_vecZJTable;
+    std::vector<ZJTableCell> m_vecZJTable;
     float m_fBhaLength = 0.0f;          // m
     float m_fCallTolerance = 0.0f;      // m
     float m_fDepthCompParam = 1.0f;
     float m_fDepthCompTape = 1.0f;
-    // std::vector<CalcVeticalDepth> m_vecVerticalDepthStations;
+    std::vector<CalcVeticalDepth> m_vecVerticalDepthStations;
     int m_bDepthAutoSave = 1;
 
 private:

@@ -1,5 +1,7 @@
 #include "kora/messagedatabase.h"
 
+#include "kora/gammadatabase.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -8,8 +10,6 @@ namespace {
 const StoreStatus kOpenFailed =
     StoreStatus::Fail(QStringLiteral("没有找到消息记录数据库，将会影响消息记录功能，请确认"),
                       QStringLiteral("Do not found the message records DB file!"));
-const StoreStatus kNotConnected = StoreStatus::Fail(QStringLiteral("找不到已连接数据库!"),
-                                                    QStringLiteral("Can't find the connected database!"));
 
 StoreStatus Run(QSqlQuery& q)
 {
@@ -38,7 +38,7 @@ int MessageDatabase::Count() const
 StoreStatus MessageDatabase::Load(QStringList& out) const
 {
     if (!IsOpen())
-        return kNotConnected;
+        return GammaDatabase::NotConnected();
     QSqlQuery q(m_conn.Database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT message FROM SXMessage ORDER BY rowid"));
@@ -52,7 +52,7 @@ StoreStatus MessageDatabase::Load(QStringList& out) const
 StoreStatus MessageDatabase::Add(const QString& text)
 {
     if (!IsOpen())
-        return kNotConnected;
+        return GammaDatabase::NotConnected();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("INSERT INTO SXMessage (message) VALUES (?)"));
     q.addBindValue(text);
@@ -62,7 +62,7 @@ StoreStatus MessageDatabase::Add(const QString& text)
 StoreStatus MessageDatabase::Remove(const QString& text)
 {
     if (!IsOpen())
-        return kNotConnected;
+        return GammaDatabase::NotConnected();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral(
         "DELETE FROM SXMessage WHERE rowid = (SELECT rowid FROM SXMessage WHERE message = ? ORDER BY rowid LIMIT 1)"));

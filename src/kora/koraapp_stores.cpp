@@ -1,0 +1,303 @@
+// The record stores of the application: calibrations, side files, the decoded-value
+// log, depth records and the two databases. The file formats live in their own
+// classes; here the members meet the paths of the data root and the messenger.
+#include "kora/koraapp.h"
+
+#include "kora/decodelog.h"
+#include "kora/depthrecords.h"
+#include "kora/paramcodes.h"
+#include "kora/storefiles.h"
+#include "kora/verticaldepth.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace {
+bool Report(CKoraApp& app, const StoreStatus& status)
+{
+    if (status.HasMessage())
+        app.ShowMessage(status.message);
+    return status.ok;
+}
+
+// Data-path failures show one box; later ones only replace the status text.
+bool ReportOnce(CKoraApp& app, const StoreStatus& status, int& shown)
+{
+    if (status.ok)
+        return true;
+    app.m_strStoreStatusText = status.message.For(app.m_nLanguage);
+    if (!shown && status.HasMessage()) {
+        shown = 1;
+        app.ShowMessage(status.message);
+    }
+    return false;
+}
+
+KoraDateTime Now()
+{
+    return KoraDateTime::FromQDateTime(QDateTime::currentDateTime());
+}
+} // namespace
+
+// --- Calibrations ---
+
+bool CKoraApp::SaveHookLoadCalibration()
+{
+    return Report(*this, CalibrationRecords::SaveHookLoadSection(m_strDataFilePath, m_hookLoadCalib));
+}
+
+bool CKoraApp::LoadHookLoadCalibration()
+{
+    return Report(*this, CalibrationRecords::LoadHookLoadSection(m_strDataFilePath, m_hookLoadCalib));
+}
+
+bool CKoraApp::SaveWinchCalibration()
+{
+    return Report(*this, CalibrationRecords::SaveWinchSection(m_strDataFilePath, m_winchCalib));
+}
+
+bool CKoraApp::LoadWinchCalibration()
+{
+    return Report(*this, CalibrationRecords::LoadWinchSection(m_strDataFilePath, m_winchCalib));
+}
+
+bool CKoraApp::CreateHookLoadCalibrationFile(HookLoadBiaoDing calib)
+{
+    return Report(*this, CalibrationRecords::CreateHookLoadList(m_dataRoot.ComDat(QStringLiteral("GouzaiBiaoding.dat")), calib));
+}
+
+bool CKoraApp::AppendHookLoadCalibration(HookLoadBiaoDing calib)
+{
+    return Report(*this, CalibrationRecords::AppendHookLoadList(m_dataRoot.ComDat(QStringLiteral("GouzaiBiaoding.dat")), calib));
+}
+
+bool CKoraApp::LoadHookLoadCalibrationList(std::vector<HookLoadBiaoDing>* out)
+{
+    return Report(*this, CalibrationRecords::LoadHookLoadList(m_dataRoot.ComDat(QStringLiteral("GouzaiBiaoding.dat")), *out));
+}
+
+bool CKoraApp::CreateWinchCalibrationFile(JCCSBDF calib)
+{
+    return Report(*this, CalibrationRecords::CreateWinchList(m_dataRoot.ComDat(QStringLiteral("JCCSBDF.dat")), calib));
+}
+
+bool CKoraApp::AppendWinchCalibration(JCCSBDF calib)
+{
+    return Report(*this, CalibrationRecords::AppendWinchList(m_dataRoot.ComDat(QStringLiteral("JCCSBDF.dat")), calib));
+}
+
+bool CKoraApp::LoadWinchCalibrationList(std::vector<JCCSBDF>* out)
+{
+    return Report(*this, CalibrationRecords::LoadWinchList(m_dataRoot.ComDat(QStringLiteral("JCCSBDF.dat")), *out));
+}
+
+// --- Side files ---
+
+bool CKoraApp::SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance)
+{
+    return Report(*this, SideRecords::SaveDrillToolTable(m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat")), rows,
+                                                         bhaLength, callTolerance));
+}
+
+bool CKoraApp::LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance)
+{
+    return Report(*this, SideRecords::LoadDrillToolTable(m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat")), *rows,
+                                                         *bhaLength, *callTolerance));
+}
+
+bool CKoraApp::SaveDepthTempData(float refHookLoad, float hookLoad, float blockHeight, float kellyIn,
+                                 float jointLength, float bitDepth, float holeDepth, double travel,
+                                 float jointValue2, float holeDepthMark, std::vector<DepthData> records)
+{
+    const DepthSnapshot s{refHookLoad, hookLoad,    blockHeight,   kellyIn,           jointLength, bitDepth,
+                          holeDepth,   travel,      jointValue2,   holeDepthMark,     std::move(records)};
+    return Report(*this, SideRecords::SaveDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), s));
+}
+
+bool CKoraApp::LoadDepthTempData(float* refHookLoad, float* hookLoad, float* blockHeight, float* kellyIn,
+                                 float* jointLength, float* bitDepth, float* holeDepth, double* travel,
+                                 float* jointValue2, float* holeDepthMark, std::vector<DepthData>* records)
+{
+    DepthSnapshot s{*refHookLoad, *hookLoad, *blockHeight, *kellyIn,       *jointLength, *bitDepth,
+                    *holeDepth,   *travel,   *jointValue2, *holeDepthMark, {}};
+    const StoreStatus status =
+        SideRecords::LoadDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), s);
+    if (status) {
+        *refHookLoad = s.RefHookLoad;
+        *hookLoad = s.HookLoad;
+        *blockHeight = s.BlockHeight;
+        *kellyIn = s.KellyIn;
+        *jointLength = s.JointLength;
+        *bitDepth = s.BitDepth;
+        *holeDepth = s.HoleDepth;
+        *travel = s.Travel;
+        *jointValue2 = s.JointValue2;
+        *holeDepthMark = s.HoleDepthMark;
+        *records = std::move(s.Records);
+    }
+    return Report(*this, status);
+}
+
+bool CKoraApp::CreateVerticalDepthFile()
+{
+    return Report(*this, SideRecords::CreateVerticalDepthFile(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat"))));
+}
+
+bool CKoraApp::AppendSurveyStation()
+{
+    const CalcVeticalDepth station{m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth};
+    return Report(*this, SideRecords::AppendSurveyStation(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
+                                                          station));
+}
+
+bool CKoraApp::LoadSurveyStations()
+{
+    return Report(*this, SideRecords::LoadSurveyStations(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
+                                                         m_vecVerticalDepthStations));
+}
+
+bool CKoraApp::CreateGammaTempFile()
+{
+    return Report(*this, SideRecords::CreateGammaTempFile(m_dataRoot.File(QStringLiteral("t_GammaDecodeData.dat"))));
+}
+
+bool CKoraApp::CreateGammaTempCopyFile()
+{
+    return Report(*this, SideRecords::CreateGammaTempFile(m_dataRoot.File(QStringLiteral("temp_t_GammaDecodeData.dat"))));
+}
+
+bool CKoraApp::AppendGammaTempRecord(GammaDecodeData row)
+{
+    return Report(*this, SideRecords::AppendGammaTempRecord(m_dataRoot.File(QStringLiteral("t_GammaDecodeData.dat")), row));
+}
+
+bool CKoraApp::AppendGammaTempCopyRecord(GammaDecodeData row)
+{
+    return Report(*this,
+                  SideRecords::AppendGammaTempRecord(m_dataRoot.File(QStringLiteral("temp_t_GammaDecodeData.dat")), row));
+}
+
+float CKoraApp::CalcVerticalDepthStep(float inc1, float inc2, float azi1, float azi2, float dMD)
+{
+    return ::CalcVerticalDepthStep(inc1, inc2, azi1, azi2, dMD);
+}
+
+// --- Decoded-value log and depth records ---
+
+bool CKoraApp::AppendDecodeRecord(int code, float value, float resolution)
+{
+    const DecodeRecord r = DecodeLog::BuildRecord(GetParamNameCn(code), value, resolution, m_bPulseError == 1,
+                                                  m_systemSettings, QDateTime::currentDateTime());
+    return ReportOnce(*this, DecodeLog::Append(m_dataRoot.ComDat(QStringLiteral("DeCode.dat")), r),
+                      m_bDecodeLogErrorShown);
+}
+
+bool CKoraApp::AppendStickSlipRecord(float seconds)
+{
+    const DecodeRecord r = DecodeLog::BuildStickSlipRecord(seconds, m_bPulseError == 1, QDateTime::currentDateTime());
+    return ReportOnce(*this, DecodeLog::Append(m_dataRoot.ComDat(QStringLiteral("DeCode.dat")), r),
+                      m_bDecodeLogErrorShown);
+}
+
+void CKoraApp::FormatCurrentTime(QString* out)
+{
+    *out = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool CKoraApp::AppendDepthRecord(DepthData record)
+{
+    return Report(*this, DepthRecords::Append(m_dataRoot.ComDat(QStringLiteral("Depth.dat")), record));
+}
+
+bool CKoraApp::LoadDepthRecords(std::vector<DepthData>* out)
+{
+    return Report(*this, DepthRecords::Load(m_dataRoot.ComDat(QStringLiteral("Depth.dat")), *out));
+}
+
+bool CKoraApp::FindDepthAtTime(KoraDateTime time, double lagSeconds, float* depth, int* state, int* index) const
+{
+    return DepthRecords::FindDepthAtTime(m_vecDepthData, time, lagSeconds, *depth, *state, *index);
+}
+
+void CKoraApp::FindNearestDepthAtTime(KoraDateTime* time, double lagSeconds, float* depth, int* state, int* index)
+{
+    DepthRecords::FindNearestDepthAtTime(m_vecDepthData, *time, lagSeconds, *depth, *state, *index, m_nDrillState,
+                                         m_depthState.HoleDepth, Now());
+}
+
+int CKoraApp::HasGammaAtDepth(float md) const
+{
+    return std::any_of(m_vecGammaData.begin(), m_vecGammaData.end(),
+                       [md](const GammaData& g) { return g.Depth == md; })
+        ? 1
+        : 0;
+}
+
+void CKoraApp::ClearHistoryFiles()
+{
+    // A file that cannot be emptied is skipped; the others are still cleared.
+    for (const char* name : {"DeCode.dat", "GammaHistData.dat", "Depth.dat", "ParamOfVeticalDepth.dat",
+                             "DepthTempdata.dat"})
+        StoreFiles::Rewrite(m_dataRoot.ComDat(QLatin1String(name)), {}, StoreStatus::Silent());
+    DeleteAllGammaRecords();
+}
+
+// --- Databases ---
+
+bool CKoraApp::OpenMessageDatabase()
+{
+    m_pMessageConn = std::make_unique<MessageDatabase>();
+    return Report(*this, m_pMessageConn->Open(m_dataRoot.File(QStringLiteral("Message.db"))));
+}
+
+bool CKoraApp::OpenGammaDatabase()
+{
+    m_pGammaConn = std::make_unique<GammaDatabase>();
+    m_bGammaInsertErrorShown = 0;
+    return Report(*this, m_pGammaConn->Open(m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))));
+}
+
+void CKoraApp::CloseMessageDatabase()
+{
+    m_pMessageConn.reset();
+}
+
+void CKoraApp::CloseGammaDatabase()
+{
+    m_pGammaConn.reset();
+}
+
+int CKoraApp::InsertGammaRecord(QString time, float depth, float cnt, float api, int sample, QString state,
+                                int validate)
+{
+    const StoreStatus status = m_pGammaConn ? m_pGammaConn->Insert(time, depth, cnt, api, sample, state, validate)
+                                            : GammaDatabase::InsertFailed();
+    return ReportOnce(*this, status, m_bGammaInsertErrorShown) ? 1 : 0;
+}
+
+bool CKoraApp::UpdateGammaRecord(GammaDecodeData row)
+{
+    return Report(*this, m_pGammaConn ? m_pGammaConn->Update(row) : GammaDatabase::NotOpen());
+}
+
+bool CKoraApp::UpdateGammaDepth(KoraDateTime time, float depth)
+{
+    return Report(*this, m_pGammaConn ? m_pGammaConn->UpdateDepth(time, depth) : GammaDatabase::NotOpen());
+}
+
+bool CKoraApp::DeleteGammaRecord(KoraDateTime time)
+{
+    return Report(*this, m_pGammaConn ? m_pGammaConn->Delete(time) : GammaDatabase::NotOpen());
+}
+
+bool CKoraApp::DeleteAllGammaRecords()
+{
+    return Report(*this, m_pGammaConn ? m_pGammaConn->DeleteAll() : GammaDatabase::NotOpen());
+}
+
+bool CKoraApp::LoadGammaRecords(std::vector<GammaDecodeData>* out)
+{
+    if (!m_pGammaConn)
+        return Report(*this, GammaDatabase::NotConnected());
+    return Report(*this, m_pGammaConn->Load(*out));
+}

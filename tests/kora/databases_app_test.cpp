@@ -1,0 +1,177 @@
+// The application's record stores: paths under the data root, messages through
+// the messenger, and data-path failures shown once.
+#include "kora/koraapp.h"
+#include "kora/recordingmessenger.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+class AppStores : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app.m_dataRoot = DataRoot(m_dir.path());
+        m_app.m_nLanguage = 1;
+        m_app.SetMessenger(&m_messages);
+    }
+    QString ComDat(const char* name) const { return m_app.m_dataRoot.ComDat(QLatin1String(name)); }
+
+    QTemporaryDir m_dir;
+    RecordingMessenger m_messages;
+    CKoraApp m_app;
+};
+} // namespace
+
+TEST_F(AppStores, ABrokenGammaDatabaseIsReportedOnceNotPerSample)
+{
+    ASSERT_TRUE(m_app.m_dataRoot.EnsureFolders());
+    ASSERT_TRUE(writeAll(ComDat("GammaDecodeData.db"), QByteArray(2048, 'x')));
+    EXPECT_FALSE(m_app.OpenGammaDatabase());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16,
+                                          QStringLiteral("钻进"), 1),
+                  0);
+    EXPECT_EQ(m_messages.Texts(),
+              (QStringList{QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"),
+                           QStringLiteral("Insert the database errors!")}));
+    EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Insert the database errors!"));
+
+    // Without any database object the operations report the missing database.
+    m_app.CloseGammaDatabase();
+    m_messages.Clear();
+    std::vector<GammaDecodeData> rows;
+    EXPECT_FALSE(m_app.UpdateGammaDepth(KoraDateTime::FromParts(2011, 3, 5, 14, 7, 9), 1.0f));
+    EXPECT_FALSE(m_app.LoadGammaRecords(&rows));
+    EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("Can't find the gamma decode database!"),
+                                               QStringLiteral("Can't find the connected database!")}));
+}
+
+TEST_F(AppStores, DatabasesAreCreatedWhereTheProgramKeepsThem)
+{
+    ASSERT_TRUE(m_app.OpenMessageDatabase());
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    EXPECT_TRUE(QFile::exists(m_app.m_dataRoot.File(QStringLiteral("Message.db"))));
+    EXPECT_TRUE(QFile::exists(ComDat("GammaDecodeData.db")));
+    EXPECT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16,
+                                      QStringLiteral("钻进"), 1),
+              1);
+    EXPECT_TRUE(m_messages.Texts().isEmpty());
+    m_app.CloseMessageDatabase();
+    m_app.CloseGammaDatabase();
+}
+
+TEST_F(AppStores, ClearingHistoryEmptiesTheFilesAndTheGammaTable)
+{
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    ASSERT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16,
+                                      QStringLiteral("钻进"), 1),
+              1);
+    ASSERT_TRUE(m_app.AppendDecodeRecord(1, 3.5f, 0.1f));
+    ASSERT_TRUE(m_app.AppendDepthRecord(DepthData{}));
+    m_app.m_fSurveyDepth = 100.0f;
+    ASSERT_TRUE(m_app.AppendSurveyStation());
+    ASSERT_TRUE(m_app.SaveDepthTempData(1, 2, 3, 4, 5, 6, 7, 8.0, 9, 10, {DepthData{}}));
+    writeAll(ComDat("GammaHistData.dat"), QByteArray(40, '\1'));
+
+    m_app.ClearHistoryFiles();
+    for (const char* name : {"DeCode.dat", "GammaHistData.dat", "Depth.dat", "ParamOfVeticalDepth.dat",
+                             "DepthTempdata.dat"}) {
+        EXPECT_TRUE(QFile::exists(ComDat(name))) << name;
+        EXPECT_EQ(readAll(ComDat(name)).size(), 0) << name;
+    }
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(m_messages.Texts().isEmpty());
+}
+
+TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)
+{
+    float v[7] = {};
+    double travel = 0.0;
+    float joint2 = 0.0f;
+    float mark = 0.0f;
+    std::vector<DepthData> records{DepthData{}, DepthData{}};
+    EXPECT_FALSE(m_app.LoadDepthTempData(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &travel, &joint2, &mark,
+                                         &records));
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("零时存储文件丢失!")});
+    EXPECT_EQ(records.size(), 2u);
+
+    DepthData d;
+    d.Depth = 1500.5f;
+    d.State = 1;
+    ASSERT_TRUE(m_app.SaveDepthTempData(1, 2, 3, 4, 5, 6, 7, 8.5, 9, 10, {d}));
+    ASSERT_TRUE(m_app.LoadDepthTempData(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &travel, &joint2, &mark,
+                                        &records));
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[6], 7.0f);
+    EXPECT_EQ(travel, 8.5);
+    EXPECT_EQ(joint2, 9.0f);
+    EXPECT_EQ(mark, 10.0f);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Depth, 1500.5f);
+}
+
+TEST_F(AppStores, CalibrationsGoToTheJobFileAndTheHistoryLists)
+{
+    const QString job = m_dir.filePath(QStringLiteral("job.dat"));
+    writeAll(job, QByteArray(0x6C00, '\0'));
+    m_app.SetDataFilePath(job);
+    m_app.m_hookLoadCalib.TeamNo = QStringLiteral("渤海5队");
+    m_app.m_hookLoadCalib.Points = {{1.0f, 2.0f}};
+    m_app.m_winchCalib.Lines = 10.0f;
+    ASSERT_TRUE(m_app.SaveHookLoadCalibration());
+    ASSERT_TRUE(m_app.SaveWinchCalibration());
+    ASSERT_TRUE(m_app.AppendHookLoadCalibration(m_app.m_hookLoadCalib));
+    ASSERT_TRUE(m_app.AppendWinchCalibration(m_app.m_winchCalib));
+
+    const HookLoadBiaoDing saved = m_app.m_hookLoadCalib;
+    m_app.m_hookLoadCalib = {};
+    m_app.m_winchCalib = {};
+    ASSERT_TRUE(m_app.LoadHookLoadCalibration());
+    ASSERT_TRUE(m_app.LoadWinchCalibration());
+    EXPECT_EQ(m_app.m_hookLoadCalib, saved);
+    EXPECT_EQ(m_app.m_winchCalib.Lines, 10.0f);
+    std::vector<HookLoadBiaoDing> hooks;
+    std::vector<JCCSBDF> winches;
+    ASSERT_TRUE(m_app.LoadHookLoadCalibrationList(&hooks));
+    ASSERT_TRUE(m_app.LoadWinchCalibrationList(&winches));
+    EXPECT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(winches.size(), 1u);
+    EXPECT_EQ(readAll(ComDat("GouzaiBiaoding.dat")).size(), 76);
+    EXPECT_TRUE(m_messages.Texts().isEmpty());
+
+    // A missing job file: message, nothing changes.
+    m_app.SetDataFilePath(m_dir.filePath(QStringLiteral("none.dat")));
+    EXPECT_FALSE(m_app.LoadHookLoadCalibration());
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Can't find current data files!")});
+    EXPECT_EQ(m_app.m_hookLoadCalib, saved);
+}
+
+TEST_F(AppStores, GammaDepthCorrectionByTime)
+{
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    const KoraDateTime t = KoraDateTime::FromParts(2011, 3, 5, 14, 7, 9);
+    DepthData d;
+    d.Time = KoraDateTime::FromParts(2011, 3, 5, 14, 6, 50);
+    d.Depth = 1499.25f;
+    d.State = 1;
+    m_app.m_vecDepthData = {d};
+    ASSERT_EQ(m_app.InsertGammaRecord(t.Format("%Y-%m-%d %H:%M:%S"), 0.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1), 1);
+    float depth = 0.0f;
+    int state = 0;
+    int index = 0;
+    ASSERT_TRUE(m_app.FindDepthAtTime(t, 0.0, &depth, &state, &index));
+    ASSERT_TRUE(m_app.UpdateGammaDepth(t, depth));
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Depth, 1499.25f);
+}
