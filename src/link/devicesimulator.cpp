@@ -1,6 +1,7 @@
 #include "link/devicesimulator.h"
 
 #include "kora/bytecodec.h"
+#include "link/commandframes.h"
 #include "link/deviceframe.h"
 
 #include <algorithm>
@@ -61,21 +62,13 @@ ClockFields BcdClock(std::span<const std::uint8_t> b, int yearBase)
             BcdToBinary(b[3]),            BcdToBinary(b[4]), BcdToBinary(b[5])};
 }
 
-// The record timing data the probe keeps: three copies of each value among fixed words.
+// The record timing data the probe keeps: those of the frame that sets them.
 Bytes RecordTimingData(int delayMinutes, int interval)
 {
-    ByteWriter w(kRecordTimingData);
-    for (int i = 0; i < 3; ++i)
-        w.u16(0x244A);
-    for (int i = 0; i < 3; ++i)
-        w.u16(0x028A);
-    w.u32(0xFFFFFFFF);
-    for (int i = 0; i < 3; ++i)
-        w.u16(static_cast<std::uint16_t>(delayMinutes));
-    for (int i = 0; i < 3; ++i)
-        w.u16(static_cast<std::uint16_t>(interval));
-    w.u32(0x810007D8);
-    return w.take();
+    CCommandFrames frames;
+    frames.BuildProbeRecordTimingFrame(delayMinutes, interval);
+    const auto data = std::span(frames.m_frmProbeRecordTiming).subspan(kFramePreambleSize + 4, kRecordTimingData);
+    return Bytes(data.begin(), data.end());
 }
 
 // One leading byte before an echoed or stored payload, as the probe answers.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -62,6 +63,21 @@ private:
     int m_reads = 0;
 };
 
+// A simulator serving its pty, and the line to it.
+struct Served {
+    explicit Served(const CDeviceSimulator::Script& script) : sim(script)
+    {
+        started = sim.OpenPty() && sim.Start();
+        if (started)
+            line.emplace(sim.SlavePath());
+    }
+    bool ok() const { return started && line->ok(); }
+
+    CDeviceSimulator sim;
+    bool started = false;
+    std::optional<Line> line;
+};
+
 } // namespace
 
 // Split into pieces of a few bytes, with noise and a delay, the compensation
@@ -90,11 +106,9 @@ TEST(SimulatorPty, SplitNoisyDelayedAnswersGiveTheSameFrames)
     s.MaxChunk = 7;
     s.NoiseRate = 0.3;
     s.AnswerDelayMs = 1;
-    CDeviceSimulator sim(s);
-    ASSERT_TRUE(sim.OpenPty());
-    ASSERT_TRUE(sim.Start());
-    Line line(sim.SlavePath());
-    ASSERT_TRUE(line.ok());
+    Served served(s);
+    ASSERT_TRUE(served.ok());
+    Line& line = *served.line;
     line.Write(request);
     const auto got = line.Frames(33);
     ASSERT_EQ(got.size(), 33u);
@@ -103,7 +117,6 @@ TEST(SimulatorPty, SplitNoisyDelayedAnswersGiveTheSameFrames)
         EXPECT_EQ(got[k].second, expected[k]);
     }
     EXPECT_GT(line.Reads(), 33); // it really came in pieces
-    sim.Stop();
 }
 
 // A requested pressure stream runs until the probe is told to stop.
@@ -112,11 +125,9 @@ TEST(SimulatorPty, StopRequestEndsThePressureStream)
     CDeviceSimulator::Script s;
     s.BlocksPerStart = 2000;
     s.BlockIntervalMs = 2;
-    CDeviceSimulator sim(s);
-    ASSERT_TRUE(sim.OpenPty());
-    ASSERT_TRUE(sim.Start());
-    Line line(sim.SlavePath());
-    ASSERT_TRUE(line.ok());
+    Served served(s);
+    ASSERT_TRUE(served.ok());
+    Line& line = *served.line;
     const CCommandFrames frames;
     line.Write(frames.m_frmStartPulseTest);
     const auto first = line.Frames(6);
@@ -127,6 +138,5 @@ TEST(SimulatorPty, StopRequestEndsThePressureStream)
     std::this_thread::sleep_for(30ms);
     line.Frames(1000, 30ms); // what was on its way
     EXPECT_TRUE(line.Frames(1, 60ms).empty());
-    EXPECT_EQ(sim.RequestCount(kAddrProbe, kSubProbe, 0x01), 2);
-    sim.Stop();
+    EXPECT_EQ(served.sim.RequestCount(kAddrProbe, kSubProbe, 0x01), 2);
 }
