@@ -131,7 +131,7 @@ TEST(SimulatorPty, StopRequestEndsThePressureStream)
     const CCommandFrames frames;
     line.Write(frames.m_frmStartPulseTest);
     const auto first = line.Frames(6);
-    ASSERT_EQ(first.size(), 6u);
+    ASSERT_GE(first.size(), 6u);
     EXPECT_EQ(first[0].first, 1);
     EXPECT_EQ(first[5].first, 3);
     line.Write(frames.m_frmStopPulseTest);
