@@ -8,6 +8,7 @@
 // program starts with them, and for values that start-up loads from the job
 // file, the value a new job file gets. Start-up replaces the latter.
 #include "decode/compensationblock.h"
+#include "decode/decodedparam.h"
 #include "kora/bilingualtext.h"
 #include "kora/binaryfile.h"
 #include "kora/calibrationrecords.h"
@@ -347,7 +348,7 @@ public:
     static float CalcVerticalDepthStep(float inc1, float inc2, float azi1, float azi2, float dMD);
     // Decoded-value log and depth records. The log writers run in the data path: a
     // failure is shown once, then only kept in m_strStoreStatusText.
-    bool AppendDecodeRecord(int code, float value, float resolution);
+    bool AppendDecodeRecord(DecodedParam value);
     bool AppendStickSlipRecord(float seconds);
     static void FormatCurrentTime(QString* out); // HH:MM:SS
     bool AppendDepthRecord(DepthData record);

@@ -184,9 +184,10 @@ float CKoraApp::CalcVerticalDepthStep(float inc1, float inc2, float azi1, float 
 
 // --- Decoded-value log and depth records ---
 
-bool CKoraApp::AppendDecodeRecord(int code, float value, float resolution)
+bool CKoraApp::AppendDecodeRecord(DecodedParam value)
 {
-    const DecodeRecord r = DecodeLog::BuildRecord(GetParamNameCn(code), value, resolution, m_bPulseError == 1,
+    const DecodeRecord r = DecodeLog::BuildRecord(GetParamNameCn(value.ParamId), value.Value, value.Resolution,
+                                                  m_bPulseError == 1,
                                                   m_systemSettings, QDateTime::currentDateTime());
     return ReportOnce(*this, DecodeLog::Append(m_dataRoot.ComDat(QStringLiteral("DeCode.dat")), r),
                       m_bDecodeLogErrorShown);

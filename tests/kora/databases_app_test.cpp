@@ -4,6 +4,7 @@
 #include "kora/recordingmessenger.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(AppStores, ClearingHistoryEmptiesTheFilesAndTheGammaTable)
     ASSERT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16,
                                       QStringLiteral("钻进"), 1),
               1);
-    ASSERT_TRUE(m_app.AppendDecodeRecord(1, 3.5f, 0.1f));
+    ASSERT_TRUE(m_app.AppendDecodeRecord(DecodedParam{1, 3.5f, 0.1f, 0}));
     ASSERT_TRUE(m_app.AppendDepthRecord(DepthData{}));
     m_app.m_fSurveyDepth = 100.0f;
     ASSERT_TRUE(m_app.AppendSurveyStation());
@@ -174,4 +175,16 @@ TEST_F(AppStores, GammaDepthCorrectionByTime)
     ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Depth, 1499.25f);
+}
+
+TEST_F(AppStores, AnUnwritableValueLogIsReportedOnce)
+{
+    // A folder in the log's place cannot be opened as a file.
+    ASSERT_TRUE(QDir().mkpath(ComDat("DeCode.dat")));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(m_app.AppendDecodeRecord(DecodedParam{3, 100.0f, 0.1f, 0}));
+        EXPECT_FALSE(m_app.AppendStickSlipRecord(2.5f));
+    }
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Can not write the decoded-value log!")});
+    EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Can not write the decoded-value log!"));
 }
