@@ -257,11 +257,12 @@ void CDiagramDecoder::RecordWaveLine(std::span<const float> rawSamples)
     }
 }
 
-void CDiagramDecoder::LogValue(const DecodedParam& /*value*/)
+void CDiagramDecoder::LogValue(const DecodedParam& value)
 {
-    // The decoded-value log lands with the record stores.
+    m_app.AppendDecodeRecord(value.ParamId, value.Value, value.Resolution);
 }
 
-void CDiagramDecoder::LogStickSlip(float /*seconds*/)
+void CDiagramDecoder::LogStickSlip(float seconds)
 {
+    m_app.AppendStickSlipRecord(seconds);
 }

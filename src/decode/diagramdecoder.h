@@ -94,7 +94,7 @@ class CDiagramDecoder
     void ShowNoSync(const QString& englishSync);
     void Send(int column, unsigned msg, const void* wParam, const void* lParam);
     void RecordWaveLine(std::span<const float> rawSamples);
-    // The value log; the replay writes nothing there.
+    // The value log (DeCode.dat); the replay writes nothing there.
     void LogValue(const DecodedParam& value);
     void LogStickSlip(float seconds);
 

@@ -4,7 +4,9 @@
 #include "driver_fixture.h"
 
 #include "decode/diagramdecoder.h"
+#include "kora/decodelog.h"
 #include "kora/messenger.h"
+#include "kora/paramcodes.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -30,6 +32,7 @@ class CountingMessenger : public IMessenger
 
 // A driver with all four panes recording, the decoded-data pane taking the mark.
 struct Rig {
+    QTemporaryDir root;
     CKoraApp app;
     RecordingStatus status;
     std::vector<Sent> log;
@@ -39,6 +42,8 @@ struct Rig {
 
     explicit Rig(const DecodeSettings& settings, int language = 1)
     {
+        app.m_dataRoot = DataRoot{root.path()};
+        app.m_dataRoot.EnsureFolders();
         app.InitSequenceTables();
         app.m_decodeSettings = settings;
         app.m_nLanguage = language;
@@ -169,6 +174,56 @@ TEST(DecodeDriverPanes, ValueCorrectionsRunWhileSamplingAndReplayingOnly)
         QueueFrames(gen, {6, 4}); // type 6 is the pump-off sequence of the default settings
         rig.Feed(c.path, gen.GenerateAll(1000));
         EXPECT_EQ(rig.app.m_nSurveyTableCount, c.kept) << static_cast<int>(c.path);
+    }
+}
+
+TEST(DecodeDriverPanes, SamplingAloneWritesTheValueLog)
+{
+    const struct {
+        const char* what;
+        Path path;
+        bool stickSlip;
+        bool logged;
+    } cases[] = {
+        {"sampling", Path::Sampling, false, true},      {"replay", Path::Replay, false, false},
+        {"pulse test", Path::PulseTest, false, false},  {"sampling, stick-slip", Path::Sampling, true, true},
+        {"replay, stick-slip", Path::Replay, true, false},
+    };
+    for (const auto& c : cases) {
+        Rig rig(SettingsFor(1));
+        rig.app.m_bStickSlipDecode = c.stickSlip ? 1 : 0;
+        CSignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
+        if (c.stickSlip) {
+            for (int i = 0; i < 8; ++i)
+                gen.QueuePulseAt(400.0 + 60.0 * i);
+        } else {
+            QueueFrames(gen, {6, 4});
+        }
+        rig.Feed(c.path, gen.GenerateAll(1000));
+        std::vector<DecodeRecord> log;
+        DecodeLog::Load(rig.app.m_dataRoot.ComDat(QStringLiteral("DeCode.dat")), log);
+        if (!c.logged) {
+            EXPECT_TRUE(log.empty()) << c.what;
+            continue;
+        }
+        if (c.stickSlip) {
+            const auto& times = rig.panes[3]->m_stickSlip;
+            ASSERT_EQ(log.size(), times.size()) << c.what;
+            ASSERT_FALSE(log.empty()) << c.what;
+            for (std::size_t i = 0; i < log.size(); ++i) {
+                EXPECT_EQ(log[i].Name, QStringLiteral("蹩钻时间")) << c.what;
+                EXPECT_EQ(log[i].Value, static_cast<double>(times[i])) << c.what;
+            }
+        } else {
+            const auto& values = rig.panes[3]->m_values;
+            ASSERT_EQ(log.size(), values.size()) << c.what;
+            ASSERT_EQ(log.size(), 12u) << c.what;
+            for (std::size_t i = 0; i < log.size(); ++i) {
+                EXPECT_EQ(log[i].Name, GetParamNameCn(values[i].ParamId)) << c.what << " value " << i;
+                EXPECT_EQ(log[i].Value, static_cast<double>(values[i].Value)) << c.what << " value " << i;
+                EXPECT_EQ(log[i].PulseError, 0.0) << c.what << " value " << i;
+            }
+        }
     }
 }
 
