@@ -259,7 +259,7 @@ void CDiagramDecoder::RecordWaveLine(std::span<const float> rawSamples)
 
 void CDiagramDecoder::LogValue(const DecodedParam& value)
 {
-    m_app.AppendDecodeRecord(value.ParamId, value.Value, value.Resolution);
+    m_app.AppendDecodeRecord(value);
 }
 
 void CDiagramDecoder::LogStickSlip(float seconds)
