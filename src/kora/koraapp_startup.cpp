@@ -271,6 +271,10 @@ void CKoraApp::LoadJobFileAtStart()
     m_dToolfaceHistory.fill(0.0);
     m_dInclination = m_dAzimuth = m_dDialPressure = 0.0;
     m_nToolfaceKind.fill(1);
+    // The drawworks numbers start empty; the record's texts and date stay.
+    m_winchCalib.RopeDiameter = m_winchCalib.FirstLayerTurns = m_winchCalib.TurnsPerLayer = 0.0f;
+    m_winchCalib.Circumference = m_winchCalib.Lines = 0.0f;
+    m_winchCalib.LayerCircumference.fill(0.0f);
 
     // A new job file is told by its empty depth section: the members start
     // empty here, as the file's sections do.

@@ -28,10 +28,12 @@ bool CStartupSequence::AfterWindow(QWidget& mainWindow)
 
     theApp.SetFileChooser(m_chooser.get());
 
+    // A database that cannot be opened is reported and start-up goes on.
+    theApp.m_fHoleDepthMark = 0.0f;
+    theApp.OpenMessageDatabase();
+    theApp.OpenGammaDatabase();
     theApp.InitJobDefaults();
-    // The stored decoded values and depth records are cleared by their stores
-    // once those exist; until then the answer only ends the question.
-    if (!theApp.ChooseDataFile(theApp.FileChooser(), {}))
+    if (!theApp.ChooseDataFile(theApp.FileChooser(), [] { theApp.ClearHistoryFiles(); }))
         return false;
     theApp.LoadJobFileAtStart();
     mainWindow.setWindowTitle(theApp.MainWindowTitle());
@@ -44,11 +46,21 @@ void CStartupSequence::AtClose()
 {
     if (m_running)
         theApp.SaveSettingsAtClose();
+    CloseDatabases();
     theApp.m_instanceLock.Release();
+}
+
+void CStartupSequence::CloseDatabases()
+{
+    // The message database first, then the gamma database; both while the
+    // application object of Qt still exists.
+    theApp.CloseMessageDatabase();
+    theApp.CloseGammaDatabase();
 }
 
 CStartupSequence::~CStartupSequence()
 {
+    CloseDatabases();
     if (theApp.m_pFileChooser == m_chooser.get())
         theApp.SetFileChooser(nullptr);
 }

@@ -7,6 +7,8 @@
 //                 texts, the single-instance lock
 //   AfterWindow:  theApp's file chooser, default tables, the job-file choice, the job file's sections,
 //                 the window title
+//   AfterWindow also opens the message and gamma databases; AtClose and the
+//   destructor close them (before Qt's application object goes).
 //   AtClose:      "DatFilePathName", "IniFilePathName", "DocumentPath",
 //                 "LastWorkTime", "LastLang"
 #include "kora/filechooser.h"
@@ -31,6 +33,7 @@ public:
     void AtClose();
 
 private:
+    static void CloseDatabases();
     std::unique_ptr<IFileChooser> m_chooser;
     QTranslator m_qtTranslator;
     bool m_running = false;

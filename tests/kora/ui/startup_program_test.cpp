@@ -101,6 +101,24 @@ TEST_F(StartupProgram, FirstRunThenContinueThenNewFileThenCancel)
     EXPECT_EQ(Setting("DatFilePathName"), DataFile("job2.dat"));
 }
 
+TEST_F(StartupProgram, ClearingAnswerDecidesWhetherTheEarlierDataStay)
+{
+    const QString log = m_root.path() + QStringLiteral("/com_dat/DeCode.dat");
+    ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/com_dat")));
+    ASSERT_TRUE(testsupport::writeAll(log, QByteArray(96 * 2, 'x')));
+    // Keep: the first run's clearing question answered no.
+    auto r = Run(DataFile("keep.dat"), QStringLiteral("no"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(QFileInfo(log).size(), 96 * 2);
+    // Both databases are there once the program has started.
+    EXPECT_TRUE(QFile::exists(m_root.path() + QStringLiteral("/Message.db")));
+    EXPECT_TRUE(QFile::exists(m_root.path() + QStringLiteral("/com_dat/GammaDecodeData.db")));
+    // Clear: decline to continue, choose a new file, answer yes.
+    r = Run(DataFile("clear.dat"), QStringLiteral("no,yes"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+}
+
 TEST_F(StartupProgram, RegisteredFileGoneOpensTheDialogWithoutAsking)
 {
     ASSERT_EQ(Run(DataFile("a.dat"), QStringLiteral("no")).exitCode, 0);
