@@ -280,6 +280,9 @@ void CKoraApp::LoadJobFileAtStart()
     // empty here, as the file's sections do.
     m_fKellyLength = 0.0f;
     m_fWobThreshold = 0.0f;
+    // The probe-to-bit distance is the job's own: 0 unless this job file holds one,
+    // never the value of the job opened before.
+    m_fProbeToBit = 0.0f;
     const bool gammaRead = LoadGammaParams();
     const bool depthRead = LoadDepthInitParams();
     LoadCompensationDepth(&m_fDepthCompParam, &m_fDepthCompTape);
