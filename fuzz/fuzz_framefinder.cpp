@@ -1,22 +1,56 @@
-// Frame finder over arbitrary received bytes, fed in reads of varying size:
-// every frame it takes must lie inside the buffer and carry a good check byte.
+// Frame finder and dispatch table over arbitrary received bytes, fed in reads of
+// varying size: every frame taken must lie inside the buffer and carry a good
+// check byte, and no handler may read past an answer whatever its bytes.
+#include "kora/koraapp.h"
 #include "link/deviceframe.h"
 #include "link/framefinder.h"
+#include "link/replydispatcher.h"
 
+#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace {
+
+CKoraApp& App()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_framefinder";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication qt(argc, argv);
+    static auto app = std::make_unique<CKoraApp>();
+    return *app;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    const DownloadGate gate{(data[0] & 1) != 0, (data[0] & 2) ? -1 : 3, (data[0] & 4) != 0, (data[0] & 8) ? -1 : 3};
-    const std::size_t chunk = 1 + data[1] % 64;
+    CKoraApp& app = App();
+    CInstrumentLink& link = app.m_link;
+    const std::uint8_t flags = data[0];
+    link.m_bProbeDownload = flags & 1;
+    link.m_nProbeRecordsLeft = (flags & 2) ? -1 : 3;
+    link.m_bGammaDownload = (flags >> 2) & 1;
+    link.m_nGammaRecordsLeft = (flags & 8) ? -1 : 3;
+    link.m_nDownloadMode = (flags & 16) ? 2 : 1;
+    app.m_bPulseTest = (flags >> 5) & 1;
+    app.m_bSampling = (flags >> 6) & 1;
+    app.m_bDisplayPresent = flags >> 7;
+    app.m_nSendState = (data[1] & 1) ? 13 : 14;
+    link.m_pCoefficients = app.GetCompensationBlock();
+
+    const std::size_t chunk = 1 + data[2] % 64;
     std::vector<std::uint8_t> buffer;
-    for (std::size_t at = 2; at < size; at += chunk) {
+    for (std::size_t at = 3; at < size; at += chunk) {
         const std::size_t n = std::min(chunk, size - at);
         buffer.insert(buffer.end(), data + at, data + at + n);
+        const DownloadGate gate{link.m_bProbeDownload != 0, link.m_nProbeRecordsLeft, link.m_bGammaDownload != 0,
+                                link.m_nGammaRecordsLeft};
         while (const auto f = CFrameFinder::FindFrame(buffer, gate)) {
             if (f->Consumed > buffer.size() || f->DataOffset + f->Length + 1 != f->Consumed || f->DataOffset < 4)
                 __builtin_trap();
@@ -24,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
             if (!CFrameFinder::IsAcceptedAnswer(f->Source, f->Command, f->Length, gate))
                 __builtin_trap();
+            // An exact-size copy, so that a handler reading past its answer is caught.
+            const std::vector<std::uint8_t> answer(buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset),
+                                                   buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset + f->Length));
+            app.m_linkReplies.Dispatch(f->Source, f->Command, answer);
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
         }
         // The link keeps at most its newest 1280 bytes.

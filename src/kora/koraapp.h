@@ -25,6 +25,7 @@
 #include "kora/wavefile.h"
 #include "link/commandframes.h"
 #include "link/instrumentlink.h"
+#include "link/replydispatcher.h"
 
 #include <QObject>
 #include <QPointer>
@@ -158,6 +159,8 @@ public:
 
     // --- Instrument link, devices and the transmit cycle ---
     CInstrumentLink m_link{*this};      // the one link object
+    // Reply handlers of every answer the link finds (records handed to windows inside).
+    CReplyDispatcher m_linkReplies{m_link, *this};
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
     CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table

@@ -1,0 +1,791 @@
+#include "link/replydispatcher.h"
+
+#include "decode/surveycomputation.h"
+#include "kora/bytecodec.h"
+#include "kora/datetime.h"
+#include "kora/gbk.h"
+#include "kora/koraapp.h"
+#include "kora/paramcodes.h"
+#include "link/commandframes.h"
+#include "link/descipher.h"
+#include "link/deviceframe.h"
+#include "link/realtimepacket.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto kInstrument = FrameSource::Instrument;
+constexpr auto kProbe = FrameSource::Probe;
+constexpr auto kDisplay = FrameSource::Display;
+constexpr auto kDepthUnit = FrameSource::DepthUnit;
+
+// Offset of the data in an outgoing frame: preamble, address, sub-address, command, length.
+constexpr std::size_t kFrameData = kFramePreambleSize + 4;
+
+// The probe's answer when its memory was cleared.
+constexpr std::uint8_t kMemoryClearedPattern[17] = {0xFF, 0x15, 0x14, 0x15, 0x02, 0x69, 0x01, 0x14, 0x02,
+                                                    0xD8, 0x07, 0x11, 0xE5, 0x54, 0xF9, 0xFF, 0x11};
+constexpr float kNoNearBit = -888.0f;
+constexpr int kSequenceAnswerPairs = 17;
+
+qintptr Send(QObject* target, unsigned msg, quintptr wParam = 0, qintptr lParam = 0)
+{
+    return SendKoraMessage(target, msg, wParam, lParam);
+}
+
+template <typename T> quintptr Ptr(T* p) { return reinterpret_cast<quintptr>(p); }
+
+// data[from, from + n) equals the n data bytes of an outgoing frame.
+template <std::size_t N> bool EchoEquals(std::span<const std::uint8_t> data, std::size_t from,
+                                        const std::array<std::uint8_t, N>& frame, std::size_t n)
+{
+    if (data.size() < from + n || N < kFrameData + n)
+        return false;
+    return std::equal(data.begin() + static_cast<std::ptrdiff_t>(from),
+                      data.begin() + static_cast<std::ptrdiff_t>(from + n),
+                      frame.begin() + static_cast<std::ptrdiff_t>(kFrameData));
+}
+
+bool LeadingZeros(std::span<const std::uint8_t> data, std::size_t n)
+{
+    const auto part = data.first(std::min(n, data.size()));
+    return std::all_of(part.begin(), part.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+ClockFields BcdClock(std::span<const std::uint8_t> bcd, int yearBase)
+{
+    ClockFields c;
+    c.Year = yearBase + BcdToBinary(bcd[0]);
+    c.Month = BcdToBinary(bcd[1]);
+    c.Day = BcdToBinary(bcd[2]);
+    c.Hour = BcdToBinary(bcd[3]);
+    c.Minute = BcdToBinary(bcd[4]);
+    c.Second = BcdToBinary(bcd[5]);
+    return c;
+}
+
+// Name of a sequence item code (bit 7, the verify flag, already removed); empty when unknown.
+QString SequenceItemName(int code)
+{
+    switch (code) {
+    case 16: return QStringLiteral("井斜");
+    case 17: return QStringLiteral("方位");
+    case 18: return QStringLiteral("工具面");
+    case 19: return QStringLiteral("重力高边");
+    case 20: return QStringLiteral("磁性高边");
+    case 21: return QStringLiteral("地磁倾角");
+    case 22: return QStringLiteral("探管温度");
+    case 23: return QStringLiteral("电池电压");
+    case 24: return QStringLiteral("井斜(近)");
+    case 25: return QStringLiteral("Gx");
+    case 26: return QStringLiteral("Gy");
+    case 27: return QStringLiteral("Gz");
+    case 28: return QStringLiteral("Mx");
+    case 29: return QStringLiteral("My");
+    case 30: return QStringLiteral("Mz");
+    case 31: return QStringLiteral("Gt");
+    case 32: return QStringLiteral("Mt");
+    case 50: return QStringLiteral("Gamma");
+    default: return {};
+    }
+}
+
+// Text field up to its first zero byte.
+QString TextField(std::span<const std::uint8_t> bytes)
+{
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return FromGbk(bytes.first(static_cast<std::size_t>(end - bytes.begin())));
+}
+
+} // namespace
+
+const CReplyDispatcher::Entry CReplyDispatcher::kTable[] = {
+    {0, 0, kDepthUnit, When::Always, &CReplyDispatcher::OnDepthUnitPing},
+    {1, 8, kDepthUnit, When::Always, &CReplyDispatcher::OnDepthSensors},
+    {2, 0, kDepthUnit, When::Always, &CReplyDispatcher::OnDrawworksReversed},
+    {3, 0, kDepthUnit, When::Always, &CReplyDispatcher::OnDepthCounterReset},
+    {25, 88, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
+    {25, 84, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
+    {25, 12, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
+    {25, 14, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
+    {25, 96, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
+    {25, 92, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
+    {3, 4, kInstrument, When::Always, &CReplyDispatcher::OnMemoryCount},
+    {3, 34, kInstrument, When::Always, &CReplyDispatcher::OnProbeHistoryRecordEx},
+    {3, 30, kInstrument, When::Always, &CReplyDispatcher::OnProbeHistoryRecord},
+    {3, 10, kInstrument, When::Always, &CReplyDispatcher::OnGammaHistoryRecord},
+    {18, 38, kInstrument, When::Always, &CReplyDispatcher::OnSequenceWritten},
+    {20, 26, kInstrument, When::Always, &CReplyDispatcher::OnWorkParamsWritten},
+    {23, 2, kInstrument, When::Always, &CReplyDispatcher::OnProbeModeWritten},
+    {17, 38, kInstrument, When::Always, &CReplyDispatcher::OnSequenceRead},
+    {21, 26, kInstrument, When::Always, &CReplyDispatcher::OnWorkParamsRead},
+    {2, 18, kInstrument, When::Always, &CReplyDispatcher::OnProbeMemoryCleared},
+    {2, 0, kInstrument, When::Always, &CReplyDispatcher::OnGammaMemoryCleared},
+    {5, 33, kInstrument, When::Always, &CReplyDispatcher::OnRecordTimingWritten},
+    {5, 0, kInstrument, When::Always, &CReplyDispatcher::OnGammaTimingWritten},
+    {4, 33, kInstrument, When::Always, &CReplyDispatcher::OnRecordTimingRead},
+    {4, 4, kInstrument, When::Always, &CReplyDispatcher::OnGammaTimingRead},
+    {1, 0, kProbe, When::Always, &CReplyDispatcher::OnPulseTestStarted},
+    {3, 64, kProbe, When::PulseTest, &CReplyDispatcher::OnPulseTestBlock},
+    {2, 0, kProbe, When::Always, &CReplyDispatcher::OnSamplingStarted},
+    {3, 64, kProbe, When::Sampling, &CReplyDispatcher::OnSamplingBlock},
+    {33, 14, kInstrument, When::Always, &CReplyDispatcher::OnProbeClockRead},
+    {33, 6, kInstrument, When::Always, &CReplyDispatcher::OnGammaClockRead},
+    {14, 10, kInstrument, When::Always, &CReplyDispatcher::OnProbeClockSet},
+    {14, 6, kInstrument, When::Always, &CReplyDispatcher::OnGammaClockSet},
+    {0, 12, kInstrument, When::Always, &CReplyDispatcher::OnChannelFAnswer},
+    {0, 0, kInstrument, When::Always, &CReplyDispatcher::OnChannelFExAnswer},
+    {0, 0, kInstrument, When::Always, &CReplyDispatcher::OnChannelGAnswer},
+    {32, 12, kInstrument, When::Always, &CReplyDispatcher::OnFlowSwitch},
+    {0, 25, kDisplay, When::Always, &CReplyDispatcher::OnDisplayPing},
+    {7, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplayClockAck},
+    {4, 11, kDisplay, When::Always, &CReplyDispatcher::OnDisplayStatus},
+    {5, 11, kDisplay, When::Always, &CReplyDispatcher::OnDisplayRangeAck},
+    {6, 3, kDisplay, When::Always, &CReplyDispatcher::OnDisplayTextAck},
+    {11, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplayModeAck},
+    {12, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplayValueAck},
+    {4, 0, kProbe, When::Always, &CReplyDispatcher::OnProbePing},
+    {8, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplaySamplesAck},
+    {49, 34, kInstrument, When::Always, &CReplyDispatcher::OnCompensationBlock},
+    {49, 4, kInstrument, When::Always, &CReplyDispatcher::OnGammaCompensation},
+    {50, 9, kInstrument, When::Always, &CReplyDispatcher::OnProbeInfo},
+    {50, 23, kInstrument, When::Always, &CReplyDispatcher::OnProbeInfo},
+    {50, 23, kInstrument, When::Always, &CReplyDispatcher::OnGammaCalibrationInfo},
+    {51, 4, kInstrument, When::Always, &CReplyDispatcher::OnProbeWorkingTime},
+    {8, 0, kInstrument, When::Always, &CReplyDispatcher::OnGammaIntervalSet},
+    {9, 1, kInstrument, When::Always, &CReplyDispatcher::OnGammaInterval},
+};
+
+CReplyDispatcher::CReplyDispatcher(CInstrumentLink& link, CKoraApp& app)
+    : m_link(link), m_app(app), m_realTimeKey(kDefaultRealTimeKey)
+{
+    m_link.SetFrameHandler([this](const ReceivedFrame& frame) { Handle(frame); });
+}
+
+void CReplyDispatcher::Handle(const ReceivedFrame& frame)
+{
+    const std::uint8_t s = frame.source;
+    if (s != kAddrInstrument && s != kAddrDisplay && s != kAddrDepthUnit && s != kProbeAnswerHeader)
+        return;
+    Dispatch(static_cast<FrameSource>(s), frame.command, frame.data);
+}
+
+void CReplyDispatcher::Dispatch(FrameSource source, std::uint8_t command, std::span<const std::uint8_t> data)
+{
+    if (data.size() > m_link.m_replyData.size())
+        return;
+    m_link.m_replyData.fill(0);
+    std::copy(data.begin(), data.end(), m_link.m_replyData.begin());
+    for (const Entry& e : kTable) {
+        if (e.command != command || e.length != data.size() || e.device != source)
+            continue;
+        if ((e.when == When::PulseTest && m_app.m_bPulseTest != 1) ||
+            (e.when == When::Sampling && m_app.m_bSampling != 1))
+            continue;
+        (this->*e.handler)(data);
+    }
+}
+
+CompensationBlock CReplyDispatcher::Coefficients() const
+{
+    CompensationBlock block;
+    if (m_link.m_pCoefficients != nullptr)
+        block.Assign(std::span(m_link.m_pCoefficients, CompensationBlock::kSize));
+    return block;
+}
+
+// --- Depth unit ---
+
+void CReplyDispatcher::OnDepthUnitPing(Data)
+{
+    if (m_link.m_bWaitPingDepth && m_app.m_nConnectStep == 6) {
+        m_link.m_bWaitPingDepth = 0;
+        m_link.m_bReqPingDepth = 0;
+        m_app.m_bDepthUnitAnswered = 1;
+    }
+}
+
+void CReplyDispatcher::OnDepthSensors(Data data)
+{
+    std::array<std::uint8_t, 8> bytes{};
+    std::copy(data.begin(), data.end(), bytes.begin());
+    ByteReader r(data);
+    r.skip(6);
+    int hookLoad = r.u16();
+    Send(m_link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, Ptr(bytes.data()), static_cast<qintptr>(Ptr(&hookLoad)));
+}
+
+void CReplyDispatcher::OnDrawworksReversed(Data) { Send(m_link.m_hDepthCommandWnd, WM_DRAWWORKS_REVERSED); }
+
+void CReplyDispatcher::OnDepthCounterReset(Data) { Send(m_link.m_hDepthCommandWnd, WM_DEPTH_COUNTER_RESET); }
+
+// --- Real-time data ---
+
+void CReplyDispatcher::OnRealTimeData(Data data)
+{
+    const auto packet = DecodeRealTimePacket(data, Coefficients(), m_realTimeKey, m_survey, m_rawSample);
+    if (!packet)
+        return;
+    m_app.m_nRealTimeType = packet->Type;
+    if (packet->GammaCalibration)
+        m_app.m_fGammaCalibration = *packet->GammaCalibration;
+    const quintptr raw = packet->HasRawSample ? Ptr(&m_rawSample) : 0;
+    const qintptr survey = static_cast<qintptr>(Ptr(&m_survey));
+    if (packet->ToDialWindow)
+        Send(m_link.m_hRealTimeWnd1, WM_SURVEY_RECORD, raw, survey);
+    Send(m_link.m_hRealTimeWnd2, WM_SURVEY_RECORD, raw, survey);
+}
+
+// --- Probe and gamma memory ---
+
+void CReplyDispatcher::OnMemoryCount(Data data)
+{
+    ByteReader r(data);
+    const std::int32_t count = r.i32();
+    // A negative count starts no read-out.
+    const bool start = count >= 0;
+    if (m_link.m_nDownloadMode == 1) {
+        m_link.m_nProbeRecordsLeft = std::max(count, 0);
+        m_link.m_bProbeDownload = start ? 1 : 0;
+        Send(m_link.m_hProbeHistoryWnd, WM_HISTORY_COUNT, static_cast<quintptr>(std::max(count, 0)));
+    } else if (m_link.m_nDownloadMode == 2) {
+        m_link.m_nGammaRecordsLeft = std::max(count, 0);
+        m_link.m_bGammaDownload = start ? 1 : 0;
+        Send(m_link.m_hGammaHistoryWnd, WM_HISTORY_COUNT, static_cast<quintptr>(std::max(count, 0)));
+    }
+}
+
+void CReplyDispatcher::OnProbeHistoryRecordEx(Data data) { OnProbeRecord(data, true); }
+
+void CReplyDispatcher::OnProbeHistoryRecord(Data data) { OnProbeRecord(data, false); }
+
+void CReplyDispatcher::OnProbeRecord(Data data, bool nearBit)
+{
+    --m_link.m_nProbeRecordsLeft;
+    ByteReader r(data);
+    const std::int32_t number = r.i32();
+    for (auto& c : m_rawSample.Counts)
+        c = r.u16();
+    const auto t = data.subspan(20, 6);
+    const std::uint8_t pump = data[26];
+    const std::uint8_t voltage = data[27];
+    r.seek(28);
+    const std::uint16_t temperature = r.u16();
+    m_rawSample.Temperature = temperature;
+
+    HistorySample& h = m_historySample;
+    h.TimeText = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                     .arg(2000 + BcdToBinary(t[0]))
+                     .arg(BcdToBinary(t[1]), 2, 10, QLatin1Char('0'))
+                     .arg(BcdToBinary(t[2]), 2, 10, QLatin1Char('0'))
+                     .arg(BcdToBinary(t[3]), 2, 10, QLatin1Char('0'))
+                     .arg(BcdToBinary(t[4]), 2, 10, QLatin1Char('0'))
+                     .arg(BcdToBinary(t[5]), 2, 10, QLatin1Char('0'));
+    const bool english = m_app.m_nLanguage == 1;
+    if (pump == 1)
+        h.PumpState = english ? QStringLiteral("Open") : QStringLiteral("开");
+    else
+        h.PumpState = english ? QStringLiteral("Close") : QStringLiteral("关");
+    h.Voltage = voltage * 0.2;
+    h.Temperature = temperature * 0.1;
+
+    ComputeSurvey(m_rawSample, m_survey, Coefficients());
+    h.Inclination = m_survey.Inclination;
+    h.Azimuth = m_survey.Azimuth;
+    h.GravityToolface = m_survey.GravityToolface;
+    h.MagneticToolface = m_survey.MagneticToolface;
+    h.Gt = m_survey.Gt;
+    h.Mt = m_survey.Mt;
+    h.Axes = m_survey.Axes;
+    h.Dip = m_survey.Dip;
+
+    h.NearBitInclination = 0.0;
+    if (nearBit) {
+        r.seek(30);
+        const float nb = r.f32();
+        h.NearBitInclination = nb == kNoNearBit ? 0.0 : nb;
+    }
+    if (m_link.m_nProbeRecordsLeft <= 0) {
+        m_link.m_bProbeDownload = 0;
+        m_link.m_nProbeRecordsLeft = 0;
+        m_link.m_bReqProbeMemory = 0;
+    }
+    Send(m_link.m_hProbeHistoryWnd, WM_HISTORY_RECORD, Ptr(&m_historySample), number);
+}
+
+void CReplyDispatcher::OnGammaHistoryRecord(Data data)
+{
+    --m_link.m_nGammaRecordsLeft;
+    ByteReader r(data);
+    const std::int32_t number = r.i32();
+    const std::int32_t seconds = r.i32();
+    const std::uint16_t count = r.u16();
+
+    GammaData& g = m_gammaRecord;
+    g.Validate = 1;
+    g.Time = KoraDateTime::FromParts(2010, 1, 1, 0, 0, 0);
+    g.Time.m_dt += seconds / 86400.0;
+    g.Depth = 0.0f;
+    g.TVD = 0.0f;
+    g.State = 3;
+    g.Cnt = count;
+    g.API = (g.Cnt - static_cast<float>(m_app.m_nGammaBase)) / m_app.m_fGammaScaleDiv * m_app.m_fGammaScaleMul;
+    g.Sample = m_app.m_nGammaSampleInterval;
+    if (m_link.m_nGammaRecordsLeft <= 0) {
+        m_link.m_bGammaDownload = 0;
+        m_link.m_nGammaRecordsLeft = 0;
+        m_link.m_bReqGammaMemory = 0;
+    }
+    Send(m_link.m_hGammaHistoryWnd, WM_GAMMA_HISTORY_RECORD, Ptr(&m_gammaRecord), number);
+}
+
+// --- Probe set-up ---
+
+void CReplyDispatcher::OnSequenceWritten(Data data)
+{
+    const int s = data[1];
+    if (s < 4 || s > 6)
+        return;
+    CCommandFrames& frames = *m_app.m_pCommandFrames;
+    const bool equal = EchoEquals(data, 1, frames.m_frmSequence[static_cast<std::size_t>(s - 4)], 37);
+    Send(m_link.m_hProbeModeWnd, WM_PROBE_SEQUENCE_WRITTEN, static_cast<quintptr>(s), equal ? 1 : 0);
+    if (s == 6)
+        m_link.m_bReqWriteSequences = 0;
+    else if (equal)
+        m_link.WriteFrame(frames.m_frmSequence[static_cast<std::size_t>(s - 3)]);
+}
+
+void CReplyDispatcher::OnWorkParamsWritten(Data data)
+{
+    m_link.m_bReqWriteWorkParams = 0;
+    m_link.m_hWorkParamWnd = nullptr;
+    const bool equal = EchoEquals(data, 1, m_app.m_pCommandFrames->m_frmWorkParameters, 25);
+    Send(m_link.m_hProbeModeWnd, WM_PROBE_WORKPARAMS_WRITTEN, equal ? 1 : 0);
+}
+
+void CReplyDispatcher::OnProbeModeWritten(Data data)
+{
+    m_link.m_bReqWriteProbeMode = 0;
+    m_link.m_hModeByteWnd = nullptr;
+    const bool equal = EchoEquals(data, 1, m_app.m_pCommandFrames->m_frmWriteProbeMode, 1);
+    Send(m_link.m_hProbeModeWnd, WM_PROBE_MODE_WRITTEN, equal ? 1 : 0);
+    m_link.m_hProbeModeWnd = nullptr;
+}
+
+void CReplyDispatcher::OnSequenceRead(Data data)
+{
+    const int s = data[1];
+    if (s < 4 || s > 6)
+        return; // no table of ours
+    SequenceTable& table = m_app.m_seqTables[static_cast<std::size_t>(s - 4)];
+    // The answer holds at most 17 items, whatever its count byte says.
+    const int n = std::min<int>({data[3], kSequenceAnswerPairs, kSequenceEntries});
+    table.Count = n;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t code = data[4 + 2 * static_cast<std::size_t>(i)];
+        const std::uint8_t width = data[5 + 2 * static_cast<std::size_t>(i)];
+        SequenceEntry& entry = table.Entries[static_cast<std::size_t>(i)];
+        const QString name = SequenceItemName(code & 0x7F);
+        if (!name.isEmpty()) {
+            entry.Name = name;
+            entry.Code = GetParamCodeCn(name);
+        }
+        entry.Verify = (code & 0x80) ? QStringLiteral("是") : QStringLiteral("否");
+        entry.Digits = (width >> 4) / 2 + 1;
+        entry.Repeat = (width & 0x0F) + 1;
+    }
+    CCommandFrames& frames = *m_app.m_pCommandFrames;
+    if (s == 4)
+        m_link.WriteFrame(frames.m_frmReadSequence[1]);
+    else if (s == 5)
+        m_link.WriteFrame(frames.m_frmReadSequence[2]);
+    else
+        Send(m_link.m_hProbeModeWnd, WM_PROBE_SEQUENCE_READ, 1);
+    m_link.m_bReqReadSequences = 0;
+}
+
+void CReplyDispatcher::OnWorkParamsRead(Data data)
+{
+    DecodeSettings& d = m_app.m_decodeSettings;
+    if (data[1] == 2)
+        d.ConfigSet = 1;
+    else
+        d.ProbeMode = data[1];
+    d.RatioA = data[2];
+    d.RatioB = data[3];
+    d.SequenceA = data[4] - 1;
+    d.SequenceB = data[5] - 1;
+    d.SequenceOff = data[6] - 1;
+    if (data[7] == 0)
+        d.PulseWidth = 0;
+    else if (data[7] == 25)
+        d.PulseWidth = 1;
+    else if (data[7] == 50)
+        d.PulseWidth = 2;
+    if (data[8] == 16)
+        d.Performance = 0;
+    if (data[9] == 4)
+        d.ProbeMode = 1;
+    else if (data[9] == 6)
+        d.ProbeMode = 0;
+    ByteReader r(data);
+    r.seek(10);
+    d.PumpOnWait = r.u16() / 100;
+    d.PumpOffWait = r.u16() / 100;
+    d.ToolfaceThreshold = r.f32();
+    d.ToolfaceHysteresis = r.f32();
+    if (data[22] == 0) {
+        d.RotatingGyro = 0;
+        d.FlowSwitch = 0;
+    } else if (data[22] == 1) {
+        d.RotatingGyro = 1;
+        d.FlowSwitch = 1;
+    } else if (data[22] == 2) {
+        d.RotatingGyro = 0;
+        d.FlowSwitch = 1;
+    }
+    Send(m_link.m_hProbeModeWnd, WM_PROBE_WORKPARAMS_READ, 1);
+    m_link.m_bReqReadWorkParams = 0;
+    m_link.m_hWorkParamWnd = nullptr;
+}
+
+void CReplyDispatcher::OnProbeMemoryCleared(Data data)
+{
+    if (!std::equal(std::begin(kMemoryClearedPattern), std::end(kMemoryClearedPattern), data.begin() + 1))
+        return;
+    Send(m_link.m_hProbeHistoryWnd, WM_MEMORY_CLEARED, 1);
+    m_link.m_hProbeHistoryWnd = nullptr;
+    m_link.m_bReqClearProbeMemory = 0;
+}
+
+void CReplyDispatcher::OnGammaMemoryCleared(Data) { Send(m_link.m_hGammaHistoryWnd, WM_MEMORY_CLEARED, 0); }
+
+void CReplyDispatcher::OnRecordTimingWritten(Data data)
+{
+    if (!EchoEquals(data, 1, m_app.m_pCommandFrames->m_frmProbeRecordTiming, 32))
+        return;
+    Send(m_link.m_hProbeHistoryWnd, WM_RECORD_TIMING_SET, 1);
+    m_link.m_hProbeHistoryWnd = nullptr;
+    m_link.m_bReqWriteRecordTiming = 0;
+}
+
+void CReplyDispatcher::OnGammaTimingWritten(Data) { Send(m_link.m_hGammaTimingWnd, WM_RECORD_TIMING_SET, 1); }
+
+void CReplyDispatcher::OnRecordTimingRead(Data data)
+{
+    ByteReader r(data);
+    r.seek(17);
+    m_app.m_nRecordDelayMinutes = r.u16();
+    r.seek(23);
+    m_app.m_nRecordInterval = r.u16();
+    Send(m_link.m_hProbeHistoryWnd, WM_RECORD_TIMING_READ, 1);
+    m_link.m_hProbeHistoryWnd = nullptr;
+    m_link.m_bReqReadRecordTiming = 0;
+}
+
+void CReplyDispatcher::OnGammaTimingRead(Data data)
+{
+    ByteReader r(data);
+    // Only the low 16 bits come from the probe.
+    auto low16 = [](int& member, std::uint16_t v) { member = static_cast<int>((static_cast<unsigned>(member) & ~0xFFFFu) | v); };
+    low16(m_app.m_nGammaDelayMinutes, r.u16());
+    low16(m_app.m_nGammaStoreInterval, r.u16());
+    Send(m_link.m_hGammaTimingWnd, WM_RECORD_TIMING_READ, 1);
+    m_link.m_hGammaTimingWnd = nullptr;
+    m_link.m_bReqReadGammaTiming = 0;
+}
+
+// --- Probe tests ---
+
+PressureBlock CReplyDispatcher::ReadPressureBlock(Data data)
+{
+    PressureBlock block;
+    ByteReader r(data);
+    block.BlockNumber = r.i32();
+    for (std::size_t i = 0; i < block.Samples.size(); ++i) {
+        block.Samples[i] = static_cast<float>(r.i32());
+        block.Words[i] = r.u16();
+    }
+    return block;
+}
+
+void CReplyDispatcher::OnPulseTestStarted(Data data)
+{
+    if (!LeadingZeros(data, 10))
+        return;
+    m_link.m_bReqStartPulseTest = 0;
+    m_link.SignalPulseTestAck();
+}
+
+void CReplyDispatcher::OnPulseTestBlock(Data data)
+{
+    PressureBlock block = ReadPressureBlock(data);
+    if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendPulseTest) {
+        std::array<float, CCommandFrames::kDisplaySampleCount> values{};
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<float>(block.Samples[i] / 5.0 * 1800.0);
+        m_app.m_nSendState = kSendForwarded;
+        CCommandFrames& frames = *m_app.m_pCommandFrames;
+        frames.BuildDisplaySamplesFrame(values);
+        m_link.WriteFrame(frames.m_frmDisplaySamples);
+        Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
+    }
+    Send(m_link.m_hPulseTestWnd, WM_PULSE_TEST_SAMPLES, Ptr(&block));
+}
+
+void CReplyDispatcher::OnSamplingStarted(Data data)
+{
+    if (!LeadingZeros(data, 10))
+        return;
+    m_link.m_bReqStartSampling = 0;
+    m_link.SignalSamplingAck();
+}
+
+void CReplyDispatcher::OnSamplingBlock(Data data)
+{
+    PressureBlock block = ReadPressureBlock(data);
+    if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendSampling) {
+        m_app.m_nSendState = kSendForwarded;
+        if (m_app.m_nDisplayFrameCounter % 2 == 0)
+            m_app.m_nDisplayFrameCounter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
+        CCommandFrames& frames = *m_app.m_pCommandFrames;
+        frames.BuildDisplayValueFrame(2, static_cast<float>(m_app.m_dPumpPressureMPa), m_app.m_nDisplayFrameCounter);
+        m_link.WriteFrame(frames.m_frmDisplayValue);
+        frames.BuildDisplaySamplesFrame(m_app.m_fDisplaySamples);
+        m_link.WriteFrame(frames.m_frmDisplaySamples);
+        Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
+    }
+    Send(m_link.m_hSamplingWnd, WM_PRESSURE_SAMPLES, Ptr(&block));
+}
+
+// --- Clocks ---
+
+void CReplyDispatcher::OnProbeClockRead(Data data)
+{
+    ClockFields clock = BcdClock(data.subspan(4, 6), 2000);
+    if (!m_link.m_hProbeClockWnd)
+        return;
+    Send(m_link.m_hProbeClockWnd, WM_PROBE_CLOCK_READ, Ptr(&clock));
+    if (m_link.m_bRepeatProbeClock == 1)
+        m_link.WriteFrame(m_app.m_pCommandFrames->m_frmReadProbeClock);
+}
+
+void CReplyDispatcher::OnGammaClockRead(Data data)
+{
+    ClockFields clock = BcdClock(data.first(6), 0);
+    if (!m_link.m_hGammaClockWnd)
+        return;
+    Send(m_link.m_hGammaClockWnd, WM_GAMMA_CLOCK_READ, Ptr(&clock));
+    if (m_link.m_bRepeatGammaClock == 1)
+        m_link.WriteFrame(BuildDeviceFrame(kAddrInstrument, kSubGamma, 0x21));
+}
+
+void CReplyDispatcher::OnProbeClockSet(Data data)
+{
+    ByteReader r(data);
+    r.seek(2);
+    ClockFields clock;
+    clock.Year = r.u16();
+    clock.Month = BcdToBinary(data[5]);
+    clock.Day = BcdToBinary(data[6]);
+    clock.Hour = BcdToBinary(data[7]);
+    clock.Minute = BcdToBinary(data[8]);
+    clock.Second = BcdToBinary(data[9]);
+    if (!m_link.m_hProbeClockWnd)
+        return;
+    Send(m_link.m_hProbeClockWnd, WM_PROBE_CLOCK_SET, Ptr(&clock));
+    m_link.m_bReqSetProbeClock = 0;
+    m_link.m_hProbeClockWnd = nullptr;
+}
+
+void CReplyDispatcher::OnGammaClockSet(Data data)
+{
+    ClockFields clock = BcdClock(data.first(6), 0);
+    if (!m_link.m_hGammaClockWnd)
+        return;
+    Send(m_link.m_hGammaClockWnd, WM_GAMMA_CLOCK_SET, Ptr(&clock));
+    m_link.m_bReqSetGammaClock = 0;
+    m_link.m_hGammaClockWnd = nullptr;
+}
+
+// --- Connect pings and link tests ---
+
+void CReplyDispatcher::OnChannelFAnswer(Data)
+{
+    if (m_link.m_bWaitTestProcessor) {
+        m_link.m_bWaitTestProcessor = 0;
+        m_link.m_bReqTestProcessor = 0;
+        m_app.m_bLinkTestAnswered = 1;
+        m_link.m_hLinkTestWnd = nullptr;
+    }
+    if (m_link.m_bWaitPingF) {
+        m_link.m_bWaitPingF = 0;
+        m_link.m_bReqPingF = 0;
+        m_app.m_bDirChannelAnswered = 1;
+    }
+}
+
+void CReplyDispatcher::OnChannelFExAnswer(Data)
+{
+    if (m_link.m_bWaitPingFEx && m_app.m_nConnectStep == 3) {
+        m_link.m_bWaitPingFEx = 0;
+        m_link.m_bReqPingFEx = 0;
+        m_app.m_bDirChannelExAnswered = 1;
+    }
+}
+
+void CReplyDispatcher::OnChannelGAnswer(Data)
+{
+    if (m_link.m_bWaitPingG && m_app.m_nConnectStep == 4) {
+        m_link.m_bWaitPingG = 0;
+        m_link.m_bReqPingG = 0;
+        m_app.m_bGammaChannelAnswered = 1;
+    }
+}
+
+void CReplyDispatcher::OnFlowSwitch(Data data)
+{
+    Send(m_link.m_hFlowTestWnd, WM_FLOW_SWITCH, data[2]);
+    if (m_link.m_bRepeatFlowTest == 1)
+        m_link.WriteFrame(m_app.m_pCommandFrames->m_frmFlowTest);
+}
+
+void CReplyDispatcher::OnProbePing(Data)
+{
+    if (m_link.m_bWaitPingProbe) {
+        m_link.m_bWaitPingProbe = 0;
+        m_link.m_bReqPingProbe = 0;
+        m_app.m_bProbeAnswered = 1;
+    }
+    if (m_link.m_bWaitTestProbe) {
+        m_link.m_bWaitTestProbe = 0;
+        m_link.m_bReqTestProbe = 0;
+        m_app.m_bLinkTestAnswered = 1;
+        m_link.m_hLinkTestWnd = nullptr;
+    }
+}
+
+// --- Driller's display ---
+
+void CReplyDispatcher::OnDisplayPing(Data)
+{
+    if (m_link.m_bWaitHandshake) {
+        m_link.m_bWaitHandshake = 0;
+        m_link.m_bReqHandshake = 0;
+        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 1);
+    }
+    if (m_link.m_bWaitTestDisplay) {
+        m_link.m_bWaitTestDisplay = 0;
+        m_app.m_bLinkTestAnswered = 1;
+        m_link.m_hLinkTestWnd = nullptr;
+    }
+}
+
+void CReplyDispatcher::OnDisplayClockAck(Data)
+{
+    if (m_link.m_bWaitHandshake) {
+        m_link.m_bWaitHandshake = 0;
+        m_link.m_bReqHandshake = 0;
+        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 2);
+    } else {
+        Send(m_app.m_hDisplayClockAckWnd, WM_DISPLAY_CLOCK_ACK);
+    }
+}
+
+void CReplyDispatcher::OnDisplayStatus(Data)
+{
+    if (m_link.m_bWaitHandshake) {
+        m_link.m_bWaitHandshake = 0;
+        m_link.m_bReqHandshake = 0;
+        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 3);
+    }
+}
+
+void CReplyDispatcher::OnDisplayRangeAck(Data)
+{
+    if (m_link.m_bWaitHandshake) {
+        m_link.m_bWaitHandshake = 0;
+        m_link.m_bReqHandshake = 0;
+        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 4);
+    } else {
+        Send(m_app.m_hDisplayWorkSetAckWnd, WM_DISPLAY_RANGE_ACK);
+    }
+}
+
+void CReplyDispatcher::OnDisplayTextAck(Data)
+{
+    m_link.m_bReqDisplayText = 0;
+    Send(m_app.m_hDisplayMessageAckWnd, WM_DISPLAY_MESSAGE_ACK);
+    m_link.m_hDisplayTextWnd = nullptr;
+}
+
+void CReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, WM_DISPLAY_MODE_ACK); }
+
+void CReplyDispatcher::OnDisplayValueAck(Data) { Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK); }
+
+void CReplyDispatcher::OnDisplaySamplesAck(Data) { Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK); }
+
+// --- Coefficients and probe information ---
+
+void CReplyDispatcher::OnCompensationBlock(Data data)
+{
+    ByteReader r(data);
+    const std::uint16_t k = r.u16();
+    if (k > CompensationBlock::kChunks)
+        return;
+    if (k < CompensationBlock::kChunks)
+        m_app.m_compensationBlock.StoreChunk(k, data.subspan(2, CompensationBlock::kChunkSize));
+    else
+        m_link.m_bReqCompensationFile = 0;
+    Send(m_link.m_hMainWnd, WM_COMPENSATION_BLOCK, k);
+}
+
+void CReplyDispatcher::OnGammaCompensation(Data data)
+{
+    ByteReader r(data);
+    m_app.m_fGammaCalibration = r.f32();
+    m_app.m_bGammaCalibRead = 1;
+    Send(m_link.m_hGammaCompWnd, WM_GAMMA_COMPENSATION);
+}
+
+void CReplyDispatcher::OnProbeInfo(Data data)
+{
+    ByteReader r(data);
+    if (data.size() == 9) {
+        r.seek(3);
+        const int number = r.u16();
+        const int year = r.u16();
+        m_app.m_strProbeNumber = QString::number(number);
+        m_app.m_strProbeCalibDate = QStringLiteral("%1-0%2-%3").arg(year).arg(data[7]).arg(data[8]);
+    } else {
+        m_app.m_strProbeNumber = TextField(data.subspan(3, 16));
+        r.seek(19);
+        m_app.m_strProbeCalibDate = QStringLiteral("%1-%2-%3").arg(r.u16()).arg(data[21]).arg(data[22]);
+    }
+    Send(m_link.m_hProbeInfoWnd, WM_PROBE_INFO);
+}
+
+void CReplyDispatcher::OnGammaCalibrationInfo(Data data)
+{
+    ByteReader r(data);
+    m_app.m_strGammaProbeNumber = TextField(data.subspan(3, 16));
+    r.seek(19);
+    m_app.m_strGammaCalibDate = QStringLiteral("%1-%2-%3").arg(r.u16()).arg(data[21]).arg(data[22]);
+    Send(m_link.m_hGammaInfoWnd, WM_GAMMA_CALIBRATION_INFO);
+}
+
+void CReplyDispatcher::OnProbeWorkingTime(Data data)
+{
+    ByteReader r(data);
+    Send(m_link.m_hProbeInfoWnd, WM_PROBE_WORKING_TIME, r.u32());
+    m_link.m_hProbeInfoWnd = nullptr;
+}
+
+void CReplyDispatcher::OnGammaIntervalSet(Data) { Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL_SET); }
+
+void CReplyDispatcher::OnGammaInterval(Data data)
+{
+    std::uint8_t seconds = data[0];
+    Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL, Ptr(&seconds));
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The link's dispatch table and reply handlers. The link thread finds each
+// answer with the frame finder; the user-interface thread then runs Handle on a
+// copy of it while the link thread waits, so every handler, the survey
+// computation and every window message run there.
+//
+// Each answer runs every table entry whose (command, length) matches, in table
+// order, provided the entry's device is the one that answered: one device's
+// answer never runs a handler meant for another's.
+#include "decode/compensationblock.h"
+#include "decode/surveyrecord.h"
+#include "kora/records.h"
+#include "link/framefinder.h"
+#include "link/instrumentlink.h"
+#include "link/replyrecords.h"
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+class CKoraApp;
+
+class CReplyDispatcher {
+public:
+    // Becomes the link's frame handler (while no link thread runs).
+    CReplyDispatcher(CInstrumentLink& link, CKoraApp& app);
+    CReplyDispatcher(const CReplyDispatcher&) = delete;
+    CReplyDispatcher& operator=(const CReplyDispatcher&) = delete;
+
+    // User-interface thread: runs the handlers of an answer the link found.
+    void Handle(const ReceivedFrame& frame);
+    // Runs the handlers of one answer; data is its N data bytes.
+    void Dispatch(FrameSource source, std::uint8_t command, std::span<const std::uint8_t> data);
+
+    // Key of the enciphered real-time field (ten characters, see descipher.h).
+    void SetRealTimeKey(const QByteArray& key) { m_realTimeKey = key; }
+
+    // Records handed to windows; valid while a message is handled.
+    SurveyRawSample m_rawSample;
+    SurveyRecord m_survey;
+    HistorySample m_historySample;
+    GammaData m_gammaRecord;
+
+    // Transmit states the sample blocks move on from.
+    static constexpr int kSendSampling = 13;
+    static constexpr int kSendPulseTest = 14;
+    static constexpr int kSendForwarded = 41;
+
+private:
+    using Data = std::span<const std::uint8_t>;
+
+    enum class When { Always, PulseTest, Sampling };
+    struct Entry {
+        std::uint8_t command;
+        std::uint8_t length;
+        FrameSource device;
+        When when;
+        void (CReplyDispatcher::*handler)(Data);
+    };
+    static const Entry kTable[];
+
+    void OnDepthUnitPing(Data);
+    void OnDepthSensors(Data);
+    void OnDrawworksReversed(Data);
+    void OnDepthCounterReset(Data);
+    void OnRealTimeData(Data);
+    void OnMemoryCount(Data);
+    void OnProbeHistoryRecordEx(Data);
+    void OnProbeHistoryRecord(Data);
+    void OnGammaHistoryRecord(Data);
+    void OnSequenceWritten(Data);
+    void OnWorkParamsWritten(Data);
+    void OnProbeModeWritten(Data);
+    void OnSequenceRead(Data);
+    void OnWorkParamsRead(Data);
+    void OnProbeMemoryCleared(Data);
+    void OnGammaMemoryCleared(Data);
+    void OnRecordTimingWritten(Data);
+    void OnGammaTimingWritten(Data);
+    void OnRecordTimingRead(Data);
+    void OnGammaTimingRead(Data);
+    void OnPulseTestStarted(Data);
+    void OnPulseTestBlock(Data);
+    void OnSamplingStarted(Data);
+    void OnSamplingBlock(Data);
+    void OnProbeClockRead(Data);
+    void OnGammaClockRead(Data);
+    void OnProbeClockSet(Data);
+    void OnGammaClockSet(Data);
+    void OnChannelFAnswer(Data);
+    void OnChannelFExAnswer(Data);
+    void OnChannelGAnswer(Data);
+    void OnFlowSwitch(Data);
+    void OnDisplayPing(Data);
+    void OnDisplayClockAck(Data);
+    void OnDisplayStatus(Data);
+    void OnDisplayRangeAck(Data);
+    void OnDisplayTextAck(Data);
+    void OnDisplayModeAck(Data);
+    void OnDisplayValueAck(Data);
+    void OnProbePing(Data);
+    void OnDisplaySamplesAck(Data);
+    void OnCompensationBlock(Data);
+    void OnGammaCompensation(Data);
+    void OnProbeInfo(Data);
+    void OnGammaCalibrationInfo(Data);
+    void OnProbeWorkingTime(Data);
+    void OnGammaIntervalSet(Data);
+    void OnGammaInterval(Data);
+
+    void OnProbeRecord(Data, bool nearBit);
+    static PressureBlock ReadPressureBlock(Data);
+    // The block the link was given for surveys (zero when none).
+    CompensationBlock Coefficients() const;
+
+    CInstrumentLink& m_link;
+    CKoraApp& m_app;
+    QByteArray m_realTimeKey;
+};
