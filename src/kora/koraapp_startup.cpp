@@ -3,6 +3,7 @@
 #include "kora/jobfilechoice.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
+#include "link/descipher.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -106,6 +107,8 @@ void CKoraApp::LoadLanguageSetting()
     QString lang;
     if (!m_bFirstRun && LoadLastLang(&lang))
         m_nLanguage = LeadingInt(lang);
+    // A site may key its real-time packets otherwise; a missing or malformed value keeps the default.
+    m_linkReplies.SetRealTimeKey(RealTimeKeyFromSettings(*SettingsKey()));
 }
 
 bool CKoraApp::TakeInstanceLock(int waitMs)
