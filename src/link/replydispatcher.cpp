@@ -668,13 +668,19 @@ void CReplyDispatcher::OnProbePing(Data)
 
 // --- Driller's display ---
 
+bool CReplyDispatcher::AnswerHandshake(int step)
+{
+    if (!m_link.m_bWaitHandshake)
+        return false;
+    m_link.m_bWaitHandshake = 0;
+    m_link.m_bReqHandshake = 0;
+    Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, static_cast<quintptr>(step));
+    return true;
+}
+
 void CReplyDispatcher::OnDisplayPing(Data)
 {
-    if (m_link.m_bWaitHandshake) {
-        m_link.m_bWaitHandshake = 0;
-        m_link.m_bReqHandshake = 0;
-        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 1);
-    }
+    AnswerHandshake(1);
     if (m_link.m_bWaitTestDisplay) {
         m_link.m_bWaitTestDisplay = 0;
         m_app.m_bLinkTestAnswered = 1;
@@ -684,33 +690,19 @@ void CReplyDispatcher::OnDisplayPing(Data)
 
 void CReplyDispatcher::OnDisplayClockAck(Data)
 {
-    if (m_link.m_bWaitHandshake) {
-        m_link.m_bWaitHandshake = 0;
-        m_link.m_bReqHandshake = 0;
-        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 2);
-    } else {
+    if (!AnswerHandshake(2))
         Send(m_app.m_hDisplayClockAckWnd, WM_DISPLAY_CLOCK_ACK);
-    }
 }
 
 void CReplyDispatcher::OnDisplayStatus(Data)
 {
-    if (m_link.m_bWaitHandshake) {
-        m_link.m_bWaitHandshake = 0;
-        m_link.m_bReqHandshake = 0;
-        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 3);
-    }
+    AnswerHandshake(3);
 }
 
 void CReplyDispatcher::OnDisplayRangeAck(Data)
 {
-    if (m_link.m_bWaitHandshake) {
-        m_link.m_bWaitHandshake = 0;
-        m_link.m_bReqHandshake = 0;
-        Send(m_link.m_hMainWnd, WM_DISPLAY_HANDSHAKE_STEP, 4);
-    } else {
+    if (!AnswerHandshake(4))
         Send(m_app.m_hDisplayWorkSetAckWnd, WM_DISPLAY_RANGE_ACK);
-    }
 }
 
 void CReplyDispatcher::OnDisplayTextAck(Data)

@@ -111,6 +111,8 @@ private:
     void OnGammaInterval(Data);
 
     void OnProbeRecord(Data, bool nearBit);
+    // The display's answer to connect handshake step `step`, if one is awaited.
+    bool AnswerHandshake(int step);
     static PressureBlock ReadPressureBlock(Data);
     // The block the link was given for surveys (zero when none).
     CompensationBlock Coefficients() const;

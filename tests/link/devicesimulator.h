@@ -7,23 +7,18 @@
 // Answers are written from the simulator's own thread, as a device would.
 #include "decode/compensationblock.h"
 #include "kora/bytecodec.h"
+#include "instrumentlink_testkit.h"
 #include "link/deviceframe.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <poll.h>
-#include <pty.h>
-#include <string>
-#include <termios.h>
 #include <thread>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 namespace linktest {
@@ -44,18 +39,8 @@ public:
     static Bytes ProbeAnswer(std::uint8_t command, const Bytes& data) { return Frame(11, 0xE1, 0x00, command, data); }
 
     // Opens the pty and maps portName (COMn) onto its slave for the link.
-    explicit DeviceSimulator(const char* portName = "COM1") : m_port(portName)
+    explicit DeviceSimulator(const char* portName = "COM1") : m_line(portName)
     {
-        int slave = -1;
-        if (::openpty(&m_master, &slave, nullptr, nullptr, nullptr) != 0)
-            return;
-        termios tio{};
-        ::tcgetattr(m_master, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_master, TCSANOW, &tio);
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        m_slave = slave;
-        ::setenv(("HXMWD_PORT_" + m_port).c_str(), ::ttyname(slave), 1);
         InstallDefaults();
         m_thread = std::thread([this] { Run(); });
     }
@@ -64,16 +49,11 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        ::unsetenv(("HXMWD_PORT_" + m_port).c_str());
-        if (m_master >= 0)
-            ::close(m_master);
-        if (m_slave >= 0)
-            ::close(m_slave);
     }
     DeviceSimulator(const DeviceSimulator&) = delete;
     DeviceSimulator& operator=(const DeviceSimulator&) = delete;
 
-    bool ok() const { return m_master >= 0; }
+    bool ok() const { return m_line.ok(); }
 
     void SetScript(std::uint8_t address, std::uint8_t subAddress, std::uint8_t command, Script script)
     {
@@ -178,14 +158,12 @@ private:
     {
         Bytes pending;
         while (!m_stop) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0)
+            const Bytes got = m_line.ReceiveNow();
+            if (got.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
-            std::uint8_t buf[512];
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                continue;
-            pending.insert(pending.end(), buf, buf + n);
+            }
+            pending.insert(pending.end(), got.begin(), got.end());
             TakeRequests(pending);
         }
     }
@@ -228,15 +206,13 @@ private:
         if (!script)
             return;
         for (const Bytes& answer : script(r)) {
-            [[maybe_unused]] auto written = ::write(m_master, answer.data(), answer.size());
+            m_line.Send(answer);
             // A device answers frame by frame, not in one burst.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
-    std::string m_port;
-    int m_master = -1;
-    int m_slave = -1;
+    FakeDevice m_line; // the simulator's thread alone uses it once constructed
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>, Script> m_scripts;
