@@ -1,6 +1,6 @@
 // The link, the frame finder, the dispatch table and the survey computation
 // together, against the simulated devices on a pty.
-#include "devicesimulator.h"
+#include "scripteddevices.h"
 #include "instrumentlink_testkit.h"
 #include "kora/bytecodec.h"
 #include "kora/koraapp.h"
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using linktest::DeviceSimulator;
+using linktest::ScriptedDevices;
 using linktest::WaitUntil;
 using namespace surveyfixture;
 
@@ -38,7 +38,7 @@ public:
     int lastBlock = -1;
 };
 
-DeviceSimulator::Bytes RealTimePacket(const SurveyRawSample& raw)
+ScriptedDevices::Bytes RealTimePacket(const SurveyRawSample& raw)
 {
     ByteWriter w;
     // Inclination, azimuth, temperature, toolfaces, dip, Gt, Mt as the instrument reports them.
@@ -53,7 +53,7 @@ DeviceSimulator::Bytes RealTimePacket(const SurveyRawSample& raw)
     return w.take();
 }
 
-DeviceSimulator::Bytes HistoryRecord(std::int32_t number, const SurveyRawSample& raw)
+ScriptedDevices::Bytes HistoryRecord(std::int32_t number, const SurveyRawSample& raw)
 {
     ByteWriter w;
     w.i32(number);
@@ -72,7 +72,7 @@ DeviceSimulator::Bytes HistoryRecord(std::int32_t number, const SurveyRawSample&
 
 TEST(EndToEnd, RealTimeSurveyAndHistoryReadOutThroughTheSimulatedDevices)
 {
-    DeviceSimulator sim("COM6");
+    ScriptedDevices sim("COM6");
     ASSERT_TRUE(sim.ok());
     const CompensationBlock block = IdealBlock();
     sim.SetCompensation(block);

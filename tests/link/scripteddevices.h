@@ -23,7 +23,7 @@
 
 namespace linktest {
 
-class DeviceSimulator {
+class ScriptedDevices {
 public:
     using Bytes = std::vector<std::uint8_t>;
     struct Request {
@@ -39,19 +39,19 @@ public:
     static Bytes ProbeAnswer(std::uint8_t command, const Bytes& data) { return Frame(11, 0xE1, 0x00, command, data); }
 
     // Opens the pty and maps portName (COMn) onto its slave for the link.
-    explicit DeviceSimulator(const char* portName = "COM1") : m_line(portName)
+    explicit ScriptedDevices(const char* portName = "COM1") : m_line(portName)
     {
         InstallDefaults();
         m_thread = std::thread([this] { Run(); });
     }
-    ~DeviceSimulator()
+    ~ScriptedDevices()
     {
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
     }
-    DeviceSimulator(const DeviceSimulator&) = delete;
-    DeviceSimulator& operator=(const DeviceSimulator&) = delete;
+    ScriptedDevices(const ScriptedDevices&) = delete;
+    ScriptedDevices& operator=(const ScriptedDevices&) = delete;
 
     bool ok() const { return m_line.ok(); }
 
