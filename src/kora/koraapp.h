@@ -106,6 +106,9 @@ public:
     bool SaveSystemSettings();
     bool LoadPressureParams();
     bool SavePressureParams();
+    // The six stored values of the pressure sensor calibration, as one record.
+    PressureParams GetPressureParams() const;
+    void SetPressureParams(const PressureParams& p);
     bool LoadGammaParams();
     bool SaveGammaParams();
     bool LoadDepthInitParams();

@@ -50,12 +50,6 @@ bool Accepted(CKoraApp& app, const SectionLoad& load)
     return load.Ok;
 }
 
-PressureParams PressureOf(const CKoraApp& a)
-{
-    return {a.m_fPressureOffset, a.m_bPressureCalibrated, a.m_nPressureHigh,
-            a.m_nPressureLow,    a.m_nVoltageHigh,        a.m_nVoltageLow};
-}
-
 GammaParams GammaOf(const CKoraApp& a)
 {
     return {a.m_fGammaCalibration, a.m_fGammaScaleDiv, a.m_fGammaScaleMul,
@@ -115,21 +109,31 @@ bool CKoraApp::SaveSystemSettings()
 bool CKoraApp::LoadPressureParams()
 {
     const auto bytes = ReadJobSection(*this, kPressureOffset, kPressureSize, &kNotFound);
-    PressureParams p = PressureOf(*this);
+    PressureParams p = GetPressureParams();
     if (!bytes || !Accepted(*this, DecodePressureParams(*bytes, p)))
         return false;
+    SetPressureParams(p);
+    return true;
+}
+
+PressureParams CKoraApp::GetPressureParams() const
+{
+    return {m_fPressureOffset, m_bPressureCalibrated, m_nPressureHigh, m_nPressureLow, m_nVoltageHigh, m_nVoltageLow};
+}
+
+void CKoraApp::SetPressureParams(const PressureParams& p)
+{
     m_fPressureOffset = p.Offset;
     m_bPressureCalibrated = p.Calibrated;
     m_nPressureHigh = p.PressureHigh;
     m_nPressureLow = p.PressureLow;
     m_nVoltageHigh = p.VoltageHigh;
     m_nVoltageLow = p.VoltageLow;
-    return true;
 }
 
 bool CKoraApp::SavePressureParams()
 {
-    return WriteJobSection(*this, kPressureOffset, EncodePressureParams(PressureOf(*this)), kNotFound, kSaveFailed);
+    return WriteJobSection(*this, kPressureOffset, EncodePressureParams(GetPressureParams()), kNotFound, kSaveFailed);
 }
 
 bool CKoraApp::LoadGammaParams()

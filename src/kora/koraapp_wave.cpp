@@ -55,19 +55,13 @@ void CKoraApp::LoadWavePressureParams(const QString& path)
     }
     const auto bytes = m_fileWaveRead.ReadUpTo(kWavePressureOffset, JobFileLayout::kPressureSize);
     m_fileWaveRead.Close();
-    PressureParams p{m_fPressureOffset, m_bPressureCalibrated, m_nPressureHigh,
-                     m_nPressureLow,    m_nVoltageHigh,        m_nVoltageLow};
+    PressureParams p = GetPressureParams();
     const SectionLoad load = DecodePressureParams(bytes, p);
     if (!load.Ok) {
         ShowMessage(load.Message);
         return;
     }
-    m_fPressureOffset = p.Offset;
-    m_bPressureCalibrated = p.Calibrated;
-    m_nPressureHigh = p.PressureHigh;
-    m_nPressureLow = p.PressureLow;
-    m_nVoltageHigh = p.VoltageHigh;
-    m_nVoltageLow = p.VoltageLow;
+    SetPressureParams(p);
 }
 
 void CKoraApp::LoadWaveSystemSettings(const QString& path)
