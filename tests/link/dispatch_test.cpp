@@ -1,8 +1,8 @@
-#include "scripteddevices.h"
 #include "instrumentlink_testkit.h"
 #include "kora/bytecodec.h"
 #include "kora/koraapp.h"
 #include "link/descipher.h"
+#include "link/devicesimulator.h"
 #include "link/replydispatcher.h"
 #include "surveyfixture.h"
 
@@ -205,7 +205,7 @@ TEST_F(Dispatch, ProbeHistoryRecordsUntilTheCountIsDone)
     EXPECT_DOUBLE_EQ(samples[0].Temperature, 60.0);
 
     // A third record after the count is done is not even found.
-    const Bytes third = linktest::ScriptedDevices::InstrumentAnswer(3, ProbeRecord(3, counts, 0, std::nullopt));
+    const Bytes third = CDeviceSimulator::AnswerFrame(kAddrInstrument, 3, ProbeRecord(3, counts, 0, std::nullopt));
     const DownloadGate gate{link.m_bProbeDownload != 0, link.m_nProbeRecordsLeft, link.m_bGammaDownload != 0,
                             link.m_nGammaRecordsLeft};
     EXPECT_FALSE(CFrameFinder::FindFrame(third, gate));

@@ -1,15 +1,16 @@
 // The link, the frame finder, the dispatch table and the survey computation
 // together, against the simulated devices on a pty.
-#include "scripteddevices.h"
 #include "instrumentlink_testkit.h"
-#include "kora/bytecodec.h"
 #include "kora/koraapp.h"
+#include "link/devicesimulator.h"
 #include "link/replydispatcher.h"
 #include "surveyfixture.h"
 
 #include <gtest/gtest.h>
 
-using linktest::ScriptedDevices;
+#include <cstdlib>
+#include <string>
+
 using linktest::WaitUntil;
 using namespace surveyfixture;
 
@@ -38,47 +39,70 @@ public:
     int lastBlock = -1;
 };
 
-ScriptedDevices::Bytes RealTimePacket(const SurveyRawSample& raw)
+// The instrument answers type 1 packets from raw, and keeps the history records.
+CDeviceSimulator::Script Devices(const SurveyRawSample& raw, const std::vector<SurveyRawSample>& records)
 {
-    ByteWriter w;
+    CDeviceSimulator::Script s;
+    s.Compensation = IdealBlock();
+    s.DirectionalPacketType = 1;
+    auto& rt = s.RealTime;
     // Inclination, azimuth, temperature, toolfaces, dip, Gt, Mt as the instrument reports them.
-    for (float f : {1.0f, 2.0f, static_cast<float>(kRawTemperature), 77.0f, 3.0f, 4.0f, 5.0f, 6.0f})
-        w.f32(f);
-    for (auto c : raw.Counts)
-        w.f32(c);
-    for (int i = 0; i < 6; ++i)
-        w.f32(0.0f);
-    w.f32(24.5f);
-    w.f32(29.0f); // near-bit inclination
-    return w.take();
+    rt.Inclination = 1.0f;
+    rt.Azimuth = 2.0f;
+    rt.Temperature = static_cast<float>(kRawTemperature);
+    rt.GravityToolface = 77.0f;
+    rt.MagneticToolface = 3.0f;
+    rt.Dip = 4.0f;
+    rt.Gt = 5.0f;
+    rt.Mt = 6.0f;
+    for (std::size_t i = 0; i < 6; ++i)
+        rt.RawCounts[i] = raw.Counts[i];
+    rt.Voltage = 24.5f;
+    rt.NearBitInclination = 29.0f;
+    for (const SurveyRawSample& r : records) {
+        CDeviceSimulator::DirectionalRecord rec;
+        rec.Counts = r.Counts;
+        rec.TemperatureCount = static_cast<std::uint16_t>(kRawTemperature);
+        rec.VoltageByte = 125;
+        rec.PumpOn = true;
+        rec.Time = {2026, 12, 13, 20, 15, 30};
+        s.ProbeHistory.push_back(rec);
+    }
+    return s;
 }
 
-ScriptedDevices::Bytes HistoryRecord(std::int32_t number, const SurveyRawSample& raw)
-{
-    ByteWriter w;
-    w.i32(number);
-    for (auto c : raw.Counts)
-        w.u16(c);
-    w.zeros(4);
-    for (std::uint8_t b : {0x26, 0x12, 0x13, 0x20, 0x15, 0x30})
-        w.u8(b);
-    w.u8(1);
-    w.u8(125);
-    w.u16(static_cast<std::uint16_t>(kRawTemperature));
-    return w.take();
-}
+// Serves the devices on a pty that the program opens as port.
+class PtyDevices {
+public:
+    PtyDevices(const CDeviceSimulator::Script& script, const char* port) : sim(script), m_port(port)
+    {
+        ok = sim.OpenPty() && sim.Start();
+        ::setenv(("HXMWD_PORT_" + m_port).c_str(), sim.SlavePath().c_str(), 1);
+    }
+    ~PtyDevices()
+    {
+        sim.Stop();
+        ::unsetenv(("HXMWD_PORT_" + m_port).c_str());
+    }
+    PtyDevices(const PtyDevices&) = delete;
+    PtyDevices& operator=(const PtyDevices&) = delete;
+
+    CDeviceSimulator sim;
+    bool ok = false;
+
+private:
+    std::string m_port;
+};
 
 } // namespace
 
 TEST(EndToEnd, RealTimeSurveyAndHistoryReadOutThroughTheSimulatedDevices)
 {
-    ScriptedDevices sim("COM6");
-    ASSERT_TRUE(sim.ok());
+    PtyDevices devices(Devices(ForwardSample({30, 40, 60, 60}, 0.5),
+                               {ForwardSample({10, 200, 90, 60}, 0.5), ForwardSample({85, 300, 270, 60}, 0.5)}),
+                       "COM6");
+    ASSERT_TRUE(devices.ok);
     const CompensationBlock block = IdealBlock();
-    sim.SetCompensation(block);
-    sim.SetRealTimePacket(RealTimePacket(ForwardSample({30, 40, 60, 60}, 0.5)));
-    sim.SetHistoryRecords({HistoryRecord(1, ForwardSample({10, 200, 90, 60}, 0.5)),
-                           HistoryRecord(2, ForwardSample({85, 300, 270, 60}, 0.5))});
 
     CKoraApp app;
     CaptureWindow main, dial, pane, history;
