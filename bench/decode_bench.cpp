@@ -7,7 +7,7 @@
 #include "decode/decodestep.h"
 #include "decode/pulsedetector.h"
 #include "decode/pwmdecode.h"
-#include "decode/signalgenerator.h"
+#include "sim/signalgenerator.h"
 
 #include <algorithm>
 #include <array>
@@ -85,7 +85,7 @@ void BM_DecodeChain(benchmark::State& state)
         options.DriftAmplitude = 300.0;
         options.AmplitudeJitter = 0.1;
         options.FrameGapSlots = 1.0;
-        CSignalGenerator generator(options, settings, tables);
+        SignalGenerator generator(options, settings, tables);
         CPulseDetector detector;
         detector.m_dLevel = 181.0;
         pwmDecode decoder(settings, tables);

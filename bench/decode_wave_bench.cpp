@@ -3,11 +3,12 @@
 // block through the driver, and peak memory for two file lengths (it must not
 // grow with the file: the lines are streamed, never loaded whole).
 #include "decode/diagramdecoder.h"
-#include "decode/signalgenerator.h"
-#include "decode/wavewriter.h"
+#include "kora/wavereplay.h"
+#include "sim/signalgenerator.h"
+#include "sim/wavewriter.h"
 #include "kora/koraapp.h"
-#include "kora/wavefile.h"
-#include "link/messages.h"
+#include "store/wavefile.h"
+#include "base/messages.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ bool WriteDayFile(const QString& path, long lines)
     o.NoiseSigma = 50.0;
     o.DriftAmplitude = 300.0;
     o.AmplitudeJitter = 0.1;
-    CSignalGenerator gen(o, settings, tables);
+    SignalGenerator gen(o, settings, tables);
     WaveWriter writer;
     if (!writer.Open(path, settings, tables, kScale))
         return false;
@@ -98,10 +99,10 @@ DecodeRun DecodeFile(const QString& path, bool timeBlocks)
     CKoraApp app;
     app.InitSequenceTables();
     app.InitDecodeSettings();
-    CDiagramDecoder decoder(app);
+    DiagramDecoder decoder(app);
     PrepareWaveReplay(app, decoder, path);
     ValueCounter counter;
-    decoder.SetPaneTarget(CDiagramDecoder::kDecodedPaneColumn, &counter);
+    decoder.SetPaneTarget(DiagramDecoder::kDecodedPaneColumn, &counter);
     DecodeRun run;
     if (timeBlocks)
         run.blockMicros.reserve(kDayLines);

@@ -1,6 +1,6 @@
 // Frame finder throughput over a long stream of mixed answers, idle markers and
 // noise, fed in serial-sized reads as the link thread does.
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "link/framefinder.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ void BM_FrameFinderMixedStream(benchmark::State& state)
         for (std::size_t at = 0; at < stream.size(); at += read) {
             buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
                           stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + read, stream.size())));
-            while (const auto f = CFrameFinder::FindFrame(buffer, gate)) {
+            while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
                 ++frames;
                 buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
             }

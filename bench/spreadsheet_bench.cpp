@@ -1,7 +1,7 @@
 // Export and re-import of a full gamma history (900,000 records) through the
 // spreadsheet class, as the gamma history manager does it. Each step runs in a
 // child process so that its own peak memory can be read (wait4's rusage).
-#include "kora/spreadsheet.h"
+#include "store/spreadsheet.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // varying size: every frame taken must lie inside the buffer and carry a good
 // check byte, and no handler may read past an answer whatever its bytes.
 #include "kora/koraapp.h"
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "link/framefinder.h"
 #include "link/replydispatcher.h"
 
@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         buffer.insert(buffer.end(), data + at, data + at + n);
         const DownloadGate gate{link.m_bProbeDownload != 0, link.m_nProbeRecordsLeft, link.m_bGammaDownload != 0,
                                 link.m_nGammaRecordsLeft};
-        while (const auto f = CFrameFinder::FindFrame(buffer, gate)) {
+        while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
             if (f->Consumed > buffer.size() || f->DataOffset + f->Length + 1 != f->Consumed || f->DataOffset < 4)
                 __builtin_trap();
             if (FrameChecksum(buffer.data() + f->DataOffset - 4, 4u + f->Length) != buffer[f->Consumed - 1])
                 __builtin_trap();
-            if (!CFrameFinder::IsAcceptedAnswer(f->Source, f->Command, f->Length, gate))
+            if (!FrameFinder::IsAcceptedAnswer(f->Source, f->Command, f->Length, gate))
                 __builtin_trap();
             // An exact-size copy, so that a handler reading past its answer is caught.
             const std::vector<std::uint8_t> answer(buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset),

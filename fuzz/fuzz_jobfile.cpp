@@ -1,7 +1,7 @@
 // Every job-file section decoder over arbitrary bytes: no read outside the
 // input, no allocation from a count, and a loaded block re-encodes to its size.
-#include "kora/jobfile.h"
-#include "kora/probemodeblock.h"
+#include "store/jobfile.h"
+#include "store/probemodeblock.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The record-list readers of com_dat over arbitrary bytes: no read outside the
 // input, no allocation from a count, only whole records taken, and what was
 // taken re-encodes to no more bytes than were read.
-#include "kora/calibrationrecords.h"
-#include "kora/decodelog.h"
-#include "kora/depthrecords.h"
-#include "kora/siderecords.h"
+#include "store/calibrationrecords.h"
+#include "store/decodelog.h"
+#include "store/depthrecords.h"
+#include "store/siderecords.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Spreadsheet readers over arbitrary file contents: the bytes go to a workbook
 // name (read as .xlsx or legacy .xls by their first bytes) and to a delimited
 // text name; every sheet and every row is read. Nothing may crash or hang.
-#include "kora/spreadsheet.h"
-#include "kora/spreadsheetsource.h"
+#include "store/spreadsheet.h"
+#include "store/spreadsheetsource.h"
 
 #include <QDir>
 #include <QFile>

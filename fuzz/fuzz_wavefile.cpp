@@ -4,9 +4,10 @@
 // file, no allocation from its contents beyond its size, no undefined
 // arithmetic on what the lines hold (NaN, infinities, huge values).
 #include "decode/diagramdecoder.h"
+#include "kora/wavereplay.h"
 #include "kora/koraapp.h"
-#include "kora/messenger.h"
-#include "kora/wavefile.h"
+#include "base/messenger.h"
+#include "store/wavefile.h"
 
 #include <QFile>
 #include <array>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.SetMessenger(&messenger);
     app.InitSequenceTables();
     app.InitDecodeSettings();
-    CDiagramDecoder decoder(app);
+    DiagramDecoder decoder(app);
     PrepareWaveReplay(app, decoder, path);
 
     WaveLineIndex index;

@@ -3,9 +3,10 @@
 // LINE<TAB>CODE<TAB>VALUE<TAB>RESOLUTION<TAB>PULSEERROR.
 #include "decode/decodemath.h"
 #include "decode/diagramdecoder.h"
+#include "kora/wavereplay.h"
 #include "kora/koraapp.h"
-#include "kora/wavefile.h"
-#include "link/messages.h"
+#include "store/wavefile.h"
+#include "base/messages.h"
 #include "toolcommand.h"
 
 #include <QFileInfo>
@@ -54,12 +55,12 @@ int Decode(const QStringList& args)
     app.m_nLanguage = 1;
     app.InitSequenceTables();
     app.InitDecodeSettings();
-    CDiagramDecoder decoder(app);
+    DiagramDecoder decoder(app);
     PrepareWaveReplay(app, decoder, path);
     if (PulseWidthSamples(app.m_decodeSettings.PulseWidth) == 0)
         return ToolError(QStringLiteral("invalid pulse width mode %1").arg(app.m_decodeSettings.PulseWidth));
     ValuePrinter printer(app);
-    decoder.SetPaneTarget(CDiagramDecoder::kDecodedPaneColumn, &printer);
+    decoder.SetPaneTarget(DiagramDecoder::kDecodedPaneColumn, &printer);
 
     WaveLineStream lines;
     if (!lines.Open(path))

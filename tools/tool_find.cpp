@@ -22,10 +22,10 @@ int RunFind(const QStringList& args)
     std::size_t at = 0;
     while (at < stream.size()) {
         // The finder looks no further than its buffer limit, as the link's buffer holds.
-        const auto window = stream.subspan(at, std::min(stream.size() - at, CFrameFinder::kBufferLimit));
-        const auto frame = CFrameFinder::FindFrame(window, gate);
+        const auto window = stream.subspan(at, std::min(stream.size() - at, FrameFinder::kBufferLimit));
+        const auto frame = FrameFinder::FindFrame(window, gate);
         if (!frame) {
-            if (window.size() < CFrameFinder::kBufferLimit)
+            if (window.size() < FrameFinder::kBufferLimit)
                 break;
             at += window.size() / 2; // nothing whole in this window: move on, keeping a frame's overlap
             continue;

@@ -1,8 +1,8 @@
 // hxmwd-tool job FILE.dat: every section of a job data file as the application
 // loads it, MEMBER<TAB>VALUE with the members' names.
-#include "kora/binaryfile.h"
-#include "kora/bytecodec.h"
-#include "kora/jobfile.h"
+#include "base/binaryfile.h"
+#include "base/bytecodec.h"
+#include "store/jobfile.h"
 #include "kora/koraapp.h"
 #include "toolcommand.h"
 

@@ -1,6 +1,6 @@
 // hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T: one survey from a coefficient block and raw counts.
 #include "decode/surveycomputation.h"
-#include "kora/binaryfile.h"
+#include "base/binaryfile.h"
 #include "toolcommand.h"
 
 namespace {

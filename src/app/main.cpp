@@ -1,6 +1,6 @@
 // hxmwd: the surface program.
 #include "kora/koraapp.h"
-#include "kora/stderrmessenger.h"
+#include "base/stderrmessenger.h"
 #include "kora/ui/qtmessenger.h"
 #include "kora/ui/startupsequence.h"
 #include "mainframe/ui/provisionalmainwindow.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     parser.process(app);
 
     MessengerInstall messenger;
-    CStartupSequence startup;
+    StartupSequence startup;
     std::optional<int> language;
     if (parser.isSet(langOption))
         language = parser.value(langOption) == QLatin1String("1") ? 1 : 0;

@@ -1,6 +1,6 @@
 #include "decode/compensationblock.h"
 
-#include "kora/bytecodec.h"
+#include "base/bytecodec.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // decoder: the decode step every sample path of the waveform view shares
 // (live, replay and pulse test differ only in the detector path and in what
 // they do with the result).
-#include "decode/decodedparam.h"
-#include "kora/defaulttables.h"
-#include "kora/records.h"
+#include "base/decodedparam.h"
+#include "base/defaulttables.h"
+#include "base/records.h"
 
 class CPulseDetector;
 class pwmDecode;

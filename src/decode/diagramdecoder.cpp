@@ -2,9 +2,8 @@
 
 #include "decode/decodemath.h"
 #include "decode/decodestatussink.h"
-#include "kora/koraapp.h"
-#include "link/deviceframe.h"
-#include "link/messages.h"
+#include "base/deviceframe.h"
+#include "base/messages.h"
 
 namespace
 {
@@ -14,39 +13,29 @@ const BilingualText kWaveWriteFailed{QStringLiteral("波形文件写入失败，
 
 } // namespace
 
-void PrepareWaveReplay(CKoraApp& app, CDiagramDecoder& decoder, const QString& path)
-{
-    app.LoadWaveDecodeSettings(path, &app.m_decodeSettings, &app.m_seqTables);
-    app.LoadWavePressureParams(path);
-    app.LoadWaveSystemSettings(path);
-    app.LoadWaveWorkSettings(path);
-    decoder.LoadFrameLayouts();
-    decoder.OnFirstPaint();
-    decoder.OnWaveScale(app.m_waveScale);
-}
-
-CDiagramDecoder::CDiagramDecoder(CKoraApp& app, IDecodeStatusSink* status) : m_app(app), m_pStatus(status)
+DiagramDecoder::DiagramDecoder(IDecodeHost& host, IDecodeStatusSink* status)
+    : m_host(host), m_app(host.DecodeState()), m_pStatus(status)
 {
     LoadFrameLayouts();
 }
 
-void CDiagramDecoder::SetPaneTarget(int column, QPointer<QObject> target)
+void DiagramDecoder::SetPaneTarget(int column, QPointer<QObject> target)
 {
     if (column >= 0 && column < kPaneColumns)
         m_panes[static_cast<std::size_t>(column)] = std::move(target);
 }
 
-void CDiagramDecoder::LoadFrameLayouts()
+void DiagramDecoder::LoadFrameLayouts()
 {
     m_decoder.LoadFrameLayouts(m_app.m_decodeSettings, m_app.m_seqTables);
 }
 
-bool CDiagramDecoder::PulseWidthValid() const
+bool DiagramDecoder::PulseWidthValid() const
 {
     return PulseWidthSamples(m_app.m_decodeSettings.PulseWidth) > 0;
 }
 
-DecodeStepResult CDiagramDecoder::Decode(DetectorPath path, const float* samples)
+DecodeStepResult DiagramDecoder::Decode(DetectorPath path, const float* samples)
 {
     // The application's flags are the shared state of the original chain: the
     // mode flags come in, the armed flag and the pulse-error mark go back out,
@@ -61,7 +50,7 @@ DecodeStepResult CDiagramDecoder::Decode(DetectorPath path, const float* samples
     return step;
 }
 
-void CDiagramDecoder::OnPulseTestSamples(int /*blockNumber*/, std::span<float, kBlockSamples> samples)
+void DiagramDecoder::OnPulseTestSamples(int /*blockNumber*/, std::span<float, kBlockSamples> samples)
 {
     for (float& s : samples)
         s = s / 5 * 1800;
@@ -74,7 +63,7 @@ void CDiagramDecoder::OnPulseTestSamples(int /*blockNumber*/, std::span<float, k
     ShowStatus(Source::PulseTest, step, !valid);
 }
 
-void CDiagramDecoder::OnPressureSamples(int /*blockNumber*/, std::span<float, kBlockSamples> samples)
+void DiagramDecoder::OnPressureSamples(int /*blockNumber*/, std::span<float, kBlockSamples> samples)
 {
     if (m_app.m_bWaveRecording == 1) {
         RecordWaveLine(samples);
@@ -97,7 +86,7 @@ void CDiagramDecoder::OnPressureSamples(int /*blockNumber*/, std::span<float, kB
     ShowStatus(Source::Sampling, step, !valid);
 }
 
-void CDiagramDecoder::OnReplaySamples(const float* volts, long /*line*/)
+void DiagramDecoder::OnReplaySamples(const float* volts, long /*line*/)
 {
     for (std::size_t i = 0; i < m_replayBlock.size(); ++i)
         m_replayBlock[i] = volts[i] / 5 * 40000;
@@ -109,7 +98,7 @@ void CDiagramDecoder::OnReplaySamples(const float* volts, long /*line*/)
     ShowStatus(Source::Replay, step, !valid);
 }
 
-void CDiagramDecoder::HandOn(Source source, DecodeStepResult& step, float* samples)
+void DiagramDecoder::HandOn(Source source, DecodeStepResult& step, float* samples)
 {
     DecodedParam& v = step.Value;
     const bool stickSlip = m_app.m_bStickSlipDecode == 1;
@@ -145,10 +134,10 @@ void CDiagramDecoder::HandOn(Source source, DecodeStepResult& step, float* sampl
         Send(kPumpGaugeColumn, WM_DECODED_VALUE, &v, samples);
         Send(kDialColumn, WM_DECODED_VALUE, &v, samples);
     }
-    m_app.ApplyValueCorrections(m_detector.m_nFrameType, v.ParamId, v.Value, v.Resolution);
+    m_host.ApplyValueCorrections(m_detector.m_nFrameType, v.ParamId, v.Value, v.Resolution);
 }
 
-void CDiagramDecoder::ShowStatus(Source source, const DecodeStepResult& step, bool refused)
+void DiagramDecoder::ShowStatus(Source source, const DecodeStepResult& step, bool refused)
 {
     if (!m_pStatus)
         return;
@@ -198,7 +187,7 @@ void CDiagramDecoder::ShowStatus(Source source, const DecodeStepResult& step, bo
     }
 }
 
-void CDiagramDecoder::OnWaveScale(const WaveScale& scale)
+void DiagramDecoder::OnWaveScale(const WaveScale& scale)
 {
     m_fUpper = scale.Upper;
     m_fLower = scale.Lower;
@@ -206,7 +195,7 @@ void CDiagramDecoder::OnWaveScale(const WaveScale& scale)
     m_detector.m_dLevel = m_fThreshold;
 }
 
-void CDiagramDecoder::OnFirstPaint()
+void DiagramDecoder::OnFirstPaint()
 {
     if (m_bPainted)
         return;
@@ -216,20 +205,20 @@ void CDiagramDecoder::OnFirstPaint()
     m_detector.m_dLevel = 181.0;
 }
 
-void CDiagramDecoder::OnResetWave()
+void DiagramDecoder::OnResetWave()
 {
     m_detector.ResetWave();
     m_detector.m_dLevel = m_fThreshold;
     ShowNoSync(QStringLiteral("Non synchronous"));
 }
 
-void CDiagramDecoder::ResetDisplay()
+void DiagramDecoder::ResetDisplay()
 {
     m_detector.ResetWave();
     ShowNoSync(QStringLiteral("non synchronous"));
 }
 
-void CDiagramDecoder::ShowNoSync(const QString& englishSync)
+void DiagramDecoder::ShowNoSync(const QString& englishSync)
 {
     if (!m_pStatus)
         return;
@@ -240,29 +229,29 @@ void CDiagramDecoder::ShowNoSync(const QString& englishSync)
     m_pStatus->SetSyncText(en ? englishSync : QStringLiteral("未同步"));
 }
 
-void CDiagramDecoder::Send(int column, unsigned msg, const void* wParam, const void* lParam)
+void DiagramDecoder::Send(int column, unsigned msg, const void* wParam, const void* lParam)
 {
     SendKoraMessage(m_panes[static_cast<std::size_t>(column)].data(), msg, reinterpret_cast<quintptr>(wParam),
                     reinterpret_cast<qintptr>(lParam));
 }
 
-void CDiagramDecoder::RecordWaveLine(std::span<const float> rawSamples)
+void DiagramDecoder::RecordWaveLine(std::span<const float> rawSamples)
 {
     ++m_nWaveLine;
     // A failing disk must not raise a box per block: the first failure of a
     // recording is shown, the rest only keep the flag.
-    if (!m_app.WriteWaveSampleLine(rawSamples, m_nWaveLine) && !m_bWaveWriteFailed) {
+    if (!m_host.WriteWaveSampleLine(rawSamples, m_nWaveLine) && !m_bWaveWriteFailed) {
         m_bWaveWriteFailed = true;
-        m_app.ShowMessage(kWaveWriteFailed, MessageKind::Error);
+        m_host.ShowMessage(kWaveWriteFailed, MessageKind::Error);
     }
 }
 
-void CDiagramDecoder::LogValue(const DecodedParam& value)
+void DiagramDecoder::LogValue(const DecodedParam& value)
 {
-    m_app.AppendDecodeRecord(value);
+    m_host.AppendDecodeRecord(value);
 }
 
-void CDiagramDecoder::LogStickSlip(float seconds)
+void DiagramDecoder::LogStickSlip(float seconds)
 {
-    m_app.AppendStickSlipRecord(seconds);
+    m_host.AppendStickSlipRecord(seconds);
 }

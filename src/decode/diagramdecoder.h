@@ -11,7 +11,8 @@
 #include "decode/decodestep.h"
 #include "decode/pulsedetector.h"
 #include "decode/pwmdecode.h"
-#include "kora/records.h"
+#include "base/records.h"
+#include "decode/decodemodel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,18 +20,9 @@
 #include <array>
 #include <span>
 
-class CKoraApp;
 class IDecodeStatusSink;
 
-class CDiagramDecoder;
-
-// Replay start for a headless run: the wave file's header read into the
-// application (decode settings and tables, pressure calibration, system
-// settings, scale) as the main frame does, the decoder's layouts reloaded from
-// them, the first paint's defaults and then the file's scale applied.
-void PrepareWaveReplay(CKoraApp& app, CDiagramDecoder& decoder, const QString& path);
-
-class CDiagramDecoder
+class DiagramDecoder
 {
   public:
     // Columns of the top-row splitter that receive decoded values.
@@ -43,8 +35,8 @@ class CDiagramDecoder
     };
     static constexpr int kBlockSamples = 10;
 
-    // The application and the sink must outlive the decoder; the sink may be null.
-    explicit CDiagramDecoder(CKoraApp& app, IDecodeStatusSink* status = nullptr);
+    // The host and the sink must outlive the decoder; the sink may be null.
+    explicit DiagramDecoder(IDecodeHost& host, IDecodeStatusSink* status = nullptr);
 
     void SetStatusSink(IDecodeStatusSink* status) { m_pStatus = status; }
     // A null or closed target receives nothing.
@@ -98,7 +90,8 @@ class CDiagramDecoder
     void LogValue(const DecodedParam& value);
     void LogStickSlip(float seconds);
 
-    CKoraApp& m_app;
+    IDecodeHost& m_host;
+    DecodeModel& m_app;
     IDecodeStatusSink* m_pStatus = nullptr;
     std::array<QPointer<QObject>, kPaneColumns> m_panes{};
     std::array<float, kBlockSamples> m_replayBlock{};

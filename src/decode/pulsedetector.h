@@ -15,7 +15,7 @@
 //     --> frame complete (-2) or sync lost (-3) --> not synchronised
 //
 // One thread: all calls come from the view's handlers on the UI thread.
-#include "kora/defaulttables.h"
+#include "base/defaulttables.h"
 
 #include <array>
 #include <climits>

@@ -8,9 +8,9 @@
 // Per frame:  frame-id pulse -> layout chosen (or frame invalid)
 //             -> data pulses collected value by value -> the detector ends the frame.
 // The first digit received is the least significant.
-#include "decode/decodedparam.h"
-#include "kora/defaulttables.h"
-#include "kora/records.h"
+#include "base/decodedparam.h"
+#include "base/defaulttables.h"
+#include "base/records.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-QString CInstanceLock::LockPath()
+QString InstanceLock::LockPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -11,7 +11,7 @@ QString CInstanceLock::LockPath()
     return folder + QStringLiteral("/hxmwd.lock");
 }
 
-bool CInstanceLock::Acquire(int waitMs)
+bool InstanceLock::Acquire(int waitMs)
 {
     if (IsHeld())
         return true;
@@ -23,7 +23,7 @@ bool CInstanceLock::Acquire(int waitMs)
     return false;
 }
 
-void CInstanceLock::Release()
+void InstanceLock::Release()
 {
     if (m_lock)
         m_lock->unlock();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class CInstanceLock {
+class InstanceLock {
 public:
     // Takes the lock, waiting up to waitMs for a process that is ending
     // (the old process of a restart); false when another instance holds it.

@@ -1,17 +1,17 @@
 #include "kora/jobfilechoice.h"
 
-CJobFileChoice::CJobFileChoice(bool firstRun, bool registeredFileExists)
+JobFileChoice::JobFileChoice(bool firstRun, bool registeredFileExists)
     : m_state(!firstRun && registeredFileExists ? State::AskContinue : State::ChooseFile), m_firstRun(firstRun)
 {
 }
 
-void CJobFileChoice::OnContinueAnswer(bool ok)
+void JobFileChoice::OnContinueAnswer(bool ok)
 {
     if (m_state == State::AskContinue)
         m_state = ok ? State::Done : State::ChooseFile;
 }
 
-void CJobFileChoice::OnFileChosen(const std::optional<QString>& path)
+void JobFileChoice::OnFileChosen(const std::optional<QString>& path)
 {
     if (m_state != State::ChooseFile)
         return;
@@ -23,7 +23,7 @@ void CJobFileChoice::OnFileChosen(const std::optional<QString>& path)
     m_state = State::CreateFile;
 }
 
-void CJobFileChoice::OnCreated(bool ok)
+void JobFileChoice::OnCreated(bool ok)
 {
     if (m_state != State::CreateFile)
         return;
@@ -35,7 +35,7 @@ void CJobFileChoice::OnCreated(bool ok)
     }
 }
 
-void CJobFileChoice::OnClearAnswer(bool yes)
+void JobFileChoice::OnClearAnswer(bool yes)
 {
     if (m_state != State::AskClear)
         return;

@@ -11,13 +11,13 @@
 #include <QString>
 #include <optional>
 
-class CJobFileChoice {
+class JobFileChoice {
 public:
     enum class State { AskContinue, ChooseFile, CreateFile, AskClear, Done, Exit };
 
     // firstRun: the settings did not exist; registeredFileExists: a file is at
     // the path the settings name.
-    CJobFileChoice(bool firstRun, bool registeredFileExists);
+    JobFileChoice(bool firstRun, bool registeredFileExists);
 
     State GetState() const { return m_state; }
     // The first-run dialog opens in the Data folder; later ones in the dialog's own.

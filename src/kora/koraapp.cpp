@@ -1,6 +1,6 @@
 #include "kora/koraapp.h"
 
-#include "kora/stderrmessenger.h"
+#include "base/stderrmessenger.h"
 
 CKoraApp theApp;
 

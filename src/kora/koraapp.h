@@ -8,23 +8,24 @@
 // program starts with them, and for values that start-up loads from the job
 // file, the value a new job file gets. Start-up replaces the latter.
 #include "decode/compensationblock.h"
-#include "decode/decodedparam.h"
-#include "kora/bilingualtext.h"
-#include "kora/binaryfile.h"
-#include "kora/calibrationrecords.h"
-#include "kora/dataroot.h"
-#include "kora/filechooser.h"
-#include "kora/fixedtable.h"
-#include "kora/gammadatabase.h"
+#include "base/decodedparam.h"
+#include "base/bilingualtext.h"
+#include "base/binaryfile.h"
+#include "store/calibrationrecords.h"
+#include "base/dataroot.h"
+#include "base/filechooser.h"
+#include "base/fixedtable.h"
+#include "store/gammadatabase.h"
 #include "kora/instancelock.h"
-#include "kora/messagedatabase.h"
-#include "kora/messages_text.h"
-#include "kora/messenger.h"
-#include "kora/records.h"
-#include "kora/siderecords.h"
-#include "kora/wavefile.h"
+#include "store/messagedatabase.h"
+#include "base/messages_text.h"
+#include "base/messenger.h"
+#include "base/records.h"
+#include "store/siderecords.h"
+#include "store/wavefile.h"
 #include "link/commandframes.h"
 #include "link/instrumentlink.h"
+#include "link/linkmodel.h"
 #include "link/replydispatcher.h"
 
 #include <QObject>
@@ -36,11 +37,13 @@
 #include <span>
 #include <vector>
 
-class CKoraApp {
+class CKoraApp : public LinkModel, public IDecodeHost {
 public:
     CKoraApp() = default;
     CKoraApp(const CKoraApp&) = delete;
     CKoraApp& operator=(const CKoraApp&) = delete;
+
+    DecodeModel& DecodeState() override { return *this; }
 
     // --- Accessors ---
     void SetSystemSettings(SystemSettings settings) { m_systemSettings = settings; }
@@ -57,7 +60,7 @@ public:
     // messenger: Chinese in the platform box, English in myMessageBox.
     // Shows a notice (Info or Error); returns when it is closed.
     void ShowMessage(const BilingualText& text, MessageKind kind = MessageKind::Info,
-                     const QString& caption = DefaultMessageCaption());
+                     const QString& caption = DefaultMessageCaption()) override;
     // Asks a question (YesNo or OkCancel); true for Yes (Chinese) or OK (English).
     bool Ask(const BilingualText& question, MessageKind kind = MessageKind::YesNo,
              const QString& caption = DefaultMessageCaption());
@@ -70,7 +73,6 @@ public:
     IMessenger& Messenger();
 
     // --- Identity, language and files ---
-    int m_nLanguage = 0;                // 0 Chinese, 1 English; start-up reads "LastLang"
     void* m_hLangResource = nullptr;    // stays null: both languages are compiled in
     QString m_strDataFilePath;          // the open job data file
     QString m_strIniFilePath;           // "IniFilePathName", written back unchanged
@@ -80,20 +82,6 @@ public:
     DataRoot m_dataRoot{QStringLiteral(".")};
 
     // --- Probe configuration and telemetry set-up ---
-    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
-    float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
-    std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
-    std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
-    DecodeSettings m_decodeSettings;    // start-up puts the defaults in
-    int m_nActiveLayout = 0;            // 0/1 preset of the directional/survey page, 2 user
-    int m_nRecordDelayMinutes = 0;
-    int m_nRecordInterval = 0;          // s
-    int m_bCompensationLoaded = 0;
-    int m_bGammaCalibRead = 0;
-    QString m_strProbeNumber;
-    QString m_strProbeCalibDate;
-    QString m_strGammaProbeNumber = QStringLiteral("0"); // job file 0x2C00, kept as an integer
-    QString m_strGammaCalibDate;
 
     // --- Job data file sections and telemetry defaults (koraapp_jobfile.cpp) ---
     // Each section accessor opens m_strDataFilePath for its one read or write and
@@ -157,54 +145,15 @@ public:
     IFileChooser& FileChooser();
     IFileChooser* m_pFileChooser = nullptr;
     int m_bFirstRun = 0;
-    CInstanceLock m_instanceLock;
+    InstanceLock m_instanceLock;
     QPointer<QObject> m_pMainWnd; // the main window, closed by a restart
 
     // --- Instrument link, devices and the transmit cycle ---
     CInstrumentLink m_link{*this};      // the one link object
     // Reply handlers of every answer the link finds (records handed to windows inside).
-    CReplyDispatcher m_linkReplies{m_link, *this};
-    QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
-    // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
-    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
-    int m_nSendState = 42;              // transmit state: rest
-    int m_nConnectStep = -1;
-    int m_bDirChannelAnswered = 0;
-    int m_bDisplayAnswered = 0;
-    int m_bProbeAnswered = 0;
-    int m_bDirChannelExAnswered = 0;
-    int m_bGammaChannelAnswered = 0;
-    int m_bDepthUnitAnswered = 0;
-    int m_bDirChannelPresent = 0;
-    int m_bDisplayPresent = 0;
-    int m_bProbePresent = 0;
-    int m_bDirChannelExPresent = 0;
-    int m_bGammaChannelPresent = 0;
-    int m_bDepthUnitPresent = 0;
-    int m_bDisplayPresentSaved = 0;
-    int m_bLinkTestAnswered = 0;
-    int m_bLinkTestRetried = 0;
-    int m_nAckWaitMs = 300;
-    // Receivers of the driller's display acknowledgements; a closed window reads null.
-    QPointer<QObject> m_hDisplayModeAckWnd;
-    QPointer<QObject> m_hDisplayMessageAckWnd;
-    QPointer<QObject> m_hDisplayClockAckWnd;
-    QPointer<QObject> m_hDisplayWorkSetAckWnd;
-    QPointer<QObject> m_hDisplayValueAckWnd;
-    int m_nDisplayFrameCounter = 0;
-    int m_nDisplaySamplesCounter = 0;
-    std::array<float, 10> m_fDisplaySamples{}; // latest pressure samples
-    QString m_strDisplayMessage;
-    int m_nResendParamId = 0;
-    float m_fResendValue = 0.0f;
-    int m_bDisplayValueBusy = 0;
-    int m_bDepthRequestBusy = 0;
-    int m_nRealTimeType = -1;           // 1..6 once a packet came
-    ClockFields m_pcClock;
+    ReplyDispatcher m_linkReplies{m_link, *this};
 
     // --- Activity flags and windows of open tools ---
-    int m_bSampling = 0;
-    int m_bPulseTest = 0;
     int m_bRealTimeTest = 0;
     int m_bProbeHistoOpen = 0;
     int m_bGammaHistOpen = 0;
@@ -231,7 +180,6 @@ public:
     float m_fVoltageHigh = 5.0f;        // V, working range
     float m_fVoltageLow = 1.0f;
     double m_dPumpPressureKPa = 0.0;
-    double m_dPumpPressureMPa = 0.0;
     double m_dDialPressure = 0.0;
     int m_nPumpAboveCount = 0;
     int m_nPumpBelowCount = 0;
@@ -244,10 +192,7 @@ public:
     std::array<SurveyTableEntry, 20> m_surveyTable{}; // 18 used, oldest first
     int m_nSurveyTableCount = 0;
     int m_bSurveyTableShowAll = 0;
-    int m_bPulseError = 0;
     int m_bValuePulseError = 0;
-    int m_bStickSlipDecode = 0;
-    int m_bStickSlipArmed = 0;
     int m_bDecodePaneReady = 0;
     int m_bSurveyDataValid = 0;
     int m_nLastDialItem = 0;            // 1 toolface, 2 inclination, 3 azimuth
@@ -264,7 +209,6 @@ public:
     float m_fProbeToBit = 0.0f;         // m
 
     // --- Wave recording and replay ---
-    int m_bWaveRecording = 0;
     QString m_strWaveRecordPath;
     int m_bWaveReplaying = 0;
     QString m_strWaveReplayPath;
@@ -274,13 +218,6 @@ public:
 
     // --- Gamma logging and printing ---
     // Gamma parameters section 0x2C00; these are the values of a new job file.
-    float m_fGammaScaleDiv = 0.5f;
-    float m_fGammaScaleMul = 1.0f;
-    int m_nGammaBase = 0;
-    float m_fGammaSensorOffset = 0.0f;  // m
-    int m_nGammaSampleInterval = 16;    // s
-    int m_nGammaDelayMinutes = 60;
-    int m_nGammaStoreInterval = 12;     // s
     std::vector<GammaData> m_vecGammaData;
     std::vector<GammaData> m_vecGammaPrint;
     std::vector<GammaData> m_vecGammaPrintRaw;
@@ -305,13 +242,13 @@ public:
     // --- Decoded-value corrections and pump state ---
     // Keeps a value of the pump-off sequence (layout 1..6) in m_surveyTable,
     // corrected by the tool offsets and the declination when the settings ask.
-    void ApplyValueCorrections(int layout, int code, float value, float resolution);
+    void ApplyValueCorrections(int layout, int code, float value, float resolution) override;
     // Debounced pump state from m_dPumpPressureKPa: 1 on, 0 off. Called once a second.
     int UpdatePumpState();
 
     // --- Wave file ---
     // Appends line n of ten raw samples to the open recording; false when it could not be written.
-    bool WriteWaveSampleLine(std::span<const float> rawSamples, long line);
+    bool WriteWaveSampleLine(std::span<const float> rawSamples, long line) override;
     void LoadWaveDecodeSettings(const QString& path, DecodeSettings* settings, std::array<SequenceTable, 3>* tables);
     void LoadWavePressureParams(const QString& path);
     void LoadWaveSystemSettings(const QString& path);
@@ -354,8 +291,8 @@ public:
     static float CalcVerticalDepthStep(float inc1, float inc2, float azi1, float azi2, float dMD);
     // Decoded-value log and depth records. The log writers run in the data path: a
     // failure is shown once, then only kept in m_strStoreStatusText.
-    bool AppendDecodeRecord(DecodedParam value);
-    bool AppendStickSlipRecord(float seconds);
+    bool AppendDecodeRecord(DecodedParam value) override;
+    bool AppendStickSlipRecord(float seconds) override;
     static void FormatCurrentTime(QString* out); // HH:MM:SS
     bool AppendDepthRecord(DepthData record);
     bool LoadDepthRecords(std::vector<DepthData>* out);

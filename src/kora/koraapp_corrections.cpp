@@ -1,6 +1,6 @@
 // Keeping the pump-off survey values and debouncing the pump state.
 #include "kora/koraapp.h"
-#include "kora/paramcodes.h"
+#include "base/paramcodes.h"
 
 #include <cmath>
 

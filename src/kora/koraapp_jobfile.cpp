@@ -1,8 +1,8 @@
 // CKoraApp's job data file accessors, telemetry defaults and parameter names.
-#include "kora/defaulttables.h"
-#include "kora/jobfile.h"
+#include "base/defaulttables.h"
+#include "store/jobfile.h"
 #include "kora/koraapp.h"
-#include "kora/probemodeblock.h"
+#include "store/probemodeblock.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 // CKoraApp's start-up, settings store, shutdown values and restart.
-#include "kora/jobfile.h"
+#include "store/jobfile.h"
 #include "kora/jobfilechoice.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
@@ -127,15 +127,15 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
         LoadRegistrySettings(&m_strDataFilePath, &m_strIniFilePath, &m_strLastWorkTime);
         registeredExists = !m_strDataFilePath.isEmpty() && QFileInfo(m_strDataFilePath).isFile();
     }
-    CJobFileChoice choice(m_bFirstRun != 0, registeredExists);
+    JobFileChoice choice(m_bFirstRun != 0, registeredExists);
     for (;;) {
         switch (choice.GetState()) {
-        case CJobFileChoice::State::AskContinue:
+        case JobFileChoice::State::AskContinue:
             choice.OnContinueAnswer(Ask({QStringLiteral("是否继续%1的工作").arg(m_strLastWorkTime),
                                          QStringLiteral("Whether to continue the %1's work?").arg(m_strLastWorkTime)},
                                         MessageKind::OkCancel));
             break;
-        case CJobFileChoice::State::ChooseFile: {
+        case JobFileChoice::State::ChooseFile: {
             FileDialogRequest request;
             request.Save = true;
             request.StartFolder = choice.DialogInDataFolder() ? m_dataRoot.Data() : QString();
@@ -144,7 +144,7 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
             choice.OnFileChosen(chooser.Choose(request));
             break;
         }
-        case CJobFileChoice::State::CreateFile: {
+        case JobFileChoice::State::CreateFile: {
             const bool created = CreateEmptyFile(choice.NewPath());
             if (!created)
                 ShowMessage({QStringLiteral("无法创建数据文件%1，请重新选择！").arg(choice.NewPath()),
@@ -154,18 +154,18 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
             choice.OnCreated(created);
             break;
         }
-        case CJobFileChoice::State::AskClear:
+        case JobFileChoice::State::AskClear:
             choice.OnClearAnswer(Ask({QStringLiteral("是否清空先前解码及井深数据"),
                                       QStringLiteral("Do you want to  clear the previous decoded and depth data?")},
                                      MessageKind::YesNo));
             break;
-        case CJobFileChoice::State::Done:
+        case JobFileChoice::State::Done:
             if (!choice.NewPath().isEmpty())
                 SetDataFilePath(choice.NewPath());
             if (choice.ClearData() && clearData)
                 clearData();
             return true;
-        case CJobFileChoice::State::Exit:
+        case JobFileChoice::State::Exit:
             return false;
         }
     }

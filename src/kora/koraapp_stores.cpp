@@ -3,11 +3,11 @@
 // classes; here the members meet the paths of the data root and the messenger.
 #include "kora/koraapp.h"
 
-#include "kora/decodelog.h"
-#include "kora/depthrecords.h"
-#include "kora/paramcodes.h"
-#include "kora/storefiles.h"
-#include "kora/verticaldepth.h"
+#include "store/decodelog.h"
+#include "store/depthrecords.h"
+#include "base/paramcodes.h"
+#include "store/storefiles.h"
+#include "store/verticaldepth.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Wave file operations of the application object: the recording's sample
 // lines and the header readers and line reader of a replay.
-#include "kora/bytecodec.h"
-#include "kora/jobfile.h"
+#include "base/bytecodec.h"
+#include "store/jobfile.h"
 #include "kora/koraapp.h"
-#include "kora/probemodeblock.h"
-#include "link/deviceframe.h"
+#include "store/probemodeblock.h"
+#include "base/deviceframe.h"
 
 #include <array>
 

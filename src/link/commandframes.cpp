@@ -1,8 +1,8 @@
 #include "link/commandframes.h"
 
-#include "kora/bytecodec.h"
-#include "kora/gbk.h"
-#include "link/deviceframe.h"
+#include "base/bytecodec.h"
+#include "base/gbk.h"
+#include "base/deviceframe.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 // buffer. A buffer keeps its last content until its builder runs again, so a
 // frame that an answer handler sends again is written without rebuilding.
 // No locks: a buffer must not be rebuilt while another thread writes it.
-#include "kora/defaulttables.h"
-#include "kora/records.h"
+#include "base/defaulttables.h"
+#include "base/records.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "link/framefinder.h"
 
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ std::optional<AnswerFrame> FrameAt(std::span<const std::uint8_t> b, std::size_t 
     const std::uint8_t command = b[h + 2];
     const std::uint8_t length = b[h + 3];
     const std::size_t end = h + 4 + length + 1;
-    if (end >= CFrameFinder::kBufferLimit || end > b.size())
+    if (end >= FrameFinder::kBufferLimit || end > b.size())
         return std::nullopt;
     if (FrameChecksum(b.data() + h, 4u + length) != b[end - 1])
         return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<AnswerFrame> FrameAt(std::span<const std::uint8_t> b, std::size_t 
 
 } // namespace
 
-bool CFrameFinder::IsAcceptedAnswer(FrameSource source, std::uint8_t command, std::uint8_t length,
+bool FrameFinder::IsAcceptedAnswer(FrameSource source, std::uint8_t command, std::uint8_t length,
                                     const DownloadGate& gate)
 {
     switch (source) {
@@ -78,7 +78,7 @@ bool CFrameFinder::IsAcceptedAnswer(FrameSource source, std::uint8_t command, st
     return false;
 }
 
-std::optional<AnswerFrame> CFrameFinder::FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate)
+std::optional<AnswerFrame> FrameFinder::FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate)
 {
     const std::size_t size = std::min(buffer.size(), kBufferLimit);
     const auto b = buffer.first(size);

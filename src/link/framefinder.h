@@ -39,7 +39,7 @@ struct DownloadGate {
     int GammaRecordsLeft = 0;
 };
 
-class CFrameFinder {
+class FrameFinder {
 public:
     // Frames never reach past this many bytes of the receive buffer.
     static constexpr std::size_t kBufferLimit = 2048;

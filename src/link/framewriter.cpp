@@ -1,18 +1,18 @@
 #include "link/framewriter.h"
 
-void CFrameWriter::Attach(Sink sink)
+void FrameWriter::Attach(Sink sink)
 {
     const std::lock_guard lock(m_lock);
     m_sink = std::move(sink);
 }
 
-void CFrameWriter::Detach()
+void FrameWriter::Detach()
 {
     const std::lock_guard lock(m_lock);
     m_sink = nullptr;
 }
 
-bool CFrameWriter::Write(std::span<const std::uint8_t> frame)
+bool FrameWriter::Write(std::span<const std::uint8_t> frame)
 {
     const std::lock_guard lock(m_lock);
     if (!m_sink || frame.empty())

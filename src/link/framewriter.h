@@ -8,7 +8,7 @@
 #include <mutex>
 #include <span>
 
-class CFrameWriter {
+class FrameWriter {
 public:
     // Writes one whole frame to the open transport; false when none is open or it failed.
     using Sink = std::function<bool(std::span<const std::uint8_t>)>;

@@ -1,8 +1,8 @@
 #include "link/instrumentlink.h"
 
-#include "kora/koraapp.h"
+#include "link/linkmodel.h"
 #include "link/commandframes.h"
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "link/framefinder.h"
 
 #include <QDateTime>
@@ -110,8 +110,8 @@ constexpr GroupOrder kSerialGroups[] = {
 
 } // namespace
 
-CInstrumentLink::CInstrumentLink(CKoraApp& app)
-    : m_app(app), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_usb(std::make_shared<CNoUsbAdapter>())
+CInstrumentLink::CInstrumentLink(LinkModel& app)
+    : m_app(app), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_usb(std::make_shared<NoUsbAdapter>())
 {
     InitSlots();
 }
@@ -241,7 +241,7 @@ std::optional<ReceivedFrame> CInstrumentLink::FindAnswer()
     const DownloadGate gate{m_bProbeDownload != 0, m_nProbeRecordsLeft, m_bGammaDownload != 0,
                             m_nGammaRecordsLeft};
     const auto bytes = m_buffer.Bytes();
-    const auto found = CFrameFinder::FindFrame(bytes.first(m_buffer.Fill()), gate);
+    const auto found = FrameFinder::FindFrame(bytes.first(m_buffer.Fill()), gate);
     if (!found)
         return std::nullopt;
     if (found->Source == FrameSource::DepthUnit)
@@ -260,7 +260,7 @@ void CInstrumentLink::SetSerialPortFactory(SerialPortFactory factory)
 
 void CInstrumentLink::SetUsbAdapter(std::shared_ptr<IUsbAdapter> adapter)
 {
-    m_usb = adapter ? std::move(adapter) : std::make_shared<CNoUsbAdapter>();
+    m_usb = adapter ? std::move(adapter) : std::make_shared<NoUsbAdapter>();
 }
 
 bool CInstrumentLink::UsbMode() const
@@ -279,7 +279,7 @@ void CInstrumentLink::Wake()
 void CInstrumentLink::SerialThread(QString portName)
 {
     std::unique_ptr<ISerialPort> port =
-        m_portFactory ? m_portFactory(portName) : CSerialPort::Open(SerialDeviceForPort(portName));
+        m_portFactory ? m_portFactory(portName) : SerialPort::Open(SerialDeviceForPort(portName));
     if (!port) {
         m_bridge.Call([this] { SendKoraMessage(m_hMainWnd, WM_PORT_OPEN_FAILED, 0, 0); });
         m_finished = true;
@@ -322,7 +322,7 @@ void CInstrumentLink::ReceiveSerial(ISerialPort& port)
 {
     // A short pause lets a burst arrive whole.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::array<std::uint8_t, CReceiveBuffer::kMaxChunk> chunk{};
+    std::array<std::uint8_t, ReceiveBuffer::kMaxChunk> chunk{};
     const long n = port.Read(chunk);
     if (n <= 0)
         return;
@@ -343,7 +343,7 @@ void CInstrumentLink::UsbThread()
         const int n = usb->ReadData(chunk, kUsbReadWaitMs);
         if (m_bStop)
             break;
-        if (n > 0 && static_cast<std::size_t>(n) < CReceiveBuffer::kLimit) {
+        if (n > 0 && static_cast<std::size_t>(n) < ReceiveBuffer::kLimit) {
             {
                 const std::lock_guard lock(m_bufferLock);
                 m_buffer.Append(std::span(chunk).first(std::min<std::size_t>(n, chunk.size())));

@@ -18,7 +18,7 @@
 //   Running --Close()--> stop flag, bridge cancelled, thread joined --> Idle
 #include "link/framewriter.h"
 #include "link/linkbridge.h"
-#include "link/messages.h"
+#include "base/messages.h"
 #include "link/receivebuffer.h"
 #include "link/serialtransport.h"
 #include "link/usbadapter.h"
@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-class CKoraApp;
+struct LinkModel;
 
 class CCommandFrames;
 
@@ -48,20 +48,20 @@ struct ReceivedFrame {
 };
 
 // Link thread, with the buffer locked: the first answer in bytes[0, fill), or none.
-// The default is CFrameFinder with the link's download state.
+// The default is FrameFinder with the link's download state.
 using LinkFrameFinder =
-    std::function<std::optional<ReceivedFrame>(std::span<const std::uint8_t, CReceiveBuffer::kSize> bytes,
+    std::function<std::optional<ReceivedFrame>(std::span<const std::uint8_t, ReceiveBuffer::kSize> bytes,
                                                std::size_t fill)>;
 // User-interface thread, while the link thread waits: runs the reply handlers
 // of one answer (the dispatch table).
 using LinkFrameHandler = std::function<void(const ReceivedFrame&)>;
 
-// Opens the serial device for a port name; the default opens a CSerialPort.
+// Opens the serial device for a port name; the default opens a SerialPort.
 using SerialPortFactory = std::function<std::unique_ptr<ISerialPort>(const QString& portName)>;
 
 class CInstrumentLink {
 public:
-    explicit CInstrumentLink(CKoraApp& app);
+    explicit CInstrumentLink(LinkModel& app);
     ~CInstrumentLink();
     CInstrumentLink(const CInstrumentLink&) = delete;
     CInstrumentLink& operator=(const CInstrumentLink&) = delete;
@@ -234,15 +234,15 @@ private:
     // Finds and dispatches frames; at most one when once is set. False when stopping.
     bool DispatchFrames(bool once);
 
-    CKoraApp& m_app;
-    CFrameWriter m_writer;
+    LinkModel& m_app;
+    FrameWriter m_writer;
     std::array<std::vector<std::uint8_t>, 2> m_startFrames; // serial, USB
-    CLinkBridge m_bridge;
+    LinkBridge m_bridge;
     std::array<Slot, static_cast<std::size_t>(Request::Count)> m_slots;
     std::mutex m_slotLock;
 
     mutable std::mutex m_bufferLock;
-    CReceiveBuffer m_buffer;
+    ReceiveBuffer m_buffer;
 
     QString m_szPortName;
     std::thread m_pThread;

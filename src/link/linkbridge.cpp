@@ -11,26 +11,26 @@ namespace {
 class BridgeReceiver : public QObject {
     Q_OBJECT
 public:
-    explicit BridgeReceiver(CLinkBridge& bridge) : m_bridge(bridge) {}
+    explicit BridgeReceiver(LinkBridge& bridge) : m_bridge(bridge) {}
     Q_INVOKABLE void RunPending() { m_bridge.RunPending(); }
 
 private:
-    CLinkBridge& m_bridge;
+    LinkBridge& m_bridge;
 };
 
 } // namespace
 
-struct CLinkBridge::Job {
+struct LinkBridge::Job {
     enum class State { Pending, Running, Done, Dropped };
     std::function<void()> work;
     State state = State::Pending;
 };
 
-CLinkBridge::CLinkBridge() : m_receiver(std::make_unique<BridgeReceiver>(*this)) {}
+LinkBridge::LinkBridge() : m_receiver(std::make_unique<BridgeReceiver>(*this)) {}
 
-CLinkBridge::~CLinkBridge() = default;
+LinkBridge::~LinkBridge() = default;
 
-bool CLinkBridge::Call(std::function<void()> work)
+bool LinkBridge::Call(std::function<void()> work)
 {
     if (QThread::currentThread() == m_receiver->thread()) {
         work();
@@ -54,7 +54,7 @@ bool CLinkBridge::Call(std::function<void()> work)
     return false;
 }
 
-void CLinkBridge::RunPending()
+void LinkBridge::RunPending()
 {
     for (;;) {
         std::shared_ptr<Job> job;
@@ -75,14 +75,14 @@ void CLinkBridge::RunPending()
     }
 }
 
-void CLinkBridge::Cancel()
+void LinkBridge::Cancel()
 {
     const std::lock_guard lock(m_lock);
     m_cancelled = true;
     m_done.notify_all();
 }
 
-void CLinkBridge::Reset()
+void LinkBridge::Reset()
 {
     const std::lock_guard lock(m_lock);
     m_cancelled = false;

@@ -16,13 +16,13 @@
 #include <memory>
 #include <mutex>
 
-class CLinkBridge {
+class LinkBridge {
 public:
     // Work runs on the thread that constructs the bridge.
-    CLinkBridge();
-    ~CLinkBridge();
-    CLinkBridge(const CLinkBridge&) = delete;
-    CLinkBridge& operator=(const CLinkBridge&) = delete;
+    LinkBridge();
+    ~LinkBridge();
+    LinkBridge(const LinkBridge&) = delete;
+    LinkBridge& operator=(const LinkBridge&) = delete;
 
     // Link thread: true once work has run on the user-interface thread; false
     // when the bridge is or becomes cancelled. Called on the user-interface thread

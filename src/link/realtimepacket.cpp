@@ -1,7 +1,7 @@
 #include "link/realtimepacket.h"
 
 #include "decode/surveycomputation.h"
-#include "kora/bytecodec.h"
+#include "base/bytecodec.h"
 #include "link/descipher.h"
 
 #include <cmath>

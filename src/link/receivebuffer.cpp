@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-void CReceiveBuffer::Append(std::span<const std::uint8_t> chunk)
+void ReceiveBuffer::Append(std::span<const std::uint8_t> chunk)
 {
     const std::size_t r = std::min(chunk.size(), kMaxChunk);
     if (m_fill + r >= kLimit)
@@ -12,7 +12,7 @@ void CReceiveBuffer::Append(std::span<const std::uint8_t> chunk)
     m_fill += r;
 }
 
-void CReceiveBuffer::Consume(std::size_t n)
+void ReceiveBuffer::Consume(std::size_t n)
 {
     n = std::min(n, m_fill);
     if (n == 0)
@@ -22,7 +22,7 @@ void CReceiveBuffer::Consume(std::size_t n)
     std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_fill), m_bytes.end(), 0);
 }
 
-void CReceiveBuffer::ZeroBytes()
+void ReceiveBuffer::ZeroBytes()
 {
     m_bytes.fill(0);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-class CReceiveBuffer {
+class ReceiveBuffer {
 public:
     static constexpr std::size_t kSize = 2048;
     static constexpr std::size_t kLimit = 1280;

@@ -1,14 +1,14 @@
 #include "link/replydispatcher.h"
 
 #include "decode/surveycomputation.h"
-#include "kora/bytecodec.h"
-#include "kora/datetime.h"
-#include "kora/gbk.h"
-#include "kora/koraapp.h"
-#include "kora/paramcodes.h"
+#include "base/bytecodec.h"
+#include "base/datetime.h"
+#include "base/gbk.h"
+#include "link/linkmodel.h"
+#include "base/paramcodes.h"
 #include "link/commandframes.h"
 #include "link/descipher.h"
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "link/realtimepacket.h"
 
 #include <algorithm>
@@ -100,70 +100,70 @@ QString TextField(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-const CReplyDispatcher::Entry CReplyDispatcher::kTable[] = {
-    {0, 0, kDepthUnit, When::Always, &CReplyDispatcher::OnDepthUnitPing},
-    {1, 8, kDepthUnit, When::Always, &CReplyDispatcher::OnDepthSensors},
-    {2, 0, kDepthUnit, When::Always, &CReplyDispatcher::OnDrawworksReversed},
-    {3, 0, kDepthUnit, When::Always, &CReplyDispatcher::OnDepthCounterReset},
-    {25, 88, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
-    {25, 84, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
-    {25, 12, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
-    {25, 14, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
-    {25, 96, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
-    {25, 92, kInstrument, When::Always, &CReplyDispatcher::OnRealTimeData},
-    {3, 4, kInstrument, When::Always, &CReplyDispatcher::OnMemoryCount},
-    {3, 34, kInstrument, When::Always, &CReplyDispatcher::OnProbeHistoryRecordEx},
-    {3, 30, kInstrument, When::Always, &CReplyDispatcher::OnProbeHistoryRecord},
-    {3, 10, kInstrument, When::Always, &CReplyDispatcher::OnGammaHistoryRecord},
-    {18, 38, kInstrument, When::Always, &CReplyDispatcher::OnSequenceWritten},
-    {20, 26, kInstrument, When::Always, &CReplyDispatcher::OnWorkParamsWritten},
-    {23, 2, kInstrument, When::Always, &CReplyDispatcher::OnProbeModeWritten},
-    {17, 38, kInstrument, When::Always, &CReplyDispatcher::OnSequenceRead},
-    {21, 26, kInstrument, When::Always, &CReplyDispatcher::OnWorkParamsRead},
-    {2, 18, kInstrument, When::Always, &CReplyDispatcher::OnProbeMemoryCleared},
-    {2, 0, kInstrument, When::Always, &CReplyDispatcher::OnGammaMemoryCleared},
-    {5, 33, kInstrument, When::Always, &CReplyDispatcher::OnRecordTimingWritten},
-    {5, 0, kInstrument, When::Always, &CReplyDispatcher::OnGammaTimingWritten},
-    {4, 33, kInstrument, When::Always, &CReplyDispatcher::OnRecordTimingRead},
-    {4, 4, kInstrument, When::Always, &CReplyDispatcher::OnGammaTimingRead},
-    {1, 0, kProbe, When::Always, &CReplyDispatcher::OnPulseTestStarted},
-    {3, 64, kProbe, When::PulseTest, &CReplyDispatcher::OnPulseTestBlock},
-    {2, 0, kProbe, When::Always, &CReplyDispatcher::OnSamplingStarted},
-    {3, 64, kProbe, When::Sampling, &CReplyDispatcher::OnSamplingBlock},
-    {33, 14, kInstrument, When::Always, &CReplyDispatcher::OnProbeClockRead},
-    {33, 6, kInstrument, When::Always, &CReplyDispatcher::OnGammaClockRead},
-    {14, 10, kInstrument, When::Always, &CReplyDispatcher::OnProbeClockSet},
-    {14, 6, kInstrument, When::Always, &CReplyDispatcher::OnGammaClockSet},
-    {0, 12, kInstrument, When::Always, &CReplyDispatcher::OnChannelFAnswer},
-    {0, 0, kInstrument, When::Always, &CReplyDispatcher::OnChannelFExAnswer},
-    {0, 0, kInstrument, When::Always, &CReplyDispatcher::OnChannelGAnswer},
-    {32, 12, kInstrument, When::Always, &CReplyDispatcher::OnFlowSwitch},
-    {0, 25, kDisplay, When::Always, &CReplyDispatcher::OnDisplayPing},
-    {7, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplayClockAck},
-    {4, 11, kDisplay, When::Always, &CReplyDispatcher::OnDisplayStatus},
-    {5, 11, kDisplay, When::Always, &CReplyDispatcher::OnDisplayRangeAck},
-    {6, 3, kDisplay, When::Always, &CReplyDispatcher::OnDisplayTextAck},
-    {11, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplayModeAck},
-    {12, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplayValueAck},
-    {4, 0, kProbe, When::Always, &CReplyDispatcher::OnProbePing},
-    {8, 1, kDisplay, When::Always, &CReplyDispatcher::OnDisplaySamplesAck},
-    {49, 34, kInstrument, When::Always, &CReplyDispatcher::OnCompensationBlock},
-    {49, 4, kInstrument, When::Always, &CReplyDispatcher::OnGammaCompensation},
-    {50, 9, kInstrument, When::Always, &CReplyDispatcher::OnProbeInfo},
-    {50, 23, kInstrument, When::Always, &CReplyDispatcher::OnProbeInfo},
-    {50, 23, kInstrument, When::Always, &CReplyDispatcher::OnGammaCalibrationInfo},
-    {51, 4, kInstrument, When::Always, &CReplyDispatcher::OnProbeWorkingTime},
-    {8, 0, kInstrument, When::Always, &CReplyDispatcher::OnGammaIntervalSet},
-    {9, 1, kInstrument, When::Always, &CReplyDispatcher::OnGammaInterval},
+const ReplyDispatcher::Entry ReplyDispatcher::kTable[] = {
+    {0, 0, kDepthUnit, When::Always, &ReplyDispatcher::OnDepthUnitPing},
+    {1, 8, kDepthUnit, When::Always, &ReplyDispatcher::OnDepthSensors},
+    {2, 0, kDepthUnit, When::Always, &ReplyDispatcher::OnDrawworksReversed},
+    {3, 0, kDepthUnit, When::Always, &ReplyDispatcher::OnDepthCounterReset},
+    {25, 88, kInstrument, When::Always, &ReplyDispatcher::OnRealTimeData},
+    {25, 84, kInstrument, When::Always, &ReplyDispatcher::OnRealTimeData},
+    {25, 12, kInstrument, When::Always, &ReplyDispatcher::OnRealTimeData},
+    {25, 14, kInstrument, When::Always, &ReplyDispatcher::OnRealTimeData},
+    {25, 96, kInstrument, When::Always, &ReplyDispatcher::OnRealTimeData},
+    {25, 92, kInstrument, When::Always, &ReplyDispatcher::OnRealTimeData},
+    {3, 4, kInstrument, When::Always, &ReplyDispatcher::OnMemoryCount},
+    {3, 34, kInstrument, When::Always, &ReplyDispatcher::OnProbeHistoryRecordEx},
+    {3, 30, kInstrument, When::Always, &ReplyDispatcher::OnProbeHistoryRecord},
+    {3, 10, kInstrument, When::Always, &ReplyDispatcher::OnGammaHistoryRecord},
+    {18, 38, kInstrument, When::Always, &ReplyDispatcher::OnSequenceWritten},
+    {20, 26, kInstrument, When::Always, &ReplyDispatcher::OnWorkParamsWritten},
+    {23, 2, kInstrument, When::Always, &ReplyDispatcher::OnProbeModeWritten},
+    {17, 38, kInstrument, When::Always, &ReplyDispatcher::OnSequenceRead},
+    {21, 26, kInstrument, When::Always, &ReplyDispatcher::OnWorkParamsRead},
+    {2, 18, kInstrument, When::Always, &ReplyDispatcher::OnProbeMemoryCleared},
+    {2, 0, kInstrument, When::Always, &ReplyDispatcher::OnGammaMemoryCleared},
+    {5, 33, kInstrument, When::Always, &ReplyDispatcher::OnRecordTimingWritten},
+    {5, 0, kInstrument, When::Always, &ReplyDispatcher::OnGammaTimingWritten},
+    {4, 33, kInstrument, When::Always, &ReplyDispatcher::OnRecordTimingRead},
+    {4, 4, kInstrument, When::Always, &ReplyDispatcher::OnGammaTimingRead},
+    {1, 0, kProbe, When::Always, &ReplyDispatcher::OnPulseTestStarted},
+    {3, 64, kProbe, When::PulseTest, &ReplyDispatcher::OnPulseTestBlock},
+    {2, 0, kProbe, When::Always, &ReplyDispatcher::OnSamplingStarted},
+    {3, 64, kProbe, When::Sampling, &ReplyDispatcher::OnSamplingBlock},
+    {33, 14, kInstrument, When::Always, &ReplyDispatcher::OnProbeClockRead},
+    {33, 6, kInstrument, When::Always, &ReplyDispatcher::OnGammaClockRead},
+    {14, 10, kInstrument, When::Always, &ReplyDispatcher::OnProbeClockSet},
+    {14, 6, kInstrument, When::Always, &ReplyDispatcher::OnGammaClockSet},
+    {0, 12, kInstrument, When::Always, &ReplyDispatcher::OnChannelFAnswer},
+    {0, 0, kInstrument, When::Always, &ReplyDispatcher::OnChannelFExAnswer},
+    {0, 0, kInstrument, When::Always, &ReplyDispatcher::OnChannelGAnswer},
+    {32, 12, kInstrument, When::Always, &ReplyDispatcher::OnFlowSwitch},
+    {0, 25, kDisplay, When::Always, &ReplyDispatcher::OnDisplayPing},
+    {7, 1, kDisplay, When::Always, &ReplyDispatcher::OnDisplayClockAck},
+    {4, 11, kDisplay, When::Always, &ReplyDispatcher::OnDisplayStatus},
+    {5, 11, kDisplay, When::Always, &ReplyDispatcher::OnDisplayRangeAck},
+    {6, 3, kDisplay, When::Always, &ReplyDispatcher::OnDisplayTextAck},
+    {11, 1, kDisplay, When::Always, &ReplyDispatcher::OnDisplayModeAck},
+    {12, 1, kDisplay, When::Always, &ReplyDispatcher::OnDisplayValueAck},
+    {4, 0, kProbe, When::Always, &ReplyDispatcher::OnProbePing},
+    {8, 1, kDisplay, When::Always, &ReplyDispatcher::OnDisplaySamplesAck},
+    {49, 34, kInstrument, When::Always, &ReplyDispatcher::OnCompensationBlock},
+    {49, 4, kInstrument, When::Always, &ReplyDispatcher::OnGammaCompensation},
+    {50, 9, kInstrument, When::Always, &ReplyDispatcher::OnProbeInfo},
+    {50, 23, kInstrument, When::Always, &ReplyDispatcher::OnProbeInfo},
+    {50, 23, kInstrument, When::Always, &ReplyDispatcher::OnGammaCalibrationInfo},
+    {51, 4, kInstrument, When::Always, &ReplyDispatcher::OnProbeWorkingTime},
+    {8, 0, kInstrument, When::Always, &ReplyDispatcher::OnGammaIntervalSet},
+    {9, 1, kInstrument, When::Always, &ReplyDispatcher::OnGammaInterval},
 };
 
-CReplyDispatcher::CReplyDispatcher(CInstrumentLink& link, CKoraApp& app)
+ReplyDispatcher::ReplyDispatcher(CInstrumentLink& link, LinkModel& app)
     : m_link(link), m_app(app), m_realTimeKey(kDefaultRealTimeKey)
 {
     m_link.SetFrameHandler([this](const ReceivedFrame& frame) { Handle(frame); });
 }
 
-void CReplyDispatcher::Handle(const ReceivedFrame& frame)
+void ReplyDispatcher::Handle(const ReceivedFrame& frame)
 {
     const std::uint8_t s = frame.source;
     if (s != kAddrInstrument && s != kAddrDisplay && s != kAddrDepthUnit && s != kProbeAnswerHeader)
@@ -171,7 +171,7 @@ void CReplyDispatcher::Handle(const ReceivedFrame& frame)
     Dispatch(static_cast<FrameSource>(s), frame.command, frame.data);
 }
 
-void CReplyDispatcher::Dispatch(FrameSource source, std::uint8_t command, std::span<const std::uint8_t> data)
+void ReplyDispatcher::Dispatch(FrameSource source, std::uint8_t command, std::span<const std::uint8_t> data)
 {
     if (data.size() > m_link.m_replyData.size())
         return;
@@ -187,7 +187,7 @@ void CReplyDispatcher::Dispatch(FrameSource source, std::uint8_t command, std::s
     }
 }
 
-CompensationBlock CReplyDispatcher::Coefficients() const
+CompensationBlock ReplyDispatcher::Coefficients() const
 {
     CompensationBlock block;
     if (m_link.m_pCoefficients != nullptr)
@@ -197,7 +197,7 @@ CompensationBlock CReplyDispatcher::Coefficients() const
 
 // --- Depth unit ---
 
-void CReplyDispatcher::OnDepthUnitPing(Data)
+void ReplyDispatcher::OnDepthUnitPing(Data)
 {
     if (m_link.m_bWaitPingDepth && m_app.m_nConnectStep == 6) {
         m_link.m_bWaitPingDepth = 0;
@@ -206,7 +206,7 @@ void CReplyDispatcher::OnDepthUnitPing(Data)
     }
 }
 
-void CReplyDispatcher::OnDepthSensors(Data data)
+void ReplyDispatcher::OnDepthSensors(Data data)
 {
     std::array<std::uint8_t, 8> bytes{};
     std::copy(data.begin(), data.end(), bytes.begin());
@@ -216,13 +216,13 @@ void CReplyDispatcher::OnDepthSensors(Data data)
     Send(m_link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, Ptr(bytes.data()), static_cast<qintptr>(Ptr(&hookLoad)));
 }
 
-void CReplyDispatcher::OnDrawworksReversed(Data) { Send(m_link.m_hDepthCommandWnd, WM_DRAWWORKS_REVERSED); }
+void ReplyDispatcher::OnDrawworksReversed(Data) { Send(m_link.m_hDepthCommandWnd, WM_DRAWWORKS_REVERSED); }
 
-void CReplyDispatcher::OnDepthCounterReset(Data) { Send(m_link.m_hDepthCommandWnd, WM_DEPTH_COUNTER_RESET); }
+void ReplyDispatcher::OnDepthCounterReset(Data) { Send(m_link.m_hDepthCommandWnd, WM_DEPTH_COUNTER_RESET); }
 
 // --- Real-time data ---
 
-void CReplyDispatcher::OnRealTimeData(Data data)
+void ReplyDispatcher::OnRealTimeData(Data data)
 {
     const auto packet = DecodeRealTimePacket(data, Coefficients(), m_realTimeKey, m_survey, m_rawSample);
     if (!packet)
@@ -239,7 +239,7 @@ void CReplyDispatcher::OnRealTimeData(Data data)
 
 // --- Probe and gamma memory ---
 
-void CReplyDispatcher::OnMemoryCount(Data data)
+void ReplyDispatcher::OnMemoryCount(Data data)
 {
     ByteReader r(data);
     const std::int32_t count = r.i32();
@@ -256,11 +256,11 @@ void CReplyDispatcher::OnMemoryCount(Data data)
     }
 }
 
-void CReplyDispatcher::OnProbeHistoryRecordEx(Data data) { OnProbeRecord(data, true); }
+void ReplyDispatcher::OnProbeHistoryRecordEx(Data data) { OnProbeRecord(data, true); }
 
-void CReplyDispatcher::OnProbeHistoryRecord(Data data) { OnProbeRecord(data, false); }
+void ReplyDispatcher::OnProbeHistoryRecord(Data data) { OnProbeRecord(data, false); }
 
-void CReplyDispatcher::OnProbeRecord(Data data, bool nearBit)
+void ReplyDispatcher::OnProbeRecord(Data data, bool nearBit)
 {
     --m_link.m_nProbeRecordsLeft;
     ByteReader r(data);
@@ -314,7 +314,7 @@ void CReplyDispatcher::OnProbeRecord(Data data, bool nearBit)
     Send(m_link.m_hProbeHistoryWnd, WM_HISTORY_RECORD, Ptr(&m_historySample), number);
 }
 
-void CReplyDispatcher::OnGammaHistoryRecord(Data data)
+void ReplyDispatcher::OnGammaHistoryRecord(Data data)
 {
     --m_link.m_nGammaRecordsLeft;
     ByteReader r(data);
@@ -342,7 +342,7 @@ void CReplyDispatcher::OnGammaHistoryRecord(Data data)
 
 // --- Probe set-up ---
 
-void CReplyDispatcher::OnSequenceWritten(Data data)
+void ReplyDispatcher::OnSequenceWritten(Data data)
 {
     const int s = data[1];
     if (s < 4 || s > 6)
@@ -356,7 +356,7 @@ void CReplyDispatcher::OnSequenceWritten(Data data)
         m_link.WriteFrame(frames.m_frmSequence[static_cast<std::size_t>(s - 3)]);
 }
 
-void CReplyDispatcher::OnWorkParamsWritten(Data data)
+void ReplyDispatcher::OnWorkParamsWritten(Data data)
 {
     m_link.m_bReqWriteWorkParams = 0;
     m_link.m_hWorkParamWnd = nullptr;
@@ -364,7 +364,7 @@ void CReplyDispatcher::OnWorkParamsWritten(Data data)
     Send(m_link.m_hProbeModeWnd, WM_PROBE_WORKPARAMS_WRITTEN, equal ? 1 : 0);
 }
 
-void CReplyDispatcher::OnProbeModeWritten(Data data)
+void ReplyDispatcher::OnProbeModeWritten(Data data)
 {
     m_link.m_bReqWriteProbeMode = 0;
     m_link.m_hModeByteWnd = nullptr;
@@ -373,7 +373,7 @@ void CReplyDispatcher::OnProbeModeWritten(Data data)
     m_link.m_hProbeModeWnd = nullptr;
 }
 
-void CReplyDispatcher::OnSequenceRead(Data data)
+void ReplyDispatcher::OnSequenceRead(Data data)
 {
     const int s = data[1];
     if (s < 4 || s > 6)
@@ -405,7 +405,7 @@ void CReplyDispatcher::OnSequenceRead(Data data)
     m_link.m_bReqReadSequences = 0;
 }
 
-void CReplyDispatcher::OnWorkParamsRead(Data data)
+void ReplyDispatcher::OnWorkParamsRead(Data data)
 {
     DecodeSettings& d = m_app.m_decodeSettings;
     if (data[1] == 2)
@@ -450,7 +450,7 @@ void CReplyDispatcher::OnWorkParamsRead(Data data)
     m_link.m_hWorkParamWnd = nullptr;
 }
 
-void CReplyDispatcher::OnProbeMemoryCleared(Data data)
+void ReplyDispatcher::OnProbeMemoryCleared(Data data)
 {
     if (!std::equal(std::begin(kMemoryClearedPattern), std::end(kMemoryClearedPattern), data.begin() + 1))
         return;
@@ -459,9 +459,9 @@ void CReplyDispatcher::OnProbeMemoryCleared(Data data)
     m_link.m_bReqClearProbeMemory = 0;
 }
 
-void CReplyDispatcher::OnGammaMemoryCleared(Data) { Send(m_link.m_hGammaHistoryWnd, WM_MEMORY_CLEARED, 0); }
+void ReplyDispatcher::OnGammaMemoryCleared(Data) { Send(m_link.m_hGammaHistoryWnd, WM_MEMORY_CLEARED, 0); }
 
-void CReplyDispatcher::OnRecordTimingWritten(Data data)
+void ReplyDispatcher::OnRecordTimingWritten(Data data)
 {
     if (!EchoEquals(data, 1, m_app.m_pCommandFrames->m_frmProbeRecordTiming, 32))
         return;
@@ -470,9 +470,9 @@ void CReplyDispatcher::OnRecordTimingWritten(Data data)
     m_link.m_bReqWriteRecordTiming = 0;
 }
 
-void CReplyDispatcher::OnGammaTimingWritten(Data) { Send(m_link.m_hGammaTimingWnd, WM_RECORD_TIMING_SET, 1); }
+void ReplyDispatcher::OnGammaTimingWritten(Data) { Send(m_link.m_hGammaTimingWnd, WM_RECORD_TIMING_SET, 1); }
 
-void CReplyDispatcher::OnRecordTimingRead(Data data)
+void ReplyDispatcher::OnRecordTimingRead(Data data)
 {
     ByteReader r(data);
     r.seek(17);
@@ -484,7 +484,7 @@ void CReplyDispatcher::OnRecordTimingRead(Data data)
     m_link.m_bReqReadRecordTiming = 0;
 }
 
-void CReplyDispatcher::OnGammaTimingRead(Data data)
+void ReplyDispatcher::OnGammaTimingRead(Data data)
 {
     ByteReader r(data);
     // Only the low 16 bits come from the probe.
@@ -498,7 +498,7 @@ void CReplyDispatcher::OnGammaTimingRead(Data data)
 
 // --- Probe tests ---
 
-PressureBlock CReplyDispatcher::ReadPressureBlock(Data data)
+PressureBlock ReplyDispatcher::ReadPressureBlock(Data data)
 {
     PressureBlock block;
     ByteReader r(data);
@@ -510,7 +510,7 @@ PressureBlock CReplyDispatcher::ReadPressureBlock(Data data)
     return block;
 }
 
-void CReplyDispatcher::OnPulseTestStarted(Data data)
+void ReplyDispatcher::OnPulseTestStarted(Data data)
 {
     if (!LeadingZeros(data, 10))
         return;
@@ -518,7 +518,7 @@ void CReplyDispatcher::OnPulseTestStarted(Data data)
     m_link.SignalPulseTestAck();
 }
 
-void CReplyDispatcher::OnPulseTestBlock(Data data)
+void ReplyDispatcher::OnPulseTestBlock(Data data)
 {
     PressureBlock block = ReadPressureBlock(data);
     if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendPulseTest) {
@@ -534,7 +534,7 @@ void CReplyDispatcher::OnPulseTestBlock(Data data)
     Send(m_link.m_hPulseTestWnd, WM_PULSE_TEST_SAMPLES, Ptr(&block));
 }
 
-void CReplyDispatcher::OnSamplingStarted(Data data)
+void ReplyDispatcher::OnSamplingStarted(Data data)
 {
     if (!LeadingZeros(data, 10))
         return;
@@ -542,7 +542,7 @@ void CReplyDispatcher::OnSamplingStarted(Data data)
     m_link.SignalSamplingAck();
 }
 
-void CReplyDispatcher::OnSamplingBlock(Data data)
+void ReplyDispatcher::OnSamplingBlock(Data data)
 {
     PressureBlock block = ReadPressureBlock(data);
     if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendSampling) {
@@ -561,7 +561,7 @@ void CReplyDispatcher::OnSamplingBlock(Data data)
 
 // --- Clocks ---
 
-void CReplyDispatcher::OnProbeClockRead(Data data)
+void ReplyDispatcher::OnProbeClockRead(Data data)
 {
     ClockFields clock = BcdClock(data.subspan(4, 6), 2000);
     if (!m_link.m_hProbeClockWnd)
@@ -571,7 +571,7 @@ void CReplyDispatcher::OnProbeClockRead(Data data)
         m_link.WriteFrame(m_app.m_pCommandFrames->m_frmReadProbeClock);
 }
 
-void CReplyDispatcher::OnGammaClockRead(Data data)
+void ReplyDispatcher::OnGammaClockRead(Data data)
 {
     ClockFields clock = BcdClock(data.first(6), 0);
     if (!m_link.m_hGammaClockWnd)
@@ -581,7 +581,7 @@ void CReplyDispatcher::OnGammaClockRead(Data data)
         m_link.WriteFrame(BuildDeviceFrame(kAddrInstrument, kSubGamma, 0x21));
 }
 
-void CReplyDispatcher::OnProbeClockSet(Data data)
+void ReplyDispatcher::OnProbeClockSet(Data data)
 {
     ByteReader r(data);
     r.seek(2);
@@ -599,7 +599,7 @@ void CReplyDispatcher::OnProbeClockSet(Data data)
     m_link.m_hProbeClockWnd = nullptr;
 }
 
-void CReplyDispatcher::OnGammaClockSet(Data data)
+void ReplyDispatcher::OnGammaClockSet(Data data)
 {
     ClockFields clock = BcdClock(data.first(6), 0);
     if (!m_link.m_hGammaClockWnd)
@@ -611,7 +611,7 @@ void CReplyDispatcher::OnGammaClockSet(Data data)
 
 // --- Connect pings and link tests ---
 
-void CReplyDispatcher::OnChannelFAnswer(Data)
+void ReplyDispatcher::OnChannelFAnswer(Data)
 {
     if (m_link.m_bWaitTestProcessor) {
         m_link.m_bWaitTestProcessor = 0;
@@ -626,7 +626,7 @@ void CReplyDispatcher::OnChannelFAnswer(Data)
     }
 }
 
-void CReplyDispatcher::OnChannelFExAnswer(Data)
+void ReplyDispatcher::OnChannelFExAnswer(Data)
 {
     if (m_link.m_bWaitPingFEx && m_app.m_nConnectStep == 3) {
         m_link.m_bWaitPingFEx = 0;
@@ -635,7 +635,7 @@ void CReplyDispatcher::OnChannelFExAnswer(Data)
     }
 }
 
-void CReplyDispatcher::OnChannelGAnswer(Data)
+void ReplyDispatcher::OnChannelGAnswer(Data)
 {
     if (m_link.m_bWaitPingG && m_app.m_nConnectStep == 4) {
         m_link.m_bWaitPingG = 0;
@@ -644,14 +644,14 @@ void CReplyDispatcher::OnChannelGAnswer(Data)
     }
 }
 
-void CReplyDispatcher::OnFlowSwitch(Data data)
+void ReplyDispatcher::OnFlowSwitch(Data data)
 {
     Send(m_link.m_hFlowTestWnd, WM_FLOW_SWITCH, data[2]);
     if (m_link.m_bRepeatFlowTest == 1)
         m_link.WriteFrame(m_app.m_pCommandFrames->m_frmFlowTest);
 }
 
-void CReplyDispatcher::OnProbePing(Data)
+void ReplyDispatcher::OnProbePing(Data)
 {
     if (m_link.m_bWaitPingProbe) {
         m_link.m_bWaitPingProbe = 0;
@@ -668,7 +668,7 @@ void CReplyDispatcher::OnProbePing(Data)
 
 // --- Driller's display ---
 
-bool CReplyDispatcher::AnswerHandshake(int step)
+bool ReplyDispatcher::AnswerHandshake(int step)
 {
     if (!m_link.m_bWaitHandshake)
         return false;
@@ -678,7 +678,7 @@ bool CReplyDispatcher::AnswerHandshake(int step)
     return true;
 }
 
-void CReplyDispatcher::OnDisplayPing(Data)
+void ReplyDispatcher::OnDisplayPing(Data)
 {
     AnswerHandshake(1);
     if (m_link.m_bWaitTestDisplay) {
@@ -688,39 +688,39 @@ void CReplyDispatcher::OnDisplayPing(Data)
     }
 }
 
-void CReplyDispatcher::OnDisplayClockAck(Data)
+void ReplyDispatcher::OnDisplayClockAck(Data)
 {
     if (!AnswerHandshake(2))
         Send(m_app.m_hDisplayClockAckWnd, WM_DISPLAY_CLOCK_ACK);
 }
 
-void CReplyDispatcher::OnDisplayStatus(Data)
+void ReplyDispatcher::OnDisplayStatus(Data)
 {
     AnswerHandshake(3);
 }
 
-void CReplyDispatcher::OnDisplayRangeAck(Data)
+void ReplyDispatcher::OnDisplayRangeAck(Data)
 {
     if (!AnswerHandshake(4))
         Send(m_app.m_hDisplayWorkSetAckWnd, WM_DISPLAY_RANGE_ACK);
 }
 
-void CReplyDispatcher::OnDisplayTextAck(Data)
+void ReplyDispatcher::OnDisplayTextAck(Data)
 {
     m_link.m_bReqDisplayText = 0;
     Send(m_app.m_hDisplayMessageAckWnd, WM_DISPLAY_MESSAGE_ACK);
     m_link.m_hDisplayTextWnd = nullptr;
 }
 
-void CReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, WM_DISPLAY_MODE_ACK); }
+void ReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, WM_DISPLAY_MODE_ACK); }
 
-void CReplyDispatcher::OnDisplayValueAck(Data) { Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK); }
+void ReplyDispatcher::OnDisplayValueAck(Data) { Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK); }
 
-void CReplyDispatcher::OnDisplaySamplesAck(Data) { Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK); }
+void ReplyDispatcher::OnDisplaySamplesAck(Data) { Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK); }
 
 // --- Coefficients and probe information ---
 
-void CReplyDispatcher::OnCompensationBlock(Data data)
+void ReplyDispatcher::OnCompensationBlock(Data data)
 {
     ByteReader r(data);
     const std::uint16_t k = r.u16();
@@ -733,7 +733,7 @@ void CReplyDispatcher::OnCompensationBlock(Data data)
     Send(m_link.m_hMainWnd, WM_COMPENSATION_BLOCK, k);
 }
 
-void CReplyDispatcher::OnGammaCompensation(Data data)
+void ReplyDispatcher::OnGammaCompensation(Data data)
 {
     ByteReader r(data);
     m_app.m_fGammaCalibration = r.f32();
@@ -741,7 +741,7 @@ void CReplyDispatcher::OnGammaCompensation(Data data)
     Send(m_link.m_hGammaCompWnd, WM_GAMMA_COMPENSATION);
 }
 
-void CReplyDispatcher::OnProbeInfo(Data data)
+void ReplyDispatcher::OnProbeInfo(Data data)
 {
     ByteReader r(data);
     if (data.size() == 9) {
@@ -758,7 +758,7 @@ void CReplyDispatcher::OnProbeInfo(Data data)
     Send(m_link.m_hProbeInfoWnd, WM_PROBE_INFO);
 }
 
-void CReplyDispatcher::OnGammaCalibrationInfo(Data data)
+void ReplyDispatcher::OnGammaCalibrationInfo(Data data)
 {
     ByteReader r(data);
     m_app.m_strGammaProbeNumber = TextField(data.subspan(3, 16));
@@ -767,16 +767,16 @@ void CReplyDispatcher::OnGammaCalibrationInfo(Data data)
     Send(m_link.m_hGammaInfoWnd, WM_GAMMA_CALIBRATION_INFO);
 }
 
-void CReplyDispatcher::OnProbeWorkingTime(Data data)
+void ReplyDispatcher::OnProbeWorkingTime(Data data)
 {
     ByteReader r(data);
     Send(m_link.m_hProbeInfoWnd, WM_PROBE_WORKING_TIME, r.u32());
     m_link.m_hProbeInfoWnd = nullptr;
 }
 
-void CReplyDispatcher::OnGammaIntervalSet(Data) { Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL_SET); }
+void ReplyDispatcher::OnGammaIntervalSet(Data) { Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL_SET); }
 
-void CReplyDispatcher::OnGammaInterval(Data data)
+void ReplyDispatcher::OnGammaInterval(Data data)
 {
     std::uint8_t seconds = data[0];
     Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL, Ptr(&seconds));

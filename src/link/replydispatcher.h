@@ -9,7 +9,7 @@
 // answer never runs a handler meant for another's.
 #include "decode/compensationblock.h"
 #include "decode/surveyrecord.h"
-#include "kora/records.h"
+#include "base/records.h"
 #include "link/framefinder.h"
 #include "link/instrumentlink.h"
 #include "link/replyrecords.h"
@@ -20,14 +20,14 @@
 #include <optional>
 #include <span>
 
-class CKoraApp;
+struct LinkModel;
 
-class CReplyDispatcher {
+class ReplyDispatcher {
 public:
     // Becomes the link's frame handler (while no link thread runs).
-    CReplyDispatcher(CInstrumentLink& link, CKoraApp& app);
-    CReplyDispatcher(const CReplyDispatcher&) = delete;
-    CReplyDispatcher& operator=(const CReplyDispatcher&) = delete;
+    ReplyDispatcher(CInstrumentLink& link, LinkModel& app);
+    ReplyDispatcher(const ReplyDispatcher&) = delete;
+    ReplyDispatcher& operator=(const ReplyDispatcher&) = delete;
 
     // User-interface thread: runs the handlers of an answer the link found.
     void Handle(const ReceivedFrame& frame);
@@ -57,7 +57,7 @@ private:
         std::uint8_t length;
         FrameSource device;
         When when;
-        void (CReplyDispatcher::*handler)(Data);
+        void (ReplyDispatcher::*handler)(Data);
     };
     static const Entry kTable[];
 
@@ -118,6 +118,6 @@ private:
     CompensationBlock Coefficients() const;
 
     CInstrumentLink& m_link;
-    CKoraApp& m_app;
+    LinkModel& m_app;
     QByteArray m_realTimeKey;
 };

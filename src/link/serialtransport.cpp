@@ -29,12 +29,12 @@ QString SerialDeviceForPort(const QString& portName)
     return QStringLiteral("/dev/ttyS%1").arg(match.captured(1).toInt() - 1);
 }
 
-std::unique_ptr<CSerialPort> CSerialPort::Open(const QString& device)
+std::unique_ptr<SerialPort> SerialPort::Open(const QString& device)
 {
     const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    auto port = std::make_unique<CSerialPort>(fd);
+    auto port = std::make_unique<SerialPort>(fd);
     // The port is not shared: a second program (or a second connect) is refused.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return nullptr;
@@ -63,13 +63,13 @@ std::unique_ptr<CSerialPort> CSerialPort::Open(const QString& device)
     return port;
 }
 
-CSerialPort::~CSerialPort()
+SerialPort::~SerialPort()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-long CSerialPort::Read(std::span<std::uint8_t> into)
+long SerialPort::Read(std::span<std::uint8_t> into)
 {
     const ssize_t n = ::read(m_fd, into.data(), into.size());
     if (n >= 0)
@@ -77,7 +77,7 @@ long CSerialPort::Read(std::span<std::uint8_t> into)
     return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
 }
 
-bool CSerialPort::Write(std::span<const std::uint8_t> frame)
+bool SerialPort::Write(std::span<const std::uint8_t> frame)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteLimitMs);

@@ -25,15 +25,15 @@ QString SerialDeviceForPort(const QString& portName);
 
 // A termios port at 38400 baud, 8 data bits, odd parity, 1 stop bit, raw, without
 // flow control, DTR and RTS low. Opened exclusively.
-class CSerialPort final : public ISerialPort {
+class SerialPort final : public ISerialPort {
 public:
     // Null when the device is missing, taken by another program or not a serial line.
-    static std::unique_ptr<CSerialPort> Open(const QString& device);
+    static std::unique_ptr<SerialPort> Open(const QString& device);
     // Takes ownership of an open descriptor.
-    explicit CSerialPort(int fd) : m_fd(fd) {}
-    ~CSerialPort() override;
-    CSerialPort(const CSerialPort&) = delete;
-    CSerialPort& operator=(const CSerialPort&) = delete;
+    explicit SerialPort(int fd) : m_fd(fd) {}
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     int Descriptor() const override { return m_fd; }
     long Read(std::span<std::uint8_t> into) override;

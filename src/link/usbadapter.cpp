@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-int CNoUsbAdapter::WriteData(std::span<const std::uint8_t>)
+int NoUsbAdapter::WriteData(std::span<const std::uint8_t>)
 {
     return -1;
 }
 
-int CNoUsbAdapter::ReadData(std::span<std::uint8_t>, int waitMs)
+int NoUsbAdapter::ReadData(std::span<std::uint8_t>, int waitMs)
 {
     std::unique_lock lock(m_lock);
     m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_interrupted; });
@@ -15,7 +15,7 @@ int CNoUsbAdapter::ReadData(std::span<std::uint8_t>, int waitMs)
     return 0;
 }
 
-void CNoUsbAdapter::Interrupt()
+void NoUsbAdapter::Interrupt()
 {
     const std::lock_guard lock(m_lock);
     m_interrupted = true;

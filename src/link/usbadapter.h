@@ -1,7 +1,7 @@
 #pragma once
 // The USB adapter as the link sees it: write one frame, read what has come.
 // The vendor's adapter layer is closed and outside the program; a build without
-// one runs with CNoUsbAdapter, which behaves as an absent adapter.
+// one runs with NoUsbAdapter, which behaves as an absent adapter.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -21,7 +21,7 @@ public:
 
 // No adapter: every write fails and every read comes back empty after its wait,
 // so the link thread still cycles at the adapter's pace.
-class CNoUsbAdapter final : public IUsbAdapter {
+class NoUsbAdapter final : public IUsbAdapter {
 public:
     int WriteData(std::span<const std::uint8_t> frame) override;
     int ReadData(std::span<std::uint8_t> into, int waitMs) override;

@@ -2,7 +2,7 @@
 #include "decode/decodestep.h"
 #include "decode/pulsedetector.h"
 #include "decode/pwmdecode.h"
-#include "decode/signalgenerator.h"
+#include "sim/signalgenerator.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -84,7 +84,7 @@ TEST(DecodeChain, GeneratedSignalsDecodeToTheEncodedValues)
             o.FrameGapSlots = c.gapSlots;
             o.Seed = seed;
             const DecodeSettings settings = Settings(c.mode, c.performance);
-            CSignalGenerator gen(o, settings, tables);
+            SignalGenerator gen(o, settings, tables);
             std::vector<DecodedParam> expected;
             for (int type : {6, 5, 4, 6}) {
                 const FramePlan plan = gen.PlanFrame(type, type == 6 ? kSurvey : kToolfaces);
@@ -105,7 +105,7 @@ TEST(DecodeChain, PulseTestPathDecodesRawSamples)
     o.NoiseSigma = 10.0;
     const DecodeSettings settings = Settings(1);
     const SequenceTables tables = DefaultSequenceTables();
-    CSignalGenerator gen(o, settings, tables);
+    SignalGenerator gen(o, settings, tables);
     std::vector<DecodedParam> expected;
     for (int type : {6, 4}) {
         const FramePlan plan = gen.PlanFrame(type, type == 6 ? kSurvey : kToolfaces);
@@ -120,7 +120,7 @@ TEST(DecodeChain, MarkedToolfaceComesAsMagnetic)
 {
     const DecodeSettings settings = Settings(1);
     const SequenceTables tables = DefaultSequenceTables();
-    CSignalGenerator gen(SignalOptions{}, settings, tables);
+    SignalGenerator gen(SignalOptions{}, settings, tables);
     // Toolface digits 5 then 12: the top bit is the magnetic mark.
     gen.QueueFrame(gen.PlanDigits(4, std::vector<int>{5, 12, 5, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
     const auto values = Decode(gen.GenerateAll(1000), settings, tables, DetectorPath::AdaptiveThreshold);
@@ -155,7 +155,7 @@ TEST(DecodeChain, MangledFramesGiveMarkedOrDroppedValues)
         SignalOptions o;
         o.NoiseSigma = 20.0;
         const DecodeSettings settings = Settings(1, c.performance);
-        CSignalGenerator gen(o, settings, tables);
+        SignalGenerator gen(o, settings, tables);
         FramePlan plan = gen.PlanFrame(6, kSurvey);
         std::vector<DecodedParam> expected = plan.Expected;
         c.mangle(plan);

@@ -1,11 +1,11 @@
 #pragma once
 // Shared pieces of the decode driver tests: panes that record what they are
 // sent, a status sink that records the panes' texts, and generated frames.
-#include "decode/decodedparam.h"
+#include "base/decodedparam.h"
 #include "decode/decodestatussink.h"
-#include "decode/signalgenerator.h"
+#include "sim/signalgenerator.h"
 #include "kora/koraapp.h"
-#include "link/messages.h"
+#include "base/messages.h"
 
 #include <QObject>
 #include <QStringList>
@@ -74,7 +74,7 @@ inline const std::vector<float> kToolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 3
 
 // Queues frames of the types (6 carries kSurvey, the others kToolfaces) and
 // returns the values a decoder should report.
-inline std::vector<DecodedParam> QueueFrames(CSignalGenerator& gen, std::initializer_list<int> types)
+inline std::vector<DecodedParam> QueueFrames(SignalGenerator& gen, std::initializer_list<int> types)
 {
     std::vector<DecodedParam> expected;
     for (int type : types) {

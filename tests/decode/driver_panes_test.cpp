@@ -4,9 +4,9 @@
 #include "driver_fixture.h"
 
 #include "decode/diagramdecoder.h"
-#include "kora/decodelog.h"
-#include "kora/messenger.h"
-#include "kora/paramcodes.h"
+#include "store/decodelog.h"
+#include "base/messenger.h"
+#include "base/paramcodes.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -37,7 +37,7 @@ struct Rig {
     RecordingStatus status;
     std::vector<Sent> log;
     std::array<std::unique_ptr<RecordingPane>, 4> panes;
-    std::unique_ptr<CDiagramDecoder> decoder;
+    std::unique_ptr<DiagramDecoder> decoder;
     std::vector<std::size_t> blockEnds; // log size after each block
 
     explicit Rig(const DecodeSettings& settings, int language = 1)
@@ -47,7 +47,7 @@ struct Rig {
         app.InitSequenceTables();
         app.m_decodeSettings = settings;
         app.m_nLanguage = language;
-        decoder = std::make_unique<CDiagramDecoder>(app, &status);
+        decoder = std::make_unique<DiagramDecoder>(app, &status);
         decoder->OnFirstPaint();
         for (int c = 0; c < 4; ++c) {
             panes[static_cast<std::size_t>(c)] = std::make_unique<RecordingPane>(c, log, app, c == 3);
@@ -126,7 +126,7 @@ TEST(DecodeDriverPanes, SendsGoToThePanesInTheirOrder)
     for (const auto& c : cases) {
         Rig rig(SettingsFor(1));
         rig.app.m_bStickSlipDecode = c.stickSlip ? 1 : 0;
-        CSignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
+        SignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
         std::size_t expectedValues = 0;
         if (c.stickSlip) {
             for (int i = 0; i < 8; ++i)
@@ -170,7 +170,7 @@ TEST(DecodeDriverPanes, ValueCorrectionsRunWhileSamplingAndReplayingOnly)
     } cases[] = {{Path::Sampling, 6}, {Path::Replay, 6}, {Path::PulseTest, 0}};
     for (const auto& c : cases) {
         Rig rig(SettingsFor(1));
-        CSignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
+        SignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
         QueueFrames(gen, {6, 4}); // type 6 is the pump-off sequence of the default settings
         rig.Feed(c.path, gen.GenerateAll(1000));
         EXPECT_EQ(rig.app.m_nSurveyTableCount, c.kept) << static_cast<int>(c.path);
@@ -192,7 +192,7 @@ TEST(DecodeDriverPanes, SamplingAloneWritesTheValueLog)
     for (const auto& c : cases) {
         Rig rig(SettingsFor(1));
         rig.app.m_bStickSlipDecode = c.stickSlip ? 1 : 0;
-        CSignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
+        SignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
         if (c.stickSlip) {
             for (int i = 0; i < 8; ++i)
                 gen.QueuePulseAt(400.0 + 60.0 * i);
@@ -252,7 +252,7 @@ TEST(DecodeDriverPanes, StatusTextsInBothLanguages)
         DecodeSettings settings = SettingsFor(1);
         settings.SequenceOff = c.sequenceOff;
         Rig rig(settings, c.language);
-        CSignalGenerator gen(OptionsFor(c.path), settings, rig.app.m_seqTables);
+        SignalGenerator gen(OptionsFor(c.path), settings, rig.app.m_seqTables);
         QueueFrames(gen, {6, 4});
         rig.Feed(c.path, gen.GenerateAll(1000));
         for (const QString& t : c.sync)
@@ -281,7 +281,7 @@ TEST(DecodeDriverPanes, StickSlipBeyondTheLimitWhileSynchronisedFindsTheSyncPoin
         Rig rig(SettingsFor(1), c.language);
         rig.app.m_bStickSlipDecode = 1;
         rig.decoder->m_detector.m_nSyncState = 1; // stick-slip mode switched on inside a frame
-        CSignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
+        SignalGenerator gen(OptionsFor(c.path), rig.app.m_decodeSettings, rig.app.m_seqTables);
         gen.QueuePulseAt(400.0);
         gen.QueuePulseAt(800.0); // farther apart than 17 pulse widths
         rig.Feed(c.path, gen.GenerateAll(500));
@@ -312,7 +312,7 @@ TEST(DecodeDriverPanes, PulsesWithoutAHeadAndResetsShowNoSynchronisation)
         rig.decoder->OnWaveScale(WaveScale{500.0f, 0.0f, 250.0f});
         rig.decoder->m_detector.m_dLevel = 100.0;
         if (c.action == 0) {
-            CSignalGenerator gen(OptionsFor(Path::Sampling), rig.app.m_decodeSettings, rig.app.m_seqTables);
+            SignalGenerator gen(OptionsFor(Path::Sampling), rig.app.m_decodeSettings, rig.app.m_seqTables);
             for (int i = 0; i < 6; ++i)
                 gen.QueuePulseAt(400.0 + 80.0 * i); // too far apart for a head
             rig.Feed(Path::Sampling, gen.GenerateAll(500));
@@ -340,7 +340,7 @@ TEST(DecodeDriverPanes, UnknownPulseWidthIsNotDecoded)
     for (int language : {0, 1}) {
         for (Path path : {Path::Sampling, Path::Replay, Path::PulseTest}) {
             Rig rig(SettingsFor(1), language);
-            CSignalGenerator gen(OptionsFor(path), rig.app.m_decodeSettings, rig.app.m_seqTables);
+            SignalGenerator gen(OptionsFor(path), rig.app.m_decodeSettings, rig.app.m_seqTables);
             QueueFrames(gen, {6});
             rig.app.m_decodeSettings.PulseWidth = 3;
             rig.Feed(path, gen.GenerateAll(500));

@@ -4,7 +4,8 @@
 #include "driver_fixture.h"
 
 #include "decode/diagramdecoder.h"
-#include "decode/wavewriter.h"
+#include "kora/wavereplay.h"
+#include "sim/wavewriter.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -55,11 +56,11 @@ std::vector<Row> DecodeInProcess(const QString& path)
     CKoraApp app;
     app.InitSequenceTables();
     app.InitDecodeSettings();
-    CDiagramDecoder decoder(app);
+    DiagramDecoder decoder(app);
     PrepareWaveReplay(app, decoder, path);
     std::vector<Sent> log;
-    RecordingPane pane(CDiagramDecoder::kDecodedPaneColumn, log, app, true);
-    decoder.SetPaneTarget(CDiagramDecoder::kDecodedPaneColumn, &pane);
+    RecordingPane pane(DiagramDecoder::kDecodedPaneColumn, log, app, true);
+    decoder.SetPaneTarget(DiagramDecoder::kDecodedPaneColumn, &pane);
 
     std::vector<Row> rows;
     const long count = app.ReadWaveSampleLine(path, kWaveCountLine, nullptr);
@@ -118,7 +119,7 @@ TEST(DecodeDriverWave, GeneratedWaveFilesDecodeToTheEncodedValues)
             o.AmplitudeJitter = 0.1;
             o.Seed = seed;
             const DecodeSettings settings = SettingsFor(c.mode, c.performance);
-            CSignalGenerator gen(o, settings, tables);
+            SignalGenerator gen(o, settings, tables);
             const auto expected = QueueFrames(gen, {6, 5, 4, 6});
             const QString path = dir.filePath(QStringLiteral("gen%1_%2.mft").arg(c.mode).arg(seed));
             ASSERT_TRUE(WriteWaveFile(path, settings, tables, kScale, gen.GenerateAll(1000)));
@@ -150,7 +151,7 @@ TEST(DecodeDriverWave, MangledFramesGiveMarkedOrDroppedValues)
         SignalOptions o;
         o.NoiseSigma = 20.0;
         const DecodeSettings settings = SettingsFor(1, c.performance);
-        CSignalGenerator gen(o, settings, tables);
+        SignalGenerator gen(o, settings, tables);
         FramePlan plan = gen.PlanFrame(6, kSurvey);
         std::vector<DecodedParam> expected = plan.Expected;
         c.mangle(plan);

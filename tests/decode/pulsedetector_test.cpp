@@ -1,6 +1,6 @@
 #include "decode/decodemath.h"
 #include "decode/pulsedetector.h"
-#include "decode/signalgenerator.h"
+#include "sim/signalgenerator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST(PulseDetector, HeadOfThreeClosePulsesSynchronisesOnTheFourth)
 {
     for (Path path : {Path::Fixed, Path::Adaptive}) {
         SignalOptions o = path == Path::Fixed ? FixedOptions(1) : SignalOptions{};
-        CSignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
         gen.QueueFrame(gen.PlanDigits(4, std::vector<int>{}));
         CPulseDetector d = Detector(1);
         const auto samples = gen.GenerateAll(300);
@@ -152,7 +152,7 @@ TEST(PulseDetector, FrameIdDigitNamesTypeAndLength)
         int length;
     } cases[] = {{2, 1.0f, 14}, {4, 2.0f, 13}, {6, 3.0f, 16}, {7, 3.5f, 0}};
     for (const auto& c : cases) {
-        CSignalGenerator gen(FixedOptions(0), DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(FixedOptions(0), DefaultDecodeSettings(), DefaultSequenceTables());
         gen.QueueFrame(gen.PlanDigits(c.type, std::vector<int>{3, 3, 3}));
         CPulseDetector d = Detector(0);
         const auto reports = Feed(d, gen.GenerateAll(0), Path::Fixed);
@@ -177,7 +177,7 @@ TEST(PulseDetector, ReportsEachSlotPositionWithItsIndex)
         SignalOptions o;
         o.PulseWidthMode = mode;
         o.NoiseSigma = 20.0;
-        CSignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
         const std::vector<int> digits{0, 15, 0, 7, 15, 1, 8, 2, 9, 3, 10, 4};
         gen.QueueFrame(gen.PlanDigits(4, digits)); // type 4: 13 pulses
         CPulseDetector d = Detector(mode);
@@ -199,7 +199,7 @@ TEST(PulseDetector, MendsASlotWithTwoPulsesByKeepingTheStronger)
 {
     // The weaker pulse before or after the real one in the same slot.
     for (double extraDigit : {0.0, 12.0}) {
-        CSignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
         const std::vector<int> digits{4, 4, 6, 6, 4, 4, 6, 6, 4, 4, 6, 6};
         FramePlan plan = gen.PlanDigits(4, digits);
         plan.Slots[3].push_back(SlotPulse{extraDigit, 0.6});
@@ -232,7 +232,7 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
     const std::vector<int> digits{4, 4, 6, 6, 4, 4, 6, 6, 4, 4, 6, 6};
     // One empty slot: the pulse after it carries an index one higher.
     {
-        CSignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
         FramePlan plan = gen.PlanDigits(4, digits);
         plan.Slots[5].clear();
         gen.QueueFrame(plan);
@@ -245,7 +245,7 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
     }
     // Two empty slots in a row: synchronisation lost.
     {
-        CSignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
         FramePlan plan = gen.PlanDigits(4, digits);
         plan.Slots[5].clear();
         plan.Slots[6].clear();
@@ -261,7 +261,7 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
 
 TEST(PulseDetector, LastPulseOfAnUnfinishedFrameGoesOutAndTheFrameIsLost)
 {
-    CSignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
+    SignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
     FramePlan plan = gen.PlanDigits(4, std::vector<int>{4, 4, 6, 6, 4, 4, 6, 6, 4, 4, 6, 6});
     plan.Slots.pop_back(); // the frame stops one pulse short
     gen.QueueFrame(plan);
@@ -276,7 +276,7 @@ TEST(PulseDetector, LastPulseOfAnUnfinishedFrameGoesOutAndTheFrameIsLost)
 
 TEST(PulseDetector, ResetNeedsANewHead)
 {
-    CSignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
+    SignalGenerator gen(SignalOptions{}, DefaultDecodeSettings(), DefaultSequenceTables());
     const std::vector<int> digits{4, 4, 6, 6, 4, 4, 6, 6, 4, 4, 6, 6};
     gen.QueueFrame(gen.PlanDigits(4, digits));
     gen.QueueFrame(gen.PlanDigits(4, digits));
@@ -308,7 +308,7 @@ TEST(PulseDetector, StickSlipMeasuresPulseSpacing)
         float result;
     } cases[] = {{5.0, 0.8f}, {10.0, 2.8f}, {3.0, 0.0f}, {20.0, -2.0f}};
     for (const auto& c : cases) {
-        CSignalGenerator gen(FixedOptions(1), DefaultDecodeSettings(), DefaultSequenceTables());
+        SignalGenerator gen(FixedOptions(1), DefaultDecodeSettings(), DefaultSequenceTables());
         for (int k = 0; k < 6; ++k)
             gen.QueuePulseAt(400.0 + k * c.spacing * 15.0);
         const auto samples = gen.GenerateAll(600);

@@ -1,7 +1,7 @@
 // The application's record stores: paths under the data root, messages through
 // the messenger, and data-path failures shown once.
 #include "kora/koraapp.h"
-#include "kora/recordingmessenger.h"
+#include "base/recordingmessenger.h"
 #include "testsupport.h"
 
 #include <QDir>

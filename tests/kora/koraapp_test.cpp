@@ -1,6 +1,6 @@
 // The model's start values, the fixed tables and the registered messages.
 #include "kora/koraapp.h"
-#include "kora/registeredmessage.h"
+#include "base/registeredmessage.h"
 
 #include <gtest/gtest.h>
 

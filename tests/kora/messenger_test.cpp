@@ -1,9 +1,9 @@
 // Bilingual messages: the language flag picks the text, questions take the
 // scripted answers, headless runs print one MSG line per message.
 #include "kora/koraapp.h"
-#include "kora/messages_text.h"
-#include "kora/recordingmessenger.h"
-#include "kora/stderrmessenger.h"
+#include "base/messages_text.h"
+#include "base/recordingmessenger.h"
+#include "base/stderrmessenger.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,15 @@
 
 namespace {
 
-// Sets the language for one test and puts it back.
-class LanguageScope {
-public:
-    explicit LanguageScope(int language) : m_saved(theApp.m_nLanguage) { theApp.m_nLanguage = language; }
-    ~LanguageScope() { theApp.m_nLanguage = m_saved; }
-
-private:
-    int m_saved;
+// An application in one language whose messages a recording messenger takes.
+struct RecordedApp {
+    explicit RecordedApp(int language, std::initializer_list<bool> answers = {}) : rec(answers)
+    {
+        app.m_nLanguage = language;
+        app.SetMessenger(&rec);
+    }
+    RecordingMessenger rec;
+    CKoraApp app;
 };
 
 const BilingualText kMissingFile{QStringLiteral("找不到当前数据文件!"),
@@ -28,10 +29,10 @@ const BilingualText kMissingFile{QStringLiteral("找不到当前数据文件!"),
 TEST(Messages, LanguageFlagPicksTheTextAndCaptionIsHxmwd)
 {
     for (int language : {0, 1}) {
-        LanguageScope lang(language);
-        RecordingMessenger rec;
-        theApp.ShowMessage(kMissingFile);
-        theApp.ShowMessage(kMissingFile, MessageKind::Error);
+        RecordedApp r(language);
+        auto& [rec, app] = r;
+        app.ShowMessage(kMissingFile);
+        app.ShowMessage(kMissingFile, MessageKind::Error);
         ASSERT_EQ(rec.Entries().size(), 2u);
         for (const auto& e : rec.Entries()) {
             EXPECT_EQ(e.language, language);
@@ -46,33 +47,17 @@ TEST(Messages, LanguageFlagPicksTheTextAndCaptionIsHxmwd)
 TEST(Messages, QuestionsTakeScriptedAnswersThenYes)
 {
     for (int language : {0, 1}) {
-        LanguageScope lang(language);
-        RecordingMessenger rec{false, true};
+        RecordedApp r(language, {false, true});
+        auto& [rec, app] = r;
         const BilingualText q{QStringLiteral("是否清空先前解码及井深数据"),
                               QStringLiteral("Do you want to  clear the previous decoded and depth data?")};
-        theApp.ShowMessage(kMissingFile); // a notice takes no answer
-        EXPECT_FALSE(theApp.Ask(q));
-        EXPECT_TRUE(theApp.Ask(q, MessageKind::OkCancel));
-        EXPECT_TRUE(theApp.Ask(q)); // script used up
+        app.ShowMessage(kMissingFile); // a notice takes no answer
+        EXPECT_FALSE(app.Ask(q));
+        EXPECT_TRUE(app.Ask(q, MessageKind::OkCancel));
+        EXPECT_TRUE(app.Ask(q)); // script used up
         EXPECT_EQ(rec.Entries()[1].text, q.For(language));
         EXPECT_EQ(rec.Entries()[2].kind, MessageKind::OkCancel);
     }
-}
-
-TEST(Messages, RecordingMessengerRestoresThePreviousOne)
-{
-    IMessenger* before = theApp.InstalledMessenger();
-    {
-        RecordingMessenger outer;
-        {
-            RecordingMessenger inner;
-            theApp.ShowMessage(kMissingFile);
-            EXPECT_EQ(inner.Entries().size(), 1u);
-        }
-        EXPECT_EQ(theApp.InstalledMessenger(), &outer);
-        EXPECT_TRUE(outer.Entries().empty());
-    }
-    EXPECT_EQ(theApp.InstalledMessenger(), before);
 }
 
 TEST(Messages, FixedNoticesShowTheirTitleAndTextInBothLanguages)
@@ -99,9 +84,9 @@ TEST(Messages, FixedNoticesShowTheirTitleAndTextInBothLanguages)
         EXPECT_FALSE(t.title.en.isEmpty());
         EXPECT_FALSE(t.text.en.isEmpty());
         for (int language : {0, 1}) {
-            LanguageScope lang(language);
-            RecordingMessenger rec;
-            theApp.ShowNotice(c.id);
+            RecordedApp r(language);
+            auto& [rec, app] = r;
+            app.ShowNotice(c.id);
             ASSERT_EQ(rec.Entries().size(), 1u);
             EXPECT_EQ(rec.Entries()[0].kind, MessageKind::Notice);
             EXPECT_EQ(rec.Entries()[0].caption, t.title.For(language));

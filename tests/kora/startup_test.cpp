@@ -1,10 +1,10 @@
 // Start-up decisions: the job-file choice, the settings values and the state
 // the job file gives the model at start.
-#include "kora/filechooser.h"
-#include "kora/jobfile.h"
+#include "base/filechooser.h"
+#include "store/jobfile.h"
 #include "kora/jobfilechoice.h"
 #include "kora/koraapp.h"
-#include "kora/recordingmessenger.h"
+#include "base/recordingmessenger.h"
 #include "kora/startup.h"
 #include "testsupport.h"
 
@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using State = CJobFileChoice::State;
+using State = JobFileChoice::State;
 using namespace JobFileLayout;
 
 TEST(JobFileChoice, Transitions)
@@ -41,7 +41,7 @@ TEST(JobFileChoice, Transitions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CJobFileChoice choice(c.firstRun, c.exists);
+        JobFileChoice choice(c.firstRun, c.exists);
         EXPECT_EQ(choice.DialogInDataFolder(), c.firstRun);
         ASSERT_EQ(c.events.size(), c.states.size());
         for (std::size_t i = 0; i < c.events.size(); ++i) {
@@ -59,7 +59,7 @@ TEST(JobFileChoice, Transitions)
         }
         EXPECT_EQ(choice.ClearData(), c.clear);
     }
-    CJobFileChoice kept(false, true);
+    JobFileChoice kept(false, true);
     kept.OnContinueAnswer(true);
     EXPECT_TRUE(kept.NewPath().isEmpty());
 }
@@ -79,12 +79,13 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_app.SetMessenger(&m_messages);
         ASSERT_TRUE(m_dir.isValid());
         QFile::remove(SettingsFile());
-        theApp.m_dataRoot = DataRoot(m_dir.path());
-        ASSERT_TRUE(theApp.m_dataRoot.EnsureFolders());
-        theApp.m_strDataFilePath.clear();
-        theApp.m_nLanguage = 1;
+        m_app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(m_app.m_dataRoot.EnsureFolders());
+        m_app.m_strDataFilePath.clear();
+        m_app.m_nLanguage = 1;
     }
     void TearDown() override { QFile::remove(SettingsFile()); }
     static QString SettingsFile()
@@ -97,6 +98,7 @@ protected:
 
     QTemporaryDir m_dir;
     RecordingMessenger m_messages;
+    CKoraApp m_app;
 };
 
 } // namespace
@@ -104,18 +106,18 @@ protected:
 TEST_F(Startup, SettingsKeyAndValues)
 {
     EXPECT_TRUE(SettingsFile().endsWith(QStringLiteral("my Application2/Settings.ini")));
-    EXPECT_EQ(theApp.OpenSettingsKey(), 2);
-    EXPECT_EQ(theApp.OpenSettingsKey(), 1);
+    EXPECT_EQ(m_app.OpenSettingsKey(), 2);
+    EXPECT_EQ(m_app.OpenSettingsKey(), 1);
     QString data = QStringLiteral("kept"), ini = QStringLiteral("kept"), last = QStringLiteral("kept");
-    EXPECT_EQ(theApp.LoadRegistrySettings(&data, &ini, &last), 1);
+    EXPECT_EQ(m_app.LoadRegistrySettings(&data, &ini, &last), 1);
     EXPECT_EQ(data, QStringLiteral("kept")); // missing values leave the strings alone
 
     const QString longPath = QStringLiteral("/") + QString(199, QLatin1Char('a'));
-    EXPECT_EQ(theApp.SaveRegistrySettings(QStringLiteral("/d/Data/j.dat"), QStringLiteral("x.ini"),
+    EXPECT_EQ(m_app.SaveRegistrySettings(QStringLiteral("/d/Data/j.dat"), QStringLiteral("x.ini"),
                                           QStringLiteral("2011/10/12")),
               1);
-    EXPECT_EQ(theApp.SaveLastLang(QStringLiteral("1")), 1);
-    EXPECT_EQ(theApp.LoadRegistrySettings(&data, &ini, &last), 1);
+    EXPECT_EQ(m_app.SaveLastLang(QStringLiteral("1")), 1);
+    EXPECT_EQ(m_app.LoadRegistrySettings(&data, &ini, &last), 1);
     EXPECT_EQ(data, QStringLiteral("/d/Data/j.dat"));
     EXPECT_EQ(ini, QStringLiteral("x.ini"));
     EXPECT_EQ(last, QStringLiteral("2011/10/12"));
@@ -124,11 +126,11 @@ TEST_F(Startup, SettingsKeyAndValues)
     EXPECT_EQ(s.value(QStringLiteral("LastLang")).toString(), QStringLiteral("1"));
 
     // A value of 200 characters or more is not taken.
-    theApp.SaveRegistrySettings(longPath + QLatin1Char('b'), ini, last);
-    theApp.LoadRegistrySettings(&data, &ini, &last);
+    m_app.SaveRegistrySettings(longPath + QLatin1Char('b'), ini, last);
+    m_app.LoadRegistrySettings(&data, &ini, &last);
     EXPECT_EQ(data, QStringLiteral("/d/Data/j.dat"));
-    theApp.SaveRegistrySettings(longPath.left(199), ini, last);
-    theApp.LoadRegistrySettings(&data, &ini, &last);
+    m_app.SaveRegistrySettings(longPath.left(199), ini, last);
+    m_app.LoadRegistrySettings(&data, &ini, &last);
     EXPECT_EQ(data, longPath.left(199));
 }
 
@@ -147,26 +149,26 @@ TEST_F(Startup, LanguageComesFromTheSettingsExceptOnTheFirstRun)
         SCOPED_TRACE(c.what);
         QFile::remove(SettingsFile());
         if (c.keyExists)
-            theApp.OpenSettingsKey();
+            m_app.OpenSettingsKey();
         if (c.lastLang)
-            theApp.SaveLastLang(QString::fromUtf8(c.lastLang));
-        theApp.m_nLanguage = 7;
-        theApp.LoadLanguageSetting();
-        EXPECT_EQ(theApp.m_nLanguage, c.language);
-        EXPECT_EQ(theApp.m_bFirstRun, c.keyExists ? 0 : 1);
+            m_app.SaveLastLang(QString::fromUtf8(c.lastLang));
+        m_app.m_nLanguage = 7;
+        m_app.LoadLanguageSetting();
+        EXPECT_EQ(m_app.m_nLanguage, c.language);
+        EXPECT_EQ(m_app.m_bFirstRun, c.keyExists ? 0 : 1);
     }
 }
 
 TEST_F(Startup, SecondInstanceIsRefused)
 {
-    QLockFile other(CInstanceLock::LockPath());
+    QLockFile other(InstanceLock::LockPath());
     ASSERT_TRUE(other.tryLock(0));
-    theApp.m_nLanguage = 1;
-    EXPECT_FALSE(theApp.TakeInstanceLock(0));
+    m_app.m_nLanguage = 1;
+    EXPECT_FALSE(m_app.TakeInstanceLock(0));
     EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Already have a program running!")});
     other.unlock();
-    EXPECT_TRUE(theApp.TakeInstanceLock(0));
-    theApp.m_instanceLock.Release();
+    EXPECT_TRUE(m_app.TakeInstanceLock(0));
+    m_app.m_instanceLock.Release();
 }
 
 TEST_F(Startup, ChoiceOfTheJobFile)
@@ -195,11 +197,11 @@ TEST_F(Startup, ChoiceOfTheJobFile)
         QFile::remove(SettingsFile());
         ASSERT_TRUE(testsupport::writeAll(existing, QByteArray("keep")));
         if (!c.firstRun) {
-            theApp.OpenSettingsKey();
-            theApp.SaveRegistrySettings(c.registered ? existing : QString(), QString(), QStringLiteral("2011/10/12"));
+            m_app.OpenSettingsKey();
+            m_app.SaveRegistrySettings(c.registered ? existing : QString(), QString(), QStringLiteral("2011/10/12"));
         }
-        theApp.m_bFirstRun = c.firstRun ? 1 : 0;
-        theApp.m_strDataFilePath.clear();
+        m_app.m_bFirstRun = c.firstRun ? 1 : 0;
+        m_app.m_strDataFilePath.clear();
         m_messages.Clear();
         for (bool a : c.answers)
             m_messages.AddAnswer(a);
@@ -208,19 +210,19 @@ TEST_F(Startup, ChoiceOfTheJobFile)
             dialog << (a == QLatin1String("cancel") ? a : m_dir.filePath(a));
         ScriptedFileChooser chooser(dialog);
         bool cleared = false;
-        EXPECT_EQ(theApp.ChooseDataFile(chooser, [&] { cleared = true; }), c.chosen);
+        EXPECT_EQ(m_app.ChooseDataFile(chooser, [&] { cleared = true; }), c.chosen);
         EXPECT_EQ(cleared, c.cleared);
         EXPECT_EQ(static_cast<int>(m_messages.Entries().size()), c.questions);
         if (c.chosen) {
             const QString expected = c.path ? Path(c.path) : existing;
-            EXPECT_EQ(theApp.m_strDataFilePath, expected);
+            EXPECT_EQ(m_app.m_strDataFilePath, expected);
             EXPECT_TRUE(QFile::exists(expected));
             if (c.path) {
                 EXPECT_EQ(QFileInfo(expected).size(), 0);
             }
         }
         if (!chooser.Requests().empty()) {
-            EXPECT_EQ(chooser.Requests()[0].StartFolder, c.firstRun ? theApp.m_dataRoot.Data() : QString());
+            EXPECT_EQ(chooser.Requests()[0].StartFolder, c.firstRun ? m_app.m_dataRoot.Data() : QString());
         }
     }
 }
@@ -229,12 +231,12 @@ TEST_F(Startup, ContinueQuestionShowsTheLastWorkDate)
 {
     const QString existing = Path("old.dat");
     ASSERT_TRUE(testsupport::writeAll(existing, QByteArray()));
-    theApp.OpenSettingsKey();
-    theApp.SaveRegistrySettings(existing, QString(), QStringLiteral("2011/10/12"));
-    theApp.m_bFirstRun = 0;
-    theApp.m_nLanguage = 0;
+    m_app.OpenSettingsKey();
+    m_app.SaveRegistrySettings(existing, QString(), QStringLiteral("2011/10/12"));
+    m_app.m_bFirstRun = 0;
+    m_app.m_nLanguage = 0;
     ScriptedFileChooser chooser({});
-    ASSERT_TRUE(theApp.ChooseDataFile(chooser, {}));
+    ASSERT_TRUE(m_app.ChooseDataFile(chooser, {}));
     ASSERT_EQ(m_messages.Entries().size(), 1u);
     EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::OkCancel);
     EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否继续2011/10/12的工作"));
@@ -242,10 +244,10 @@ TEST_F(Startup, ContinueQuestionShowsTheLastWorkDate)
 
 TEST_F(Startup, FileThatCannotBeCreatedIsReportedOnceAndChosenAgain)
 {
-    theApp.m_bFirstRun = 1;
+    m_app.m_bFirstRun = 1;
     ScriptedFileChooser chooser({m_dir.filePath(QStringLiteral("no/such/folder/a.dat")), Path("b.dat")});
-    ASSERT_TRUE(theApp.ChooseDataFile(chooser, {}));
-    EXPECT_EQ(theApp.m_strDataFilePath, Path("b.dat"));
+    ASSERT_TRUE(m_app.ChooseDataFile(chooser, {}));
+    EXPECT_EQ(m_app.m_strDataFilePath, Path("b.dat"));
     ASSERT_EQ(m_messages.Entries().size(), 2u); // the report, then the clearing question
     EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
     EXPECT_EQ(chooser.Requests().size(), 2u);
@@ -254,9 +256,9 @@ TEST_F(Startup, FileThatCannotBeCreatedIsReportedOnceAndChosenAgain)
 TEST_F(Startup, NewJobFileGetsItsDefaultSections)
 {
     ASSERT_TRUE(testsupport::writeAll(Path("new.dat"), QByteArray()));
-    theApp.SetDataFilePath(Path("new.dat"));
-    theApp.InitJobDefaults();
-    theApp.LoadJobFileAtStart();
+    m_app.SetDataFilePath(Path("new.dat"));
+    m_app.InitJobDefaults();
+    m_app.LoadJobFileAtStart();
     EXPECT_TRUE(m_messages.Entries().empty());
 
     const QByteArray bytes = testsupport::readAll(Path("new.dat"));
@@ -270,37 +272,37 @@ TEST_F(Startup, NewJobFileGetsItsDefaultSections)
     EXPECT_EQ(section(kDepthInitOffset, kDepthInitSize),
               EncodeDepthInitParams({0.01f, 1, 0, 0, 10.0f, 0.26f, 0, 0, 20.0f, 160.0f, 1}));
     EXPECT_EQ(section(0, 0x1C00), std::vector<std::uint8_t>(0x1C00, 0)); // nothing before the pressure section
-    EXPECT_EQ(theApp.m_fPressureHigh, 40.0f);
-    EXPECT_EQ(theApp.m_fVoltageLow, 1.0f);
-    EXPECT_EQ(theApp.m_decodeSettings.SequenceOff, 5);
-    EXPECT_EQ(theApp.m_nSendState, 42);
-    EXPECT_EQ(theApp.m_nDrillState, 1);
+    EXPECT_EQ(m_app.m_fPressureHigh, 40.0f);
+    EXPECT_EQ(m_app.m_fVoltageLow, 1.0f);
+    EXPECT_EQ(m_app.m_decodeSettings.SequenceOff, 5);
+    EXPECT_EQ(m_app.m_nSendState, 42);
+    EXPECT_EQ(m_app.m_nDrillState, 1);
 }
 
 TEST_F(Startup, StoredJobFileKeepsProbeToBitAndItsPressureRange)
 {
     ASSERT_TRUE(testsupport::writeAll(Path("job.dat"), QByteArray(0x7000, '\0')));
-    theApp.SetDataFilePath(Path("job.dat"));
+    m_app.SetDataFilePath(Path("job.dat"));
     WriteSection(Path("job.dat"), kPressureOffset, EncodePressureParams({0.25f, 1, 25, 2, 5, 1}));
     WriteSection(Path("job.dat"), kGammaParamsOffset, EncodeGammaParams({1.5f, 0.5f, 1.0f, 7, 0, 0, 12.5f, 20, 30}));
     WriteSection(Path("job.dat"), kDepthInitOffset,
                  EncodeDepthInitParams({0.05f, 1, 0, 0, 12.0f, 0.3f, 0, 0, 25.0f, 150.0f, 2}));
     WriteSection(Path("job.dat"), kCompensationOffset, EncodeCompensationDepth({1.1f, 0.9f}));
     const QByteArray before = testsupport::readAll(Path("job.dat"));
-    theApp.InitJobDefaults();
-    theApp.LoadJobFileAtStart();
+    m_app.InitJobDefaults();
+    m_app.LoadJobFileAtStart();
     EXPECT_EQ(testsupport::readAll(Path("job.dat")), before); // nothing written back
-    EXPECT_EQ(theApp.m_fProbeToBit, 12.5f);
-    EXPECT_EQ(theApp.m_fPressureHigh, 25.0f);
-    EXPECT_EQ(theApp.m_fPressureLow, 2.0f);
-    EXPECT_EQ(theApp.m_fPressureOffset, 0.25f);
-    EXPECT_EQ(theApp.m_fDepthCompParam, 1.0f);
-    EXPECT_EQ(theApp.m_fDepthCompTape, 1.0f);
-    EXPECT_EQ(theApp.m_fKellyLength, 12.0f);
-    EXPECT_EQ(theApp.m_nWinchCalibMethod, 2);
-    EXPECT_EQ(theApp.m_nGammaSampleInterval, 20);
-    EXPECT_EQ(theApp.m_strGammaProbeNumber, QStringLiteral("7"));
-    EXPECT_EQ(theApp.MainWindowTitle(), Path("job.dat") + QStringLiteral("-HXMWD"));
+    EXPECT_EQ(m_app.m_fProbeToBit, 12.5f);
+    EXPECT_EQ(m_app.m_fPressureHigh, 25.0f);
+    EXPECT_EQ(m_app.m_fPressureLow, 2.0f);
+    EXPECT_EQ(m_app.m_fPressureOffset, 0.25f);
+    EXPECT_EQ(m_app.m_fDepthCompParam, 1.0f);
+    EXPECT_EQ(m_app.m_fDepthCompTape, 1.0f);
+    EXPECT_EQ(m_app.m_fKellyLength, 12.0f);
+    EXPECT_EQ(m_app.m_nWinchCalibMethod, 2);
+    EXPECT_EQ(m_app.m_nGammaSampleInterval, 20);
+    EXPECT_EQ(m_app.m_strGammaProbeNumber, QStringLiteral("7"));
+    EXPECT_EQ(m_app.MainWindowTitle(), Path("job.dat") + QStringLiteral("-HXMWD"));
 }
 
 TEST(StartupValues, OnlyARestartedProcessWaitsForTheLock)

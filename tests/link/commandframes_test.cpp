@@ -1,8 +1,8 @@
 // The command-frame table: fixed frames, builders and the frames tool.
-#include "kora/defaulttables.h"
-#include "kora/gbk.h"
+#include "base/defaulttables.h"
+#include "base/gbk.h"
 #include "link/commandframes.h"
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "instrumentlink_testkit.h"
-#include "kora/bytecodec.h"
+#include "base/bytecodec.h"
 #include "kora/koraapp.h"
 #include "link/descipher.h"
-#include "link/devicesimulator.h"
+#include "sim/devicesimulator.h"
 #include "link/replydispatcher.h"
 #include "surveyfixture.h"
 
@@ -31,7 +31,7 @@ protected:
 
     CKoraApp app;
     CInstrumentLink& link = app.m_link;
-    CReplyDispatcher& dispatcher = app.m_linkReplies;
+    ReplyDispatcher& dispatcher = app.m_linkReplies;
 };
 
 Bytes ProbeRecord(std::int32_t number, const std::array<std::uint16_t, 6>& counts, std::uint8_t pump,
@@ -205,10 +205,10 @@ TEST_F(Dispatch, ProbeHistoryRecordsUntilTheCountIsDone)
     EXPECT_DOUBLE_EQ(samples[0].Temperature, 60.0);
 
     // A third record after the count is done is not even found.
-    const Bytes third = CDeviceSimulator::AnswerFrame(kAddrInstrument, 3, ProbeRecord(3, counts, 0, std::nullopt));
+    const Bytes third = DeviceSimulator::AnswerFrame(kAddrInstrument, 3, ProbeRecord(3, counts, 0, std::nullopt));
     const DownloadGate gate{link.m_bProbeDownload != 0, link.m_nProbeRecordsLeft, link.m_bGammaDownload != 0,
                             link.m_nGammaRecordsLeft};
-    EXPECT_FALSE(CFrameFinder::FindFrame(third, gate));
+    EXPECT_FALSE(FrameFinder::FindFrame(third, gate));
 }
 
 TEST_F(Dispatch, GammaHistoryRecord)

@@ -2,7 +2,7 @@
 // together, against the simulated devices on a pty.
 #include "instrumentlink_testkit.h"
 #include "kora/koraapp.h"
-#include "link/devicesimulator.h"
+#include "sim/devicesimulator.h"
 #include "link/replydispatcher.h"
 #include "surveyfixture.h"
 
@@ -40,9 +40,9 @@ public:
 };
 
 // The instrument answers type 1 packets from raw, and keeps the history records.
-CDeviceSimulator::Script Devices(const SurveyRawSample& raw, const std::vector<SurveyRawSample>& records)
+DeviceSimulator::Script Devices(const SurveyRawSample& raw, const std::vector<SurveyRawSample>& records)
 {
-    CDeviceSimulator::Script s;
+    DeviceSimulator::Script s;
     s.Compensation = IdealBlock();
     s.DirectionalPacketType = 1;
     auto& rt = s.RealTime;
@@ -60,7 +60,7 @@ CDeviceSimulator::Script Devices(const SurveyRawSample& raw, const std::vector<S
     rt.Voltage = 24.5f;
     rt.NearBitInclination = 29.0f;
     for (const SurveyRawSample& r : records) {
-        CDeviceSimulator::DirectionalRecord rec;
+        DeviceSimulator::DirectionalRecord rec;
         rec.Counts = r.Counts;
         rec.TemperatureCount = static_cast<std::uint16_t>(kRawTemperature);
         rec.VoltageByte = 125;
@@ -74,7 +74,7 @@ CDeviceSimulator::Script Devices(const SurveyRawSample& raw, const std::vector<S
 // Serves the devices on a pty that the program opens as port.
 class PtyDevices {
 public:
-    PtyDevices(const CDeviceSimulator::Script& script, const char* port) : sim(script), m_port(port)
+    PtyDevices(const DeviceSimulator::Script& script, const char* port) : sim(script), m_port(port)
     {
         ok = sim.OpenPty() && sim.Start();
         ::setenv(("HXMWD_PORT_" + m_port).c_str(), sim.SlavePath().c_str(), 1);
@@ -87,7 +87,7 @@ public:
     PtyDevices(const PtyDevices&) = delete;
     PtyDevices& operator=(const PtyDevices&) = delete;
 
-    CDeviceSimulator sim;
+    DeviceSimulator sim;
     bool ok = false;
 
 private:

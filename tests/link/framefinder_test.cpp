@@ -1,4 +1,4 @@
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "link/framefinder.h"
 #include "testsupport.h"
 
@@ -59,7 +59,7 @@ std::vector<Found> FindAll(const Bytes& stream, const std::vector<std::size_t>& 
         buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
                       stream.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
-        while (const auto f = CFrameFinder::FindFrame(buffer, gate)) {
+        while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
             EXPECT_LE(f->Consumed, buffer.size());
             const auto data = buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
             found.push_back({f->Source, f->Command, Bytes(data, data + f->Length)});
@@ -101,7 +101,7 @@ TEST(FrameFinder, FindsTheFirstAcceptedFrame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto f = CFrameFinder::FindFrame(c.buffer, kNoDownload);
+        const auto f = FrameFinder::FindFrame(c.buffer, kNoDownload);
         ASSERT_EQ(f.has_value(), c.dataOffset.has_value());
         if (!f)
             continue;
@@ -117,25 +117,25 @@ TEST(FrameFinder, HistoryRecordsOnlyDuringTheirReadOut)
     const Bytes record = Answer(0x01, 3, Bytes(30, 0x20));
     const Bytes gamma = Answer(0x01, 3, Bytes(10, 0x20));
     const Bytes recordEx = Answer(0x01, 3, Bytes(34, 0x20));
-    EXPECT_FALSE(CFrameFinder::FindFrame(record, kNoDownload));
-    EXPECT_FALSE(CFrameFinder::FindFrame(gamma, kNoDownload));
-    EXPECT_TRUE(CFrameFinder::FindFrame(record, {true, 0, false, 0}));
-    EXPECT_TRUE(CFrameFinder::FindFrame(recordEx, {true, 3, false, 0}));
-    EXPECT_FALSE(CFrameFinder::FindFrame(record, {true, -1, false, 0}));
-    EXPECT_FALSE(CFrameFinder::FindFrame(gamma, {true, 5, false, 0}));
-    EXPECT_TRUE(CFrameFinder::FindFrame(gamma, {false, 0, true, 2}));
+    EXPECT_FALSE(FrameFinder::FindFrame(record, kNoDownload));
+    EXPECT_FALSE(FrameFinder::FindFrame(gamma, kNoDownload));
+    EXPECT_TRUE(FrameFinder::FindFrame(record, {true, 0, false, 0}));
+    EXPECT_TRUE(FrameFinder::FindFrame(recordEx, {true, 3, false, 0}));
+    EXPECT_FALSE(FrameFinder::FindFrame(record, {true, -1, false, 0}));
+    EXPECT_FALSE(FrameFinder::FindFrame(gamma, {true, 5, false, 0}));
+    EXPECT_TRUE(FrameFinder::FindFrame(gamma, {false, 0, true, 2}));
 }
 
 TEST(FrameFinder, FramesMayNotReachTheBufferLimit)
 {
     // A frame ending exactly at byte 2048 lies outside the receive buffer.
-    Bytes buffer(CFrameFinder::kBufferLimit - 22, 0x00);
+    Bytes buffer(FrameFinder::kBufferLimit - 22, 0x00);
     const Bytes frame = Answer(0x01, 25, Bytes(12, 0x05));
     buffer.insert(buffer.end(), frame.begin(), frame.end());
-    ASSERT_EQ(buffer.size(), CFrameFinder::kBufferLimit);
-    EXPECT_FALSE(CFrameFinder::FindFrame(buffer, kNoDownload));
+    ASSERT_EQ(buffer.size(), FrameFinder::kBufferLimit);
+    EXPECT_FALSE(FrameFinder::FindFrame(buffer, kNoDownload));
     buffer.erase(buffer.begin());
-    EXPECT_TRUE(CFrameFinder::FindFrame(buffer, kNoDownload));
+    EXPECT_TRUE(FrameFinder::FindFrame(buffer, kNoDownload));
 }
 
 TEST(FrameFinder, FindsTheSameFramesWhateverTheChunking)

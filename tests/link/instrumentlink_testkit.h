@@ -3,9 +3,9 @@
 // a scripted device on its far end, a recording window, a plain answer splitter
 // and bounded waits that keep the user-interface thread's events moving.
 #include "kora/koraapp.h"
-#include "link/deviceframe.h"
+#include "base/deviceframe.h"
 #include "link/instrumentlink.h"
-#include "link/messages.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kora/bytecodec.h"
+#include "base/bytecodec.h"
 #include "link/descipher.h"
 #include "link/realtimepacket.h"
 #include "surveyfixture.h"

@@ -4,7 +4,7 @@
 #include "decode/surveycomputation.h"
 #include "instrumentlink_testkit.h"
 #include "kora/koraapp.h"
-#include "link/devicesimulator.h"
+#include "sim/devicesimulator.h"
 #include "link/replydispatcher.h"
 #include "surveyfixture.h"
 
@@ -14,7 +14,7 @@
 
 using linktest::WaitUntil;
 using linktest::Watchdog;
-using Fault = CDeviceSimulator::Fault;
+using Fault = DeviceSimulator::Fault;
 
 namespace {
 
@@ -63,7 +63,7 @@ public:
 // The devices on a pty that the program opens as kPort, and the program's link.
 class Rig {
 public:
-    explicit Rig(const CDeviceSimulator::Script& script) : sim(script)
+    explicit Rig(const DeviceSimulator::Script& script) : sim(script)
     {
         ok = sim.OpenPty() && sim.Start();
         ::setenv((std::string("HXMWD_PORT_") + kPort).c_str(), sim.SlavePath().c_str(), 1);
@@ -78,17 +78,17 @@ public:
         ::unsetenv((std::string("HXMWD_PORT_") + kPort).c_str());
     }
 
-    CDeviceSimulator sim;
+    DeviceSimulator sim;
     bool ok = false;
     CKoraApp app;
     CaptureWindow main;
 };
 
 // A probe seen in a known orientation, with ideal sensors.
-CDeviceSimulator::Script Instrument()
+DeviceSimulator::Script Instrument()
 {
     using namespace surveyfixture;
-    CDeviceSimulator::Script s;
+    DeviceSimulator::Script s;
     s.Compensation = IdealBlock();
     s.DirectionalPacketType = 5; // full survey with near-bit inclination and the enciphered gamma field
     const SurveyRawSample raw = ForwardSample({30.0, 40.0, 60.0, 60.0}, 0.5);
@@ -107,7 +107,7 @@ CDeviceSimulator::Script Instrument()
 
     for (const Orientation o : {Orientation{10, 200, 90, 60}, Orientation{85, 300, 270, 60}}) {
         const SurveyRawSample r = ForwardSample(o, 0.5);
-        CDeviceSimulator::DirectionalRecord rec;
+        DeviceSimulator::DirectionalRecord rec;
         rec.Counts = r.Counts;
         rec.TemperatureCount = static_cast<std::uint16_t>(r.Temperature);
         rec.VoltageByte = 125;
@@ -136,7 +136,7 @@ struct Outcome {
 };
 
 // Real-time data are asked for again while none came, as the main frame's timer does.
-Outcome Drive(const CDeviceSimulator::Script& script)
+Outcome Drive(const DeviceSimulator::Script& script)
 {
     Outcome run;
     Rig rig(script);
@@ -198,7 +198,7 @@ void ExpectSameSurvey(const SurveyRecord& a, const SurveyRecord& b)
 // block; the memory read-outs deliver the count, then every record.
 TEST(SimulatorEndToEnd, RealTimeSurveyAndReadOutsReachTheWindows)
 {
-    const CDeviceSimulator::Script script = Instrument();
+    const DeviceSimulator::Script script = Instrument();
     const Outcome run = Drive(script);
 
     EXPECT_TRUE(std::ranges::equal(run.block.Bytes(), script.Compensation.Bytes()));
@@ -277,7 +277,7 @@ TEST(SimulatorEndToEnd, GarbledSplitAndDelayedAnswersGiveTheSameResult)
 
     struct Case {
         const char* what;
-        std::function<void(CDeviceSimulator::Script&)> change;
+        std::function<void(DeviceSimulator::Script&)> change;
         bool firstPacketLost = false;
     };
     const Case cases[] = {
@@ -296,7 +296,7 @@ TEST(SimulatorEndToEnd, GarbledSplitAndDelayedAnswersGiveTheSameResult)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CDeviceSimulator::Script script = Instrument();
+        DeviceSimulator::Script script = Instrument();
         c.change(script);
         const Outcome run = Drive(script);
         EXPECT_TRUE(std::ranges::equal(run.block.Bytes(), clean.block.Bytes()));
@@ -334,7 +334,7 @@ TEST(SimulatorEndToEnd, ConnectPingsAreAnsweredPerPresentDevice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.plain << c.extended << c.gamma << c.probe << c.display << c.depth);
-        CDeviceSimulator::Script s;
+        DeviceSimulator::Script s;
         s.DirectionalChannel = c.plain;
         s.ExtendedDirectional = c.extended;
         s.GammaChannel = c.gamma;

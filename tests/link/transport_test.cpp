@@ -15,7 +15,7 @@ using testsupport::fromHex;
 
 TEST(ReceiveBuffer, KeepsTheNewestBytesUpToTheLimit)
 {
-    CReceiveBuffer buf;
+    ReceiveBuffer buf;
     Bytes first(1000);
     for (std::size_t i = 0; i < first.size(); ++i)
         first[i] = static_cast<std::uint8_t>(i);
@@ -52,7 +52,7 @@ TEST(SerialDeviceForPort, MapsComNamesThroughEnvironmentSettingsOrTtyS)
 
 TEST(FrameWriter, KeepsFramesFromTwoThreadsWhole)
 {
-    CFrameWriter writer;
+    FrameWriter writer;
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
     std::mutex lock;

@@ -1,6 +1,6 @@
 #pragma once
 // File dialogs of the running program: Qt's dialog, owned by the given window.
-#include "kora/filechooser.h"
+#include "base/filechooser.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // captioned "HXMWD" with the buttons of their kind, English texts in
 // myMessageBox (always OK and Cancel; OK is the yes of a question).
 // The fixed notices show their own title and one OK button in both languages.
-#include "kora/messenger.h"
+#include "base/messenger.h"
 
 class QtMessenger final : public IMessenger {
 public:

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 
-bool CStartupSequence::BeforeWindow(std::optional<int> languageOverride)
+bool StartupSequence::BeforeWindow(std::optional<int> languageOverride)
 {
     theApp.LoadLanguageSetting();
     if (languageOverride)
@@ -18,7 +18,7 @@ bool CStartupSequence::BeforeWindow(std::optional<int> languageOverride)
     return theApp.TakeInstanceLock(InstanceLockWaitMs());
 }
 
-bool CStartupSequence::AfterWindow(QWidget& mainWindow)
+bool StartupSequence::AfterWindow(QWidget& mainWindow)
 {
     // Scripted answers in headless runs: an offscreen dialog could never be answered.
     if (ScriptedFileChooser::EnvironmentIsSet() || QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -42,7 +42,7 @@ bool CStartupSequence::AfterWindow(QWidget& mainWindow)
     return true;
 }
 
-void CStartupSequence::AtClose()
+void StartupSequence::AtClose()
 {
     if (m_running)
         theApp.SaveSettingsAtClose();
@@ -50,7 +50,7 @@ void CStartupSequence::AtClose()
     theApp.m_instanceLock.Release();
 }
 
-void CStartupSequence::CloseDatabases()
+void StartupSequence::CloseDatabases()
 {
     // The message database first, then the gamma database; both while the
     // application object of Qt still exists.
@@ -58,7 +58,7 @@ void CStartupSequence::CloseDatabases()
     theApp.CloseGammaDatabase();
 }
 
-CStartupSequence::~CStartupSequence()
+StartupSequence::~StartupSequence()
 {
     CloseDatabases();
     if (theApp.m_pFileChooser == m_chooser.get())

@@ -11,20 +11,20 @@
 //   destructor close them (before Qt's application object goes).
 //   AtClose:      "DatFilePathName", "IniFilePathName", "DocumentPath",
 //                 "LastWorkTime", "LastLang"
-#include "kora/filechooser.h"
+#include "base/filechooser.h"
 
 #include <QTranslator>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
-class CStartupSequence {
+class StartupSequence {
 public:
-    CStartupSequence() = default;
-    CStartupSequence(const CStartupSequence&) = delete;
-    CStartupSequence& operator=(const CStartupSequence&) = delete;
+    StartupSequence() = default;
+    StartupSequence(const StartupSequence&) = delete;
+    StartupSequence& operator=(const StartupSequence&) = delete;
     // Takes its file chooser back from theApp.
-    ~CStartupSequence();
+    ~StartupSequence();
 
     // false: another instance runs (shown); the program ends.
     bool BeforeWindow(std::optional<int> languageOverride);

@@ -1,0 +1,106 @@
+#include "base/binaryfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool BinaryFile::Open(const QString& path, Mode mode)
+{
+    m_file.close();
+    m_file.setFileName(path);
+    switch (mode) {
+    case Mode::Read:
+        return m_file.open(QIODevice::ReadOnly);
+    case Mode::WriteExisting:
+        return m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    case Mode::CreateReplace:
+        return m_file.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    case Mode::Append:
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    return false;
+}
+
+std::optional<std::vector<std::uint8_t>> BinaryFile::ReadAt(qint64 offset, std::size_t n)
+{
+    auto v = ReadUpTo(offset, n);
+    if (v.size() != n)
+        return std::nullopt;
+    return v;
+}
+
+std::vector<std::uint8_t> BinaryFile::ReadUpTo(qint64 offset, std::size_t n)
+{
+    std::vector<std::uint8_t> v;
+    if (!m_file.isOpen() || offset < 0 || !m_file.seek(offset))
+        return v;
+    const qint64 avail = std::max<qint64>(0, m_file.size() - offset);
+    v.resize(static_cast<std::size_t>(std::min<qint64>(avail, static_cast<qint64>(n))));
+    const qint64 got = m_file.read(reinterpret_cast<char*>(v.data()), static_cast<qint64>(v.size()));
+    v.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return v;
+}
+
+std::vector<std::uint8_t> BinaryFile::ReadAll()
+{
+    return ReadUpTo(0, static_cast<std::size_t>(std::max<qint64>(0, m_file.size())));
+}
+
+bool BinaryFile::WriteAt(qint64 offset, std::span<const std::uint8_t> bytes)
+{
+    if (!m_file.isOpen() || offset < 0 || !m_file.seek(offset))
+        return false;
+    return m_file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
+        == static_cast<qint64>(bytes.size());
+}
+
+bool BinaryFile::Append(std::span<const std::uint8_t> bytes)
+{
+    if (!m_file.isOpen())
+        return false;
+    return m_file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
+        == static_cast<qint64>(bytes.size());
+}
+
+bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
+        != static_cast<qint64>(bytes.size())) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
+{
+    BinaryFile f;
+    return f.Open(path, BinaryFile::Mode::WriteExisting) && f.WriteAt(offset, bytes) && f.Flush();
+}
+
+std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n)
+{
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return std::nullopt;
+    return f.ReadAt(offset, n);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path)
+{
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return std::nullopt;
+    return f.ReadAll();
+}
+
+bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes)
+{
+    BinaryFile f;
+    return f.Open(path, BinaryFile::Mode::Append) && f.Append(bytes) && f.Flush();
+}

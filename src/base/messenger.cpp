@@ -1,0 +1,18 @@
+#include "base/messenger.h"
+
+const char* MessageKindName(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Info:
+        return "info";
+    case MessageKind::Error:
+        return "error";
+    case MessageKind::YesNo:
+        return "yesno";
+    case MessageKind::OkCancel:
+        return "okcancel";
+    case MessageKind::Notice:
+        return "notice";
+    }
+    return "info";
+}

@@ -1,0 +1,104 @@
+#include "base/paramcodes.h"
+
+#include <array>
+
+namespace {
+
+struct ParamNames {
+    const char* nameCn;     // code to name, Chinese
+    const char* acceptedCn; // name to code, Chinese (nullptr: none)
+    const char* nameEn;
+    const char* acceptedEn;
+};
+
+// Index i holds code i + 1.
+constexpr std::array<ParamNames, kParamCodeMax> kParams{{
+    {"井斜", "井斜", "Tilt", "Tilt"},
+    {"温度", "探管温度", "Temperature", "Temperature"},
+    {"方位", "方位", "Azimuth", "Azimuth"},
+    {"重力高边", "重力高边", "GHS", "GHS"},
+    {"磁性高边", "磁性高边", "MHS", "MHS"},
+    {"地磁倾角", "地磁倾角", "DIP", "DIP"},
+    {"重力工具面", "工具面", "GTF", "TF"},
+    {"磁性工具面", nullptr, "MTF", nullptr},
+    {"电池电压", "电池电压", "Voltage", "Voltage"},
+    {"Gx", "Gx", "Gx", "Gx"},
+    {"Gy", "Gy", "Gy", "Gy"},
+    {"Gz", "Gz", "Gz", "Gz"},
+    {"Mx", "Mx", "Mx", "Mx"},
+    {"My", "My", "My", "My"},
+    {"Mz", "Mz", "Mz", "Mz"},
+    {"Gt", "Gt", "Gt", "Gt"},
+    {"Mt", "Mt", "Mt", "Mt"},
+    {"井斜(近)", "井斜(近)", "Tilt(near)", "Tilt(near)"},
+    {"Gamma", "Gamma", "Gamma", "Gamma"},
+}};
+
+// Display index 16 + position; "磁性工具面" and unknown names apart.
+constexpr std::array kDisplayNames{"井斜", "方位", "重力工具面", "重力高边", "磁性高边", "地磁倾角",
+                                   "温度", "电池电压", "参考值",   "Gx",       "Gy",       "Gz",
+                                   "Mx",   "My",   "Mz",         "Gt",       "Mt"};
+constexpr int kDisplayIndexBase = 16;
+constexpr int kDisplayIndexMagneticToolface = 146;
+constexpr int kDisplayIndexUnknown = 50;
+
+struct Translation {
+    const char* cn;
+    const char* en;
+};
+constexpr std::array<Translation, 10> kTranslations{{
+    {"井斜", "Tilt"},
+    {"井斜(近)", "Tilt(near)"},
+    {"蹩钻时间", "Skip-slip time"},
+    {"重力工具面", "GTF"},
+    {"磁性工具面", "MTF"},
+    {"重力高边", "GHS"},
+    {"磁性高边", "MHS"},
+    {"方位", "Azimuth"},
+    {"地磁倾角", "DIP"},
+    {"电池电压", "Voltage"},
+}};
+
+int CodeOf(const QString& name, const char* ParamNames::*accepted)
+{
+    for (std::size_t i = 0; i < kParams.size(); ++i) {
+        const char* candidate = kParams[i].*accepted;
+        if (candidate && name == QString::fromUtf8(candidate))
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+QString NameOf(int code, const char* ParamNames::*name)
+{
+    if (code == 0)
+        code = 1;
+    if (code < 1 || code > kParamCodeMax)
+        return {};
+    return QString::fromUtf8(kParams[static_cast<std::size_t>(code - 1)].*name);
+}
+
+} // namespace
+
+int GetParamCodeCn(const QString& name) { return CodeOf(name, &ParamNames::acceptedCn); }
+int GetParamCodeEn(const QString& name) { return CodeOf(name, &ParamNames::acceptedEn); }
+QString GetParamNameCn(int code) { return NameOf(code, &ParamNames::nameCn); }
+QString GetParamNameEn(int code) { return NameOf(code, &ParamNames::nameEn); }
+
+int GetDisplayIndex(const QString& nameCn)
+{
+    for (std::size_t i = 0; i < kDisplayNames.size(); ++i)
+        if (nameCn == QString::fromUtf8(kDisplayNames[i]))
+            return kDisplayIndexBase + static_cast<int>(i);
+    if (nameCn == QStringLiteral("磁性工具面"))
+        return kDisplayIndexMagneticToolface;
+    return kDisplayIndexUnknown;
+}
+
+QString TranslateParamName(const QString& nameCn)
+{
+    for (const auto& t : kTranslations)
+        if (nameCn == QString::fromUtf8(t.cn))
+            return QString::fromUtf8(t.en);
+    return nameCn;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The part of the application model that the link and its reply handlers read
+// and write: device presence, the transmit cycle, the probe's identity and the
+// settings that requests carry. The application object derives from it, so the
+// members keep their names there (theApp.m_nSendState). User-interface thread only.
+#include "base/records.h"
+#include "decode/compensationblock.h"
+#include "decode/decodemodel.h"
+#include "link/commandframes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+struct LinkModel : DecodeModel {
+    // --- Probe configuration and telemetry set-up ---
+    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
+    float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
+    std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
+    int m_nActiveLayout = 0;            // 0/1 preset of the directional/survey page, 2 user
+    int m_nRecordDelayMinutes = 0;
+    int m_nRecordInterval = 0;          // s
+    int m_bCompensationLoaded = 0;
+    int m_bGammaCalibRead = 0;
+    QString m_strProbeNumber;
+    QString m_strProbeCalibDate;
+    QString m_strGammaProbeNumber = QStringLiteral("0"); // job file 0x2C00, kept as an integer
+    QString m_strGammaCalibDate;
+
+    // --- Devices and the transmit cycle ---
+    QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
+    // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
+    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
+    int m_nSendState = 42;              // transmit state: rest
+    int m_nConnectStep = -1;
+    int m_bDirChannelAnswered = 0;
+    int m_bDisplayAnswered = 0;
+    int m_bProbeAnswered = 0;
+    int m_bDirChannelExAnswered = 0;
+    int m_bGammaChannelAnswered = 0;
+    int m_bDepthUnitAnswered = 0;
+    int m_bDirChannelPresent = 0;
+    int m_bDisplayPresent = 0;
+    int m_bProbePresent = 0;
+    int m_bDirChannelExPresent = 0;
+    int m_bGammaChannelPresent = 0;
+    int m_bDepthUnitPresent = 0;
+    int m_bDisplayPresentSaved = 0;
+    int m_bLinkTestAnswered = 0;
+    int m_bLinkTestRetried = 0;
+    int m_nAckWaitMs = 300;
+    // Receivers of the driller's display acknowledgements; a closed window reads null.
+    QPointer<QObject> m_hDisplayModeAckWnd;
+    QPointer<QObject> m_hDisplayMessageAckWnd;
+    QPointer<QObject> m_hDisplayClockAckWnd;
+    QPointer<QObject> m_hDisplayWorkSetAckWnd;
+    QPointer<QObject> m_hDisplayValueAckWnd;
+    int m_nDisplayFrameCounter = 0;
+    int m_nDisplaySamplesCounter = 0;
+    QString m_strDisplayMessage;
+    int m_nResendParamId = 0;
+    float m_fResendValue = 0.0f;
+    int m_bDisplayValueBusy = 0;
+    int m_bDepthRequestBusy = 0;
+    int m_nRealTimeType = -1;           // 1..6 once a packet came
+    ClockFields m_pcClock;
+
+    // --- Activity and pump pressure ---
+    int m_bSampling = 0;
+    int m_bPulseTest = 0;
+    double m_dPumpPressureMPa = 0.0;
+
+    // --- Gamma parameters: section 0x2C00; these are the values of a new job file ---
+    float m_fGammaScaleDiv = 0.5f;
+    float m_fGammaScaleMul = 1.0f;
+    int m_nGammaBase = 0;
+    float m_fGammaSensorOffset = 0.0f;  // m
+    int m_nGammaSampleInterval = 16;    // s
+    int m_nGammaDelayMinutes = 60;
+    int m_nGammaStoreInterval = 12;     // s
+};

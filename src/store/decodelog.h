@@ -1,0 +1,41 @@
+#pragma once
+// The decoded-value log DeCode.dat: one 96-byte record per decoded value and per
+// stick-slip time, appended in arrival order, no header.
+#include "base/records.h"
+#include "store/storestatus.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct DecodeRecord {
+    QString TimeText;        // YYYY-MM-DD HH:MM:SS, local clock
+    double Depth = 0.0;      // always 0.0
+    QString Name;            // Chinese parameter name
+    double Value = 0.0;      // after correction
+    double Correction = 0.0; // declination, or probe + tool offset, or 0
+    double Resolution = 0.0;
+    double PulseError = 0.0; // 1.0 when the value carried a pulse error
+    friend bool operator==(const DecodeRecord&, const DecodeRecord&) = default;
+};
+
+class DecodeLog {
+public:
+    static constexpr std::size_t kRecordSize = 96;
+
+    // The record of one decoded value: azimuth corrected by the declination and the
+    // toolfaces and high sides by the tool offsets when the settings ask for it.
+    static DecodeRecord BuildRecord(const QString& nameCn, float value, float resolution, bool pulseError,
+                                    const SystemSettings& settings, const QDateTime& now);
+    static DecodeRecord BuildStickSlipRecord(float seconds, bool pulseError, const QDateTime& now);
+    static QString TimeText(const QDateTime& t);
+
+    static std::vector<std::uint8_t> Encode(const DecodeRecord& record);
+    // Appends one record, creating a missing log.
+    static StoreStatus Append(const QString& path, const DecodeRecord& record);
+    // Appends every whole record of the log to `out`; fails silently when it cannot be opened.
+    static StoreStatus Load(const QString& path, std::vector<DecodeRecord>& out);
+    static void Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out);
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The depth record file Depth.dat (24-byte DepthData records: time, MD, TVD,
+// state) and the time-to-depth matching against the depth-time list.
+#include "base/datetime.h"
+#include "base/records.h"
+#include "store/storestatus.h"
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class DepthRecords {
+public:
+    static constexpr std::size_t kRecordSize = 24;
+    // A match lies closer than this to the target.
+    static constexpr int kMatchLimitSeconds = 25;
+    static constexpr int kNearestLimitSeconds = 9999;
+
+    static std::vector<std::uint8_t> Encode(const DepthData& record);
+    // Appends one record, creating a missing file.
+    static StoreStatus Append(const QString& path, const DepthData& record);
+    // Appends every whole record of the file to `out`; a trailing partial record is ignored.
+    static StoreStatus Load(const QString& path, std::vector<DepthData>& out);
+    static void Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out);
+
+    // Nearest record to time - lag within 25 s, scanning from `index`; the earliest of equally
+    // near records wins. Found: depth, state and index of the record. None: depth 0, state 2,
+    // index unchanged. Returns whether a record was found.
+    static bool FindDepthAtTime(const std::vector<DepthData>& records, const KoraDateTime& time,
+                                double lagSeconds, float& depth, int& state, int& index);
+
+    // Nearest record to time - lag within 9999 s over the whole list. drillState is the
+    // application's (2 drilling). When none is found and the list is empty while drilling,
+    // a record at the hole depth, now - lag, is added. `time` becomes time - lag except when
+    // a non-empty list has no match while drilling.
+    static void FindNearestDepthAtTime(std::vector<DepthData>& records, KoraDateTime& time, double lagSeconds,
+                                       float& depth, int& state, int& index, int drillState, float holeDepth,
+                                       const KoraDateTime& now);
+
+    // time - seconds, on the day-count scale of the files.
+    static KoraDateTime Shift(const KoraDateTime& time, double seconds);
+};

@@ -1,0 +1,152 @@
+#include "store/gammadatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+const StoreStatus kOpenFailed =
+    StoreStatus::Fail(QStringLiteral("没有找到伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"),
+                      QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+const StoreStatus kNoRowToDelete = StoreStatus::Fail(QStringLiteral("没有找到该时间的伽马记录，未删除!"),
+                                                     QStringLiteral("No gamma record at that time, nothing deleted!"));
+
+// The statements keep the numbers as the text forms of their formats did.
+double Rounded(float v, int decimals)
+{
+    return QString::number(static_cast<double>(v), 'f', decimals).toDouble();
+}
+
+StoreStatus Run(QSqlQuery& q)
+{
+    if (q.exec())
+        return StoreStatus::Ok();
+    return StoreStatus::Fail(q.lastError().text());
+}
+} // namespace
+
+StoreStatus GammaDatabase::InsertFailed()
+{
+    return StoreStatus::Fail(QStringLiteral("插入数据库出错!"), QStringLiteral("Insert the database errors!"));
+}
+
+StoreStatus GammaDatabase::NotOpen()
+{
+    return StoreStatus::Fail(QStringLiteral("找不到伽马解码数据库!"), QStringLiteral("Can't find the gamma decode database!"));
+}
+
+StoreStatus GammaDatabase::NotConnected()
+{
+    return StoreStatus::Fail(QStringLiteral("找不到已连接数据库!"), QStringLiteral("Can't find the connected database!"));
+}
+
+QString GammaDatabase::TimeKey(const KoraDateTime& time)
+{
+    return time.Format("%Y-%m-%d %H:%M:%S");
+}
+
+StoreStatus GammaDatabase::Open(const QString& path)
+{
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS Gamma (Time DATETIME, Depth REAL, Cnt REAL, "
+                                          "API REAL, Sample INTEGER, State TEXT, Validate INTEGER)");
+    const QStringList columns{QStringLiteral("Time"),   QStringLiteral("Depth"), QStringLiteral("Cnt"),
+                              QStringLiteral("API"),    QStringLiteral("Sample"), QStringLiteral("State"),
+                              QStringLiteral("Validate")};
+    return m_conn.Open(path, create, QStringLiteral("Gamma"), columns) ? StoreStatus::Ok() : kOpenFailed;
+}
+
+StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cnt, float api, int sample,
+                                  const QString& state, int validate)
+{
+    // The column holds a date-time: a text that is none is refused, one- or two-digit fields are kept in one form.
+    const QDateTime t = QDateTime::fromString(timeText.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
+    if (!IsOpen() || !t.isValid())
+        return InsertFailed();
+    QSqlQuery q(m_conn.Database());
+    q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(t.toString(kTimeFormat));
+    q.addBindValue(Rounded(depth, 3));
+    q.addBindValue(Rounded(cnt, 3));
+    q.addBindValue(Rounded(api, 3));
+    q.addBindValue(sample);
+    q.addBindValue(state);
+    q.addBindValue(validate);
+    return q.exec() ? StoreStatus::Ok() : InsertFailed();
+}
+
+StoreStatus GammaDatabase::Update(const GammaDecodeData& row)
+{
+    if (!IsOpen())
+        return NotOpen();
+    QSqlQuery q(m_conn.Database());
+    q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? "
+                             "WHERE Time = ?"));
+    q.addBindValue(Rounded(row.Depth, 6));
+    q.addBindValue(Rounded(row.Cnt, 6));
+    q.addBindValue(Rounded(row.API, 6));
+    q.addBindValue(static_cast<int>(row.Sample));
+    q.addBindValue(row.State);
+    q.addBindValue(row.Validate);
+    q.addBindValue(TimeKey(row.Time));
+    return Run(q);
+}
+
+StoreStatus GammaDatabase::UpdateDepth(const KoraDateTime& time, float depth)
+{
+    if (!IsOpen())
+        return NotOpen();
+    QSqlQuery q(m_conn.Database());
+    q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));
+    q.addBindValue(Rounded(depth, 6));
+    q.addBindValue(TimeKey(time));
+    return Run(q);
+}
+
+StoreStatus GammaDatabase::Delete(const KoraDateTime& time)
+{
+    if (!IsOpen())
+        return NotOpen();
+    QSqlQuery q(m_conn.Database());
+    q.prepare(QStringLiteral(
+        "DELETE FROM Gamma WHERE rowid = (SELECT rowid FROM Gamma WHERE Time = ? ORDER BY rowid LIMIT 1)"));
+    q.addBindValue(TimeKey(time));
+    if (StoreStatus s = Run(q); !s)
+        return s;
+    return q.numRowsAffected() > 0 ? StoreStatus::Ok() : kNoRowToDelete;
+}
+
+StoreStatus GammaDatabase::DeleteAll()
+{
+    if (!IsOpen())
+        return NotOpen();
+    QSqlQuery q(m_conn.Database());
+    q.prepare(QStringLiteral("DELETE FROM Gamma"));
+    return Run(q);
+}
+
+StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
+{
+    if (!IsOpen())
+        return NotConnected();
+    QSqlQuery q(m_conn.Database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate FROM Gamma ORDER BY rowid"));
+    if (StoreStatus s = Run(q); !s)
+        return s;
+    while (q.next()) {
+        GammaDecodeData row;
+        row.Time = KoraDateTime::FromQDateTime(QDateTime::fromString(q.value(0).toString(), kTimeFormat));
+        row.Depth = q.value(1).toFloat();
+        row.Cnt = q.value(2).toFloat();
+        row.API = q.value(3).toFloat();
+        row.Sample = q.value(4).toFloat();
+        row.State = q.value(5).toString();
+        row.Validate = q.value(6).toInt();
+        out.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        return StoreStatus::Fail(q.lastError().text());
+    return StoreStatus::Ok();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The gamma database GammaDecodeData.db, table Gamma (Time, Depth, Cnt, API, Sample,
+// State, Validate): one row per gamma sample of the job, in insertion order. Rows are
+// keyed by their time text "YYYY-MM-DD HH:MM:SS". Every statement binds its values.
+#include "store/gammadecodedata.h"
+#include "store/sqliteconnection.h"
+#include "store/storestatus.h"
+
+#include <QString>
+#include <vector>
+
+class GammaDatabase {
+public:
+    static QString TimeKey(const KoraDateTime& time);
+    // The messages of a database that is not there.
+    static StoreStatus InsertFailed();
+    static StoreStatus NotOpen();      // updates and deletes
+    static StoreStatus NotConnected(); // loading
+
+    // Opens the file, creating it with its table when missing.
+    StoreStatus Open(const QString& path);
+    void Close() { m_conn.Close(); }
+    bool IsOpen() const { return m_conn.IsOpen(); }
+
+    // timeText as "%Y-%m-%d %H:%M:%S"; numbers kept to 3 decimals.
+    StoreStatus Insert(const QString& timeText, float depth, float cnt, float api, int sample,
+                       const QString& state, int validate);
+    // Sets every field but the time of the rows at row.Time.
+    StoreStatus Update(const GammaDecodeData& row);
+    StoreStatus UpdateDepth(const KoraDateTime& time, float depth);
+    // Deletes the first row at that time; an error when there is none.
+    StoreStatus Delete(const KoraDateTime& time);
+    StoreStatus DeleteAll();
+    // Appends every row, in insertion order; rows read before an error stay in out.
+    StoreStatus Load(std::vector<GammaDecodeData>& out);
+
+private:
+    SqliteConnection m_conn;
+};

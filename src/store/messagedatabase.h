@@ -1,0 +1,27 @@
+#pragma once
+// The message database Message.db, table SXMessage (message): the texts saved for
+// the driller's display, in the order they were added. Every statement binds its values.
+#include "store/sqliteconnection.h"
+#include "store/storestatus.h"
+
+#include <QString>
+#include <QStringList>
+
+class MessageDatabase {
+public:
+    // Opens the file, creating it with its table when missing.
+    StoreStatus Open(const QString& path);
+    void Close() { m_conn.Close(); }
+    bool IsOpen() const { return m_conn.IsOpen(); }
+
+    // Number of saved texts; 0 when not open or on an error.
+    int Count() const;
+    // Appends every text to out, oldest first.
+    StoreStatus Load(QStringList& out) const;
+    StoreStatus Add(const QString& text);
+    // Deletes the first row holding exactly this text.
+    StoreStatus Remove(const QString& text);
+
+private:
+    SqliteConnection m_conn;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// A workbook file opened for reading, whatever its format: an .xlsx package or
+// a legacy BIFF .xls, told apart by their first bytes, not by the file name.
+// Reading never writes to the file.
+#include "store/spreadsheetcell.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class XlsxReader;
+
+class SpreadSheetSource {
+public:
+    enum class Status {
+        Missing,    // no file of that name
+        Empty,      // a file of no bytes: a workbook without sheets
+        Opened,
+        Unreadable, // not a workbook, damaged, or no permission
+    };
+
+    SpreadSheetSource();
+    ~SpreadSheetSource();
+    SpreadSheetSource(const SpreadSheetSource&) = delete;
+    SpreadSheetSource& operator=(const SpreadSheetSource&) = delete;
+
+    Status Open(const QString& path);
+    // Worksheet names in workbook order (UTF-8).
+    const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
+    // Index of the sheet of that name, compared as the spreadsheet programs do
+    // (case-insensitively); -1 when there is none.
+    int FindSheet(const QString& name) const;
+    // Streams one sheet's rows; false on a damaged sheet or when the sink stops.
+    bool ReadSheet(std::size_t index, const SheetRowSink& sink);
+    const QString& ErrorText() const { return m_error; }
+
+private:
+    bool ReadLegacySheet(std::size_t index, const SheetRowSink& sink);
+
+    QString m_path;
+    std::unique_ptr<XlsxReader> m_xlsx;
+    bool m_legacy = false;
+    // A legacy workbook as its reader process sent it, and where each sheet's
+    // rows start in it (kNoRows for a sheet that could not be read).
+    std::vector<std::uint8_t> m_legacyBook;
+    std::vector<std::size_t> m_legacyRows;
+    static constexpr std::size_t kNoRows = SIZE_MAX;
+    std::vector<std::string> m_sheetNames;
+    QString m_error;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// File steps shared by the record stores, each turning a failed step into the
+// store's own message. Every call opens, does its one read or write and closes.
+#include "store/storestatus.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+class StoreFiles {
+public:
+    // Writes bytes at offset of an existing file; never creates or cuts it.
+    static StoreStatus WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
+                                    const StoreStatus& cannotOpen, const StoreStatus& writeError);
+    // Reads up to n bytes at offset (fewer at the end of the file); nullopt when it cannot be opened.
+    static std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset,
+                                                                std::size_t n);
+    // Replaces the whole file (temporary file and rename); creates a missing folder.
+    static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
+                               const StoreStatus& cannotCreate);
+    // Appends one record, creating a missing file, so no record is silently lost.
+    static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,
+                              const StoreStatus& cannotOpen, const StoreStatus& writeError);
+};

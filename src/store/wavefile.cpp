@@ -1,0 +1,228 @@
+#include "store/wavefile.h"
+
+#include "base/bytecodec.h"
+#include "store/jobfile.h"
+#include "store/probemodeblock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, const PressureParams& pressure,
+                                           const SystemSettings& system, const WaveScale& scale)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kWaveLinesOffset), 0);
+    auto put = [&out](qint64 offset, const std::vector<std::uint8_t>& bytes) {
+        std::copy(bytes.begin(), bytes.end(), out.begin() + offset);
+    };
+    put(kWaveProbeModeOffset, probeMode.Encode());
+    put(kWavePressureOffset, EncodePressureParams(pressure));
+    put(kWaveSystemOffset, EncodeSystemSettings(system));
+    ByteWriter w;
+    w.f32(scale.Upper);
+    w.f32(scale.Lower);
+    w.f32(scale.Threshold);
+    put(kWaveScaleOffset, w.data());
+    out[kWaveLineBreakOffset] = '\r';
+    out[kWaveLineBreakOffset + 1] = '\n';
+    return out;
+}
+
+QByteArray FormatWaveLine(long line, std::span<const float> scaled)
+{
+    char buf[48];
+    QByteArray out;
+    out.reserve(80);
+    int n = std::snprintf(buf, sizeof buf, "%ld\t\t", line);
+    out.append(buf, n);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kWaveSamplesPerLine); ++i) {
+        const double v = i < scaled.size() ? static_cast<double>(scaled[i]) : 0.0;
+        n = std::snprintf(buf, sizeof buf, "%.3f\t", v);
+        out.append(buf, n);
+    }
+    out.append("\r\n", 2);
+    return out;
+}
+
+qint64 FixedWaveLineOffset(long line)
+{
+    static constexpr qint64 c[] = {0, 9, 108, 1107, 11106};
+    const qint64 k = line - 1;
+    int d = 0;
+    for (qint64 v = k; v >= 10 && d < 4; v /= 10)
+        ++d;
+    return kWaveLinesOffset + (65 + d) * k - c[d];
+}
+
+namespace {
+
+// Next tab-separated field from p; advances p past the tab.
+std::string_view NextField(std::string_view s, std::size_t& p)
+{
+    const std::size_t start = p;
+    const std::size_t tab = s.find('\t', p);
+    const std::size_t end = tab == std::string_view::npos ? s.size() : tab;
+    p = tab == std::string_view::npos ? s.size() : tab + 1;
+    return s.substr(start, end - start);
+}
+
+bool ParseFloat(std::string_view f, float& v)
+{
+    while (!f.empty() && (f.front() == ' '))
+        f.remove_prefix(1);
+    while (!f.empty() && (f.back() == ' ' || f.back() == '\r'))
+        f.remove_suffix(1);
+    if (f.empty())
+        return false;
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+    return r.ec == std::errc() && r.ptr == f.data() + f.size();
+}
+
+} // namespace
+
+int ParseWaveLine(std::string_view line, std::span<float> values)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::size_t p = 0;
+    NextField(line, p); // line number
+    int parsed = 0;
+    while (p < line.size() && static_cast<std::size_t>(parsed) < values.size()) {
+        const std::string_view f = NextField(line, p);
+        if (f.empty())
+            continue; // the empty field after the line number
+        float v = 0.0f;
+        if (!ParseFloat(f, v))
+            break;
+        values[static_cast<std::size_t>(parsed++)] = v;
+    }
+    return parsed;
+}
+
+bool WaveLineIndex::Build(const QString& path)
+{
+    m_path = path;
+    m_count = -1;
+    m_starts.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo info(path);
+    m_size = f.size();
+    m_modified = info.lastModified().toMSecsSinceEpoch();
+    if (m_size < kWaveLineBreakOffset)
+        return true;
+    m_count = 0;
+    if (m_size <= kWaveLinesOffset || !f.seek(kWaveLinesOffset))
+        return true;
+    std::vector<char> buf(1 << 16);
+    qint64 pos = kWaveLinesOffset;
+    qint64 lineStart = pos;
+    for (;;) {
+        const qint64 got = f.read(buf.data(), static_cast<qint64>(buf.size()));
+        if (got <= 0)
+            break;
+        for (qint64 i = 0; i < got; ++i) {
+            if (buf[static_cast<std::size_t>(i)] == '\n') {
+                m_starts.push_back(lineStart);
+                lineStart = pos + i + 1;
+            }
+        }
+        pos += got;
+    }
+    if (lineStart < pos) // a last line without its line end
+        m_starts.push_back(lineStart);
+    m_count = static_cast<long>(m_starts.size());
+    m_starts.push_back(pos);
+    return true;
+}
+
+bool WaveLineIndex::IsCurrent() const
+{
+    const QFileInfo info(m_path);
+    return info.exists() && info.size() == m_size && info.lastModified().toMSecsSinceEpoch() == m_modified;
+}
+
+bool WaveLineIndex::Read(long line, std::span<float> values) const
+{
+    if (line < 1 || line > m_count)
+        return false;
+    const qint64 start = m_starts[static_cast<std::size_t>(line - 1)];
+    const qint64 end = m_starts[static_cast<std::size_t>(line)];
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(start))
+        return false;
+    const QByteArray text = f.read(std::min<qint64>(end - start, 4096));
+    std::string_view sv(text.constData(), static_cast<std::size_t>(text.size()));
+    if (!sv.empty() && sv.back() == '\n')
+        sv.remove_suffix(1);
+    ParseWaveLine(sv, values);
+    return true;
+}
+
+bool WaveLineStream::Open(const QString& path)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    m_buf.assign(1 << 16, 0);
+    m_pos = m_end = 0;
+    m_eof = false;
+    if (m_fd < 0)
+        return false;
+    if (::lseek(m_fd, kWaveLinesOffset, SEEK_SET) != kWaveLinesOffset)
+        m_eof = true;
+    return true;
+}
+
+WaveLineStream::~WaveLineStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool WaveLineStream::Fill()
+{
+    if (m_eof || m_fd < 0)
+        return false;
+    if (m_pos > 0) {
+        std::copy(m_buf.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                  m_buf.begin() + static_cast<std::ptrdiff_t>(m_end), m_buf.begin());
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+    if (m_end == m_buf.size())
+        m_buf.resize(m_buf.size() * 2); // a line longer than the buffer
+    const ssize_t got = ::read(m_fd, m_buf.data() + m_end, m_buf.size() - m_end);
+    if (got <= 0) {
+        m_eof = true;
+        return false;
+    }
+    m_end += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool WaveLineStream::Next(long& lineNumber, std::span<float> values)
+{
+    for (;;) {
+        const char* begin = m_buf.data() + m_pos;
+        const char* nl = static_cast<const char*>(std::memchr(begin, '\n', m_end - m_pos));
+        if (nl || (m_eof && m_pos < m_end)) {
+            const std::size_t len = nl ? static_cast<std::size_t>(nl - begin) : m_end - m_pos;
+            std::string_view line(begin, len);
+            m_pos += nl ? len + 1 : len;
+            long n = 0;
+            std::from_chars(line.data(), line.data() + line.size(), n);
+            lineNumber = n;
+            ParseWaveLine(line, values);
+            return true;
+        }
+        if (!Fill() && !(m_eof && m_pos < m_end))
+            return false;
+    }
+}

@@ -1,0 +1,92 @@
+#include "store/xlsxbookwriter.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
+
+#include <charconv>
+
+XlsxBookWriter::XlsxBookWriter(const QString& path, bool constantMemory, bool zip64)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    options.use_zip64 = zip64 ? LXW_TRUE : LXW_FALSE;
+    m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!m_book)
+        m_error = QStringLiteral("cannot create the workbook");
+}
+
+XlsxBookWriter::~XlsxBookWriter()
+{
+    // An unfinished workbook is still closed to free it; its file is discarded by the caller.
+    if (m_book)
+        workbook_close(m_book);
+}
+
+bool XlsxBookWriter::Check(int error)
+{
+    if (error == LXW_NO_ERROR)
+        return true;
+    if (m_error.isEmpty())
+        m_error = QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error)));
+    return false;
+}
+
+bool XlsxBookWriter::AddSheet(const QString& name)
+{
+    if (!m_book)
+        return false;
+    const QByteArray utf8 = name.toUtf8();
+    if (!Check(workbook_validate_sheet_name(m_book, utf8.constData())))
+        return false;
+    m_sheet = workbook_add_worksheet(m_book, utf8.constData());
+    if (!m_sheet)
+        m_error = QStringLiteral("cannot add sheet %1").arg(name);
+    return m_sheet != nullptr;
+}
+
+bool XlsxBookWriter::WriteTextCell(std::uint32_t row, std::uint32_t column, std::string_view text)
+{
+    if (!m_sheet)
+        return false;
+    if (text.empty())
+        return true;
+    if (column >= kSheetMaxColumns)
+        return Check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    m_cell.assign(text);
+    return Check(worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(column), m_cell.c_str(), nullptr));
+}
+
+bool XlsxBookWriter::WriteCell(std::uint32_t row, std::uint32_t column, const SheetCell& cell)
+{
+    if (!m_sheet)
+        return false;
+    double number = 0.0;
+    switch (cell.kind) {
+    case SheetCell::Kind::Empty:
+        return true;
+    case SheetCell::Kind::Number: {
+        const char* end = cell.text.data() + cell.text.size();
+        if (std::from_chars(cell.text.data(), end, number).ptr == end && column < kSheetMaxColumns)
+            return Check(worksheet_write_number(m_sheet, row, static_cast<lxw_col_t>(column), number, nullptr));
+        break;
+    }
+    case SheetCell::Kind::Boolean:
+        if (column < kSheetMaxColumns)
+            return Check(worksheet_write_boolean(m_sheet, row, static_cast<lxw_col_t>(column),
+                                                 cell.text == "TRUE" ? 1 : 0, nullptr));
+        break;
+    case SheetCell::Kind::Text:
+        break;
+    }
+    return WriteTextCell(row, column, cell.text);
+}
+
+bool XlsxBookWriter::Close()
+{
+    if (!m_book)
+        return false;
+    lxw_workbook* book = m_book;
+    m_book = nullptr;
+    m_sheet = nullptr;
+    return Check(workbook_close(book)) && m_error.isEmpty();
+}

@@ -1,0 +1,91 @@
+#include "base/paramcodes.h"
+
+#include <gtest/gtest.h>
+
+TEST(ParamCodes, VocabularyBothWays)
+{
+    // code, Chinese name, Chinese name accepted, English name, English name accepted
+    const struct {
+        int code;
+        const char* nameCn;
+        const char* acceptedCn;
+        const char* nameEn;
+        const char* acceptedEn;
+    } cases[] = {
+        {1, "井斜", "井斜", "Tilt", "Tilt"},
+        {2, "温度", "探管温度", "Temperature", "Temperature"},
+        {3, "方位", "方位", "Azimuth", "Azimuth"},
+        {4, "重力高边", "重力高边", "GHS", "GHS"},
+        {5, "磁性高边", "磁性高边", "MHS", "MHS"},
+        {6, "地磁倾角", "地磁倾角", "DIP", "DIP"},
+        {7, "重力工具面", "工具面", "GTF", "TF"},
+        {9, "电池电压", "电池电压", "Voltage", "Voltage"},
+        {10, "Gx", "Gx", "Gx", "Gx"},
+        {11, "Gy", "Gy", "Gy", "Gy"},
+        {12, "Gz", "Gz", "Gz", "Gz"},
+        {13, "Mx", "Mx", "Mx", "Mx"},
+        {14, "My", "My", "My", "My"},
+        {15, "Mz", "Mz", "Mz", "Mz"},
+        {16, "Gt", "Gt", "Gt", "Gt"},
+        {17, "Mt", "Mt", "Mt", "Mt"},
+        {18, "井斜(近)", "井斜(近)", "Tilt(near)", "Tilt(near)"},
+        {19, "Gamma", "Gamma", "Gamma", "Gamma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(GetParamNameCn(c.code), QString::fromUtf8(c.nameCn));
+        EXPECT_EQ(GetParamNameEn(c.code), QString::fromUtf8(c.nameEn));
+        EXPECT_EQ(GetParamCodeCn(QString::fromUtf8(c.acceptedCn)), c.code);
+        EXPECT_EQ(GetParamCodeEn(QString::fromUtf8(c.acceptedEn)), c.code);
+    }
+    // Magnetic toolface is only ever decoded, never named in a table.
+    EXPECT_EQ(GetParamNameCn(8), QStringLiteral("磁性工具面"));
+    EXPECT_EQ(GetParamNameEn(8), QStringLiteral("MTF"));
+}
+
+TEST(ParamCodes, NamesThatGiveNoCode)
+{
+    for (const char* name : {"温度", "重力工具面", "磁性工具面", "GTF", "MTF", "tilt", "", "井斜 "})
+        EXPECT_EQ(GetParamCodeCn(QString::fromUtf8(name)) + GetParamCodeEn(QString::fromUtf8(name)), 0) << name;
+}
+
+TEST(ParamCodes, CodeZeroNamesTiltAndOutOfRangeIsEmpty)
+{
+    EXPECT_EQ(GetParamNameCn(0), QStringLiteral("井斜"));
+    EXPECT_EQ(GetParamNameEn(0), QStringLiteral("Tilt"));
+    for (int code : {-1, 20, 255, 1 << 30, -(1 << 30)}) {
+        EXPECT_TRUE(GetParamNameCn(code).isEmpty()) << code;
+        EXPECT_TRUE(GetParamNameEn(code).isEmpty()) << code;
+    }
+}
+
+TEST(ParamCodes, DisplayIndex)
+{
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {
+        {"井斜", 16}, {"方位", 17}, {"重力工具面", 18}, {"重力高边", 19}, {"磁性高边", 20}, {"地磁倾角", 21},
+        {"温度", 22}, {"电池电压", 23}, {"参考值", 24}, {"Gx", 25},        {"Mz", 30},      {"Gt", 31},
+        {"Mt", 32},   {"磁性工具面", 146}, {"井斜(近)", 50}, {"Gamma", 50}, {"", 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetDisplayIndex(QString::fromUtf8(c.name)), c.index) << c.name;
+}
+
+TEST(ParamCodes, TranslatesChineseLabels)
+{
+    const struct {
+        const char* cn;
+        const char* en;
+    } cases[] = {
+        {"井斜", "Tilt"},      {"井斜(近)", "Tilt(near)"}, {"蹩钻时间", "Skip-slip time"},
+        {"重力工具面", "GTF"}, {"磁性工具面", "MTF"},      {"重力高边", "GHS"},
+        {"磁性高边", "MHS"},   {"方位", "Azimuth"},        {"地磁倾角", "DIP"},
+        {"电池电压", "Voltage"},
+        // not in the table: unchanged
+        {"温度", "温度"},      {"Gx", "Gx"},               {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateParamName(QString::fromUtf8(c.cn)), QString::fromUtf8(c.en)) << c.cn;
+}

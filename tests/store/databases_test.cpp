@@ -1,0 +1,178 @@
+#include "store/gammadatabase.h"
+#include "store/messagedatabase.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testsupport::runProgram;
+using testsupport::writeAll;
+
+namespace {
+QString Sqlite(const QString& db, const QString& sql)
+{
+    const auto r = runProgram(QStringLiteral("sqlite3"), {db, sql});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+KoraDateTime At(int second)
+{
+    return KoraDateTime::FromParts(2011, 3, 5, 14, 7, second);
+}
+
+class Databases : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+};
+} // namespace
+
+TEST_F(Databases, MissingFilesAreCreatedWithTheirTables)
+{
+    const QString gammaPath = m_dir.filePath(QStringLiteral("com_dat/GammaDecodeData.db"));
+    GammaDatabase gamma;
+    MessageDatabase messages;
+    ASSERT_TRUE(gamma.Open(gammaPath));
+    ASSERT_TRUE(messages.Open(Path("Message.db")));
+    EXPECT_EQ(Sqlite(gammaPath, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('Gamma')")),
+              QStringLiteral("Time,Depth,Cnt,API,Sample,State,Validate"));
+    EXPECT_EQ(Sqlite(Path("Message.db"), QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('SXMessage')")),
+              QStringLiteral("message"));
+
+    // Reopening keeps the rows.
+    ASSERT_TRUE(gamma.Insert(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1));
+    gamma.Close();
+    ASSERT_TRUE(gamma.Open(gammaPath));
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(gamma.Load(rows));
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(Databases, GammaRowsKeepInsertionOrderAndTheirValues)
+{
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(Path("g.db")));
+    ASSERT_TRUE(db.Insert(QStringLiteral("2011-03-05 14:07:30"), 1500.12345f, 45.5f, 60.0004f, 16, QStringLiteral("钻进"), 1));
+    ASSERT_TRUE(db.Insert(QStringLiteral("2011-3-5 14:7:9"), 1499.5f, 44.0f, 58.0f, 12, QStringLiteral("it's"), 0));
+    EXPECT_FALSE(db.Insert(QStringLiteral("not a time"), 1.0f, 1.0f, 1.0f, 1, QStringLiteral("钻进"), 1));
+
+    EXPECT_EQ(Sqlite(Path("g.db"), QStringLiteral("SELECT Time || '|' || Depth || '|' || State FROM Gamma ORDER BY rowid")),
+              QStringLiteral("2011-03-05 14:07:30|1500.123|钻进\n2011-03-05 14:07:09|1499.5|it's"));
+
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(db.Load(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Time, At(30));
+    EXPECT_EQ(rows[0].Depth, 1500.123f);
+    EXPECT_EQ(rows[0].Cnt, 45.5f);
+    EXPECT_EQ(rows[0].API, 60.0f);
+    EXPECT_EQ(rows[0].Sample, 16.0f);
+    EXPECT_EQ(rows[0].Validate, 1);
+    EXPECT_TRUE(rows[0].IsDrilling());
+    EXPECT_EQ(rows[1].Time, At(9));
+    EXPECT_EQ(rows[1].State, QStringLiteral("it's"));
+    EXPECT_EQ(rows[1].Validate, 0);
+}
+
+TEST_F(Databases, UpdatesAndDeletesGoByTime)
+{
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(Path("g.db")));
+    for (int s : {9, 20, 9})
+        ASSERT_TRUE(db.Insert(At(s).Format("%Y-%m-%d %H:%M:%S"), static_cast<float>(s), 1.0f, 2.0f, 16,
+                              QStringLiteral("钻进"), 1));
+    ASSERT_TRUE(db.UpdateDepth(At(20), 1234.5f));
+    GammaDecodeData row;
+    row.Time = At(9);
+    row.Depth = 7.0f;
+    row.Cnt = 8.0f;
+    row.API = 9.0f;
+    row.Sample = 12.9f; // written as a whole number
+    row.State = QStringLiteral("UnDrilling");
+    row.Validate = 0;
+    ASSERT_TRUE(db.Update(row));
+    EXPECT_EQ(Sqlite(Path("g.db"), QStringLiteral("SELECT Depth || ',' || Sample || ',' || State FROM Gamma ORDER BY rowid")),
+              QStringLiteral("7.0,12,UnDrilling\n1234.5,16,钻进\n7.0,12,UnDrilling"));
+
+    // Deleting removes the first row at that time; a time without a row is an error.
+    ASSERT_TRUE(db.Delete(At(9)));
+    const StoreStatus none = db.Delete(At(59));
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(none.HasMessage());
+    EXPECT_EQ(Sqlite(Path("g.db"), QStringLiteral("SELECT group_concat(Depth, ',') FROM Gamma")),
+              QStringLiteral("1234.5,7.0"));
+
+    ASSERT_TRUE(db.DeleteAll());
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(db.Load(rows));
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(Databases, ReadsADatabaseMadeOutside)
+{
+    Sqlite(Path("outside.db"),
+           QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, Sample INTEGER, "
+                          "State TEXT, Validate INTEGER);"
+                          "INSERT INTO Gamma VALUES ('2011-03-05 14:07:09', 10.5, 30, 45.25, 16, 'Drilling', 1);"
+                          "INSERT INTO Gamma VALUES ('2011-03-05 14:07:01', 10.25, 31, 46, 16, '非钻进', 0);"));
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(Path("outside.db")));
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(db.Load(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Time, At(9));
+    EXPECT_EQ(rows[0].API, 45.25f);
+    EXPECT_TRUE(rows[0].IsDrilling());
+    EXPECT_EQ(rows[1].Depth, 10.25f);
+    EXPECT_FALSE(rows[1].IsDrilling());
+}
+
+TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
+{
+    writeAll(Path("broken.db"), QByteArray(4096, 'x'));
+    Sqlite(Path("other.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL);"));
+    for (const char* name : {"broken.db", "other.db"}) {
+        SCOPED_TRACE(name);
+        GammaDatabase db;
+        const StoreStatus open = db.Open(Path(name));
+        EXPECT_FALSE(open);
+        EXPECT_EQ(open.message.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+        EXPECT_EQ(db.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1).message.zh,
+                  QStringLiteral("插入数据库出错!"));
+        EXPECT_EQ(db.UpdateDepth(At(9), 1.0f).message.en, QStringLiteral("Can't find the gamma decode database!"));
+        std::vector<GammaDecodeData> rows;
+        EXPECT_EQ(db.Load(rows).message.en, QStringLiteral("Can't find the connected database!"));
+    }
+    MessageDatabase messages;
+    EXPECT_EQ(messages.Open(Path("broken.db")).message.en, QStringLiteral("Do not found the message records DB file!"));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_FALSE(messages.Add(QStringLiteral("x")));
+}
+
+TEST_F(Databases, MessagesAreStoredAsTyped)
+{
+    MessageDatabase db;
+    ASSERT_TRUE(db.Open(Path("Message.db")));
+    for (const char* text : {"it's up", "起钻'; DROP TABLE SXMessage; --", "it's up"})
+        ASSERT_TRUE(db.Add(QString::fromUtf8(text)));
+    EXPECT_EQ(db.Count(), 3);
+    ASSERT_TRUE(db.Remove(QStringLiteral("it's up")));
+    QStringList texts;
+    ASSERT_TRUE(db.Load(texts));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("起钻'; DROP TABLE SXMessage; --"), QStringLiteral("it's up")}));
+    EXPECT_EQ(Sqlite(Path("Message.db"), QStringLiteral("SELECT message FROM SXMessage ORDER BY rowid LIMIT 1")),
+              QStringLiteral("起钻'; DROP TABLE SXMessage; --"));
+}
+
+TEST_F(Databases, TwoDatabasesOpenSideBySide)
+{
+    GammaDatabase a;
+    GammaDatabase b;
+    ASSERT_TRUE(a.Open(Path("a.db")));
+    ASSERT_TRUE(b.Open(Path("b.db")));
+    ASSERT_TRUE(a.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1));
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(b.Load(rows));
+    EXPECT_TRUE(rows.empty());
+}

@@ -1,0 +1,202 @@
+#include "store/wavefile.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Header() { return QByteArray(kWaveLineBreakOffset, '\0') + "\r\n"; }
+
+QByteArray Lines(long first, long count, float base)
+{
+    QByteArray out;
+    for (long n = first; n < first + count; ++n) {
+        std::array<float, 10> v{};
+        for (int i = 0; i < 10; ++i)
+            v[static_cast<std::size_t>(i)] = base + 0.001f * static_cast<float>(i);
+        out += FormatWaveLine(n, v);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(WaveFile, LineFormat)
+{
+    const std::array<float, 10> v{0.0f, 5.0f, 9.9999995f, 1.2344f, -0.5f, 0, 0, 0, 0, 0};
+    const QByteArray line = FormatWaveLine(7, v);
+    EXPECT_EQ(line, QByteArray("7\t\t0.000\t5.000\t10.000\t1.234\t-0.500\t0.000\t0.000\t0.000\t0.000\t0.000\t\r\n"));
+}
+
+TEST(WaveFile, FixedWidthOffsets)
+{
+    const struct {
+        long line;
+        qint64 offset;
+    } cases[] = {{1, 7170}, {2, 7235}, {10, 7755}, {11, 7821}, {101, 7170 + 9 * 65 + 90 * 66 + 67}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedWaveLineOffset(c.line), c.offset) << c.line;
+    // The rule matches what the writer produces while values print in five characters.
+    const QByteArray lines = Lines(1, 120, 1.0f);
+    qint64 pos = kWaveLinesOffset;
+    for (long n = 1; n <= 120; ++n) {
+        ASSERT_EQ(FixedWaveLineOffset(n), pos) << n;
+        pos = kWaveLinesOffset + lines.indexOf('\n', pos - kWaveLinesOffset) + 1;
+    }
+}
+
+TEST(WaveFile, CountsLines)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray content;
+        long count;
+    } cases[] = {
+        {"three", Header() + Lines(1, 3, 1.0f), 3},
+        {"headeronly", Header(), 0},
+        {"short", QByteArray(100, '\0'), -1},
+        {"nolineend", Header() + Lines(1, 2, 1.0f) + "3\t\t1.000", 3},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(testsupport::writeAll(path, c.content));
+        WaveLineIndex index;
+        ASSERT_TRUE(index.Build(path));
+        EXPECT_EQ(index.Count(), c.count) << c.name;
+    }
+    WaveLineIndex missing;
+    EXPECT_FALSE(missing.Build(dir.filePath("missing")));
+    EXPECT_EQ(missing.Count(), -1);
+}
+
+TEST(WaveFile, ReadsLinesWhateverTheirWidth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.mft");
+    // A full-scale value and a negative one lengthen their lines; the lines after them still read right.
+    const std::array<float, 10> odd{10.0f, -1.25f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
+    QByteArray body = Lines(1, 2, 1.0f) + FormatWaveLine(3, odd) + Lines(4, 2, 2.5f);
+    ASSERT_TRUE(testsupport::writeAll(path, Header() + body));
+    WaveLineIndex index;
+    ASSERT_TRUE(index.Build(path));
+    ASSERT_EQ(index.Count(), 5);
+    std::array<float, 10> v{};
+    ASSERT_TRUE(index.Read(3, v));
+    EXPECT_FLOAT_EQ(v[0], 10.0f);
+    EXPECT_FLOAT_EQ(v[1], -1.25f);
+    EXPECT_FLOAT_EQ(v[9], 9.0f);
+    ASSERT_TRUE(index.Read(5, v));
+    EXPECT_FLOAT_EQ(v[0], 2.5f);
+    EXPECT_FLOAT_EQ(v[9], 2.509f);
+    // Past the last line nothing is read and the caller's values stay.
+    v.fill(-7.0f);
+    EXPECT_FALSE(index.Read(6, v));
+    EXPECT_FLOAT_EQ(v[0], -7.0f);
+}
+
+TEST(WaveFile, LinesPastOneHundredThousandRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.mft");
+    ASSERT_TRUE(testsupport::writeAll(path, Header() + Lines(1, 100001, 3.0f)));
+    WaveLineIndex index;
+    ASSERT_TRUE(index.Build(path));
+    ASSERT_EQ(index.Count(), 100001);
+    std::array<float, 10> v{};
+    ASSERT_TRUE(index.Read(100001, v));
+    EXPECT_FLOAT_EQ(v[2], 3.002f);
+
+    WaveLineStream stream;
+    ASSERT_TRUE(stream.Open(path));
+    long n = 0, last = 0, lines = 0;
+    while (stream.Next(n, v)) {
+        ++lines;
+        last = n;
+    }
+    EXPECT_EQ(lines, 100001);
+    EXPECT_EQ(last, 100001);
+}
+
+TEST(WaveFile, ParseKeepsValuesBeyondTheLastParsed)
+{
+    std::array<float, 10> v;
+    v.fill(42.0f);
+    EXPECT_EQ(ParseWaveLine("7\t\t1.234\t2.345\t", v), 2);
+    EXPECT_FLOAT_EQ(v[0], 1.234f);
+    EXPECT_FLOAT_EQ(v[1], 2.345f);
+    EXPECT_FLOAT_EQ(v[2], 42.0f);
+    EXPECT_EQ(ParseWaveLine("", v), 0);
+    EXPECT_EQ(ParseWaveLine("8\t\tgarbage\t1.0", v), 0);
+}
+
+#include "kora/koraapp.h"
+#include "store/probemodeblock.h"
+#include "base/recordingmessenger.h"
+
+TEST(WaveFile, HeaderSectionsLoadAtReplayStart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.mft");
+    ProbeModeBlock block;
+    block.Settings.PulseWidth = 1;
+    block.Settings.ConfigSet = 1;
+    block.Tables = DefaultSequenceTables();
+    PressureParams pressure{0.5f, 1, 35, 0, 5, 1};
+    SystemSettings system;
+    system.Declination = -4.5;
+    const WaveScale scale{300.0f, -10.0f, 150.0f};
+    const auto header = EncodeWaveHeader(block, pressure, system, scale);
+    ASSERT_EQ(header.size(), static_cast<std::size_t>(kWaveLinesOffset));
+    const std::array<float, 10> v{1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5f};
+    ASSERT_TRUE(testsupport::writeAll(path, QByteArray(reinterpret_cast<const char*>(header.data()),
+                                                       static_cast<qsizetype>(header.size()))
+                                                + FormatWaveLine(1, v) + FormatWaveLine(2, v)));
+
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.SetMessenger(&messages);
+    app.LoadWaveDecodeSettings(path, &app.m_decodeSettings, &app.m_seqTables);
+    app.LoadWavePressureParams(path);
+    app.LoadWaveSystemSettings(path);
+    app.LoadWaveWorkSettings(path);
+    EXPECT_EQ(app.m_decodeSettings.PulseWidth, 1);
+    EXPECT_EQ(app.m_nActiveLayout, 2);
+    EXPECT_FLOAT_EQ(app.m_fPressureOffset, 0.5f);
+    EXPECT_EQ(app.m_nPressureHigh, 35);
+    EXPECT_DOUBLE_EQ(app.m_systemSettings.Declination, -4.5);
+    EXPECT_FLOAT_EQ(app.m_waveScale.Threshold, 150.0f);
+
+    float values[10] = {};
+    EXPECT_EQ(app.ReadWaveSampleLine(path, kWaveCountLine, values), 2);
+    EXPECT_EQ(app.ReadWaveSampleLine(path, 2, values), 1);
+    EXPECT_FLOAT_EQ(values[9], 9.5f);
+    EXPECT_EQ(app.ReadWaveSampleLine(dir.filePath("missing.mft"), kWaveCountLine, values), -1);
+}
+
+TEST(WaveFile, ShortOrMissingFilesKeepSettings)
+{
+    QTemporaryDir dir;
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.SetMessenger(&messages);
+    app.m_systemSettings.Declination = 7.0;
+    app.m_waveScale = {1.0f, 2.0f, 3.0f};
+    const int pulseWidth = app.m_decodeSettings.PulseWidth = 2;
+    // A file that ends before the system settings gives all-zero settings; the
+    // scale and the probe set-up (no tables held) stay as they were.
+    const QString shortFile = dir.filePath("short.mft");
+    ASSERT_TRUE(testsupport::writeAll(shortFile, QByteArray(0x1000, '\0')));
+    app.LoadWaveSystemSettings(shortFile);
+    app.LoadWaveWorkSettings(shortFile);
+    app.LoadWaveDecodeSettings(shortFile, &app.m_decodeSettings, &app.m_seqTables);
+    EXPECT_DOUBLE_EQ(app.m_systemSettings.Declination, 0.0);
+    EXPECT_FLOAT_EQ(app.m_waveScale.Threshold, 3.0f);
+    EXPECT_EQ(app.m_decodeSettings.PulseWidth, pulseWidth);
+    EXPECT_TRUE(messages.Entries().empty());
+
+    app.LoadWaveSystemSettings(dir.filePath("missing.mft"));
+    ASSERT_EQ(messages.Entries().size(), 1u);
+}
