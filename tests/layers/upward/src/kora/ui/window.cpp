@@ -1,0 +1,2 @@
+#include "kora/koraapp.h"
+#include "sim/devicesimulator.h"

@@ -1,0 +1,3 @@
+#include "decode/decodemodel.h"
+#include "link/instrumentlink.h"
+#include "kora/ui/window.h"

@@ -1,0 +1,2 @@
+#include "store/jobfile.h"
+#include "kora/koraapp.h"
