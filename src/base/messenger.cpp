@@ -13,6 +13,8 @@ const char* MessageKindName(MessageKind kind)
         return "okcancel";
     case MessageKind::Notice:
         return "notice";
+    case MessageKind::Critical:
+        return "critical";
     }
     return "info";
 }

@@ -5,13 +5,14 @@
 
 enum class MessageKind {
     Info,     // OK only
-    Error,    // OK only, error icon
+    Error,    // OK only: a failure, shown as every notice (no icon); headless runs print "error"
     YesNo,    // question: Yes is the yes (English box: OK)
     OkCancel, // question: OK is the yes
     Notice,   // one of the fixed notice dialogs: its own title, OK only
+    Critical, // OK only with the error icon: kept for the main frame's one error report
 };
 
-// "info", "error", "yesno", "okcancel", "notice": the kind as headless runs print it.
+// "info", "error", "yesno", "okcancel", "notice", "critical": the kind as headless runs print it.
 const char* MessageKindName(MessageKind kind);
 
 // Caption of every program message box.

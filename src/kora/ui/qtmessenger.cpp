@@ -11,7 +11,7 @@ namespace {
 QMessageBox::Icon IconOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error:
+    case MessageKind::Critical:
         return QMessageBox::Critical;
     case MessageKind::OkCancel:
         return QMessageBox::Question;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -77,6 +78,30 @@ TEST(QtMessenger, QuestionsTakeOkOrYesAsYesInBothLanguages)
         PressInModalBox(c.key);
         EXPECT_EQ(messenger.Show(c.kind, c.language, QStringLiteral("?"), QStringLiteral("HXMWD")), c.yes)
             << c.language << " " << int(c.kind);
+    }
+}
+
+TEST(QtMessenger, OnlyTheCriticalReportAndOkCancelQuestionsCarryAnIcon)
+{
+    const struct {
+        MessageKind kind;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {MessageKind::Info, QMessageBox::NoIcon},      {MessageKind::Error, QMessageBox::NoIcon},
+        {MessageKind::Notice, QMessageBox::NoIcon},    {MessageKind::YesNo, QMessageBox::NoIcon},
+        {MessageKind::OkCancel, QMessageBox::Question}, {MessageKind::Critical, QMessageBox::Critical},
+    };
+    QtMessenger messenger;
+    for (const auto& c : cases) {
+        QMessageBox::Icon shown = QMessageBox::Information; // no box at all reads as wrong
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->icon();
+            box->accept();
+        });
+        messenger.Show(c.kind, 0, QStringLiteral("写文件异常！"), QStringLiteral("HXMWD"));
+        EXPECT_EQ(shown, c.icon) << MessageKindName(c.kind);
     }
 }
 
