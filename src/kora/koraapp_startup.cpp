@@ -106,7 +106,7 @@ void CKoraApp::LoadLanguageSetting()
     m_nLanguage = 0;
     QString lang;
     if (!m_bFirstRun && LoadLastLang(&lang))
-        m_nLanguage = LeadingInt(lang);
+        m_nLanguage = LanguageFromSetting(lang);
     // A site may key its real-time packets otherwise; a missing or malformed value keeps the default.
     m_linkReplies.SetRealTimeKey(RealTimeKeyFromSettings(*SettingsKey()));
 }

@@ -1,5 +1,7 @@
 #include "kora/startup.h"
 
+#include "store/jobfile.h"
+
 #include <QtGlobal>
 
 QString FormatLastWorkTime(const QDate& d)
@@ -21,3 +23,5 @@ int InstanceLockWaitMs()
     qunsetenv("HXMWD_RESTARTED");
     return restarted ? kRestartWaitMs : 0;
 }
+
+int LanguageFromSetting(const QString& lastLang) { return LeadingInt(lastLang) == 1 ? 1 : 0; }

@@ -11,3 +11,6 @@ QString DocumentPathOf(const QString& dataFile);
 // the restart of a process that is still closing, else not at all. Clears the
 // restart mark so that the program's own children do not inherit it.
 int InstanceLockWaitMs();
+// "LastLang" as a language: its leading number, 1 English; any other value is
+// Chinese, the first run's language, so that no window mixes the two.
+int LanguageFromSetting(const QString& lastLang);

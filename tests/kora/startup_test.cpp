@@ -144,6 +144,8 @@ TEST_F(Startup, LanguageComesFromTheSettingsExceptOnTheFirstRun)
     } cases[] = {
         {"first run", false, nullptr, 0},      {"English", true, "1", 1}, {"Chinese", true, "0", 0},
         {"missing value", true, nullptr, 0},   {"not a number", true, "en", 0},
+        {"leading number", true, " 1x", 1},   {"no language of ours", true, "5", 0},
+        {"negative", true, "-1", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
