@@ -263,7 +263,7 @@ void CKoraApp::LoadJobFileAtStart()
     m_nGammaSampleInterval = 16;
     m_nGammaDelayMinutes = 60;
     m_strDisplayMessage.clear();
-    m_nSendState = 42;
+    m_nSendState = kSendIdle;
     m_bStickSlipDecode = 0;
     m_bStickSlipArmed = 0;
     m_hDisplayModeAckWnd = nullptr;

@@ -7,6 +7,7 @@
 #include "decode/compensationblock.h"
 #include "decode/decodemodel.h"
 #include "link/commandframes.h"
+#include "link/sendstate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +33,7 @@ struct LinkModel : DecodeModel {
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
     CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
-    int m_nSendState = 42;              // transmit state: rest
+    int m_nSendState = kSendIdle;
     int m_nConnectStep = -1;
     int m_bDirChannelAnswered = 0;
     int m_bDisplayAnswered = 0;

@@ -10,6 +10,7 @@
 #include "link/descipher.h"
 #include "base/deviceframe.h"
 #include "link/realtimepacket.h"
+#include "link/sendstate.h"
 
 #include <algorithm>
 
@@ -525,7 +526,7 @@ void ReplyDispatcher::OnPulseTestBlock(Data data)
         std::array<float, CCommandFrames::kDisplaySampleCount> values{};
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = static_cast<float>(block.Samples[i] / 5.0 * 1800.0);
-        m_app.m_nSendState = kSendForwarded;
+        m_app.m_nSendState = kSendLineBusy;
         CCommandFrames& frames = *m_app.m_pCommandFrames;
         frames.BuildDisplaySamplesFrame(values);
         m_link.WriteFrame(frames.m_frmDisplaySamples);
@@ -546,7 +547,7 @@ void ReplyDispatcher::OnSamplingBlock(Data data)
 {
     PressureBlock block = ReadPressureBlock(data);
     if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendSampling) {
-        m_app.m_nSendState = kSendForwarded;
+        m_app.m_nSendState = kSendLineBusy;
         if (m_app.m_nDisplayFrameCounter % 2 == 0)
             m_app.m_nDisplayFrameCounter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
         CCommandFrames& frames = *m_app.m_pCommandFrames;
