@@ -5,6 +5,7 @@
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
 #include "link/replydispatcher.h"
+#include "link/sendstate.h"
 
 #include <QCoreApplication>
 #include <cstddef>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.m_bPulseTest = (flags >> 5) & 1;
     app.m_bSampling = (flags >> 6) & 1;
     app.m_bDisplayPresent = flags >> 7;
-    app.m_nSendState = (data[1] & 1) ? 13 : 14;
+    app.m_nSendState = (data[1] & 1) ? kSendSampling : kSendPulseTest;
     link.m_pCoefficients = app.GetCompensationBlock();
 
     const std::size_t chunk = 1 + data[2] % 64;

@@ -16,6 +16,22 @@ int GetParamCodeEn(const QString& name);
 QString GetParamNameCn(int code);
 QString GetParamNameEn(int code);
 
+// The families whose values the system settings correct: toolfaces and high
+// sides by the tool offsets, azimuth by the declination; the survey station
+// keeps inclination and azimuth. Near-bit inclination is none of them, and so
+// is any code outside 1..19 (code 0 too).
+enum class ParamFamily { Other, Inclination, Azimuth, ToolfaceOrHighSide };
+ParamFamily ParamFamilyOf(int code);
+// The code of a decoded value's Chinese name (the names GetParamNameCn gives); 0 for any other.
+int ParamCodeOfValueName(const QString& nameCn);
+
+// The probe's sequence item codes (0x10 inclination ... 0x32 gamma, the verify
+// bit removed) as parameter codes; 0 for an item the probe has no code for.
+int ParamCodeOfSequenceItem(int item);
+// The Chinese name under which a sequence table holds a code ("工具面",
+// "探管温度"); empty for a code no table holds.
+QString SequenceNameCn(int code);
+
 // Index byte under which the driller's display shows a value; 50 for a name it does not know.
 int GetDisplayIndex(const QString& nameCn);
 

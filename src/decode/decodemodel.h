@@ -10,15 +10,22 @@
 #include <array>
 #include <span>
 
-struct DecodeModel {
-    int m_nLanguage = 0;                             // 0 Chinese, 1 English; start-up reads "LastLang"
-    std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
-    DecodeSettings m_decodeSettings;                 // start-up puts the defaults in
+// The decode members that every start sets back to these values (the model's
+// reset assigns a default-built group).
+struct DecodeRunState {
     std::array<float, 10> m_fDisplaySamples{};       // latest pressure samples
     int m_bPulseError = 0;
     int m_bStickSlipDecode = 0;
     int m_bStickSlipArmed = 0;
     int m_bWaveRecording = 0;
+
+    friend bool operator==(const DecodeRunState&, const DecodeRunState&) = default;
+};
+
+struct DecodeModel : DecodeRunState {
+    int m_nLanguage = 0;                             // 0 Chinese, 1 English; start-up reads "LastLang"
+    std::array<SequenceTable, 3> m_seqTables{};      // start-up puts the defaults in
+    DecodeSettings m_decodeSettings;                 // start-up puts the defaults in
 };
 
 // The stores and corrections a decoded block is handed to.

@@ -6,7 +6,11 @@
 //
 // Members hold their start values from construction: fixed numbers as the
 // program starts with them, and for values that start-up loads from the job
-// file, the value a new job file gets. Start-up replaces the latter.
+// file, the value a new job file gets. The members that every start sets back
+// live in groups (here, in LinkModel and in DecodeModel) whose initialisers are
+// those values; ResetRunState assigns default-built groups, so construction and
+// start-up take them from one place. Identity, settings paths, the link, the
+// databases, files, windows and record lists stay outside the groups.
 #include "decode/compensationblock.h"
 #include "base/decodedparam.h"
 #include "base/bilingualtext.h"
@@ -37,7 +41,134 @@
 #include <span>
 #include <vector>
 
-class CKoraApp : public LinkModel, public IDecodeHost {
+// Run state of the application layer: activity flags, pump, decoded values,
+// wave recording, gamma printing and depth tracking.
+struct KoraRunState {
+    // --- Activity flags of open tools ---
+    int m_bRealTimeTest = 0;
+    int m_bProbeHistoOpen = 0;
+    int m_bGammaHistOpen = 0;
+    int m_bDepthCtrlOpen = 0;
+    int m_bWorkSetEnabled = 1;
+    int m_bWorkSetSent = 0;
+    int m_bAutoThreshold = 1;
+
+    // --- Pump pressure and pump state ---
+    double m_dPumpPressureKPa = 0.0;
+    double m_dDialPressure = 0.0;
+    int m_nPumpAboveCount = 0;
+    int m_nPumpBelowCount = 0;
+    int m_bPumpSettledOn = 0;           // debounced pump state that UpdatePumpState reports
+    int m_nPumpOnSeconds = 0;
+    int m_nPumpOffSeconds = 0;
+
+    // --- Decoded values and dial ---
+    int m_nSurveyTableCount = 0;
+    int m_bSurveyTableShowAll = 0;
+    int m_bValuePulseError = 0;
+    int m_bDecodePaneReady = 0;
+    int m_bSurveyDataValid = 0;
+    int m_nLastDialItem = 0;            // 1 toolface, 2 inclination, 3 azimuth
+    QString m_strAzimuthTime;           // start-up sets these to its time of day
+    QString m_strInclinationTime;
+    QString m_strToolfaceTime;
+    std::array<double, 5> m_dToolfaceHistory{}; // newest first
+    std::array<int, 5> m_nToolfaceKind{1, 1, 1, 1, 1}; // 1 gravity, 0 magnetic
+    double m_dInclination = 0.0;        // degrees
+    double m_dAzimuth = 0.0;
+    float m_fSurveyInclination = 0.0f;  // degrees
+    float m_fSurveyAzimuth = 0.0f;
+    float m_fSurveyDepth = 0.0f;        // m
+    float m_fProbeToBit = 0.0f;         // m; job file 0x2C00, never the previous job's
+
+    // --- Wave recording and replay ---
+    QString m_strWaveRecordPath;
+    int m_bWaveReplaying = 0;
+    QString m_strWaveReplayPath;
+
+    // --- Gamma logging and printing ---
+    int m_nGammaExportedCount = 0;
+    int m_bGammaImportKept = 1;
+    int m_nGammaDepthCount = 0;
+    int m_nGammaPrintScale = 500;       // 1:N
+    float m_fGammaPrintScaleInv = 1.0f / static_cast<float>(m_nGammaPrintScale);
+    int m_nGammaPrintGridCols = 10;
+    float m_fGammaPrintXMin = 0.0f;
+    float m_fGammaPrintXMax = 300.0f;
+    int m_bGammaPrintApi = 1;
+    int m_bGammaPrintCps = 0;
+    int m_bGammaPrintReady = 0;
+    int m_bGammaPrintByMd = 1;
+    QString m_strTeamNumber;
+    QString m_strWellNumber;
+    int m_nGammaPlotXMin = 0;
+    int m_nGammaPlotXMax = 300;
+    int m_bGammaSmoothed = 0;
+
+    // --- Depth tracking (held for the depth panel) ---
+    int m_nDrillState = 1;              // 1 unknown, 2 drilling, 3 not drilling
+    float m_fDepthSaveInterval = 0.01f; // m; job file 0x3C00
+    int m_nWinchCalibMethod = 1;        // 1 parameters, 2 tape; job file 0x3C00
+    HookLoadBiaoDing m_hookLoadCalib;
+    JCCSBDF m_winchCalib;
+    float m_fHoleDepthMark = 0.0f;      // m
+    int m_nDepthTravel = 0;
+    float m_fBhaLength = 0.0f;          // m
+    float m_fCallTolerance = 0.0f;      // m
+    // Whatever job file 0x6C00 holds, the depth compensation starts at 1.0.
+    float m_fDepthCompParam = 1.0f;
+    float m_fDepthCompTape = 1.0f;
+    int m_bDepthAutoSave = 1;
+
+    friend bool operator==(const KoraRunState&, const KoraRunState&) = default;
+};
+
+// Run state whose types have no comparison of their own.
+struct KoraRunRecords {
+    WaveScale m_waveScale{400.0f, -20.0f, 181.0f}; // kPa
+    std::array<SurveyTableEntry, 20> m_surveyTable{}; // 18 used, oldest first
+};
+
+// Pressure section 0x1C00 and the working range: the values of an empty section.
+struct PressureCalibration {
+    float m_fPressureOffset = 0.0f;     // MPa
+    int m_bPressureCalibrated = 1;
+    int m_nPressureHigh = 40;           // MPa
+    int m_nPressureLow = 0;
+    int m_nVoltageHigh = 5;             // V
+    int m_nVoltageLow = 1;
+    float m_fPressureHigh = static_cast<float>(m_nPressureHigh); // MPa, working range
+    float m_fPressureLow = static_cast<float>(m_nPressureLow);
+    float m_fVoltageHigh = static_cast<float>(m_nVoltageHigh);   // V, working range
+    float m_fVoltageLow = static_cast<float>(m_nVoltageLow);
+
+    friend bool operator==(const PressureCalibration&, const PressureCalibration&) = default;
+};
+
+// Depth set-up (section 0x3C00) as a new job file has it, with the panel's
+// manual drilling state; start-up also gives it to a job file whose depth
+// section is empty.
+struct NewJobDepth {
+    int m_nDrillStateOverride = 0;      // 0 automatic, 1 drilling, 2 not drilling
+    int m_nDepthInitSpare = 1;
+    float m_fInitHookLoadA = 0.0f;      // kN
+    float m_fInitHookLoadB = 0.0f;
+    float m_fKellyLength = 10.0f;       // m
+    float m_fHookLoadPerMeter = 0.26f;  // kN/m
+    float m_fDepthInitSpareA = 0.0f;
+    float m_fDepthInitSpareB = 0.0f;
+    float m_fWobThreshold = 20.0f;      // kN
+    float m_fSlipsThreshold = 160.0f;   // kN
+
+    friend bool operator==(const NewJobDepth&, const NewJobDepth&) = default;
+};
+
+class CKoraApp : public LinkModel,
+                 public KoraRunState,
+                 public KoraRunRecords,
+                 public PressureCalibration,
+                 public NewJobDepth,
+                 public IDecodeHost {
 public:
     CKoraApp() = default;
     CKoraApp(const CKoraApp&) = delete;
@@ -81,8 +212,6 @@ public:
     // before anything touches a file.
     DataRoot m_dataRoot{QStringLiteral(".")};
 
-    // --- Probe configuration and telemetry set-up ---
-
     // --- Job data file sections and telemetry defaults (koraapp_jobfile.cpp) ---
     // Each section accessor opens m_strDataFilePath for its one read or write and
     // closes it; writers never create or cut the file. A loader that finds its
@@ -112,7 +241,7 @@ public:
     static void CopySequenceTables(std::array<SequenceTable, 3>* destination,
                                    const std::array<SequenceTable, 3>* source);
     void ClearDecodedParams();
-    // The parameter names and codes are the free functions of kora/paramcodes.h.
+    // The parameter names and codes are the free functions of base/paramcodes.h.
 
     // --- Start-up, settings store, shutdown and restart (koraapp_startup.cpp) ---
     // The settings key "Software\my Application2\Settings" is the user's file of
@@ -132,7 +261,9 @@ public:
     // program ends with exit code 0). clearData runs when asked to clear.
     bool ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData);
     void InitJobDefaults();   // default sequence tables and decode settings
-    void LoadJobFileAtStart(); // the job file's sections and the run-time state
+    void LoadJobFileAtStart(); // the run state reset, then the job file's sections
+    // Sets every member of the run-state groups back to its start value.
+    void ResetRunState();
     QString MainWindowTitle() const { return m_strDataFilePath + QStringLiteral("-HXMWD"); }
     void SaveSettingsAtClose(); // the four values and "LastLang"
     // Starts the program anew after a language change (lock released first);
@@ -153,91 +284,24 @@ public:
     // Reply handlers of every answer the link finds (records handed to windows inside).
     ReplyDispatcher m_linkReplies{m_link, *this};
 
-    // --- Activity flags and windows of open tools ---
-    int m_bRealTimeTest = 0;
-    int m_bProbeHistoOpen = 0;
-    int m_bGammaHistOpen = 0;
-    int m_bDepthCtrlOpen = 0;
-    int m_bWorkSetEnabled = 1;
-    int m_bWorkSetSent = 0;
-    int m_bAutoThreshold = 1;
+    // --- Windows of open tools ---
     QPointer<QObject> m_hProbeHistoWnd;
     QPointer<QObject> m_hHistoSettingsParentWnd; // also known as the recording-settings owner
     QPointer<QObject> m_hGammaHistWnd;
     QPointer<QObject> m_hDepthCtrlWnd;
 
-    // --- System settings, pump pressure and pump state ---
+    // --- System settings ---
     SystemSettings m_systemSettings;    // job file 0x1400; all zero for a new job file
-    // Pressure section 0x1C00; these are the values of an empty section.
-    float m_fPressureOffset = 0.0f;     // MPa
-    int m_bPressureCalibrated = 1;
-    int m_nPressureHigh = 40;           // MPa
-    int m_nPressureLow = 0;
-    int m_nVoltageHigh = 5;             // V
-    int m_nVoltageLow = 1;
-    float m_fPressureHigh = 40.0f;      // MPa, working range
-    float m_fPressureLow = 0.0f;
-    float m_fVoltageHigh = 5.0f;        // V, working range
-    float m_fVoltageLow = 1.0f;
-    double m_dPumpPressureKPa = 0.0;
-    double m_dDialPressure = 0.0;
-    int m_nPumpAboveCount = 0;
-    int m_nPumpBelowCount = 0;
-    int m_bPumpSettledOn = 0;           // debounced pump state that UpdatePumpState reports
-    int m_nPumpOnSeconds = 0;
-    int m_nPumpOffSeconds = 0;
-
-    // --- Decoded values, dial and waveform ---
-    WaveScale m_waveScale{400.0f, -20.0f, 181.0f}; // kPa
-    std::array<SurveyTableEntry, 20> m_surveyTable{}; // 18 used, oldest first
-    int m_nSurveyTableCount = 0;
-    int m_bSurveyTableShowAll = 0;
-    int m_bValuePulseError = 0;
-    int m_bDecodePaneReady = 0;
-    int m_bSurveyDataValid = 0;
-    int m_nLastDialItem = 0;            // 1 toolface, 2 inclination, 3 azimuth
-    QString m_strAzimuthTime;           // start-up sets these to its time of day
-    QString m_strInclinationTime;
-    QString m_strToolfaceTime;
-    std::array<double, 5> m_dToolfaceHistory{}; // newest first
-    std::array<int, 5> m_nToolfaceKind{1, 1, 1, 1, 1}; // 1 gravity, 0 magnetic
-    double m_dInclination = 0.0;        // degrees
-    double m_dAzimuth = 0.0;
-    float m_fSurveyInclination = 0.0f;  // degrees
-    float m_fSurveyAzimuth = 0.0f;
-    float m_fSurveyDepth = 0.0f;        // m
-    float m_fProbeToBit = 0.0f;         // m
 
     // --- Wave recording and replay ---
-    QString m_strWaveRecordPath;
-    int m_bWaveReplaying = 0;
-    QString m_strWaveReplayPath;
     BinaryFile m_fileWaveRecord;        // open while recording
     BinaryFile m_fileWaveRead;
     WaveLineIndex m_waveLineIndex;      // line starts of the file being replayed
 
-    // --- Gamma logging and printing ---
-    // Gamma parameters section 0x2C00; these are the values of a new job file.
+    // --- Gamma records ---
     std::vector<GammaData> m_vecGammaData;
     std::vector<GammaData> m_vecGammaPrint;
     std::vector<GammaData> m_vecGammaPrintRaw;
-    int m_nGammaExportedCount = 0;
-    int m_bGammaImportKept = 1;
-    int m_nGammaDepthCount = 0;
-    int m_nGammaPrintScale = 500;       // 1:N
-    float m_fGammaPrintScaleInv = 0.002f;
-    int m_nGammaPrintGridCols = 10;
-    float m_fGammaPrintXMin = 0.0f;
-    float m_fGammaPrintXMax = 300.0f;
-    int m_bGammaPrintApi = 1;
-    int m_bGammaPrintCps = 0;
-    int m_bGammaPrintReady = 0;
-    int m_bGammaPrintByMd = 1;
-    QString m_strTeamNumber;
-    QString m_strWellNumber;
-    int m_nGammaPlotXMin = 0;
-    int m_nGammaPlotXMax = 300;
-    int m_bGammaSmoothed = 0;
 
     // --- Decoded-value corrections and pump state ---
     // Keeps a value of the pump-off sequence (layout 1..6) in m_surveyTable,
@@ -325,33 +389,10 @@ public:
     QString m_strStoreStatusText;      // latest data-path store failure, for the status bar
 
     // --- Depth tracking (held for the depth panel) ---
-    int m_nDrillState = 1;              // 1 unknown, 2 drilling, 3 not drilling
-    int m_nDrillStateOverride = 0;      // 0 automatic, 1 drilling, 2 not drilling
-    // Depth set-up section 0x3C00; these are the values of a new job file.
-    float m_fDepthSaveInterval = 0.01f; // m
-    int m_nDepthInitSpare = 1;
-    float m_fInitHookLoadA = 0.0f;      // kN
-    float m_fInitHookLoadB = 0.0f;
-    float m_fKellyLength = 10.0f;       // m
-    float m_fHookLoadPerMeter = 0.26f;  // kN/m
-    float m_fDepthInitSpareA = 0.0f;
-    float m_fDepthInitSpareB = 0.0f;
-    float m_fWobThreshold = 20.0f;      // kN
-    float m_fSlipsThreshold = 160.0f;   // kN
-    int m_nWinchCalibMethod = 1;        // 1 parameters, 2 tape
-    HookLoadBiaoDing m_hookLoadCalib;
-    JCCSBDF m_winchCalib;
     DepthState m_depthState;
-    float m_fHoleDepthMark = 0.0f;      // m
-    int m_nDepthTravel = 0;
     std::vector<DepthData> m_vecDepthData;
     std::vector<ZJTableCell> m_vecZJTable;
-    float m_fBhaLength = 0.0f;          // m
-    float m_fCallTolerance = 0.0f;      // m
-    float m_fDepthCompParam = 1.0f;
-    float m_fDepthCompTape = 1.0f;
     std::vector<CalcVeticalDepth> m_vecVerticalDepthStations;
-    int m_bDepthAutoSave = 1;
 
 private:
     IMessenger* m_pMessenger = nullptr;

@@ -34,16 +34,21 @@ void CKoraApp::ApplyValueCorrections(int layout, int code, float value, float re
     e.Name = GetParamNameCn(code);
 
     float v = value;
-    if (e.Name == QStringLiteral("重力工具面") || e.Name == QStringLiteral("磁性工具面")
-        || e.Name == QStringLiteral("重力高边") || e.Name == QStringLiteral("磁性高边")) {
+    switch (ParamFamilyOf(code)) {
+    case ParamFamily::ToolfaceOrHighSide:
         if (m_systemSettings.CompensateToolface == 1)
             v = WrapAngle(value, -(m_systemSettings.ProbeOffset + m_systemSettings.ToolOffset));
-    } else if (e.Name == QStringLiteral("方位")) {
+        break;
+    case ParamFamily::Azimuth:
         if (m_systemSettings.CompensateAzimuth == 1)
             v = WrapAngle(value, m_systemSettings.Declination);
         m_fSurveyAzimuth = v;
-    } else if (e.Name == QStringLiteral("井斜")) {
+        break;
+    case ParamFamily::Inclination:
         m_fSurveyInclination = value;
+        break;
+    case ParamFamily::Other:
+        break;
     }
     e.Value = v;
     e.Resolution = resolution;

@@ -177,39 +177,29 @@ void CKoraApp::InitJobDefaults()
     InitDecodeSettings();
 }
 
+void CKoraApp::ResetRunState()
+{
+    static_cast<DecodeRunState&>(*this) = DecodeRunState{};
+    static_cast<LinkRunState&>(*this) = LinkRunState{};
+    static_cast<NewJobGamma&>(*this) = NewJobGamma{};
+    static_cast<KoraRunState&>(*this) = KoraRunState{};
+    static_cast<KoraRunRecords&>(*this) = KoraRunRecords{};
+    static_cast<PressureCalibration&>(*this) = PressureCalibration{};
+    static_cast<NewJobDepth&>(*this) = NewJobDepth{};
+}
+
 void CKoraApp::LoadJobFileAtStart()
 {
+    // Every start begins from the start values; the job file's sections then replace theirs.
+    ResetRunState();
     LoadDecodeSettings(&m_decodeSettings, &m_seqTables);
 
-    m_bWaveRecording = 0;
-    m_strWaveRecordPath.clear();
-    m_bWorkSetEnabled = 1;
-    m_bGammaHistOpen = 0;
-    m_bWaveReplaying = 0;
-    m_strWaveReplayPath.clear();
-    m_strPortName = QStringLiteral("COM1");
-    m_nDisplayFrameCounter = 0;
-    m_nDisplaySamplesCounter = 0;
-    m_nGammaStoreInterval = 12;
-    m_bLinkTestAnswered = 0;
-    m_bLinkTestRetried = 0;
-    m_bDepthCtrlOpen = 0;
-    m_bWorkSetSent = 0;
-    m_nConnectStep = -1;
-
-    // Pressure calibration: an empty section gets the sensor defaults and is
-    // written back; a stored one also sets the working range.
-    m_fPressureOffset = 0.0f;
-    m_bPressureCalibrated = 0;
-    m_nPressureHigh = m_nPressureLow = m_nVoltageHigh = m_nVoltageLow = 0;
+    // Pressure calibration: an empty section (its four range numbers zero) gets
+    // the sensor defaults and is written back; a stored one also sets the working range.
+    SetPressureParams(PressureParams{});
     const bool pressureRead = LoadPressureParams();
     if (m_nPressureHigh == 0 && m_nPressureLow == 0 && m_nVoltageHigh == 0 && m_nVoltageLow == 0) {
-        m_fPressureOffset = 0.0f;
-        m_nPressureHigh = 40;
-        m_nPressureLow = 0;
-        m_nVoltageHigh = 5;
-        m_nVoltageLow = 1;
-        m_bPressureCalibrated = 1;
+        static_cast<PressureCalibration&>(*this) = PressureCalibration{};
         if (pressureRead)
             SavePressureParams();
     }
@@ -218,122 +208,29 @@ void CKoraApp::LoadJobFileAtStart()
     m_fVoltageHigh = static_cast<float>(m_nVoltageHigh);
     m_fVoltageLow = static_cast<float>(m_nVoltageLow);
 
-    m_nDepthTravel = 0;
-    m_bDecodePaneReady = 0;
-    m_bGammaImportKept = 1;
-    m_nGammaExportedCount = 0;
-    m_fBhaLength = 0.0f;
-    m_fCallTolerance = 0.0f;
-    m_bCompensationLoaded = 0;
-    m_bGammaCalibRead = 0;
-    m_strProbeCalibDate.clear();
-    m_strProbeNumber.clear();
-    m_fDepthSaveInterval = 0.01f;
-    m_nLastDialItem = 0;
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     m_strAzimuthTime = m_strInclinationTime = m_strToolfaceTime = now;
 
-    m_nRealTimeType = -1;
-    m_bRealTimeTest = 0;
-    m_bSampling = 0;
-    m_bPulseTest = 0;
-    m_bProbeHistoOpen = 0;
-    m_nPumpAboveCount = 0;
-    m_nPumpBelowCount = 0;
-    m_dPumpPressureKPa = 0.0;
-    m_nPumpOnSeconds = 0;
-    m_nPumpOffSeconds = 0;
-    m_nWinchCalibMethod = 1;
-    m_bPulseError = 0;
-    m_bValuePulseError = 0;
-    m_bAutoThreshold = 1;
-
-    ClearDecodedParams();
-    m_nSurveyTableCount = 0;
-    m_bSurveyTableShowAll = 0;
-
     LoadSystemSettings();
-    m_fDisplaySamples.fill(0.0f);
-    ClearSurveyDataValid();
 
-    m_waveScale = {400.0f, -20.0f, 181.0f};
-    m_nResendParamId = 0;
-    m_fResendValue = 0.0f;
-    m_nAckWaitMs = 300;
-    m_nGammaSampleInterval = 16;
-    m_nGammaDelayMinutes = 60;
-    m_strDisplayMessage.clear();
-    m_nSendState = 42;
-    m_bStickSlipDecode = 0;
-    m_bStickSlipArmed = 0;
-    m_hDisplayModeAckWnd = nullptr;
-    m_hDisplayMessageAckWnd = nullptr;
-    m_hDisplayClockAckWnd = nullptr;
-    m_hDisplayWorkSetAckWnd = nullptr;
-    m_hDisplayValueAckWnd = nullptr;
-    m_dToolfaceHistory.fill(0.0);
-    m_dInclination = m_dAzimuth = m_dDialPressure = 0.0;
-    m_nToolfaceKind.fill(1);
-    // The drawworks numbers start empty; the record's texts and date stay.
-    m_winchCalib.RopeDiameter = m_winchCalib.FirstLayerTurns = m_winchCalib.TurnsPerLayer = 0.0f;
-    m_winchCalib.Circumference = m_winchCalib.Lines = 0.0f;
-    m_winchCalib.LayerCircumference.fill(0.0f);
-
-    // A new job file is told by its empty depth section: the members start
-    // empty here, as the file's sections do.
+    // A new job file is told by its empty depth section: the kelly length and
+    // the weight-on-bit threshold start at zero here, as the file's bytes do.
     m_fKellyLength = 0.0f;
     m_fWobThreshold = 0.0f;
-    // The probe-to-bit distance is the job's own: 0 unless this job file holds one,
-    // never the value of the job opened before.
-    m_fProbeToBit = 0.0f;
     const bool gammaRead = LoadGammaParams();
     const bool depthRead = LoadDepthInitParams();
-    LoadCompensationDepth(&m_fDepthCompParam, &m_fDepthCompTape);
+    // Read for its checks only: the compensation keeps its start value whatever the section holds.
+    float compParam = m_fDepthCompParam;
+    float compTape = m_fDepthCompTape;
+    LoadCompensationDepth(&compParam, &compTape);
     if (m_fKellyLength == 0.0f && m_fWobThreshold == 0.0f) {
-        m_nGammaBase = 0;
-        m_fGammaSensorOffset = 0.0f;
-        m_nDrillStateOverride = 0;
-        m_nDepthInitSpare = 1;
-        m_fInitHookLoadA = 0.0f;
-        m_fInitHookLoadB = 0.0f;
-        m_fKellyLength = 10.0f;
-        m_fHookLoadPerMeter = 0.26f;
-        m_fDepthInitSpareA = 0.0f;
-        m_fDepthInitSpareB = 0.0f;
-        m_fWobThreshold = 20.0f;
-        m_fSlipsThreshold = 160.0f;
-        m_nGammaSampleInterval = 16;
-        m_nGammaDelayMinutes = 60;
-        InitGammaCoefficients();
+        static_cast<NewJobGamma&>(*this) = NewJobGamma{};
+        static_cast<NewJobDepth&>(*this) = NewJobDepth{};
         if (depthRead)
             SaveDepthInitParams();
         if (gammaRead)
             SaveGammaParams();
     }
-
-    m_nGammaPrintScale = 500;
-    m_fGammaPrintScaleInv = 1.0f / 500.0f;
-    m_nGammaPrintGridCols = 10;
-    m_fGammaPrintXMin = 0.0f;
-    m_fGammaPrintXMax = 300.0f;
-    m_bGammaPrintApi = 1;
-    m_bGammaPrintCps = 0;
-    m_bGammaPrintByMd = 1;
-    m_strTeamNumber.clear();
-    m_strWellNumber.clear();
-    m_bGammaPrintReady = 0;
-    m_nGammaPlotXMin = 0;
-    m_nGammaPlotXMax = 300;
-
-    // The depth compensation restarts at 1.0; the probe-to-bit distance stays as loaded.
-    m_fDepthCompParam = 1.0f;
-    m_fDepthCompTape = 1.0f;
-    m_fSurveyDepth = m_fSurveyInclination = m_fSurveyAzimuth = 0.0f;
-    m_bGammaSmoothed = 0;
-
-    m_bDisplayValueBusy = 0;
-    m_bDepthRequestBusy = 0;
-    m_nDrillState = 1;
 }
 
 void CKoraApp::SaveSettingsAtClose()

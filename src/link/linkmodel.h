@@ -3,21 +3,23 @@
 // and write: device presence, the transmit cycle, the probe's identity and the
 // settings that requests carry. The application object derives from it, so the
 // members keep their names there (theApp.m_nSendState). User-interface thread only.
+//
+// The members that every start sets back live in groups whose initialisers are
+// their start values; the model's reset assigns default-built groups.
+#include "base/defaulttables.h"
 #include "base/records.h"
 #include "decode/compensationblock.h"
 #include "decode/decodemodel.h"
 #include "link/commandframes.h"
+#include "link/sendstate.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <array>
 
-struct LinkModel : DecodeModel {
-    // --- Probe configuration and telemetry set-up ---
-    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
-    float m_fGammaCalibration = 1.0f;   // API per count; job file 0x2C00
-    std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
+struct LinkRunState {
+    // --- Probe configuration as read from the probe ---
     int m_nActiveLayout = 0;            // 0/1 preset of the directional/survey page, 2 user
     int m_nRecordDelayMinutes = 0;
     int m_nRecordInterval = 0;          // s
@@ -30,9 +32,7 @@ struct LinkModel : DecodeModel {
 
     // --- Devices and the transmit cycle ---
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
-    // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
-    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
-    int m_nSendState = 42;              // transmit state: rest
+    int m_nSendState = kSendIdle;
     int m_nConnectStep = -1;
     int m_bDirChannelAnswered = 0;
     int m_bDisplayAnswered = 0;
@@ -64,19 +64,35 @@ struct LinkModel : DecodeModel {
     int m_bDisplayValueBusy = 0;
     int m_bDepthRequestBusy = 0;
     int m_nRealTimeType = -1;           // 1..6 once a packet came
-    ClockFields m_pcClock;
 
     // --- Activity and pump pressure ---
     int m_bSampling = 0;
     int m_bPulseTest = 0;
     double m_dPumpPressureMPa = 0.0;
 
-    // --- Gamma parameters: section 0x2C00; these are the values of a new job file ---
-    float m_fGammaScaleDiv = 0.5f;
-    float m_fGammaScaleMul = 1.0f;
+    int m_nGammaStoreInterval = 12;     // s
+
+    friend bool operator==(const LinkRunState&, const LinkRunState&) = default;
+};
+
+// Gamma parameters (section 0x2C00) as a new job file has them; start-up also
+// gives them to a job file whose depth section is empty.
+struct NewJobGamma {
+    float m_fGammaCalibration = GammaCoefficients{}.Calibration; // API per count
+    float m_fGammaScaleDiv = GammaCoefficients{}.ScaleDiv;
+    float m_fGammaScaleMul = GammaCoefficients{}.ScaleMul;
     int m_nGammaBase = 0;
     float m_fGammaSensorOffset = 0.0f;  // m
     int m_nGammaSampleInterval = 16;    // s
     int m_nGammaDelayMinutes = 60;
-    int m_nGammaStoreInterval = 12;     // s
+
+    friend bool operator==(const NewJobGamma&, const NewJobGamma&) = default;
+};
+
+struct LinkModel : DecodeModel, LinkRunState, NewJobGamma {
+    CompensationBlock m_compensationBlock; // all zero; cleared when the link is disconnected
+    std::array<SequenceTable, 3> m_seqTablesSaved{}; // copy of the tables as last set
+    // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
+    CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
+    ClockFields m_pcClock;              // the PC clock as a clock dialog last copied it
 };

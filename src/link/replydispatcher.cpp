@@ -10,6 +10,7 @@
 #include "link/descipher.h"
 #include "base/deviceframe.h"
 #include "link/realtimepacket.h"
+#include "link/sendstate.h"
 
 #include <algorithm>
 
@@ -63,32 +64,6 @@ ClockFields BcdClock(std::span<const std::uint8_t> bcd, int yearBase)
     c.Minute = BcdToBinary(bcd[4]);
     c.Second = BcdToBinary(bcd[5]);
     return c;
-}
-
-// Name of a sequence item code (bit 7, the verify flag, already removed); empty when unknown.
-QString SequenceItemName(int code)
-{
-    switch (code) {
-    case 16: return QStringLiteral("井斜");
-    case 17: return QStringLiteral("方位");
-    case 18: return QStringLiteral("工具面");
-    case 19: return QStringLiteral("重力高边");
-    case 20: return QStringLiteral("磁性高边");
-    case 21: return QStringLiteral("地磁倾角");
-    case 22: return QStringLiteral("探管温度");
-    case 23: return QStringLiteral("电池电压");
-    case 24: return QStringLiteral("井斜(近)");
-    case 25: return QStringLiteral("Gx");
-    case 26: return QStringLiteral("Gy");
-    case 27: return QStringLiteral("Gz");
-    case 28: return QStringLiteral("Mx");
-    case 29: return QStringLiteral("My");
-    case 30: return QStringLiteral("Mz");
-    case 31: return QStringLiteral("Gt");
-    case 32: return QStringLiteral("Mt");
-    case 50: return QStringLiteral("Gamma");
-    default: return {};
-    }
 }
 
 // Text field up to its first zero byte.
@@ -386,10 +361,9 @@ void ReplyDispatcher::OnSequenceRead(Data data)
         const std::uint8_t code = data[4 + 2 * static_cast<std::size_t>(i)];
         const std::uint8_t width = data[5 + 2 * static_cast<std::size_t>(i)];
         SequenceEntry& entry = table.Entries[static_cast<std::size_t>(i)];
-        const QString name = SequenceItemName(code & 0x7F);
-        if (!name.isEmpty()) {
-            entry.Name = name;
-            entry.Code = GetParamCodeCn(name);
+        if (const int paramCode = ParamCodeOfSequenceItem(code & 0x7F)) {
+            entry.Name = SequenceNameCn(paramCode);
+            entry.Code = paramCode;
         }
         entry.Verify = (code & 0x80) ? QStringLiteral("是") : QStringLiteral("否");
         entry.Digits = (width >> 4) / 2 + 1;
@@ -525,7 +499,7 @@ void ReplyDispatcher::OnPulseTestBlock(Data data)
         std::array<float, CCommandFrames::kDisplaySampleCount> values{};
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = static_cast<float>(block.Samples[i] / 5.0 * 1800.0);
-        m_app.m_nSendState = kSendForwarded;
+        m_app.m_nSendState = kSendLineBusy;
         CCommandFrames& frames = *m_app.m_pCommandFrames;
         frames.BuildDisplaySamplesFrame(values);
         m_link.WriteFrame(frames.m_frmDisplaySamples);
@@ -546,7 +520,7 @@ void ReplyDispatcher::OnSamplingBlock(Data data)
 {
     PressureBlock block = ReadPressureBlock(data);
     if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendSampling) {
-        m_app.m_nSendState = kSendForwarded;
+        m_app.m_nSendState = kSendLineBusy;
         if (m_app.m_nDisplayFrameCounter % 2 == 0)
             m_app.m_nDisplayFrameCounter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
         CCommandFrames& frames = *m_app.m_pCommandFrames;

@@ -43,11 +43,6 @@ public:
     HistorySample m_historySample;
     GammaData m_gammaRecord;
 
-    // Transmit states the sample blocks move on from.
-    static constexpr int kSendSampling = 13;
-    static constexpr int kSendPulseTest = 14;
-    static constexpr int kSendForwarded = 41;
-
 private:
     using Data = std::span<const std::uint8_t>;
 

@@ -2,6 +2,7 @@
 
 #include "base/binaryfile.h"
 #include "base/bytecodec.h"
+#include "base/paramcodes.h"
 #include "store/storefiles.h"
 
 #include <cmath>
@@ -12,12 +13,6 @@ constexpr std::size_t kNameWidth = 20;
 
 const StoreStatus kLogNotWritten = StoreStatus::Fail(QStringLiteral("写解码记录文件失败!"),
                                                      QStringLiteral("Can not write the decoded-value log!"));
-
-bool IsToolfaceOrHighSide(const QString& name)
-{
-    return name == QStringLiteral("重力工具面") || name == QStringLiteral("磁性工具面")
-        || name == QStringLiteral("重力高边") || name == QStringLiteral("磁性高边");
-}
 } // namespace
 
 QString DecodeLog::TimeText(const QDateTime& t)
@@ -35,11 +30,12 @@ DecodeRecord DecodeLog::BuildRecord(const QString& nameCn, float value, float re
     r.TimeText = TimeText(now);
     r.Name = nameCn;
     r.Value = value;
-    if (nameCn == QStringLiteral("方位")) {
+    const ParamFamily family = ParamFamilyOf(ParamCodeOfValueName(nameCn));
+    if (family == ParamFamily::Azimuth) {
         if (settings.CompensateAzimuth == 1)
             r.Value = std::fmod(value + settings.Declination + 3600.0, 360.0);
         r.Correction = settings.Declination;
-    } else if (IsToolfaceOrHighSide(nameCn)) {
+    } else if (family == ParamFamily::ToolfaceOrHighSide) {
         const double offset = settings.ProbeOffset + settings.ToolOffset;
         if (settings.CompensateToolface == 1) {
             const float c = static_cast<float>(std::fmod(offset, 360.0));

@@ -89,3 +89,42 @@ TEST(ParamCodes, TranslatesChineseLabels)
     for (const auto& c : cases)
         EXPECT_EQ(TranslateParamName(QString::fromUtf8(c.cn)), QString::fromUtf8(c.en)) << c.cn;
 }
+
+TEST(ParamCodes, FamiliesProbeItemsAndTableNames)
+{
+    using enum ParamFamily;
+    // code, family, the probe's sequence item code (0: none), name in a sequence table
+    const struct {
+        int code;
+        ParamFamily family;
+        int item;
+        const char* tableName;
+    } cases[] = {
+        {1, Inclination, 0x10, "井斜"},        {2, Other, 0x16, "探管温度"},
+        {3, Azimuth, 0x11, "方位"},            {4, ToolfaceOrHighSide, 0x13, "重力高边"},
+        {5, ToolfaceOrHighSide, 0x14, "磁性高边"}, {6, Other, 0x15, "地磁倾角"},
+        {7, ToolfaceOrHighSide, 0x12, "工具面"}, {8, ToolfaceOrHighSide, 0, ""},
+        {9, Other, 0x17, "电池电压"},          {10, Other, 0x19, "Gx"},
+        {15, Other, 0x1E, "Mz"},               {16, Other, 0x1F, "Gt"},
+        {17, Other, 0x20, "Mt"},               {18, Other, 0x18, "井斜(近)"},
+        {19, Other, 0x32, "Gamma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ParamFamilyOf(c.code), c.family);
+        EXPECT_EQ(ParamCodeOfValueName(GetParamNameCn(c.code)), c.code);
+        EXPECT_EQ(SequenceNameCn(c.code), QString::fromUtf8(c.tableName));
+        if (c.item != 0) {
+            EXPECT_EQ(ParamCodeOfSequenceItem(c.item), c.code);
+        }
+    }
+    for (int code : {0, -1, 20, 1 << 30}) {
+        EXPECT_EQ(ParamFamilyOf(code), Other) << code;
+        EXPECT_TRUE(SequenceNameCn(code).isEmpty()) << code;
+    }
+    for (int item : {0, 0x0F, 0x21, 0x31, 0x33, 0x7F, 0x90})
+        EXPECT_EQ(ParamCodeOfSequenceItem(item), 0) << item;
+    // Table names and English names are not the names of decoded values.
+    for (const char* name : {"工具面", "探管温度", "GTF", "Azimuth", ""})
+        EXPECT_EQ(ParamCodeOfValueName(QString::fromUtf8(name)), 0) << name;
+}

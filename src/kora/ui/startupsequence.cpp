@@ -29,7 +29,6 @@ bool StartupSequence::AfterWindow(QWidget& mainWindow)
     theApp.SetFileChooser(m_chooser.get());
 
     // A database that cannot be opened is reported and start-up goes on.
-    theApp.m_fHoleDepthMark = 0.0f;
     theApp.OpenMessageDatabase();
     theApp.OpenGammaDatabase();
     theApp.InitJobDefaults();
