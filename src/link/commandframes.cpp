@@ -5,6 +5,7 @@
 #include "base/deviceframe.h"
 
 #include <algorithm>
+#include <cmath>
 
 CCommandFrames g_commandFrames;
 
@@ -27,6 +28,7 @@ constexpr std::uint8_t kCmdDisplaySamples = 0x08;
 constexpr std::uint8_t kCmdDisplayMode = 0x0B;
 constexpr std::uint8_t kCmdDisplayValue = 0x0C;
 constexpr std::uint8_t kCmdDisplayPump = 0x14;
+constexpr std::uint8_t kCmdGammaSampleInterval = 0x08;
 
 // The probe's first user sequence number; tables 0, 1, 2 go to sequences 4, 5, 6.
 constexpr std::uint8_t kFirstProbeSequence = 4;
@@ -148,6 +150,26 @@ CCommandFrames::CCommandFrames()
     // The probe takes the start frames with 00 where the check byte would stand.
     FillRaw(m_frmUsbStart, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, P, PS, 0x00, 0x01, 0x01, 0x00});
     FillRaw(m_frmSerialStart, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, P, PS, 0x00, 0x01, 0x00, 0x00});
+
+    const std::uint8_t G = kSubGamma, U = kAddrDepthUnit;
+    Fill(m_pingFEx, I, F, 0x00, zero);
+    Fill(m_pingG, I, G, 0x00);
+    Fill(m_pingDepthUnit, U, F, 0x00);
+    Fill(m_realTimeFEx, I, F, 0x19, zero);
+    Fill(m_realTimeG, I, G, 0x19);
+    Fill(m_readGammaMemory, I, G, 0x03);
+    Fill(m_clearGammaMemory, I, G, 0x02);
+    Fill(m_readGammaClock, I, G, 0x21);
+    Fill(m_readGammaRecordTiming, I, G, 0x04);
+    Fill(m_readCompensationEx, I, F, 0x31, zero);
+    Fill(m_readGammaCompensation, I, G, 0x31);
+    Fill(m_readProbeInfoEx, I, F, 0x32, zero);
+    Fill(m_readWorkingTime, I, F, 0x33);
+    Fill(m_readGammaCalibrationInfo, I, G, 0x32);
+    Fill(m_readGammaSampleInterval, I, G, 0x09);
+    Fill(m_readDepthSensors, U, F, 0x01);
+    Fill(m_reverseDrawworks, U, F, 0x02);
+    Fill(m_resetDepthCounter, U, F, 0x03);
 }
 
 std::vector<CCommandFrames::NamedFrame> CCommandFrames::ReadyFrames() const
@@ -382,6 +404,21 @@ void CCommandFrames::BuildDisplaySamplingStopFrame()
 {
     const std::uint8_t data[] = {0x02};
     Fill(m_frmDisplaySamplingStop, kAddrDisplay, kSubDirectional, kCmdDisplayPump, data);
+}
+
+void CCommandFrames::BuildGammaRecordTimingFrame(int delayMinutes, int storeInterval)
+{
+    ByteWriter w(4);
+    w.u16(static_cast<std::uint16_t>(delayMinutes));
+    w.u16(static_cast<std::uint16_t>(storeInterval));
+    Fill(m_gammaRecordTiming, kAddrInstrument, kSubGamma, kCmdRecordTiming, w.data());
+}
+
+void CCommandFrames::BuildGammaSampleIntervalFrame(float seconds)
+{
+    const float whole = std::trunc(seconds);
+    const std::uint8_t data[] = {static_cast<std::uint8_t>(whole >= 0.0f && whole <= 255.0f ? whole : 0.0f)};
+    Fill(m_gammaSampleInterval, kAddrInstrument, kSubGamma, kCmdGammaSampleInterval, data);
 }
 
 CCommandFrames::Frame<20> CCommandFrames::GammaCalibrationInfoFrame(const QString& probeNumber,

@@ -58,6 +58,10 @@ class CCommandFrames
     void BuildDisplaySamplesFrame(std::span<const float, kDisplaySampleCount> samples);
     void BuildDisplayPumpFrame(int on);
     void BuildDisplaySamplingStopFrame();
+    // The low 16 bits of each value, little-endian.
+    void BuildGammaRecordTimingFrame(int delayMinutes, int storeInterval);
+    // Whole seconds; a value outside 0..255 sends 0.
+    void BuildGammaSampleIntervalFrame(float seconds);
 
     // The gamma probe's calibration information: "MWD", the probe number as
     // u16, then the date (u16 year, month, day).
@@ -112,6 +116,32 @@ class CCommandFrames
     Frame<12> m_frmStopSampling{};
     Frame<12> m_frmUsbStart{};    // sent with 00 where the check byte would stand
     Frame<12> m_frmSerialStart{}; // likewise
+
+    // Request frames that the link used to assemble itself, so that every
+    // request takes its bytes from here. Fixed ones are written by the
+    // constructor; they are not among the ready frames that ReadyFrames names.
+    // "Ex" is the extended instrument's variant (one extra data byte 00).
+    Frame<12> m_pingFEx{};
+    Frame<11> m_pingG{};
+    Frame<11> m_pingDepthUnit{};
+    Frame<12> m_realTimeFEx{};
+    Frame<11> m_realTimeG{};
+    Frame<11> m_readGammaMemory{};
+    Frame<11> m_clearGammaMemory{};
+    Frame<11> m_readGammaClock{};
+    Frame<11> m_readGammaRecordTiming{};
+    Frame<12> m_readCompensationEx{};
+    Frame<11> m_readGammaCompensation{};
+    Frame<12> m_readProbeInfoEx{};
+    Frame<11> m_readWorkingTime{};
+    Frame<11> m_readGammaCalibrationInfo{};
+    Frame<11> m_readGammaSampleInterval{};
+    Frame<11> m_readDepthSensors{};
+    Frame<11> m_reverseDrawworks{};
+    Frame<11> m_resetDepthCounter{};
+    // Filled by their builders.
+    Frame<15> m_gammaRecordTiming{};
+    Frame<12> m_gammaSampleInterval{};
 
   private:
     void BuildRangeFrame(Frame<23>& frame, float upper, float lower);

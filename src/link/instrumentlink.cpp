@@ -2,14 +2,11 @@
 
 #include "link/linkmodel.h"
 #include "link/commandframes.h"
-#include "base/deviceframe.h"
 #include "link/framefinder.h"
 
-#include <QDateTime>
 #include <QThread>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,45 +16,30 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Request = CInstrumentLink::Request;
 
+const SystemClock kSystemClock{};
+
 constexpr int kSerialCycleMs = 50;
 constexpr std::size_t kUsbReadSize = 200;
 constexpr int kUsbReadWaitMs = 400;
-
-Bytes Frame(std::uint8_t address, std::uint8_t sub, std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
-{
-    return BuildDeviceFrame(address, sub, command, std::span<const std::uint8_t>(data.begin(), data.size()));
-}
-Bytes F(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
-{
-    return Frame(kAddrInstrument, kSubDirectional, command, data);
-}
-Bytes G(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
-{
-    return Frame(kAddrInstrument, kSubGamma, command, data);
-}
-Bytes D(std::uint8_t command)
-{
-    return Frame(kAddrDisplay, kSubDirectional, command);
-}
-Bytes U(std::uint8_t command)
-{
-    return Frame(kAddrDepthUnit, kSubDirectional, command);
-}
-Bytes P(std::uint8_t command, std::initializer_list<std::uint8_t> data = {})
-{
-    return Frame(kAddrProbe, kSubProbe, command, data);
-}
 
 Bytes Copy(std::span<const std::uint8_t> frame)
 {
     return Bytes(frame.begin(), frame.end());
 }
 
-std::vector<Bytes> NonEmpty(Bytes frame)
+// One variant of a request: its table frame, written when its device answered.
+struct Variant {
+    bool present;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The frames of the present variants, in the given order.
+std::vector<Bytes> Present(std::initializer_list<Variant> variants)
 {
     std::vector<Bytes> frames;
-    if (!frame.empty())
-        frames.push_back(std::move(frame));
+    for (const Variant& v : variants)
+        if (v.present)
+            frames.push_back(Copy(v.bytes));
     return frames;
 }
 
@@ -111,7 +93,8 @@ constexpr GroupOrder kSerialGroups[] = {
 } // namespace
 
 CInstrumentLink::CInstrumentLink(LinkModel& app)
-    : m_app(app), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_usb(std::make_shared<NoUsbAdapter>())
+    : m_app(app), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), m_usb(std::make_shared<NoUsbAdapter>()),
+      m_clock(&kSystemClock)
 {
     InitSlots();
 }
@@ -256,6 +239,11 @@ std::optional<ReceivedFrame> CInstrumentLink::FindAnswer()
 void CInstrumentLink::SetSerialPortFactory(SerialPortFactory factory)
 {
     m_portFactory = std::move(factory);
+}
+
+void CInstrumentLink::SetClock(const IClock* clock)
+{
+    m_clock = clock ? clock : &kSystemClock;
 }
 
 void CInstrumentLink::SetUsbAdapter(std::shared_ptr<IUsbAdapter> adapter)
@@ -427,68 +415,66 @@ void CInstrumentLink::Serve(std::span<const Request> order, bool usb)
 
 void CInstrumentLink::PingProbe()
 {
-    Raise(Request::PingProbe, {P(0x04)});
+    Raise(Request::PingProbe, {Copy(Frames().m_frmPingProbe)});
 }
 
 void CInstrumentLink::PingChannelF()
 {
-    Raise(Request::PingChannelF, {F(0x00)});
+    Raise(Request::PingChannelF, {Copy(Frames().m_frmPingF)});
 }
 
 void CInstrumentLink::PingChannelFEx()
 {
-    Raise(Request::PingChannelFEx, {F(0x00, {0x00})});
+    Raise(Request::PingChannelFEx, {Copy(Frames().m_pingFEx)});
 }
 
 void CInstrumentLink::PingChannelG()
 {
-    Raise(Request::PingChannelG, {G(0x00)});
+    Raise(Request::PingChannelG, {Copy(Frames().m_pingG)});
 }
 
 void CInstrumentLink::PingDepthUnit()
 {
-    Raise(Request::PingDepthUnit, {U(0x00)});
+    Raise(Request::PingDepthUnit, {Copy(Frames().m_pingDepthUnit)});
 }
 
 void CInstrumentLink::SendDisplayHandshake(int step)
 {
     m_nHandshakeStep = step;
-    Bytes frame;
+    CCommandFrames& frames = Frames();
+    std::vector<Bytes> written;
     switch (step) {
-    case 1: frame = D(0x00); break;
+    case 1: written.push_back(Copy(frames.m_frmDisplayPing)); break;
     case 2:
-        Frames().BuildDisplayClockFrame(QDateTime::currentDateTime());
-        frame = Copy(Frames().m_frmDisplayClock);
+        frames.BuildDisplayClockFrame(m_clock->Now());
+        written.push_back(Copy(frames.m_frmDisplayClock));
         break;
-    case 3: frame = D(0x04); break;
+    case 3: written.push_back(Copy(frames.m_frmDisplayStatus)); break;
     case 4:
-        Frames().BuildDefaultDisplayRangeFrame();
-        frame = Copy(Frames().m_frmDisplayDefaultRange);
+        frames.BuildDefaultDisplayRangeFrame();
+        written.push_back(Copy(frames.m_frmDisplayDefaultRange));
         break;
     default: break;
     }
-    std::vector<Bytes> frames;
-    if (!frame.empty())
-        frames.push_back(std::move(frame));
-    Raise(Request::DisplayHandshake, std::move(frames));
+    Raise(Request::DisplayHandshake, std::move(written));
 }
 
 void CInstrumentLink::TestProcessorLink(QObject* wnd)
 {
     m_hLinkTestWnd = wnd;
-    Raise(Request::TestProcessorLink, {F(0x00)});
+    Raise(Request::TestProcessorLink, {Copy(Frames().m_frmPingF)});
 }
 
 void CInstrumentLink::TestDisplayLink(QObject* wnd)
 {
     m_hLinkTestWnd = wnd;
-    Raise(Request::TestDisplayLink, {D(0x00)});
+    Raise(Request::TestDisplayLink, {Copy(Frames().m_frmDisplayPing)});
 }
 
 void CInstrumentLink::TestProbeLink(QObject* wnd)
 {
     m_hLinkTestWnd = wnd;
-    Raise(Request::TestProbeLink, {P(0x04)});
+    Raise(Request::TestProbeLink, {Copy(Frames().m_frmPingProbe)});
 }
 
 void CInstrumentLink::StartRealTimeData(QObject* dialWnd, QObject* paneWnd, const std::uint8_t* coefficients)
@@ -496,21 +482,11 @@ void CInstrumentLink::StartRealTimeData(QObject* dialWnd, QObject* paneWnd, cons
     m_hRealTimeWnd1 = dialWnd;
     m_hRealTimeWnd2 = paneWnd;
     m_pCoefficients = coefficients;
-    Bytes plain, extended, gamma;
-    if (m_app.m_bDirChannelAnswered)
-        plain = F(0x19);
-    if (m_app.m_bDirChannelExAnswered)
-        extended = F(0x19, {0x00});
-    if (m_app.m_bGammaChannelAnswered)
-        gamma = G(0x19);
-    std::vector<Bytes> serial, usb;
-    for (Bytes* b : {&plain, &extended, &gamma})
-        if (!b->empty())
-            serial.push_back(*b);
-    for (Bytes* b : {&extended, &plain, &gamma})
-        if (!b->empty())
-            usb.push_back(*b);
-    Raise(Request::RealTimeData, std::move(serial), std::move(usb));
+    const CCommandFrames& frames = Frames();
+    const Variant plain{m_app.m_bDirChannelAnswered != 0, frames.m_frmRealTimeF};
+    const Variant extended{m_app.m_bDirChannelExAnswered != 0, frames.m_realTimeFEx};
+    const Variant gamma{m_app.m_bGammaChannelAnswered != 0, frames.m_realTimeG};
+    Raise(Request::RealTimeData, Present({plain, extended, gamma}), Present({extended, plain, gamma}));
 }
 
 void CInstrumentLink::StopRealTimeData()
@@ -525,36 +501,35 @@ void CInstrumentLink::ReadProbeMemory(QObject* wnd, const std::uint8_t* coeffici
     m_nDownloadMode = 1;
     m_hProbeHistoryWnd = wnd;
     m_pCoefficients = coefficients;
-    Raise(Request::ReadProbeMemory, {F(0x03)});
+    Raise(Request::ReadProbeMemory, {Copy(Frames().m_frmReadProbeMemory)});
 }
 
 void CInstrumentLink::ReadGammaMemory(QObject* wnd)
 {
     m_hGammaHistoryWnd = wnd;
     m_nDownloadMode = 2;
-    Raise(Request::ReadGammaMemory, {G(0x03)});
+    Raise(Request::ReadGammaMemory, {Copy(Frames().m_readGammaMemory)});
 }
 
 void CInstrumentLink::ClearGammaMemory(QObject* wnd)
 {
     m_hGammaHistoryWnd = wnd;
-    Raise(Request::ClearGammaMemory, {G(0x02)});
+    Raise(Request::ClearGammaMemory, {Copy(Frames().m_clearGammaMemory)});
 }
 
 void CInstrumentLink::ClearProbeMemory(QObject* wnd)
 {
     m_hProbeHistoryWnd = wnd;
-    Raise(Request::ClearProbeMemory, {F(0x02, {0xFF, 0xD8, 0x07})});
+    Raise(Request::ClearProbeMemory, {Copy(Frames().m_frmClearProbeMemory)});
 }
 
 void CInstrumentLink::WriteSequences(QObject* wnd)
 {
     m_hProbeModeWnd = wnd;
     // Sequences 5 and 6 follow from the answer handler, out of the same table.
-    Bytes first;
-    if (Frames().BuildSequenceFrames(m_app.m_seqTables))
-        first = Copy(Frames().m_frmSequence[0]);
-    Raise(Request::WriteSequences, NonEmpty(std::move(first)));
+    CCommandFrames& frames = Frames();
+    const bool built = frames.BuildSequenceFrames(m_app.m_seqTables);
+    Raise(Request::WriteSequences, Present({{built, frames.m_frmSequence[0]}}));
 }
 
 void CInstrumentLink::WriteWorkParameters(QObject* wnd)
@@ -574,7 +549,7 @@ void CInstrumentLink::WriteProbeMode(QObject* wnd)
 void CInstrumentLink::ReadSequences(QObject* wnd)
 {
     m_hProbeModeWnd = wnd;
-    Raise(Request::ReadSequences, {F(0x11, {0x04})});
+    Raise(Request::ReadSequences, {Copy(Frames().m_frmReadSequence[0])});
 }
 
 void CInstrumentLink::ReadWorkParameters(QObject* wnd)
@@ -587,7 +562,7 @@ void CInstrumentLink::ReadWorkParameters(QObject* wnd)
 void CInstrumentLink::ReadProbeClock(QObject* wnd)
 {
     m_hProbeClockWnd = wnd;
-    Raise(Request::ReadProbeClock, {F(0x21, {0x00})});
+    Raise(Request::ReadProbeClock, {Copy(Frames().m_frmReadProbeClock)});
 }
 
 void CInstrumentLink::CancelReadProbeClock()
@@ -608,7 +583,7 @@ void CInstrumentLink::SetProbeClock(QObject* wnd)
 void CInstrumentLink::ReadGammaClock(QObject* wnd)
 {
     m_hGammaClockWnd = wnd;
-    Raise(Request::ReadGammaClock, {G(0x21)});
+    Raise(Request::ReadGammaClock, {Copy(Frames().m_readGammaClock)});
 }
 
 void CInstrumentLink::CancelReadGammaClock()
@@ -636,51 +611,48 @@ void CInstrumentLink::WriteProbeRecordTiming(QObject* wnd)
 void CInstrumentLink::ReadProbeRecordTiming(QObject* wnd)
 {
     m_hProbeHistoryWnd = wnd;
-    Raise(Request::ReadProbeRecordTiming, {F(0x04)});
+    Raise(Request::ReadProbeRecordTiming, {Copy(Frames().m_frmReadProbeRecordTiming)});
 }
 
 void CInstrumentLink::WriteGammaRecordTiming(QObject* wnd)
 {
     m_hGammaTimingWnd = wnd;
-    const auto delay = static_cast<std::uint16_t>(m_app.m_nGammaDelayMinutes);
-    const auto interval = static_cast<std::uint16_t>(m_app.m_nGammaStoreInterval);
-    Raise(Request::WriteGammaRecordTiming,
-          {G(0x05, {static_cast<std::uint8_t>(delay), static_cast<std::uint8_t>(delay >> 8),
-                    static_cast<std::uint8_t>(interval), static_cast<std::uint8_t>(interval >> 8)})});
+    Frames().BuildGammaRecordTimingFrame(m_app.m_nGammaDelayMinutes, m_app.m_nGammaStoreInterval);
+    Raise(Request::WriteGammaRecordTiming, {Copy(Frames().m_gammaRecordTiming)});
 }
 
 void CInstrumentLink::ReadGammaRecordTiming(QObject* wnd)
 {
     m_hGammaTimingWnd = wnd;
-    Raise(Request::ReadGammaRecordTiming, {G(0x04)});
+    Raise(Request::ReadGammaRecordTiming, {Copy(Frames().m_readGammaRecordTiming)});
 }
 
 void CInstrumentLink::StartProbePulseTest(QObject* wnd)
 {
     m_hPulseTestWnd = wnd;
-    Raise(Request::StartPulseTest, {P(0x01)});
+    Raise(Request::StartPulseTest, {Copy(Frames().m_frmStartPulseTest)});
 }
 
 void CInstrumentLink::StopProbePulseTest()
 {
-    Raise(Request::StopPulseTest, {P(0x01, {0x00})});
+    Raise(Request::StopPulseTest, {Copy(Frames().m_frmStopPulseTest)});
 }
 
 void CInstrumentLink::StartProbeSampling(QObject* wnd)
 {
     m_hSamplingWnd = wnd;
-    Raise(Request::StartSampling, {P(0x02)});
+    Raise(Request::StartSampling, {Copy(Frames().m_frmStartSampling)});
 }
 
 void CInstrumentLink::StopProbeSampling()
 {
-    Raise(Request::StopSampling, {P(0x02, {0x00})});
+    Raise(Request::StopSampling, {Copy(Frames().m_frmStopSampling)});
 }
 
 void CInstrumentLink::StartFlowTest(QObject* wnd)
 {
     m_hFlowTestWnd = wnd;
-    Raise(Request::FlowTest, {F(0x20, {0x00})});
+    Raise(Request::FlowTest, {Copy(Frames().m_frmFlowTest)});
 }
 
 void CInstrumentLink::StopFlowTest()
@@ -703,85 +675,70 @@ void CInstrumentLink::SignalSamplingAck()
 
 void CInstrumentLink::ReadCompensationFile()
 {
-    Bytes plain, extended;
-    if (m_app.m_bDirChannelAnswered) {
-        plain = F(0x31);
-        plain.insert(plain.end(), {0x00, 0x00}); // written as 13 bytes
-    }
-    if (m_app.m_bDirChannelExPresent)
-        extended = F(0x31, {0x00});
-    std::vector<Bytes> serial, usb;
-    for (Bytes* b : {&plain, &extended})
-        if (!b->empty())
-            serial.push_back(*b);
-    for (Bytes* b : {&extended, &plain})
-        if (!b->empty())
-            usb.push_back(*b);
-    Raise(Request::CompensationFile, std::move(serial), std::move(usb));
+    const CCommandFrames& frames = Frames();
+    // The plain frame goes out as 13 bytes, two 00 bytes after its check byte.
+    const Variant plain{m_app.m_bDirChannelAnswered != 0, frames.m_frmReadCompensation};
+    const Variant extended{m_app.m_bDirChannelExPresent != 0, frames.m_readCompensationEx};
+    Raise(Request::CompensationFile, Present({plain, extended}), Present({extended, plain}));
 }
 
 void CInstrumentLink::ReadGammaCompensation(QObject* wnd)
 {
     m_hGammaCompWnd = wnd;
-    Raise(Request::GammaCompensation, {G(0x31)});
+    Raise(Request::GammaCompensation, {Copy(Frames().m_readGammaCompensation)});
 }
 
 void CInstrumentLink::ReadProbeInfo(QObject* wnd)
 {
     m_hProbeInfoWnd = wnd;
-    std::vector<Bytes> frames;
-    if (m_app.m_bDirChannelAnswered)
-        frames.push_back(F(0x32));
-    if (m_app.m_bDirChannelExAnswered)
-        frames.push_back(F(0x32, {0x00}));
-    Raise(Request::ProbeInfo, std::move(frames));
+    const CCommandFrames& frames = Frames();
+    Raise(Request::ProbeInfo, Present({{m_app.m_bDirChannelAnswered != 0, frames.m_frmReadProbeInfo},
+                                       {m_app.m_bDirChannelExAnswered != 0, frames.m_readProbeInfoEx}}));
 }
 
 void CInstrumentLink::ReadProbeWorkingTime()
 {
-    Raise(Request::WorkingTime, {F(0x33)}, {});
+    Raise(Request::WorkingTime, {Copy(Frames().m_readWorkingTime)}, {});
 }
 
 void CInstrumentLink::ReadGammaCalibrationInfo(QObject* wnd)
 {
     m_hGammaInfoWnd = wnd;
     // Over USB the frame goes out only to a gamma channel that answered.
-    std::vector<Bytes> usb;
-    if (m_app.m_bGammaChannelAnswered)
-        usb.push_back(G(0x32));
-    Raise(Request::GammaCalibrationInfo, {G(0x32)}, std::move(usb));
+    const Variant frame{true, Frames().m_readGammaCalibrationInfo};
+    Raise(Request::GammaCalibrationInfo, Present({frame}),
+          Present({{m_app.m_bGammaChannelAnswered != 0, frame.bytes}}));
 }
 
 void CInstrumentLink::ReadGammaSampleInterval(QObject* wnd)
 {
     m_hGammaIntervalWnd = wnd;
-    m_writer.Write(G(0x09));
+    m_writer.Write(Frames().m_readGammaSampleInterval);
 }
 
 void CInstrumentLink::WriteGammaSampleInterval(QObject* wnd, float seconds)
 {
     m_hGammaIntervalWnd = wnd;
-    const float whole = std::trunc(seconds);
-    const auto byte = static_cast<std::uint8_t>(whole >= 0.0f && whole <= 255.0f ? whole : 0.0f);
-    m_writer.Write(G(0x08, {byte}));
+    Frames().BuildGammaSampleIntervalFrame(seconds);
+    m_writer.Write(Frames().m_gammaSampleInterval);
 }
 
 void CInstrumentLink::ReadDepthSensors(QObject* wnd)
 {
     m_hDepthSensorWnd = wnd;
-    Raise(Request::DepthSensors, {U(0x01)});
+    Raise(Request::DepthSensors, {Copy(Frames().m_readDepthSensors)});
 }
 
 void CInstrumentLink::ReverseDrawworks(QObject* wnd)
 {
     m_hDepthCommandWnd = wnd;
-    Raise(Request::ReverseDrawworks, {U(0x02)});
+    Raise(Request::ReverseDrawworks, {Copy(Frames().m_reverseDrawworks)});
 }
 
 void CInstrumentLink::ResetDepthCounter(QObject* wnd)
 {
     m_hDepthCommandWnd = wnd;
-    Raise(Request::ResetDepthCounter, {U(0x03)});
+    Raise(Request::ResetDepthCounter, {Copy(Frames().m_resetDepthCounter)});
 }
 
 void CInstrumentLink::SendDisplayMessage(const QString& text, int kind, QObject* wnd)
@@ -790,10 +747,11 @@ void CInstrumentLink::SendDisplayMessage(const QString& text, int kind, QObject*
     m_strDisplayText = text;
     m_nDisplayTextKind = kind;
     m_hDisplayTextWnd = wnd;
-    Frames().BuildDisplayTextFrame(text, kind);
-    Bytes frame;
-    if (Frames().m_pDisplayText)
-        frame = *Frames().m_pDisplayText;
-    Frames().FreeDisplayTextFrame();
-    Raise(Request::DisplayMessage, NonEmpty(std::move(frame)));
+    CCommandFrames& frames = Frames();
+    frames.BuildDisplayTextFrame(text, kind);
+    std::vector<Bytes> written;
+    if (frames.m_pDisplayText)
+        written.push_back(*frames.m_pDisplayText);
+    frames.FreeDisplayTextFrame();
+    Raise(Request::DisplayMessage, std::move(written));
 }

@@ -16,6 +16,7 @@
 //   Idle --Open("USB")---> USB thread: start frame -> cycle: read <= 200 bytes
 //     (<= 400 ms); data: dispatch one frame; none: write every flagged request
 //   Running --Close()--> stop flag, bridge cancelled, thread joined --> Idle
+#include "base/clock.h"
 #include "link/framewriter.h"
 #include "link/linkbridge.h"
 #include "base/messages.h"
@@ -84,6 +85,9 @@ public:
     void SetFrameDispatch(LinkFrameFinder finder, LinkFrameHandler handler);
     void SetSerialPortFactory(SerialPortFactory factory);
     void SetUsbAdapter(std::shared_ptr<IUsbAdapter> adapter);
+    // The time the display handshake sends; the system clock unless a test fixes it.
+    // The clock must outlive the link.
+    void SetClock(const IClock* clock);
 
     // Writes one whole frame now, from either thread: reply handlers' follow-up
     // frames, the display frames of the user interface, the gamma requests that
@@ -255,4 +259,5 @@ private:
     LinkFrameHandler m_handler;
     SerialPortFactory m_portFactory;
     std::shared_ptr<IUsbAdapter> m_usb;
+    const IClock* m_clock;
 };

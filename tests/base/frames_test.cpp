@@ -24,52 +24,21 @@ struct RequestCase {
 constexpr std::uint8_t F = kSubDirectional, G = kSubGamma;
 constexpr std::uint8_t I = kAddrInstrument, D = kAddrDisplay, U = kAddrDepthUnit, P = kAddrProbe;
 
-// Every request frame the link writes, as the devices expect it.
+// The layout by address, sub-address and data length; every request frame the
+// link writes is checked where it writes it (tests/link/requests_test.cpp).
 const RequestCase kRequests[] = {
-    {"ping probe", P, kSubProbe, 0x04, "", "E0 00 04 00 E4"},
-    {"ping F", I, F, 0x00, "", "01 46 00 00 47"},
-    {"ping F extended", I, F, 0x00, "00", "01 46 00 01 00 46"},
-    {"ping G", I, G, 0x00, "", "01 47 00 00 46"},
-    {"ping depth unit", U, F, 0x00, "", "41 46 00 00 07"},
-    {"display ping", D, F, 0x00, "", "40 46 00 00 06"},
-    {"display status", D, F, 0x04, "", "40 46 04 00 02"},
-    {"real time F", I, F, 0x19, "", "01 46 19 00 5E"},
-    {"real time F extended", I, F, 0x19, "00", "01 46 19 01 00 5F"},
-    {"real time G", I, G, 0x19, "", "01 47 19 00 5F"},
-    {"read probe memory", I, F, 0x03, "", "01 46 03 00 44"},
-    {"read gamma memory", I, G, 0x03, "", "01 47 03 00 45"},
-    {"clear gamma memory", I, G, 0x02, "", "01 47 02 00 44"},
-    {"clear probe memory", I, F, 0x02, "FF D8 07", "01 46 02 03 FF D8 07 66"},
-    {"read sequence 4", I, F, 0x11, "04", "01 46 11 01 04 53"},
-    {"read sequence 5", I, F, 0x11, "05", "01 46 11 01 05 52"},
-    {"read sequence 6", I, F, 0x11, "06", "01 46 11 01 06 51"},
-    {"read probe clock", I, F, 0x21, "00", "01 46 21 01 00 67"},
-    {"read gamma clock", I, G, 0x21, "", "01 47 21 00 67"},
-    {"read probe record timing", I, F, 0x04, "", "01 46 04 00 43"},
-    {"write gamma record timing", I, G, 0x05, "3C 00 0C 00", "01 47 05 04 3C 00 0C 00 77"},
-    {"read gamma record timing", I, G, 0x04, "", "01 47 04 00 42"},
-    {"start pulse test", P, kSubProbe, 0x01, "", "E0 00 01 00 E1"},
-    {"stop pulse test", P, kSubProbe, 0x01, "00", "E0 00 01 01 00 E0"},
-    {"start sampling", P, kSubProbe, 0x02, "", "E0 00 02 00 E2"},
-    {"stop sampling", P, kSubProbe, 0x02, "00", "E0 00 02 01 00 E3"},
-    {"flow test", I, F, 0x20, "00", "01 46 20 01 00 66"},
-    {"read compensation", I, F, 0x31, "", "01 46 31 00 76"},
-    {"read compensation extended", I, F, 0x31, "00", "01 46 31 01 00 77"},
-    {"read gamma compensation", I, G, 0x31, "", "01 47 31 00 77"},
-    {"read probe info", I, F, 0x32, "", "01 46 32 00 75"},
-    {"read probe info extended", I, F, 0x32, "00", "01 46 32 01 00 74"},
-    {"read working time", I, F, 0x33, "", "01 46 33 00 74"},
-    {"read gamma calibration info", I, G, 0x32, "", "01 47 32 00 74"},
-    {"read gamma sample interval", I, G, 0x09, "", "01 47 09 00 4F"},
-    {"write gamma sample interval 16.9 s", I, G, 0x08, "10", "01 47 08 01 10 5F"},
-    {"read depth sensors", U, F, 0x01, "", "41 46 01 00 06"},
-    {"reverse drawworks", U, F, 0x02, "", "41 46 02 00 05"},
-    {"reset depth counter", U, F, 0x03, "", "41 46 03 00 04"},
+    {"probe, no data", P, kSubProbe, 0x04, "", "E0 00 04 00 E4"},
+    {"directional channel, one data byte", I, F, 0x00, "00", "01 46 00 01 00 46"},
+    {"gamma channel", I, G, 0x00, "", "01 47 00 00 46"},
+    {"depth unit", U, F, 0x03, "", "41 46 03 00 04"},
+    {"display", D, F, 0x04, "", "40 46 04 00 02"},
+    {"three data bytes", I, F, 0x02, "FF D8 07", "01 46 02 03 FF D8 07 66"},
+    {"four data bytes", I, G, 0x05, "3C 00 0C 00", "01 47 05 04 3C 00 0C 00 77"},
 };
 
 } // namespace
 
-TEST(DeviceFrame, BuildsEveryRequestFrameByteForByte)
+TEST(DeviceFrame, BuildsFramesByteForByte)
 {
     for (const RequestCase& c : kRequests) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,6 @@
-// The command-frame table: fixed frames, builders and the frames tool.
+// The command-frame table: what its builders do beyond the frames that the
+// request operations write (those are checked through the link in
+// requests_test), and the frames tool.
 #include "base/defaulttables.h"
 #include "base/gbk.h"
 #include "link/commandframes.h"
@@ -40,7 +42,7 @@ struct ReadyCase {
     QString expected; // whole frame
 };
 
-// Every fixed frame and pattern, by member name.
+// What `hxmwd-tool frames` lists: every fixed frame and pattern, by member name.
 std::vector<ReadyCase> ReadyCases()
 {
     const QString P = kPreamble;
@@ -74,14 +76,6 @@ std::vector<ReadyCase> ReadyCases()
     };
 }
 
-std::map<QString, QString> ReadyFramesOf(const CCommandFrames& frames)
-{
-    std::map<QString, QString> out;
-    for (const auto& f : frames.ReadyFrames())
-        out[QString::fromLatin1(f.name)] = Hex(f.bytes);
-    return out;
-}
-
 SequenceTable Table(std::initializer_list<SequenceEntry> entries)
 {
     SequenceTable t;
@@ -97,26 +91,7 @@ SequenceEntry Entry(const char* name, int digits, int repeat, const char* verify
     return SequenceEntry{QString::fromUtf8(name), 0, digits, repeat, QString::fromUtf8(verify)};
 }
 
-ClockFields Clock20120305()
-{
-    return ClockFields{2012, 3, 5, 14, 7, 9};
-}
-
 } // namespace
-
-TEST(CommandFrames, ConstructorWritesEveryFixedFrameByteForByte)
-{
-    const auto ready = ReadyFramesOf(g_commandFrames);
-    for (const ReadyCase& c : ReadyCases()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(ready.count(c.name));
-        EXPECT_EQ(ready.at(c.name), c.expected);
-    }
-    EXPECT_EQ(ready.size(), ReadyCases().size());
-    // The named members themselves, as the link writes them.
-    EXPECT_EQ(Hex(g_commandFrames.m_frmSerialStart), kPreamble + "E0 00 00 01 00 00");
-    EXPECT_EQ(Hex(g_commandFrames.m_frmReadSequence[2]), kPreamble + "01 46 11 01 06 51");
-}
 
 TEST(CommandFrames, BuilderBuffersStartZero)
 {
@@ -133,9 +108,7 @@ TEST(CommandFrames, SequenceFramesOfTheDefaultTables)
 {
     CCommandFrames frames;
     ASSERT_TRUE(frames.BuildSequenceFrames(DefaultSequenceTables()));
-    // Table 1: toolface, 2 digits, six times.
-    EXPECT_EQ(Hex(frames.m_frmSequence[0]), kPreamble + "01 46 12 25 04 00 01 12 25 " + Zeros(31) + " 36 74");
-    // Table 3: data byte 36 is the running fold 59, not the plain XOR 5A; the
+    // Table 3 (sequence 6, written by the answer handler): data byte 36 is the running fold 59, not the plain XOR 5A; the
     // item bytes are followed by 21 zero bytes, the frame staying 48 long.
     EXPECT_EQ(Hex(frames.m_frmSequence[2]),
               kPreamble + "01 46 12 25 06 00 06 10 40 11 40 15 40 1F 20 20 20 17 20 " + Zeros(21) + " 59 75");
@@ -210,13 +183,6 @@ TEST(CommandFrames, SequenceTableBeyondSixteenItemsIsRefused)
 TEST(CommandFrames, WorkParameterFrames)
 {
     CCommandFrames frames;
-    frames.BuildWorkParameterFrame(DefaultDecodeSettings());
-    // The check byte covers only the address through data byte 19 (the full span would give 4A).
-    EXPECT_EQ(
-        Hex(frames.m_frmWorkParameters),
-        kPreamble +
-            "01 46 14 19 00 01 01 04 05 06 19 10 06 A0 0F B8 0B 00 00 00 41 00 00 80 3F 00 00 00 EA 9F");
-
     struct Case {
         const char* what;
         DecodeSettings settings;
@@ -255,39 +221,13 @@ TEST(CommandFrames, WorkParameterFrames)
         const auto& f = frames.m_frmWorkParameters;
         EXPECT_EQ(f[10 + c.dataByte], c.expected);
         EXPECT_EQ(f[34], FrameChecksum(std::span(f).subspan(11, 23)));
+        // The check byte covers only the address through data byte 19.
         EXPECT_EQ(f[35], FrameChecksum(std::span(f).subspan(6, 24)));
     }
 }
 
-TEST(CommandFrames, SettingsAndClockFramesByteForByte)
+TEST(CommandFrames, GammaCalibrationInfoFrame)
 {
-    CCommandFrames frames;
-    frames.BuildProbeModeFrame(2);
-    frames.BuildReadWorkParameterFrame(2);
-    frames.BuildProbeRecordTimingFrame(30, 10);
-    frames.BuildProbeClockFrame(Clock20120305());
-    frames.BuildGammaClockFrame(Clock20120305());
-    frames.BuildDisplayClockFrame(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
-
-    struct Case {
-        const char* what;
-        std::span<const std::uint8_t> frame;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"probe mode", frames.m_frmWriteProbeMode, "01 46 17 01 02 53"},
-        {"read work parameters", frames.m_frmReadWorkParameters, "01 46 15 01 02 51"},
-        {"record timing", frames.m_frmProbeRecordTiming,
-         "01 46 05 20 4A 24 4A 24 4A 24 8A 02 8A 02 8A 02 FF FF FF FF 1E 00 1E 00 1E 00 0A 00 0A 00 0A 00 "
-         "D8 07 00 81 CE"},
-        {"probe clock", frames.m_frmProbeClock, "01 46 0E 09 06 DC 07 12 03 05 14 07 09 93"},
-        {"gamma clock", frames.m_frmGammaClock, "01 47 0E 06 12 03 05 14 07 09 40"},
-        {"display clock", frames.m_frmDisplayClock, "40 46 07 08 DC 07 03 05 8D C6 00 00 9F"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Hex(c.frame), kPreamble + c.expected);
-    }
     const auto info = CCommandFrames::GammaCalibrationInfoFrame(QStringLiteral("1234"), QDate(2012, 3, 5));
     EXPECT_EQ(Hex(info), kPreamble + "01 47 32 09 4D 57 44 D2 04 DC 07 03 05 28");
 }
@@ -295,15 +235,12 @@ TEST(CommandFrames, SettingsAndClockFramesByteForByte)
 TEST(CommandFrames, DisplayFramesByteForByte)
 {
     CCommandFrames frames;
-    frames.BuildDefaultDisplayRangeFrame();
-    frames.BuildDisplayRangeFrame(400.0f, -20.0f);
+    frames.BuildDisplayRangeFrame(10.0f, -2.5f);
     frames.BuildDisplayValueFrame(2, 12.5f, 0x107);
     frames.BuildDisplayPumpFrame(1);
     frames.BuildDisplaySamplingStopFrame();
 
-    EXPECT_EQ(Hex(frames.m_frmDisplayDefaultRange),
-              kPreamble + "40 46 05 0C 01 12 00 00 C8 43 00 00 A0 C1 00 00 F6");
-    EXPECT_EQ(frames.m_frmDisplayRange, frames.m_frmDisplayDefaultRange);
+    EXPECT_EQ(Hex(frames.m_frmDisplayRange), kPreamble + "40 46 05 0C 01 12 00 00 20 41 00 00 20 C0 00 00 9D");
     EXPECT_EQ(Hex(frames.m_frmDisplayValue), kPreamble + "40 46 0C 06 07 02 00 00 48 41 00");
     EXPECT_EQ(Hex(frames.m_frmDisplayPump), kPreamble + "40 46 14 01 01 12");
     frames.BuildDisplayPumpFrame(0);
@@ -323,19 +260,12 @@ TEST(CommandFrames, DisplayFramesByteForByte)
               kPreamble + "40 46 08 29 00 00 00 80 3F " + Zeros(32) + " 00 00 00 C0 58");
 }
 
-TEST(CommandFrames, DisplayTextFrame)
+TEST(CommandFrames, DisplayTextFrameLivesUntilFreed)
 {
     CCommandFrames frames;
     frames.BuildDisplayTextFrame(QStringLiteral("abc"), 3);
     ASSERT_NE(frames.m_pDisplayText, nullptr);
-    EXPECT_EQ(toHex(*frames.m_pDisplayText), kPreamble + "40 46 06 06 03 00 61 62 63 00 65");
-
-    // Double-byte characters count two; the kind is cut to its low byte.
-    frames.BuildDisplayTextFrame(QString::fromUtf8("井斜"), 0x105);
-    EXPECT_EQ(toHex(*frames.m_pDisplayText),
-              kPreamble + "40 46 06 07 05 00 BE AE D0 B1 00 " +
-                  QString::asprintf("%02X", 0x40 ^ 0x46 ^ 0x06 ^ 0x07 ^ 0x05 ^ 0xBE ^ 0xAE ^ 0xD0 ^ 0xB1));
-
+    EXPECT_EQ(frames.m_pDisplayText->size(), 17u);
     frames.FreeDisplayTextFrame();
     EXPECT_EQ(frames.m_pDisplayText, nullptr);
 }
