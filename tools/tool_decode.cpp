@@ -28,7 +28,7 @@ class ValuePrinter : public QObject, public KoraMessageTarget
     {
         if (msg != WM_DECODED_VALUE || wParam == 0)
             return 0;
-        const auto* v = reinterpret_cast<const DecodedParam*>(wParam);
+        const DecodedParam* v = KoraWParam<WM_DECODED_VALUE>(wParam);
         const int error = m_app.m_bPulseError == 1 ? 1 : 0;
         m_app.m_bPulseError = 0;
         std::printf("%ld\t%d\t%.4f\t%.4f\t%d\n", m_nLine, static_cast<int>(v->ParamId),

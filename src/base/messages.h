@@ -8,20 +8,51 @@
 // user-interface thread and waits there (linkbridge.h), so pointers passed in
 // wParam/lParam stay valid for the whole handling, as they always have.
 //
-// The six list-control messages registered by name live in kora/registeredmessage.h.
+// The six list-control messages registered by name live in base/registeredmessage.h.
+//
+// A message whose wParam or lParam carries a pointer names the pointee right
+// below its number (KoraPayload), and both ends convert through it:
+//   SendKoraMessage<WM_HISTORY_RECORD>(wnd, &sample, number);
+//   const HistorySample* sample = KoraWParam<WM_HISTORY_RECORD>(wParam);
+// Asking for a pointer where the message carries a number, or for another
+// type than the one named, does not compile. The types are only declared here.
 #include <QObject>
 #include <QPointer>
 #include <QtGlobal>
+
+#include <cstdint>
+#include <type_traits>
+
+struct ClockFields;
+struct DecodedParam;
+struct GammaData;
+struct HistorySample;
+struct PressureBlock;
+struct SurveyRawSample;
+struct SurveyRecord;
+struct WaveScale;
+
+// What wParam and lParam point to; void: the parameter is a number.
+template <unsigned Msg> struct KoraPayload {
+    using WParam = void;
+    using LParam = void;
+};
+template <class W, class L = void> struct KoraPointers {
+    using WParam = W;
+    using LParam = L;
+};
 
 constexpr unsigned WM_USER = 0x0400;
 
 // --- Sent by the link (answers to requests) ---
 // wParam &SurveyRawSample (0 for packet type 4); lParam &SurveyRecord. To the real-time windows.
 constexpr unsigned WM_SURVEY_RECORD = WM_USER + 1;
+template <> struct KoraPayload<WM_SURVEY_RECORD> : KoraPointers<SurveyRawSample, SurveyRecord> {};
 // wParam record count (int32); lParam 0. Start of a probe or gamma memory read-out.
 constexpr unsigned WM_HISTORY_COUNT = WM_USER + 2;
 // wParam &HistorySample; lParam record number.
 constexpr unsigned WM_HISTORY_RECORD = WM_USER + 3;
+template <> struct KoraPayload<WM_HISTORY_RECORD> : KoraPointers<HistorySample> {};
 // wParam sequence 4, 5 or 6; lParam 1 echo equal, 0 not.
 constexpr unsigned WM_PROBE_SEQUENCE_WRITTEN = WM_USER + 5;
 // wParam 1 echo equal, 0 not; lParam 0.
@@ -42,8 +73,10 @@ constexpr unsigned WM_RECORD_TIMING_SET = WM_USER + 12;
 constexpr unsigned WM_RECORD_TIMING_READ = WM_USER + 13;
 // wParam &ClockFields (four-digit year); lParam 0.
 constexpr unsigned WM_PROBE_CLOCK_READ = WM_USER + 14;
+template <> struct KoraPayload<WM_PROBE_CLOCK_READ> : KoraPointers<ClockFields> {};
 // wParam &ClockFields (four-digit year); lParam 0.
 constexpr unsigned WM_PROBE_CLOCK_SET = WM_USER + 15;
+template <> struct KoraPayload<WM_PROBE_CLOCK_SET> : KoraPointers<ClockFields> {};
 // wParam switch state byte (1 on, 13 off); lParam 0.
 constexpr unsigned WM_FLOW_SWITCH = WM_USER + 18;
 // wParam 0; lParam 0. To the main window: the serial port could not be opened.
@@ -70,25 +103,31 @@ constexpr unsigned WM_DISPLAY_SAMPLES_ACK = WM_USER + 41;
 constexpr unsigned WM_START_TRANSMIT = WM_USER + 42;
 // wParam &PressureBlock; lParam 0. During the pulse test.
 constexpr unsigned WM_PULSE_TEST_SAMPLES = WM_USER + 100;
+template <> struct KoraPayload<WM_PULSE_TEST_SAMPLES> : KoraPointers<PressureBlock> {};
 // wParam &PressureBlock; lParam 0. While sampling.
 constexpr unsigned WM_PRESSURE_SAMPLES = WM_USER + 101;
+template <> struct KoraPayload<WM_PRESSURE_SAMPLES> : KoraPointers<PressureBlock> {};
 // wParam working time (32-bit count); lParam 0.
 constexpr unsigned WM_PROBE_WORKING_TIME = WM_USER + 106;
 // No payload; the coefficient is in m_fGammaCalibration.
 constexpr unsigned WM_GAMMA_COMPENSATION = WM_USER + 108;
 // wParam &ClockFields (year less 2000); lParam 0.
 constexpr unsigned WM_GAMMA_CLOCK_SET = WM_USER + 109;
+template <> struct KoraPayload<WM_GAMMA_CLOCK_SET> : KoraPointers<ClockFields> {};
 // wParam &ClockFields (year less 2000); lParam 0.
 constexpr unsigned WM_GAMMA_CLOCK_READ = WM_USER + 110;
+template <> struct KoraPayload<WM_GAMMA_CLOCK_READ> : KoraPointers<ClockFields> {};
 // No payload; the texts are in m_strGammaProbeNumber and m_strGammaCalibDate.
 constexpr unsigned WM_GAMMA_CALIBRATION_INFO = WM_USER + 111;
 // No payload. The gamma probe took the calibration information.
 constexpr unsigned WM_GAMMA_CALIBRATION_WRITTEN = WM_USER + 112;
 // wParam &GammaData (the link's record); lParam record number.
 constexpr unsigned WM_GAMMA_HISTORY_RECORD = WM_USER + 113;
+template <> struct KoraPayload<WM_GAMMA_HISTORY_RECORD> : KoraPointers<GammaData> {};
 // wParam pointer to the depth unit's 8 data bytes (int32 encoder count first);
 // lParam pointer to an int holding the 16-bit hook-load value.
 constexpr unsigned WM_DEPTH_SENSORS = WM_USER + 114;
+template <> struct KoraPayload<WM_DEPTH_SENSORS> : KoraPointers<std::uint8_t, int> {};
 // No payload.
 constexpr unsigned WM_DRAWWORKS_REVERSED = WM_USER + 115;
 // No payload.
@@ -97,18 +136,22 @@ constexpr unsigned WM_DEPTH_COUNTER_RESET = WM_USER + 116;
 constexpr unsigned WM_GAMMA_NORMALIZATION_SET = WM_USER + 118;
 // wParam pointer to the float coefficient; lParam 0.
 constexpr unsigned WM_GAMMA_NORMALIZATION = WM_USER + 119;
+template <> struct KoraPayload<WM_GAMMA_NORMALIZATION> : KoraPointers<float> {};
 // No payload.
 constexpr unsigned WM_GAMMA_SAMPLE_INTERVAL_SET = WM_USER + 120;
 // wParam pointer to one byte (seconds); lParam 0.
 constexpr unsigned WM_GAMMA_SAMPLE_INTERVAL = WM_USER + 121;
+template <> struct KoraPayload<WM_GAMMA_SAMPLE_INTERVAL> : KoraPointers<std::uint8_t> {};
 
 // --- Main frame, waveform view and panes ---
 // No payload. The frame resets the dial, gauge and panes.
 constexpr unsigned WM_RESET_DISPLAYS = WM_USER + 4;
 // wParam &WaveScale; lParam 0. To the waveform view.
 constexpr unsigned WM_WAVE_SCALE = WM_USER + 17;
+template <> struct KoraPayload<WM_WAVE_SCALE> : KoraPointers<WaveScale> {};
 // wParam pointer to 10 floats; lParam wave-file line number. Replay to the waveform view.
 constexpr unsigned WM_REPLAY_SAMPLES = WM_USER + 19;
+template <> struct KoraPayload<WM_REPLAY_SAMPLES> : KoraPointers<float> {};
 // No payload. To the waveform view.
 constexpr unsigned WM_RESET_WAVE = WM_USER + 20;
 // wParam compensation block index; lParam 0. Frame to the compensation read-out dialog.
@@ -127,10 +170,13 @@ constexpr unsigned WM_ENABLE_PROBE_BUTTONS = WM_USER + 37;
 constexpr unsigned WM_CLEAR_DECODED_LISTS = WM_USER + 38;
 // wParam pointer to the stick-slip time (float, s); lParam 0. Waveform view to the panes.
 constexpr unsigned WM_STICK_SLIP_TIME = WM_USER + 39;
+template <> struct KoraPayload<WM_STICK_SLIP_TIME> : KoraPointers<float> {};
 // wParam &DecodedParam; lParam pointer to the block's ten scaled samples (kPa) or 0.
 constexpr unsigned WM_DECODED_VALUE = WM_USER + 102;
+template <> struct KoraPayload<WM_DECODED_VALUE> : KoraPointers<DecodedParam, float> {};
 // wParam &GammaData (or 0: redraw only); lParam 0. Decoded-data pane to the gamma panes.
 constexpr unsigned WM_GAMMA_RECORD = WM_USER + 107;
+template <> struct KoraPayload<WM_GAMMA_RECORD> : KoraPointers<GammaData> {};
 
 // --- Depth, probe history and gamma windows among themselves ---
 // wParam row number / table index; lParam 0. History grids to their managers.
@@ -166,3 +212,46 @@ using KoraWnd = QPointer<QObject>;
 // does not implement KoraMessageTarget or is not open, receives nothing (result 0).
 // Must be called on the target's thread; from another thread nothing is sent.
 qintptr SendKoraMessage(QObject* target, unsigned msg, quintptr wParam = 0, qintptr lParam = 0);
+
+// --- Typed payloads (see the top of this file) ---
+
+// The argument a parameter takes: a pointer to its payload, or the plain number.
+template <class Payload, class Number>
+using KoraParamArg = std::conditional_t<std::is_void_v<Payload>, Number, const Payload*>;
+template <unsigned Msg> using KoraWParamArg = KoraParamArg<typename KoraPayload<Msg>::WParam, quintptr>;
+template <unsigned Msg> using KoraLParamArg = KoraParamArg<typename KoraPayload<Msg>::LParam, qintptr>;
+
+template <class Number, class Arg> Number KoraPackParam(Arg value)
+{
+    if constexpr (std::is_pointer_v<Arg>)
+        return static_cast<Number>(reinterpret_cast<quintptr>(value));
+    else
+        return value;
+}
+
+// SendKoraMessage with the payload types of msg; null pointers send 0.
+template <unsigned Msg>
+qintptr SendKoraMessage(QObject* target, KoraWParamArg<Msg> wParam = {}, KoraLParamArg<Msg> lParam = {})
+{
+    return SendKoraMessage(target, Msg, KoraPackParam<quintptr>(wParam), KoraPackParam<qintptr>(lParam));
+}
+
+template <unsigned Msg>
+concept KoraWParamIsPointer = !std::is_void_v<typename KoraPayload<Msg>::WParam>;
+template <unsigned Msg>
+concept KoraLParamIsPointer = !std::is_void_v<typename KoraPayload<Msg>::LParam>;
+
+// The payload a receiver got with msg (null when the sender sent 0). Valid
+// only while the handler runs.
+template <unsigned Msg>
+    requires KoraWParamIsPointer<Msg>
+const typename KoraPayload<Msg>::WParam* KoraWParam(quintptr wParam)
+{
+    return reinterpret_cast<const typename KoraPayload<Msg>::WParam*>(wParam);
+}
+template <unsigned Msg>
+    requires KoraLParamIsPointer<Msg>
+const typename KoraPayload<Msg>::LParam* KoraLParam(qintptr lParam)
+{
+    return reinterpret_cast<const typename KoraPayload<Msg>::LParam*>(lParam);
+}

@@ -107,32 +107,32 @@ void DiagramDecoder::HandOn(Source source, DecodeStepResult& step, float* sample
         // Nothing is logged or corrected, and a block without a value sends nothing.
         if (stickSlip) {
             if (stickSlipTime > 0)
-                Send(kDecodedPaneColumn, WM_STICK_SLIP_TIME, &stickSlipTime, nullptr);
+                Send<WM_STICK_SLIP_TIME>(kDecodedPaneColumn, &stickSlipTime);
         } else if (step.Ready == 1) {
             for (int column = 0; column < kPaneColumns; ++column)
-                Send(column, WM_DECODED_VALUE, &v, nullptr);
+                Send<WM_DECODED_VALUE>(column, &v);
         }
         return;
     }
 
     const bool log = source == Source::Sampling;
     if (stickSlip) {
-        Send(kPumpGaugeColumn, WM_DECODED_VALUE, &v, samples);
-        Send(kDialColumn, WM_DECODED_VALUE, &v, samples);
+        Send<WM_DECODED_VALUE>(kPumpGaugeColumn, &v, samples);
+        Send<WM_DECODED_VALUE>(kDialColumn, &v, samples);
         if (stickSlipTime > 0) {
             if (log)
                 LogStickSlip(stickSlipTime);
-            Send(kDecodedPaneColumn, WM_STICK_SLIP_TIME, &stickSlipTime, nullptr);
+            Send<WM_STICK_SLIP_TIME>(kDecodedPaneColumn, &stickSlipTime);
         }
     } else if (step.Ready == 1) {
         if (log)
             LogValue(v);
-        Send(kPumpGaugeColumn, WM_DECODED_VALUE, &v, samples);
-        Send(kDialColumn, WM_DECODED_VALUE, &v, samples);
-        Send(kDecodedPaneColumn, WM_DECODED_VALUE, &v, nullptr);
+        Send<WM_DECODED_VALUE>(kPumpGaugeColumn, &v, samples);
+        Send<WM_DECODED_VALUE>(kDialColumn, &v, samples);
+        Send<WM_DECODED_VALUE>(kDecodedPaneColumn, &v);
     } else {
-        Send(kPumpGaugeColumn, WM_DECODED_VALUE, &v, samples);
-        Send(kDialColumn, WM_DECODED_VALUE, &v, samples);
+        Send<WM_DECODED_VALUE>(kPumpGaugeColumn, &v, samples);
+        Send<WM_DECODED_VALUE>(kDialColumn, &v, samples);
     }
     m_host.ApplyValueCorrections(m_detector.m_nFrameType, v.ParamId, v.Value, v.Resolution);
 }
@@ -229,10 +229,9 @@ void DiagramDecoder::ShowNoSync(const QString& englishSync)
     m_pStatus->SetSyncText(en ? englishSync : QStringLiteral("未同步"));
 }
 
-void DiagramDecoder::Send(int column, unsigned msg, const void* wParam, const void* lParam)
+template <unsigned Msg> void DiagramDecoder::Send(int column, KoraWParamArg<Msg> wParam, KoraLParamArg<Msg> lParam)
 {
-    SendKoraMessage(m_panes[static_cast<std::size_t>(column)].data(), msg, reinterpret_cast<quintptr>(wParam),
-                    reinterpret_cast<qintptr>(lParam));
+    SendKoraMessage<Msg>(m_panes[static_cast<std::size_t>(column)].data(), wParam, lParam);
 }
 
 void DiagramDecoder::RecordWaveLine(std::span<const float> rawSamples)

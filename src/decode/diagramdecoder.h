@@ -11,6 +11,7 @@
 #include "decode/decodestep.h"
 #include "decode/pulsedetector.h"
 #include "decode/pwmdecode.h"
+#include "base/messages.h"
 #include "base/records.h"
 #include "decode/decodemodel.h"
 
@@ -84,7 +85,7 @@ class DiagramDecoder
     void HandOn(Source source, DecodeStepResult& step, float* samples);
     void ShowStatus(Source source, const DecodeStepResult& step, bool refused);
     void ShowNoSync(const QString& englishSync);
-    void Send(int column, unsigned msg, const void* wParam, const void* lParam);
+    template <unsigned Msg> void Send(int column, KoraWParamArg<Msg> wParam, KoraLParamArg<Msg> lParam = {});
     void RecordWaveLine(std::span<const float> rawSamples);
     // The value log (DeCode.dat); the replay writes nothing there.
     void LogValue(const DecodedParam& value);

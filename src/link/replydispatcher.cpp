@@ -35,8 +35,6 @@ qintptr Send(QObject* target, unsigned msg, quintptr wParam = 0, qintptr lParam 
     return SendKoraMessage(target, msg, wParam, lParam);
 }
 
-template <typename T> quintptr Ptr(T* p) { return reinterpret_cast<quintptr>(p); }
-
 // data[from, from + n) equals the n data bytes of an outgoing frame.
 template <std::size_t N> bool EchoEquals(std::span<const std::uint8_t> data, std::size_t from,
                                         const std::array<std::uint8_t, N>& frame, std::size_t n)
@@ -188,7 +186,7 @@ void ReplyDispatcher::OnDepthSensors(Data data)
     ByteReader r(data);
     r.skip(6);
     int hookLoad = r.u16();
-    Send(m_link.m_hDepthSensorWnd, WM_DEPTH_SENSORS, Ptr(bytes.data()), static_cast<qintptr>(Ptr(&hookLoad)));
+    SendKoraMessage<WM_DEPTH_SENSORS>(m_link.m_hDepthSensorWnd, bytes.data(), &hookLoad);
 }
 
 void ReplyDispatcher::OnDrawworksReversed(Data) { Send(m_link.m_hDepthCommandWnd, WM_DRAWWORKS_REVERSED); }
@@ -205,11 +203,10 @@ void ReplyDispatcher::OnRealTimeData(Data data)
     m_app.m_nRealTimeType = packet->Type;
     if (packet->GammaCalibration)
         m_app.m_fGammaCalibration = *packet->GammaCalibration;
-    const quintptr raw = packet->HasRawSample ? Ptr(&m_rawSample) : 0;
-    const qintptr survey = static_cast<qintptr>(Ptr(&m_survey));
+    const SurveyRawSample* raw = packet->HasRawSample ? &m_rawSample : nullptr;
     if (packet->ToDialWindow)
-        Send(m_link.m_hRealTimeWnd1, WM_SURVEY_RECORD, raw, survey);
-    Send(m_link.m_hRealTimeWnd2, WM_SURVEY_RECORD, raw, survey);
+        SendKoraMessage<WM_SURVEY_RECORD>(m_link.m_hRealTimeWnd1, raw, &m_survey);
+    SendKoraMessage<WM_SURVEY_RECORD>(m_link.m_hRealTimeWnd2, raw, &m_survey);
 }
 
 // --- Probe and gamma memory ---
@@ -286,7 +283,7 @@ void ReplyDispatcher::OnProbeRecord(Data data, bool nearBit)
         m_link.m_nProbeRecordsLeft = 0;
         m_link.m_bReqProbeMemory = 0;
     }
-    Send(m_link.m_hProbeHistoryWnd, WM_HISTORY_RECORD, Ptr(&m_historySample), number);
+    SendKoraMessage<WM_HISTORY_RECORD>(m_link.m_hProbeHistoryWnd, &m_historySample, number);
 }
 
 void ReplyDispatcher::OnGammaHistoryRecord(Data data)
@@ -312,7 +309,7 @@ void ReplyDispatcher::OnGammaHistoryRecord(Data data)
         m_link.m_nGammaRecordsLeft = 0;
         m_link.m_bReqGammaMemory = 0;
     }
-    Send(m_link.m_hGammaHistoryWnd, WM_GAMMA_HISTORY_RECORD, Ptr(&m_gammaRecord), number);
+    SendKoraMessage<WM_GAMMA_HISTORY_RECORD>(m_link.m_hGammaHistoryWnd, &m_gammaRecord, number);
 }
 
 // --- Probe set-up ---
@@ -505,7 +502,7 @@ void ReplyDispatcher::OnPulseTestBlock(Data data)
         m_link.WriteFrame(frames.m_frmDisplaySamples);
         Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
     }
-    Send(m_link.m_hPulseTestWnd, WM_PULSE_TEST_SAMPLES, Ptr(&block));
+    SendKoraMessage<WM_PULSE_TEST_SAMPLES>(m_link.m_hPulseTestWnd, &block);
 }
 
 void ReplyDispatcher::OnSamplingStarted(Data data)
@@ -530,7 +527,7 @@ void ReplyDispatcher::OnSamplingBlock(Data data)
         m_link.WriteFrame(frames.m_frmDisplaySamples);
         Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
     }
-    Send(m_link.m_hSamplingWnd, WM_PRESSURE_SAMPLES, Ptr(&block));
+    SendKoraMessage<WM_PRESSURE_SAMPLES>(m_link.m_hSamplingWnd, &block);
 }
 
 // --- Clocks ---
@@ -540,7 +537,7 @@ void ReplyDispatcher::OnProbeClockRead(Data data)
     ClockFields clock = BcdClock(data.subspan(4, 6), 2000);
     if (!m_link.m_hProbeClockWnd)
         return;
-    Send(m_link.m_hProbeClockWnd, WM_PROBE_CLOCK_READ, Ptr(&clock));
+    SendKoraMessage<WM_PROBE_CLOCK_READ>(m_link.m_hProbeClockWnd, &clock);
     if (m_link.m_bRepeatProbeClock == 1)
         m_link.WriteFrame(m_app.m_pCommandFrames->m_frmReadProbeClock);
 }
@@ -550,7 +547,7 @@ void ReplyDispatcher::OnGammaClockRead(Data data)
     ClockFields clock = BcdClock(data.first(6), 0);
     if (!m_link.m_hGammaClockWnd)
         return;
-    Send(m_link.m_hGammaClockWnd, WM_GAMMA_CLOCK_READ, Ptr(&clock));
+    SendKoraMessage<WM_GAMMA_CLOCK_READ>(m_link.m_hGammaClockWnd, &clock);
     if (m_link.m_bRepeatGammaClock == 1)
         m_link.WriteFrame(BuildDeviceFrame(kAddrInstrument, kSubGamma, 0x21));
 }
@@ -568,7 +565,7 @@ void ReplyDispatcher::OnProbeClockSet(Data data)
     clock.Second = BcdToBinary(data[9]);
     if (!m_link.m_hProbeClockWnd)
         return;
-    Send(m_link.m_hProbeClockWnd, WM_PROBE_CLOCK_SET, Ptr(&clock));
+    SendKoraMessage<WM_PROBE_CLOCK_SET>(m_link.m_hProbeClockWnd, &clock);
     m_link.m_bReqSetProbeClock = 0;
     m_link.m_hProbeClockWnd = nullptr;
 }
@@ -578,7 +575,7 @@ void ReplyDispatcher::OnGammaClockSet(Data data)
     ClockFields clock = BcdClock(data.first(6), 0);
     if (!m_link.m_hGammaClockWnd)
         return;
-    Send(m_link.m_hGammaClockWnd, WM_GAMMA_CLOCK_SET, Ptr(&clock));
+    SendKoraMessage<WM_GAMMA_CLOCK_SET>(m_link.m_hGammaClockWnd, &clock);
     m_link.m_bReqSetGammaClock = 0;
     m_link.m_hGammaClockWnd = nullptr;
 }
@@ -753,5 +750,5 @@ void ReplyDispatcher::OnGammaIntervalSet(Data) { Send(m_link.m_hGammaIntervalWnd
 void ReplyDispatcher::OnGammaInterval(Data data)
 {
     std::uint8_t seconds = data[0];
-    Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL, Ptr(&seconds));
+    SendKoraMessage<WM_GAMMA_SAMPLE_INTERVAL>(m_link.m_hGammaIntervalWnd, &seconds);
 }

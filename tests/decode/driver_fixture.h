@@ -38,7 +38,7 @@ class RecordingPane : public QObject, public KoraMessageTarget
     {
         int error = m_app.m_bPulseError;
         if (msg == WM_DECODED_VALUE) {
-            const auto& v = *reinterpret_cast<const DecodedParam*>(wParam);
+            const DecodedParam& v = *KoraWParam<WM_DECODED_VALUE>(wParam);
             if (v.ParamId != 0) {
                 m_values.push_back(v);
                 if (m_bConsumesMark)
@@ -46,7 +46,7 @@ class RecordingPane : public QObject, public KoraMessageTarget
             }
             m_log.push_back({m_column, msg, v.ParamId, lParam != 0, error});
         } else {
-            m_stickSlip.push_back(*reinterpret_cast<const float*>(wParam));
+            m_stickSlip.push_back(*KoraWParam<WM_STICK_SLIP_TIME>(wParam));
             m_log.push_back({m_column, msg, -1, lParam != 0, error});
         }
         return 0;

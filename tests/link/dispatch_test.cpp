@@ -171,7 +171,7 @@ TEST_F(Dispatch, ProbeHistoryRecordsUntilTheCountIsDone)
     std::vector<HistorySample> samples;
     history.onMessage = [&](unsigned msg) {
         if (msg == WM_HISTORY_RECORD)
-            samples.push_back(*reinterpret_cast<HistorySample*>(history.got.back().wParam));
+            samples.push_back(*KoraWParam<WM_HISTORY_RECORD>(history.got.back().wParam));
     };
     link.m_hProbeHistoryWnd = &history;
     link.m_nDownloadMode = 1;
@@ -217,7 +217,7 @@ TEST_F(Dispatch, GammaHistoryRecord)
     GammaData got;
     history.onMessage = [&](unsigned msg) {
         if (msg == WM_GAMMA_HISTORY_RECORD)
-            got = *reinterpret_cast<GammaData*>(history.got.back().wParam);
+            got = *KoraWParam<WM_GAMMA_HISTORY_RECORD>(history.got.back().wParam);
     };
     link.m_hGammaHistoryWnd = &history;
     link.m_nDownloadMode = 2;
@@ -287,7 +287,7 @@ TEST_F(Dispatch, RealTimePacketsReachTheirWindows)
     EXPECT_EQ(app.m_fGammaCalibration, 1.25f);
     EXPECT_EQ(Messages(dial), std::vector<unsigned>{WM_SURVEY_RECORD});
     EXPECT_EQ(Messages(pane), std::vector<unsigned>{WM_SURVEY_RECORD});
-    EXPECT_EQ(pane.got[0].wParam, reinterpret_cast<quintptr>(&dispatcher.m_rawSample));
+    EXPECT_EQ(KoraWParam<WM_SURVEY_RECORD>(pane.got[0].wParam), &dispatcher.m_rawSample);
 
     Bytes gamma(14, 0);
     Run(FrameSource::Instrument, 25, gamma);

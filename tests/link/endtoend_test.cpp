@@ -23,11 +23,11 @@ public:
     {
         messages.push_back(msg);
         if (msg == WM_SURVEY_RECORD)
-            surveys.push_back(*reinterpret_cast<const SurveyRecord*>(lParam));
+            surveys.push_back(*KoraLParam<WM_SURVEY_RECORD>(lParam));
         else if (msg == WM_HISTORY_COUNT)
             count = static_cast<int>(wParam);
         else if (msg == WM_HISTORY_RECORD)
-            history.push_back(*reinterpret_cast<const HistorySample*>(wParam));
+            history.push_back(*KoraWParam<WM_HISTORY_RECORD>(wParam));
         else if (msg == WM_COMPENSATION_BLOCK)
             lastBlock = static_cast<int>(wParam);
         return 0;

@@ -28,17 +28,17 @@ public:
         messages.push_back(msg);
         switch (msg) {
         case WM_SURVEY_RECORD:
-            surveys.push_back(*reinterpret_cast<const SurveyRecord*>(lParam));
-            if (wParam != 0)
-                raws.push_back(*reinterpret_cast<const SurveyRawSample*>(wParam));
+            surveys.push_back(*KoraLParam<WM_SURVEY_RECORD>(lParam));
+            if (const SurveyRawSample* raw = KoraWParam<WM_SURVEY_RECORD>(wParam))
+                raws.push_back(*raw);
             break;
         case WM_HISTORY_COUNT: count = static_cast<int>(wParam); break;
         case WM_HISTORY_RECORD:
-            history.push_back(*reinterpret_cast<const HistorySample*>(wParam));
+            history.push_back(*KoraWParam<WM_HISTORY_RECORD>(wParam));
             numbers.push_back(static_cast<int>(lParam));
             break;
         case WM_GAMMA_HISTORY_RECORD:
-            gamma.push_back(*reinterpret_cast<const GammaData*>(wParam));
+            gamma.push_back(*KoraWParam<WM_GAMMA_HISTORY_RECORD>(wParam));
             numbers.push_back(static_cast<int>(lParam));
             break;
         case WM_COMPENSATION_BLOCK: lastBlock = static_cast<int>(wParam); break;
