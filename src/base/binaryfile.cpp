@@ -67,10 +67,14 @@ bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write cut short (full disk, file-size limit) shows
+    // here in the count written: a buffered write would fail only in the flush
+    // at commit, which still renames the cut file over the old one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
-        != static_cast<qint64>(bytes.size())) {
+            != static_cast<qint64>(bytes.size())
+        || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
         return false;
     }

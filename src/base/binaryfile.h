@@ -43,6 +43,7 @@ private:
 
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
+// False, with the old file untouched, when any byte could not be written.
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
 // Writes bytes at offset into an existing file without creating or truncating it.
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
