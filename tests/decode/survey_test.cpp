@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -214,4 +215,38 @@ TEST(SurveyTool, PrintsEveryField)
     EXPECT_EQ(shortBlock.exitCode, 1);
     const auto badCount = testsupport::runTool({"survey", path, "1", "2", "70000", "4", "5", "6", "7"});
     EXPECT_EQ(badCount.exitCode, 1);
+}
+
+TEST(SurveyTool, RefusesABlockFileThatIsNoBlockWithoutReadingIt)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Far larger than memory: read whole, it could only fail.
+    const QString huge = dir.filePath("huge.bin");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 40) || f.resize(qint64(1) << 31));
+    }
+    const QString hugeSize = QString::number(QFileInfo(huge).size());
+    const struct {
+        const char* name;
+        QString path;
+        QString says;
+    } cases[] = {
+        {"a FIFO without a writer", fifo, "is not a regular file"},
+        {"a folder", dir.path(), "is not a regular file"},
+        {"a sparse file", huge, "a compensation block is 1024 bytes, not " + hugeSize},
+        {"a missing file", dir.filePath("missing.bin"), "cannot read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH),
+                                                    {"survey", c.path, "1", "2", "3", "4", "5", "6", "7"}, {}, {},
+                                                    20000);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(result.err).contains(c.says)) << result.err.toStdString();
+    }
 }
