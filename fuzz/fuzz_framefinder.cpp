@@ -1,9 +1,12 @@
 // Frame finder and dispatch table over arbitrary received bytes, fed in reads of
-// varying size: every frame taken must lie inside the buffer and carry a good
-// check byte, and no handler may read past an answer whatever its bytes.
+// varying size into the link's receive buffer: every frame taken must lie
+// inside the buffer and carry a good check byte, the resumed scan must answer
+// as a scan of the whole buffer, and no handler may read past an answer
+// whatever its bytes.
 #include "kora/koraapp.h"
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
+#include "link/receivebuffer.h"
 #include "link/replydispatcher.h"
 #include "link/sendstate.h"
 
@@ -46,28 +49,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.m_pCoefficients = app.GetCompensationBlock();
 
     const std::size_t chunk = 1 + data[2] % 64;
-    std::vector<std::uint8_t> buffer;
+    ReceiveBuffer buffer;
+    FrameFinder finder;
     for (std::size_t at = 3; at < size; at += chunk) {
         const std::size_t n = std::min(chunk, size - at);
-        buffer.insert(buffer.end(), data + at, data + at + n);
-        const DownloadGate gate{link.m_bProbeDownload != 0, link.m_nProbeRecordsLeft, link.m_bGammaDownload != 0,
-                                link.m_nGammaRecordsLeft};
-        while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
-            if (f->Consumed > buffer.size() || f->DataOffset + f->Length + 1 != f->Consumed || f->DataOffset < 4)
+        // The buffer keeps at most its newest 1280 bytes; what it trims, the finder drops.
+        const std::size_t before = buffer.Fill();
+        buffer.Append(std::span(data + at, n));
+        finder.Drop(before + n - buffer.Fill());
+        for (;;) {
+            const DownloadGate gate{link.m_bProbeDownload != 0, link.m_nProbeRecordsLeft,
+                                    link.m_bGammaDownload != 0, link.m_nGammaRecordsLeft};
+            const auto bytes = buffer.Bytes().first(buffer.Fill());
+            const auto f = finder.Next(bytes, gate);
+            const auto whole = FrameFinder::FindFrame(bytes, gate);
+            if (f.has_value() != whole.has_value() || (f && (f->Consumed != whole->Consumed ||
+                                                             f->DataOffset != whole->DataOffset ||
+                                                             f->Source != whole->Source)))
                 __builtin_trap();
-            if (FrameChecksum(buffer.data() + f->DataOffset - 4, 4u + f->Length) != buffer[f->Consumed - 1])
+            if (!f)
+                break;
+            if (f->Consumed > bytes.size() || f->DataOffset + f->Length + 1 != f->Consumed || f->DataOffset < 4)
+                __builtin_trap();
+            if (FrameChecksum(bytes.data() + f->DataOffset - 4, 4u + f->Length) != bytes[f->Consumed - 1])
                 __builtin_trap();
             if (!FrameFinder::IsAcceptedAnswer(f->Source, f->Command, f->Length, gate))
                 __builtin_trap();
             // An exact-size copy, so that a handler reading past its answer is caught.
-            const std::vector<std::uint8_t> answer(buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset),
-                                                   buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset + f->Length));
+            const std::vector<std::uint8_t> answer(bytes.begin() + static_cast<std::ptrdiff_t>(f->DataOffset),
+                                                   bytes.begin() +
+                                                       static_cast<std::ptrdiff_t>(f->DataOffset + f->Length));
             app.m_linkReplies.Dispatch(f->Source, f->Command, answer);
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
+            buffer.Consume(f->Consumed);
+            finder.Drop(f->Consumed);
         }
-        // The link keeps at most its newest 1280 bytes.
-        if (buffer.size() > 1280)
-            buffer.erase(buffer.begin(), buffer.end() - 1280);
     }
     return 0;
 }

@@ -3,6 +3,11 @@
 #include "base/deviceframe.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,33 +32,66 @@ template <std::size_t N> bool Listed(const Answer (&list)[N], std::uint8_t comma
                        [&](const Answer& a) { return a.Command == command && a.Length == length; });
 }
 
-constexpr std::uint8_t kIdleEnd = 0x03;
-constexpr std::size_t kIdleSize = 6;
 constexpr std::size_t kProbeRun = 11;
 constexpr std::size_t kAnswerRun = 5;
 
-bool FfRunAt(std::span<const std::uint8_t> b, std::size_t q, std::size_t run)
+// How many 0xFF come before a header byte: 11 before E1, 5 before C6, none before others.
+std::size_t RunBefore(std::uint8_t header)
 {
-    if (b.size() - q < run)
-        return false;
-    return std::all_of(b.begin() + static_cast<std::ptrdiff_t>(q), b.begin() + static_cast<std::ptrdiff_t>(q + run),
-                       [](std::uint8_t v) { return v == kFramePreambleByte; });
+    return header == kProbeAnswerHeader ? kProbeRun : header == kAnswerHeader ? kAnswerRun : 0;
 }
 
-// The frame from header byte h (E1 or C6) on: command, N, data, check. nullopt
-// unless it lies within the fill and the limit and its check byte holds.
-std::optional<AnswerFrame> FrameAt(std::span<const std::uint8_t> b, std::size_t h, FrameSource source)
+// FrameChecksum eight bytes at a time: every frame taken is checked whole.
+std::uint8_t CheckOf(const std::uint8_t* p, std::size_t n)
 {
-    if (b.size() - h < 4)
-        return std::nullopt;
-    const std::uint8_t command = b[h + 2];
-    const std::uint8_t length = b[h + 3];
-    const std::size_t end = h + 4 + length + 1;
-    if (end >= FrameFinder::kBufferLimit || end > b.size())
-        return std::nullopt;
-    if (FrameChecksum(b.data() + h, 4u + length) != b[end - 1])
-        return std::nullopt;
-    return AnswerFrame{source, command, length, h + 4, end};
+    std::uint64_t x = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        x ^= word;
+    }
+    for (; i < n; ++i)
+        x ^= p[i];
+    x ^= x >> 32;
+    x ^= x >> 16;
+    x ^= x >> 8;
+    return static_cast<std::uint8_t>(x);
+}
+
+// The first E1 or C6 byte in [p, end), or end: one pass for both bytes, 32 at a time.
+const std::uint8_t* FindHeaderByte(const std::uint8_t* p, const std::uint8_t* end)
+{
+#if defined(__SSE2__)
+    const __m128i probe = _mm_set1_epi8(static_cast<char>(kProbeAnswerHeader));
+    const __m128i answer = _mm_set1_epi8(static_cast<char>(kAnswerHeader));
+    auto hits = [&](const std::uint8_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, probe), _mm_cmpeq_epi8(v, answer))));
+    };
+    for (; end - p >= 32; p += 32) {
+        const unsigned mask = hits(p) | hits(p + 16) << 16;
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+    }
+    if (end - p >= 16) {
+        if (const unsigned mask = hits(p))
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == kProbeAnswerHeader || *p == kAnswerHeader)
+            return p;
+    return end;
+}
+
+// The history answers the gate lets through, one bit each.
+unsigned OpenHistories(const DownloadGate& gate)
+{
+    return (gate.ProbeDownload && gate.ProbeRecordsLeft >= 0 ? 1u : 0u) |
+           (gate.GammaDownload && gate.GammaRecordsLeft >= 0 ? 2u : 0u);
 }
 
 } // namespace
@@ -78,30 +116,126 @@ bool FrameFinder::IsAcceptedAnswer(FrameSource source, std::uint8_t command, std
     return false;
 }
 
-std::optional<AnswerFrame> FrameFinder::FindFrame(std::span<const std::uint8_t> buffer, const DownloadGate& gate)
+std::optional<AnswerFrame> FrameFinder::FindFrame(std::span<const std::uint8_t> buffer,
+                                                  const DownloadGate& gate)
 {
-    const std::size_t size = std::min(buffer.size(), kBufferLimit);
-    const auto b = buffer.first(size);
-    std::size_t q = 0;
-    while (q < size) {
-        if (FfRunAt(b, q, kAnswerRun) && size - q >= kIdleSize && b[q + kAnswerRun] == kIdleEnd) {
-            q += kIdleSize;
-            continue;
+    FrameFinder finder;
+    return finder.Next(buffer, gate);
+}
+
+std::optional<AnswerFrame> FrameFinder::Next(std::span<const std::uint8_t> buffer, const DownloadGate& gate)
+{
+    // A frame must end before the limit, so no byte at or past it is ever needed.
+    const std::size_t avail = std::min(buffer.size(), kBufferLimit - 1);
+    const auto b = buffer.first(avail);
+    // History answers rejected while the gate was shut must be looked at again
+    // once it opens; a buffer that lost bytes at its end is scanned afresh.
+    const unsigned open = OpenHistories(gate);
+    if ((open & ~m_gateOpen) != 0 || m_origin + buffer.size() < m_seenEnd || m_frontier > m_origin + avail)
+        Reset();
+    m_gateOpen = open;
+    m_seenEnd = m_origin + buffer.size();
+    AnswerFrame frame;
+    std::uint64_t end = 0;
+
+    // Frames still arriving lie before the frontier, in stream order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_pendingCount; ++i) {
+        const Pending p = m_pending[i];
+        Verdict v = Verdict::Pending;
+        if (p.end - m_origin <= avail)
+            v = Examine(b, p.header, gate, frame, end);
+        if (v == Verdict::Accept) {
+            // It stays listed: until it is dropped it is the answer.
+            std::copy(m_pending.begin() + static_cast<std::ptrdiff_t>(i),
+                      m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingCount),
+                      m_pending.begin() + static_cast<std::ptrdiff_t>(kept));
+            m_pendingCount -= i - kept;
+            return frame;
         }
-        if (FfRunAt(b, q, kProbeRun) && size - q >= kProbeRun + 2 && b[q + kProbeRun] == kProbeAnswerHeader &&
-            b[q + kProbeRun + 1] == 0x00) {
-            const auto f = FrameAt(b, q + kProbeRun, FrameSource::Probe);
-            if (f && IsAcceptedAnswer(f->Source, f->Command, f->Length, gate))
-                return f;
-        } else if (FfRunAt(b, q, kAnswerRun) && size - q >= kAnswerRun + 2 && b[q + kAnswerRun] == kAnswerHeader) {
-            const std::uint8_t src = b[q + kAnswerRun + 1];
-            if (src == kAddrInstrument || src == kAddrDisplay || src == kAddrDepthUnit) {
-                const auto f = FrameAt(b, q + kAnswerRun, static_cast<FrameSource>(src));
-                if (f && IsAcceptedAnswer(f->Source, f->Command, f->Length, gate))
-                    return f;
-            }
-        }
-        ++q;
+        if (v == Verdict::Pending)
+            m_pending[kept++] = p;
     }
-    return std::nullopt;
+    m_pendingCount = kept;
+
+    for (;;) {
+        const std::uint64_t header = NextHeader(b);
+        m_frontier = header;
+        // Command and length must be there to judge the header; wait for them.
+        if (header - m_origin + 3 >= avail)
+            return std::nullopt;
+        const Verdict v = Examine(b, header, gate, frame, end);
+        if (v == Verdict::Accept)
+            return frame;
+        if (v == Verdict::Pending) {
+            if (m_pendingCount == kMaxPending) {
+                // Only bytes rewritten in place can leave so many; start afresh.
+                Reset();
+                return Next(buffer, gate);
+            }
+            m_pending[m_pendingCount++] = {header - RunBefore(b[header - m_origin]), header, end};
+        }
+        m_frontier = header + 1;
+    }
+}
+
+void FrameFinder::Drop(std::size_t n)
+{
+    m_origin += n;
+    m_frontier = std::max(m_frontier, m_origin);
+    std::size_t gone = 0;
+    while (gone < m_pendingCount && m_pending[gone].start < m_origin)
+        ++gone;
+    std::copy(m_pending.begin() + static_cast<std::ptrdiff_t>(gone),
+              m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingCount), m_pending.begin());
+    m_pendingCount -= gone;
+}
+
+void FrameFinder::Reset()
+{
+    m_frontier = m_seenEnd = m_origin;
+    m_pendingCount = 0;
+}
+
+FrameFinder::Verdict FrameFinder::Examine(std::span<const std::uint8_t> b, std::uint64_t header,
+                                          const DownloadGate& gate, AnswerFrame& frame,
+                                          std::uint64_t& end) const
+{
+    const std::size_t h = header - m_origin;
+    const std::size_t run = RunBefore(b[h]);
+    if (run == 0 || h < run)
+        return Verdict::Reject;
+    FrameSource source = FrameSource::Probe;
+    if (b[h] == kProbeAnswerHeader) {
+        if (b[h + 1] != 0x00)
+            return Verdict::Reject;
+    } else {
+        const std::uint8_t src = b[h + 1];
+        if (src != kAddrInstrument && src != kAddrDisplay && src != kAddrDepthUnit)
+            return Verdict::Reject;
+        source = static_cast<FrameSource>(src);
+    }
+    if (!std::all_of(b.begin() + static_cast<std::ptrdiff_t>(h - run),
+                     b.begin() + static_cast<std::ptrdiff_t>(h),
+                     [](std::uint8_t v) { return v == kFramePreambleByte; }))
+        return Verdict::Reject;
+    // The gate can only reject: when it opens, the scan starts again.
+    const std::uint8_t command = b[h + 2];
+    const std::uint8_t length = b[h + 3];
+    if (!IsAcceptedAnswer(source, command, length, gate))
+        return Verdict::Reject;
+    const std::size_t e = h + 4 + length + 1;
+    end = m_origin + e;
+    if (e > b.size())
+        return Verdict::Pending;
+    if (CheckOf(b.data() + h, 4u + length) != b[e - 1])
+        return Verdict::Reject;
+    frame = AnswerFrame{source, command, length, h + 4, e};
+    return Verdict::Accept;
+}
+
+std::uint64_t FrameFinder::NextHeader(std::span<const std::uint8_t> b) const
+{
+    const std::uint8_t* begin = b.data() + (m_frontier - m_origin);
+    return m_frontier + static_cast<std::uint64_t>(FindHeaderByte(begin, b.data() + b.size()) - begin);
 }

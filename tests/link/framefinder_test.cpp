@@ -1,5 +1,6 @@
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
+#include "link/receivebuffer.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -48,25 +49,70 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
-// The link's receive path: append each read, then take frames until none is whole.
-std::vector<Found> FindAll(const Bytes& stream, const std::vector<std::size_t>& chunks, const DownloadGate& gate)
+// The link's receive path: append each read, then take frames until none is
+// whole, with a fresh scan of the whole buffer each time or with one finder
+// that resumes where it stopped.
+std::vector<Found> FindAll(const Bytes& stream, const std::vector<std::size_t>& chunks, const DownloadGate& gate,
+                           bool resume)
 {
     std::vector<Found> found;
     Bytes buffer;
+    FrameFinder finder;
     std::size_t at = 0;
     for (std::size_t i = 0; at < stream.size(); ++i) {
         const std::size_t n = std::min(chunks[i % chunks.size()], stream.size() - at);
         buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
                       stream.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
-        while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
+        while (const auto f = resume ? finder.Next(buffer, gate) : FrameFinder::FindFrame(buffer, gate)) {
             EXPECT_LE(f->Consumed, buffer.size());
             const auto data = buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
             found.push_back({f->Source, f->Command, Bytes(data, data + f->Length)});
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
+            finder.Drop(f->Consumed);
         }
     }
     return found;
+}
+
+// The scan as the rule states it, one position after another: an idle marker
+// is skipped whole; the first header whose frame ends within the buffer and
+// before the limit, with a good check byte and an answer its source gives, is
+// taken. Returns the data offset and the consumed offset.
+std::optional<std::pair<std::size_t, std::size_t>> ScanByPosition(std::span<const std::uint8_t> buffer,
+                                                                   const DownloadGate& gate)
+{
+    const std::size_t size = std::min(buffer.size(), FrameFinder::kBufferLimit);
+    auto ffRun = [&](std::size_t q, std::size_t run) {
+        return size - q >= run && std::all_of(buffer.begin() + q, buffer.begin() + q + run,
+                                              [](std::uint8_t v) { return v == 0xFF; });
+    };
+    for (std::size_t q = 0; q < size; ++q) {
+        if (ffRun(q, 5) && size - q >= 6 && buffer[q + 5] == 0x03) {
+            q += 5;
+            continue;
+        }
+        std::size_t h = 0;
+        FrameSource source{};
+        if (ffRun(q, 11) && size - q >= 13 && buffer[q + 11] == 0xE1 && buffer[q + 12] == 0x00) {
+            h = q + 11;
+            source = FrameSource::Probe;
+        } else if (ffRun(q, 5) && size - q >= 7 && buffer[q + 5] == 0xC6 &&
+                   (buffer[q + 6] == 0x01 || buffer[q + 6] == 0x40 || buffer[q + 6] == 0x41)) {
+            h = q + 5;
+            source = static_cast<FrameSource>(buffer[q + 6]);
+        } else {
+            continue;
+        }
+        if (size - h < 4)
+            continue;
+        const std::size_t end = h + 5 + buffer[h + 3];
+        if (end < FrameFinder::kBufferLimit && end <= size &&
+            FrameChecksum(&buffer[h], 4u + buffer[h + 3]) == buffer[end - 1] &&
+            FrameFinder::IsAcceptedAnswer(source, buffer[h + 2], buffer[h + 3], gate))
+            return std::pair{h + 4, end};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -171,16 +217,109 @@ TEST(FrameFinder, FindsTheSameFramesWhateverTheChunking)
         add(FrameSource::Instrument, 3, randomBytes(30));
         add(FrameSource::Instrument, 0, {});
     }
-    const std::vector<std::vector<std::size_t>> chunkings = {
+    std::vector<std::vector<std::size_t>> chunkings = {
         {stream.size()}, {1}, {2}, {3}, {7}, {13}, {64}, {200}, {1279}, {5, 1, 90, 17, 300, 2}};
-    for (const auto& chunks : chunkings) {
-        SCOPED_TRACE(chunks.front());
-        EXPECT_EQ(FindAll(stream, chunks, reading), expected);
-    }
     std::vector<std::size_t> randomChunks(50);
     for (auto& c : randomChunks)
         c = 1 + rng() % 400;
-    EXPECT_EQ(FindAll(stream, randomChunks, reading), expected);
+    chunkings.push_back(randomChunks);
+    for (const auto& chunks : chunkings) {
+        SCOPED_TRACE(chunks.front());
+        EXPECT_EQ(FindAll(stream, chunks, reading, false), expected);
+        EXPECT_EQ(FindAll(stream, chunks, reading, true), expected);
+    }
+}
+
+// Streams dense with near-misses, through the link's own receive buffer: every
+// answer of the resumed scan is the answer of a scan of the whole buffer.
+TEST(FrameFinder, ResumedScanAnswersAsAScanOfTheWholeBuffer)
+{
+    std::mt19937 rng(14);
+    auto pick = [&](std::initializer_list<std::uint8_t> values) { return values.begin()[rng() % values.size()]; };
+    auto stream = [&](std::size_t size) {
+        Bytes s;
+        while (s.size() < size) {
+            s.insert(s.end(), rng() % 14, 0xFF);
+            // Mostly answers a source gives, the history records among them.
+            struct Shape {
+                std::uint8_t header, source, command, length;
+            };
+            static constexpr Shape kAnswers[] = {{0xC6, 0x01, 25, 12}, {0xC6, 0x01, 3, 30}, {0xC6, 0x01, 3, 34},
+                                                 {0xC6, 0x01, 3, 10},  {0xC6, 0x01, 0, 0},  {0xC6, 0x40, 8, 1},
+                                                 {0xC6, 0x41, 1, 8},   {0xE1, 0x00, 3, 64}, {0xE1, 0x00, 2, 0}};
+            Shape a = kAnswers[rng() % std::size(kAnswers)];
+            if (rng() % 4 == 0)
+                a = {pick({0xC6, 0xE1, 0x03, 0x00, 0xFF}), pick({0x00, 0x01, 0x40, 0x41, 0x42}),
+                     static_cast<std::uint8_t>(rng() % 30), static_cast<std::uint8_t>(rng())};
+            const std::size_t h = s.size();
+            s.insert(s.end(), {a.header, a.source, a.command, a.length});
+            const std::uint8_t n = a.length;
+            for (std::size_t i = 0; i < n; ++i)
+                s.push_back(pick({0xFF, 0xC6, 0xE1, 0x00, static_cast<std::uint8_t>(rng())}));
+            s.push_back(FrameChecksum(&s[h], 4u + n) ^ (rng() % 5 == 0 ? 0x5A : 0x00));
+            if (rng() % 6 == 0)
+                s.resize(s.size() - rng() % (s.size() - h)); // cut short
+        }
+        return s;
+    };
+    const DownloadGate gates[] = {{}, {true, 3, false, 0}, {false, 0, true, 1}, {true, 2, true, 2}, {true, -1, false, 0}};
+
+    std::size_t taken = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const Bytes bytes = stream(20000);
+        ReceiveBuffer buffer;
+        FrameFinder finder;
+        DownloadGate gate{};
+        auto expectSameAnswer = [&]() -> std::optional<AnswerFrame> {
+            const auto view = buffer.Bytes().first(buffer.Fill());
+            const auto resumed = finder.Next(view, gate);
+            const auto whole = FrameFinder::FindFrame(view, gate);
+            const auto byPosition = ScanByPosition(view, gate);
+            EXPECT_EQ(resumed.has_value(), whole.has_value());
+            EXPECT_EQ(resumed.has_value(), byPosition.has_value());
+            if (!resumed || !whole || !byPosition)
+                return std::nullopt;
+            EXPECT_EQ(resumed->Consumed, whole->Consumed);
+            EXPECT_EQ(resumed->DataOffset, whole->DataOffset);
+            EXPECT_EQ(resumed->Source, whole->Source);
+            EXPECT_EQ(resumed->Command, whole->Command);
+            EXPECT_EQ(resumed->Length, whole->Length);
+            EXPECT_EQ(std::pair(resumed->DataOffset, resumed->Consumed), *byPosition);
+            return resumed;
+        };
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + rng() % 300, bytes.size() - at);
+            // The buffer trims its oldest bytes to fit a read; the finder drops them too.
+            const std::size_t before = buffer.Fill();
+            buffer.Append(std::span(bytes).subspan(at, n));
+            finder.Drop(before + n - buffer.Fill());
+            at += n;
+            if (rng() % 10 == 0)
+                gate = gates[rng() % std::size(gates)];
+            if (rng() % 50 == 0)
+                buffer.ZeroBytes(); // the gamma history window clears it now and then
+            while (const auto f = expectSameAnswer()) {
+                // Asked again before it goes, the same frame is the answer.
+                EXPECT_EQ(finder.Next(buffer.Bytes().first(buffer.Fill()), gate)->Consumed, f->Consumed);
+                buffer.Consume(f->Consumed);
+                finder.Drop(f->Consumed);
+                ++taken;
+            }
+        }
+    }
+    EXPECT_GT(taken, 500u);
+}
+
+TEST(FrameFinder, AHistoryRecordPassedOverIsTakenOnceItsReadOutStarts)
+{
+    const Bytes record = Concat({fromHex("12 34"), Answer(0x01, 3, Bytes(30, 0x20))});
+    FrameFinder finder;
+    EXPECT_FALSE(finder.Next(record, kNoDownload));
+    const auto f = finder.Next(record, {true, 5, false, 0});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->DataOffset, 11u);
+    EXPECT_FALSE(finder.Next(record, {true, -1, false, 0}));
 }
 
 TEST(FindTool, PrintsEveryFrameOfAStream)
