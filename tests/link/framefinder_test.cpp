@@ -334,3 +334,62 @@ TEST(FindTool, PrintsEveryFrameOfAStream)
                                                             "E1\t2\t0\t\n"
                                                             "41\t1\t8\t01 02 03 04 05 06 07 08\n"));
 }
+
+TEST(FindTool, PrintsEveryFrameOfALongStream)
+{
+    // Noise without 0xFF, longer than the finder's window at times, between
+    // frames of every source: each frame is found once, in order.
+    std::mt19937 rng(64);
+    Bytes stream;
+    QByteArray expected;
+    auto noise = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            stream.push_back(static_cast<std::uint8_t>(rng() % 255));
+    };
+    for (int i = 0; stream.size() < (3u << 20); ++i) {
+        noise(i % 97 == 0 ? 2048 + rng() % 5000 : rng() % 40);
+        if (i % 5 == 0)
+            stream.insert(stream.end(), kIdle.begin(), kIdle.end());
+        const std::uint8_t sources[] = {0x01, 0x01, 0x40, 0x41, 0xE1};
+        const std::uint8_t source = sources[i % 5];
+        const struct {
+            std::uint8_t command, length;
+        } answers[] = {{25, 96}, {3, 30}, {8, 1}, {1, 8}, {3, 64}};
+        Bytes data(answers[i % 5].length);
+        for (auto& b : data)
+            b = static_cast<std::uint8_t>(rng());
+        const Bytes f = source == 0xE1 ? Probe(answers[i % 5].command, data)
+                                       : Answer(source, answers[i % 5].command, data);
+        stream.insert(stream.end(), f.begin(), f.end());
+        expected += QByteArray::number(source, 16).rightJustified(2, '0').toUpper() + '\t' +
+                    QByteArray::number(answers[i % 5].command) + '\t' + QByteArray::number(data.size()) + '\t' +
+                    QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()))
+                        .toHex(' ')
+                        .toUpper() +
+                    '\n';
+    }
+    const auto result =
+        testsupport::runTool({"find"}, QByteArray(reinterpret_cast<const char*>(stream.data()),
+                                                  static_cast<qsizetype>(stream.size())));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out.count('\n'), expected.count('\n'));
+    EXPECT_TRUE(result.out == expected);
+}
+
+TEST(FindTool, UnreadableInputIsAnError)
+{
+    const struct {
+        const char* name;
+        const char* redirect;
+    } cases[] = {{"closed", "<&-"}, {"a folder", "< /"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = testsupport::runProgram(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" find %1").arg(QLatin1String(c.redirect)),
+             QStringLiteral(HXMWD_TOOL_PATH)});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(result.err.contains("standard input")) << result.err.toStdString();
+    }
+}
