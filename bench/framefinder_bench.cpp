@@ -1,17 +1,37 @@
-// Frame finder throughput over a long stream of mixed answers, idle markers and
-// noise, fed in serial-sized reads as the link thread does.
+// Frame finder throughput on three kinds of stream (mixed answers, idle markers
+// and noise; random noise; idle 0xFF bytes), fed in serial-sized reads as the
+// link thread does, beside memchr over the same bytes. Then `hxmwd-tool find`
+// end to end on 64 MiB of each stream, beside cat over the same file.
+//
+//   framefinder_bench [--tool=PATH | --no-tool] [benchmark flags]
+// PATH defaults to the hxmwd-tool built beside the bench folder.
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
-void AppendAnswer(std::vector<std::uint8_t>& out, std::uint8_t source, std::uint8_t command, std::size_t length,
-                  std::mt19937& rng)
+using Bytes = std::vector<std::uint8_t>;
+
+void AppendAnswer(Bytes& out, std::uint8_t source, std::uint8_t command, std::size_t length, std::mt19937& rng)
 {
     const bool probe = source == 0xE1;
     out.insert(out.end(), probe ? 11 : 5, 0xFF);
@@ -25,10 +45,11 @@ void AppendAnswer(std::vector<std::uint8_t>& out, std::uint8_t source, std::uint
     out.push_back(FrameChecksum(out.data() + h, 4 + length));
 }
 
-std::vector<std::uint8_t> MixedStream(std::size_t approxBytes)
+Bytes MixedStream(std::size_t approxBytes)
 {
     std::mt19937 rng(1);
-    std::vector<std::uint8_t> s;
+    Bytes s;
+    s.reserve(approxBytes + 512);
     while (s.size() < approxBytes) {
         AppendAnswer(s, 0xE1, 3, 64, rng);
         s.insert(s.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03});
@@ -41,31 +62,184 @@ std::vector<std::uint8_t> MixedStream(std::size_t approxBytes)
     return s;
 }
 
-void BM_FrameFinderMixedStream(benchmark::State& state)
+Bytes NoiseStream(std::size_t bytes)
 {
-    const auto stream = MixedStream(1 << 20);
+    std::mt19937 rng(2);
+    Bytes s(bytes);
+    for (auto& b : s)
+        b = static_cast<std::uint8_t>(rng());
+    return s;
+}
+
+Bytes IdleStream(std::size_t bytes) { return Bytes(bytes, 0xFF); }
+
+struct Stream {
+    const char* name;
+    Bytes (*make)(std::size_t);
+};
+const Stream kStreams[] = {{"mixed", MixedStream}, {"noise", NoiseStream}, {"idle", IdleStream}};
+
+constexpr std::size_t kLinkKeeps = 1280; // the receive buffer's limit
+
+// The link's receive path over the stream: each read is appended, frames are
+// taken until none is whole, and the buffer keeps its newest 1280 bytes. The
+// buffer is a window of the stream, so only the finder's work is measured.
+template <bool Resume> void LinkPath(benchmark::State& state, const Bytes& stream)
+{
     const std::size_t read = static_cast<std::size_t>(state.range(0));
     const DownloadGate gate{};
     std::size_t frames = 0;
     for (auto _ : state) {
-        std::vector<std::uint8_t> buffer;
-        buffer.reserve(4096);
-        for (std::size_t at = 0; at < stream.size(); at += read) {
-            buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
-                          stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + read, stream.size())));
-            while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
-                ++frames;
-                buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
+        FrameFinder finder;
+        std::size_t origin = 0;
+        for (std::size_t end = 0; end < stream.size();) {
+            end = std::min(end + read, stream.size());
+            if (end - origin > kLinkKeeps) {
+                finder.Drop(end - kLinkKeeps - origin);
+                origin = end - kLinkKeeps;
             }
-            if (buffer.size() > 1280)
-                buffer.erase(buffer.begin(), buffer.end() - 1280);
+            for (;;) {
+                const std::span<const std::uint8_t> buffer(stream.data() + origin, end - origin);
+                const auto f = Resume ? finder.Next(buffer, gate) : FrameFinder::FindFrame(buffer, gate);
+                if (!f)
+                    break;
+                ++frames;
+                finder.Drop(f->Consumed);
+                origin += f->Consumed;
+            }
         }
     }
     benchmark::DoNotOptimize(frames);
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(BM_FrameFinderMixedStream)->Arg(200)->Arg(1279);
+
+// The reference: memchr finding every C6 byte of the same stream.
+void Memchr(benchmark::State& state, const Bytes& stream)
+{
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        const auto* p = stream.data();
+        const auto* end = p + stream.size();
+        while (p < end) {
+            const void* hit = std::memchr(p, kAnswerHeader, static_cast<std::size_t>(end - p));
+            if (!hit)
+                break;
+            ++hits;
+            p = static_cast<const std::uint8_t*>(hit) + 1;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+struct RunTime {
+    double wall = -1.0; // seconds; negative when the run failed
+    double cpu = -1.0;  // user and system time of the child
+};
+
+// One run of args with stdin from a file and stdout to /dev/null.
+RunTime TimedRun(const std::vector<std::string>& args, const std::string& input)
+{
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&io, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = -1;
+    rusage usage{};
+    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0)
+        wait4(pid, &status, 0, &usage);
+    RunTime t;
+    if (status == 0) {
+        t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
+        t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    posix_spawn_file_actions_destroy(&io);
+    return t;
+}
+
+// `hxmwd-tool find` on 64 MiB of each stream, best of three, beside cat.
+void TimeTool(const std::string& tool)
+{
+    constexpr std::size_t kSize = std::size_t(64) << 20;
+    const auto folder = std::filesystem::temp_directory_path() / ("framefinder_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("\n64 MiB through `hxmwd-tool find` and through cat, stdout to /dev/null, best of 3 (MB/s)\n");
+    std::printf("%-8s %12s %12s %12s %12s\n", "stream", "find wall", "find cpu", "cat wall", "cat cpu");
+    for (const Stream& s : kStreams) {
+        const std::string path = (folder / s.name).string();
+        {
+            const Bytes bytes = s.make(kSize);
+            FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+                std::printf("%-8s cannot write %s\n", s.name, path.c_str());
+                continue;
+            }
+        }
+        const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        auto best = [&](const std::vector<std::string>& args) {
+            RunTime b{1e9, 1e9};
+            for (int i = 0; i < 3; ++i) {
+                const RunTime t = TimedRun(args, path);
+                if (t.wall < 0)
+                    return RunTime{};
+                b.wall = std::min(b.wall, t.wall);
+                b.cpu = std::min(b.cpu, t.cpu);
+            }
+            return b;
+        };
+        auto rate = [&](double seconds) { return seconds > 0 ? mb / seconds : 0.0; };
+        const RunTime find = best({tool, "find"});
+        const RunTime cat = best({"/bin/cat"});
+        std::printf("%-8s %12.0f %12.0f %12.0f %12.0f\n", s.name, rate(find.wall), rate(find.cpu), rate(cat.wall),
+                    rate(cat.cpu));
+        std::filesystem::remove(path);
+    }
+    std::filesystem::remove_all(folder);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::string tool = (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "hxmwd-tool").string();
+    bool runTool = true;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--tool=", 7) == 0)
+            tool = argv[i] + 7;
+        else if (std::strcmp(argv[i], "--no-tool") == 0)
+            runTool = false;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+
+    static std::vector<Bytes> streams;
+    for (const Stream& s : kStreams)
+        streams.push_back(s.make(1 << 20));
+    for (std::size_t i = 0; i < std::size(kStreams); ++i) {
+        const std::string name = kStreams[i].name;
+        const Bytes& bytes = streams[i];
+        benchmark::RegisterBenchmark((name + "/memchr").c_str(), Memchr, bytes);
+        benchmark::RegisterBenchmark((name + "/resumed").c_str(), LinkPath<true>, bytes)->Arg(200)->Arg(1279);
+        benchmark::RegisterBenchmark((name + "/rescan").c_str(), LinkPath<false>, bytes)->Arg(200);
+    }
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (runTool) {
+        if (access(tool.c_str(), X_OK) == 0)
+            TimeTool(tool);
+        else
+            std::printf("\nno %s: pass --tool=PATH to time it\n", tool.c_str());
+    }
+    return 0;
+}
