@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -24,8 +23,8 @@ CKoraApp& App()
     static char name[] = "fuzz_framefinder";
     static char* argv[] = {name, nullptr};
     static QCoreApplication qt(argc, argv);
-    static auto app = std::make_unique<CKoraApp>();
-    return *app;
+    static CKoraApp app;
+    return app;
 }
 
 } // namespace
