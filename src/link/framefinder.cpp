@@ -3,6 +3,7 @@
 #include "base/deviceframe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -26,10 +27,41 @@ constexpr Answer kInstrumentAnswers[] = {
     {25, 12}, {25, 14}, {25, 84}, {25, 88}, {25, 92}, {25, 96}, {32, 12}, {33, 6},  {33, 14},
     {49, 4},  {49, 34}, {50, 9},  {50, 23}, {51, 4}};
 
-template <std::size_t N> bool Listed(const Answer (&list)[N], std::uint8_t command, std::uint8_t length)
+// Each source's answers as one bit per (command, length): the finder asks for
+// every header it meets. Commands are below 64.
+using AnswerTable = std::array<std::array<std::uint64_t, 4>, 64>;
+
+template <std::size_t N> constexpr AnswerTable TableOf(const Answer (&list)[N])
 {
-    return std::any_of(std::begin(list), std::end(list),
-                       [&](const Answer& a) { return a.Command == command && a.Length == length; });
+    AnswerTable t{};
+    for (const Answer& a : list)
+        t[a.Command][a.Length >> 6] |= std::uint64_t{1} << (a.Length & 63);
+    return t;
+}
+
+constexpr AnswerTable kProbeTable = TableOf(kProbeAnswers);
+constexpr AnswerTable kDisplayTable = TableOf(kDisplayAnswers);
+constexpr AnswerTable kDepthUnitTable = TableOf(kDepthUnitAnswers);
+constexpr AnswerTable kInstrumentTable = TableOf(kInstrumentAnswers);
+
+bool Listed(const AnswerTable& table, std::uint8_t command, std::uint8_t length)
+{
+    return command < table.size() && ((table[command][length >> 6] >> (length & 63)) & 1) != 0;
+}
+
+// Whether the n bytes at p (5 or 11) are all 0xFF, read as two overlapping words.
+bool AllPreamble(const std::uint8_t* p, std::size_t n)
+{
+    if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + n - 8, 8);
+        return (first & last) == ~std::uint64_t{0};
+    }
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return (first & last) == ~std::uint32_t{0};
 }
 
 constexpr std::size_t kProbeRun = 11;
@@ -101,17 +133,17 @@ bool FrameFinder::IsAcceptedAnswer(FrameSource source, std::uint8_t command, std
 {
     switch (source) {
     case FrameSource::Probe:
-        return Listed(kProbeAnswers, command, length);
+        return Listed(kProbeTable, command, length);
     case FrameSource::Display:
-        return Listed(kDisplayAnswers, command, length);
+        return Listed(kDisplayTable, command, length);
     case FrameSource::DepthUnit:
-        return Listed(kDepthUnitAnswers, command, length);
+        return Listed(kDepthUnitTable, command, length);
     case FrameSource::Instrument:
         if (command == 3 && (length == 30 || length == 34))
             return gate.ProbeDownload && gate.ProbeRecordsLeft >= 0;
         if (command == 3 && length == 10)
             return gate.GammaDownload && gate.GammaRecordsLeft >= 0;
-        return Listed(kInstrumentAnswers, command, length);
+        return Listed(kInstrumentTable, command, length);
     }
     return false;
 }
@@ -215,9 +247,7 @@ FrameFinder::Verdict FrameFinder::Examine(std::span<const std::uint8_t> b, std::
             return Verdict::Reject;
         source = static_cast<FrameSource>(src);
     }
-    if (!std::all_of(b.begin() + static_cast<std::ptrdiff_t>(h - run),
-                     b.begin() + static_cast<std::ptrdiff_t>(h),
-                     [](std::uint8_t v) { return v == kFramePreambleByte; }))
+    if (!AllPreamble(b.data() + h - run, run))
         return Verdict::Reject;
     // The gate can only reject: when it opens, the scan starts again.
     const std::uint8_t command = b[h + 2];
