@@ -5,12 +5,12 @@
 #include "toolcommand.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
+#include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -27,12 +27,12 @@ public:
         if (m_end - m_at >= wanted || m_eof)
             return true;
         if (m_at > 0) {
-            std::memmove(m_bytes.data(), m_bytes.data() + m_at, m_end - m_at);
+            std::memmove(m_bytes.get(), m_bytes.get() + m_at, m_end - m_at);
             m_end -= m_at;
             m_at = 0;
         }
         while (m_end < wanted && !m_eof) {
-            const ssize_t n = ::read(STDIN_FILENO, m_bytes.data() + m_end, m_bytes.size() - m_end);
+            const ssize_t n = ::read(STDIN_FILENO, m_bytes.get() + m_end, kSize - m_end);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -44,13 +44,15 @@ public:
     }
     std::span<const std::uint8_t> Window(std::size_t most) const
     {
-        return std::span<const std::uint8_t>(m_bytes).subspan(m_at, std::min(most, m_end - m_at));
+        return {m_bytes.get() + m_at, std::min(most, m_end - m_at)};
     }
     void Skip(std::size_t n) { m_at += n; }
     bool AtEnd() const { return m_eof && m_at >= m_end; }
 
 private:
-    std::vector<std::uint8_t> m_bytes = std::vector<std::uint8_t>(1 << 20);
+    static constexpr std::size_t kSize = 1 << 18;
+    // Left unset: only bytes read are ever looked at.
+    std::unique_ptr<std::uint8_t[]> m_bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kSize);
     std::size_t m_at = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
@@ -59,6 +61,58 @@ private:
 // Lines gathered and written in large pieces.
 class LineWriter {
 public:
+    // One frame's line; data holds at most 255 bytes.
+    void Frame(std::uint8_t source, std::uint8_t command, std::span<const std::uint8_t> data)
+    {
+        char* p = m_bytes.get() + m_used;
+        std::memcpy(p, kHexSpace[source].data(), 2);
+        p += 2;
+        *p++ = '\t';
+        p = Decimal(p, command);
+        *p++ = '\t';
+        p = Decimal(p, static_cast<std::uint8_t>(data.size()));
+        *p++ = '\t';
+        // Four bytes stored, three kept: the pair and its space.
+        for (const std::uint8_t v : data) {
+            std::memcpy(p, kHexSpace[v].data(), 4);
+            p += 3;
+        }
+        if (!data.empty())
+            --p; // no space after the last pair
+        *p++ = '\n';
+        m_used = static_cast<std::size_t>(p - m_bytes.get());
+        if (m_used >= kFlushAt)
+            Flush();
+    }
+    // False when standard output refused bytes.
+    bool Flush()
+    {
+        std::size_t at = 0;
+        while (at < m_used && m_ok) {
+            const ssize_t n = ::write(STDOUT_FILENO, m_bytes.get() + at, m_used - at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                m_ok = false;
+            else
+                at += static_cast<std::size_t>(n);
+        }
+        m_used = 0;
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    static constexpr std::size_t kLongestLine = 16 + 3 * 256;
+    // "XX " for every byte value, four wide for one store.
+    static constexpr auto kHexSpace = [] {
+        constexpr char hex[] = "0123456789ABCDEF";
+        std::array<std::array<char, 4>, 256> t{};
+        for (std::size_t v = 0; v < t.size(); ++v)
+            t[v] = {hex[v >> 4], hex[v & 15], ' ', '\0'};
+        return t;
+    }();
+
     static char* Decimal(char* p, std::uint8_t v)
     {
         if (v >= 100)
@@ -68,49 +122,9 @@ public:
         *p++ = static_cast<char>('0' + v % 10);
         return p;
     }
-    // One frame's line; data holds at most 255 bytes.
-    void Frame(std::uint8_t source, std::uint8_t command, std::span<const std::uint8_t> data)
-    {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        char line[16 + 3 * 256];
-        char* p = line;
-        *p++ = kHex[source >> 4];
-        *p++ = kHex[source & 15];
-        *p++ = '\t';
-        p = Decimal(p, command);
-        *p++ = '\t';
-        p = Decimal(p, static_cast<std::uint8_t>(data.size()));
-        *p++ = '\t';
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            if (i)
-                *p++ = ' ';
-            *p++ = kHex[data[i] >> 4];
-            *p++ = kHex[data[i] & 15];
-        }
-        *p++ = '\n';
-        m_out.append(line, p);
-        if (m_out.size() >= (1 << 16))
-            Flush();
-    }
-    // False when standard output refused bytes.
-    bool Flush()
-    {
-        std::size_t at = 0;
-        while (at < m_out.size() && m_ok) {
-            const ssize_t n = ::write(STDOUT_FILENO, m_out.data() + at, m_out.size() - at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                m_ok = false;
-            else
-                at += static_cast<std::size_t>(n);
-        }
-        m_out.clear();
-        return m_ok;
-    }
 
-private:
-    std::string m_out;
+    std::unique_ptr<char[]> m_bytes = std::make_unique_for_overwrite<char[]>(kFlushAt + kLongestLine);
+    std::size_t m_used = 0;
     bool m_ok = true;
 };
 
