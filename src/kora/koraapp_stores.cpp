@@ -215,6 +215,8 @@ bool CKoraApp::LoadDepthRecords(std::vector<DepthData>* out)
     return Report(*this, DepthRecords::Load(m_dataRoot.ComDat(QStringLiteral("Depth.dat")), *out));
 }
 
+// One look-up scans the list from the index on. A loop over many samples (the re-depth
+// after a connection) builds a DepthTimeIndex over m_vecDepthData once and asks it instead.
 bool CKoraApp::FindDepthAtTime(KoraDateTime time, double lagSeconds, float* depth, int* state, int* index) const
 {
     return DepthRecords::FindDepthAtTime(m_vecDepthData, time, lagSeconds, *depth, *state, *index);

@@ -6,8 +6,11 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -100,16 +103,106 @@ TEST(DepthMatching, FindDepthAtTimeTieBreaks)
     for (const auto& c : kMatchCases) {
         SCOPED_TRACE(c.name);
         const std::vector<DepthData> records = Records(c.base, c.records);
-        {
+        const DepthTimeIndex indexed(records);
+        for (const bool useIndex : {false, true}) {
+            SCOPED_TRACE(useIndex ? "through the index" : "scanning the list");
             float depth = -1.0f;
             int state = -1;
             int index = c.index;
             const KoraDateTime time = At(c.base, c.time);
-            const bool found = DepthRecords::FindDepthAtTime(records, time, c.lag, depth, state, index);
+            const bool found = useIndex ? DepthRecords::FindDepthAtTime(indexed, time, c.lag, depth, state, index)
+                                        : DepthRecords::FindDepthAtTime(records, time, c.lag, depth, state, index);
             EXPECT_EQ(found, c.match != kNone);
             EXPECT_EQ(depth, c.match == kNone ? 0.0f : DepthOf(c.match));
             EXPECT_EQ(state, c.match == kNone ? 2 : StateOf(c.match));
             EXPECT_EQ(index, c.match == kNone ? c.index : c.match);
+        }
+    }
+}
+
+// Lists as the rig keeps them and as files can hold them; the index must answer every
+// look-up as the scan does, also in a loop that carries the running index.
+TEST(DepthMatching, TheIndexAnswersAsTheScan)
+{
+    std::mt19937 rng(7);
+    const auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const struct {
+        const char* name;
+        std::function<std::vector<double>()> make;
+    } shapes[] = {
+        {"in time order, several records a second",
+         [&] {
+             std::vector<double> s{0};
+             for (int i = 0; i < 3000; ++i)
+                 s.push_back(s.back() + uniform(0.0, 0.8));
+             return s;
+         }},
+        {"whole seconds with repeats",
+         [&] {
+             std::vector<double> s;
+             for (int i = 0; i < 3000; ++i)
+                 s.push_back(std::floor(i / 3.0));
+             return s;
+         }},
+        {"the clock set back twice",
+         [&] {
+             std::vector<double> s;
+             for (double start : {0.0, -400.0, 200.0})
+                 for (int i = 0; i < 1000; ++i)
+                     s.push_back(start + i * 0.7);
+             return s;
+         }},
+        {"any order, some times no number",
+         [&] {
+             std::vector<double> s;
+             for (int i = 0; i < 2000; ++i)
+                 s.push_back(i % 97 == 0 ? kNaN : std::round(uniform(0.0, 3000.0) * 2.0) / 2.0);
+             return s;
+         }},
+        {"gaps longer than the limit",
+         [&] {
+             std::vector<double> s;
+             for (int i = 0; i < 2000; ++i)
+                 s.push_back(i * 40.0 + uniform(-1.0, 1.0));
+             return s;
+         }},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::vector<double> seconds = shape.make();
+        const std::vector<DepthData> records = Records(Base::Job, seconds);
+        const DepthTimeIndex indexed(records);
+        double lo = 0.0;
+        double hi = 0.0;
+        for (double v : seconds)
+            if (!std::isnan(v)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        int carriedScan = 0;
+        int carriedIndex = 0;
+        for (int q = 0; q < 4000; ++q) {
+            // Half the look-ups walk forward as the re-depth loop does; half jump anywhere.
+            const bool walk = q % 2 == 0;
+            const double time = walk ? lo + (hi - lo) * q / 4000.0 : uniform(lo - 100.0, hi + 100.0);
+            const double lag = walk ? 0.0 : std::round(uniform(-30.0, 30.0));
+            int fromScan = walk ? carriedScan : static_cast<int>(rng() % (records.size() + 2)) - 1;
+            int fromIndex = walk ? carriedIndex : fromScan;
+            float depthScan = -1.0f;
+            float depthIndex = -1.0f;
+            int stateScan = -1;
+            int stateIndex = -1;
+            const KoraDateTime t = At(Base::Job, time);
+            const bool foundScan = DepthRecords::FindDepthAtTime(records, t, lag, depthScan, stateScan, fromScan);
+            const bool foundIndex = DepthRecords::FindDepthAtTime(indexed, t, lag, depthIndex, stateIndex, fromIndex);
+            ASSERT_EQ(foundIndex, foundScan) << "look-up " << q << " at " << time;
+            ASSERT_EQ(fromIndex, fromScan) << "look-up " << q << " at " << time;
+            ASSERT_EQ(depthIndex, depthScan);
+            ASSERT_EQ(stateIndex, stateScan);
+            if (walk) {
+                carriedScan = fromScan;
+                carriedIndex = fromIndex;
+            }
         }
     }
 }
