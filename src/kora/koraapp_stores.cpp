@@ -33,6 +33,19 @@ bool ReportOnce(CKoraApp& app, const StoreStatus& status, int& shown)
     return false;
 }
 
+// A database failure shows our text; the driver's own goes to the log.
+bool ReportDatabase(CKoraApp& app, const StoreStatus& status, const QString& driverText)
+{
+    if (!status.ok && !driverText.isEmpty())
+        qWarning().noquote() << "database:" << driverText;
+    return Report(app, status);
+}
+
+bool ReportGamma(CKoraApp& app, const StoreStatus& status)
+{
+    return ReportDatabase(app, status, app.m_pGammaConn ? app.m_pGammaConn->DriverError() : QString());
+}
+
 KoraDateTime Now()
 {
     return KoraDateTime::FromQDateTime(QDateTime::currentDateTime());
@@ -215,6 +228,8 @@ bool CKoraApp::LoadDepthRecords(std::vector<DepthData>* out)
     return Report(*this, DepthRecords::Load(m_dataRoot.ComDat(QStringLiteral("Depth.dat")), *out));
 }
 
+// One look-up scans the list from the index on. A loop over many samples (the re-depth
+// after a connection) builds a DepthTimeIndex over m_vecDepthData once and asks it instead.
 bool CKoraApp::FindDepthAtTime(KoraDateTime time, double lagSeconds, float* depth, int* state, int* index) const
 {
     return DepthRecords::FindDepthAtTime(m_vecDepthData, time, lagSeconds, *depth, *state, *index);
@@ -248,14 +263,15 @@ void CKoraApp::ClearHistoryFiles()
 bool CKoraApp::OpenMessageDatabase()
 {
     m_pMessageConn = std::make_unique<MessageDatabase>();
-    return Report(*this, m_pMessageConn->Open(m_dataRoot.File(QStringLiteral("Message.db"))));
+    const StoreStatus status = m_pMessageConn->Open(m_dataRoot.File(QStringLiteral("Message.db")));
+    return ReportDatabase(*this, status, m_pMessageConn->DriverError());
 }
 
 bool CKoraApp::OpenGammaDatabase()
 {
     m_pGammaConn = std::make_unique<GammaDatabase>();
     m_bGammaInsertErrorShown = 0;
-    return Report(*this, m_pGammaConn->Open(m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))));
+    return ReportGamma(*this, m_pGammaConn->Open(m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))));
 }
 
 void CKoraApp::CloseMessageDatabase()
@@ -273,32 +289,33 @@ int CKoraApp::InsertGammaRecord(QString time, float depth, float cnt, float api,
 {
     const StoreStatus status = m_pGammaConn ? m_pGammaConn->Insert(time, depth, cnt, api, sample, state, validate)
                                             : GammaDatabase::InsertFailed();
+    // The data path shows the first failure only; so goes the log.
+    if (!status.ok && !m_bGammaInsertErrorShown && m_pGammaConn && !m_pGammaConn->DriverError().isEmpty())
+        qWarning().noquote() << "database:" << m_pGammaConn->DriverError();
     return ReportOnce(*this, status, m_bGammaInsertErrorShown) ? 1 : 0;
 }
 
 bool CKoraApp::UpdateGammaRecord(GammaDecodeData row)
 {
-    return Report(*this, m_pGammaConn ? m_pGammaConn->Update(row) : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Update(row) : GammaDatabase::NotOpen());
 }
 
 bool CKoraApp::UpdateGammaDepth(KoraDateTime time, float depth)
 {
-    return Report(*this, m_pGammaConn ? m_pGammaConn->UpdateDepth(time, depth) : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->UpdateDepth(time, depth) : GammaDatabase::NotOpen());
 }
 
 bool CKoraApp::DeleteGammaRecord(KoraDateTime time)
 {
-    return Report(*this, m_pGammaConn ? m_pGammaConn->Delete(time) : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Delete(time) : GammaDatabase::NotOpen());
 }
 
 bool CKoraApp::DeleteAllGammaRecords()
 {
-    return Report(*this, m_pGammaConn ? m_pGammaConn->DeleteAll() : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->DeleteAll() : GammaDatabase::NotOpen());
 }
 
 bool CKoraApp::LoadGammaRecords(std::vector<GammaDecodeData>* out)
 {
-    if (!m_pGammaConn)
-        return Report(*this, GammaDatabase::NotConnected());
-    return Report(*this, m_pGammaConn->Load(*out));
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Load(*out) : GammaDatabase::NotConnected());
 }

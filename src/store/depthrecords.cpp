@@ -4,6 +4,7 @@
 #include "base/bytecodec.h"
 #include "store/storefiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,21 +34,53 @@ KoraDateTime FromLinearDays(double days, std::int32_t status)
     return {frac == 0.0 ? whole : whole - frac, status};
 }
 
+// Whole seconds between a record and the target; kFar for a time that can never match.
+constexpr long long kFar = std::numeric_limits<long long>::max();
+
+long long WholeSeconds(double days, double target)
+{
+    const double seconds = std::fabs(days - target) * 86400.0;
+    if (!std::isfinite(seconds) || seconds >= static_cast<double>(std::numeric_limits<int>::max()))
+        return kFar;
+    return std::llround(seconds);
+}
+
+// The best record so far: nearer wins, and of equally near ones the first listed.
+struct Best {
+    long long seconds;
+    int position = -1;
+
+    // Whether a record this far could still win.
+    bool Reaches(long long d) const { return d < seconds || (d == seconds && position >= 0); }
+    void Offer(long long d, int at)
+    {
+        if (d < seconds || (d == seconds && position >= 0 && at < position)) {
+            seconds = d;
+            position = at;
+        }
+    }
+};
+
 // Index of the record nearest to target, below limitSeconds; first of equals.
 int Nearest(const std::vector<DepthData>& records, std::size_t from, double target, long long limitSeconds)
 {
-    int best = -1;
-    for (std::size_t i = from; i < records.size(); ++i) {
-        const double seconds = std::fabs(LinearDays(records[i].Time) - target) * 86400.0;
-        if (!std::isfinite(seconds) || seconds >= static_cast<double>(std::numeric_limits<int>::max()))
-            continue;
-        const long long d = std::llround(seconds);
-        if (d < limitSeconds) {
-            best = static_cast<int>(i);
-            limitSeconds = d;
-        }
+    Best best{limitSeconds};
+    for (std::size_t i = from; i < records.size(); ++i)
+        best.Offer(WholeSeconds(LinearDays(records[i].Time), target), static_cast<int>(i));
+    return best.position;
+}
+
+bool TakeMatch(std::span<const DepthData> records, int best, float& depth, int& state, int& index)
+{
+    if (best < 0) {
+        depth = 0.0f;
+        state = 2;
+        return false;
     }
-    return best;
+    depth = records[best].Depth;
+    state = records[best].State;
+    index = best;
+    return true;
 }
 } // namespace
 
@@ -98,15 +131,15 @@ bool DepthRecords::FindDepthAtTime(const std::vector<DepthData>& records, const 
 {
     const double target = LinearDays(Shift(time, lagSeconds));
     const int best = Nearest(records, static_cast<std::size_t>(std::max(index, 0)), target, kMatchLimitSeconds);
-    if (best < 0) {
-        depth = 0.0f;
-        state = 2;
-        return false;
-    }
-    depth = records[best].Depth;
-    state = records[best].State;
-    index = best;
-    return true;
+    return TakeMatch(records, best, depth, state, index);
+}
+
+bool DepthRecords::FindDepthAtTime(const DepthTimeIndex& records, const KoraDateTime& time, double lagSeconds,
+                                   float& depth, int& state, int& index)
+{
+    const double target = LinearDays(Shift(time, lagSeconds));
+    const int best = records.Nearest(static_cast<std::size_t>(std::max(index, 0)), target, kMatchLimitSeconds);
+    return TakeMatch(records.Records(), best, depth, state, index);
 }
 
 void DepthRecords::FindNearestDepthAtTime(std::vector<DepthData>& records, KoraDateTime& time, double lagSeconds,
@@ -139,4 +172,62 @@ void DepthRecords::FindNearestDepthAtTime(std::vector<DepthData>& records, KoraD
     state = drilling ? 1 : 2;
     time = target;
     index = static_cast<int>(records.size());
+}
+
+DepthTimeIndex::DepthTimeIndex(std::span<const DepthData> records) : m_records(records)
+{
+    m_entries.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const double days = LinearDays(records[i].Time);
+        if (std::isfinite(days))
+            m_entries.push_back({days, static_cast<std::int32_t>(i)});
+    }
+    // A list kept as the clock ran is in order already; positions break ties.
+    const auto before = [](const Entry& a, const Entry& b) {
+        return a.days < b.days || (a.days == b.days && a.position < b.position);
+    };
+    if (!std::is_sorted(m_entries.begin(), m_entries.end(), before))
+        std::sort(m_entries.begin(), m_entries.end(), before);
+}
+
+int DepthTimeIndex::Nearest(std::size_t from, double target, long long limitSeconds) const
+{
+    // Walking away from the target on either side the whole-second distance never shrinks,
+    // so each side stops at the first time that can no longer win. Records at one time are
+    // one step: the first of them at `from` or later is found by its position.
+    const auto earlierDay = [](const Entry& e, double days) { return e.days < days; };
+    const auto laterDay = [](double days, const Entry& e) { return days < e.days; };
+    const auto firstFrom = [from](auto begin, auto end) {
+        return std::lower_bound(begin, end, from, [](const Entry& e, std::size_t at) {
+            return static_cast<std::size_t>(e.position) < at;
+        });
+    };
+    const auto first = m_entries.begin();
+    const auto last = m_entries.end();
+    const auto split = std::lower_bound(first, last, target, earlierDay);
+    Best best{limitSeconds};
+    for (auto g = split; g != last;) {
+        const long long d = WholeSeconds(g->days, target);
+        if (!best.Reaches(d))
+            break;
+        auto end = std::next(g);
+        if (end != last && end->days == g->days)
+            end = std::upper_bound(end, last, g->days, laterDay);
+        if (const auto pick = firstFrom(g, end); pick != end)
+            best.Offer(d, pick->position);
+        g = end;
+    }
+    for (auto g = split; g != first;) {
+        const double days = std::prev(g)->days;
+        const long long d = WholeSeconds(days, target);
+        if (!best.Reaches(d))
+            break;
+        auto begin = std::prev(g);
+        if (begin != first && std::prev(begin)->days == days)
+            begin = std::lower_bound(first, begin, days, earlierDay);
+        if (const auto pick = firstFrom(begin, g); pick != g)
+            best.Offer(d, pick->position);
+        g = begin;
+    }
+    return best.position;
 }

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+class DepthTimeIndex;
+
 class DepthRecords {
 public:
     static constexpr std::size_t kRecordSize = 24;
@@ -29,6 +31,9 @@ public:
     // index unchanged. Returns whether a record was found.
     static bool FindDepthAtTime(const std::vector<DepthData>& records, const KoraDateTime& time,
                                 double lagSeconds, float& depth, int& state, int& index);
+    // The same answer from an index built once over the list: for a loop over many times.
+    static bool FindDepthAtTime(const DepthTimeIndex& records, const KoraDateTime& time, double lagSeconds,
+                                float& depth, int& state, int& index);
 
     // Nearest record to time - lag within 9999 s over the whole list. drillState is the
     // application's (2 drilling). When none is found and the list is empty while drilling,
@@ -40,4 +45,27 @@ public:
 
     // time - seconds, on the day-count scale of the files.
     static KoraDateTime Shift(const KoraDateTime& time, double seconds);
+};
+
+// A depth-time list sorted by time, for many look-ups over a list that does not change
+// meanwhile (the list is referenced, not copied). A look-up is a binary search and finds
+// the record the scan of FindDepthAtTime finds, whatever order the list is kept in: the
+// clock can go back between records, and a snapshot file can hold any order.
+class DepthTimeIndex {
+public:
+    explicit DepthTimeIndex(std::span<const DepthData> records);
+
+    std::span<const DepthData> Records() const { return m_records; }
+    // Position of the record nearest to `target` (a continuous day number) among those at
+    // `from` or later, closer than limitSeconds in whole seconds; the first listed of equally
+    // near ones. -1 when there is none.
+    int Nearest(std::size_t from, double target, long long limitSeconds) const;
+
+private:
+    struct Entry {
+        double days;
+        std::int32_t position;
+    };
+    std::span<const DepthData> m_records;
+    std::vector<Entry> m_entries; // records with a finite time, by time, then position
 };

@@ -1,6 +1,5 @@
 #include "store/gammadatabase.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -10,20 +9,24 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const StoreStatus kOpenFailed =
     StoreStatus::Fail(QStringLiteral("没有找到伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"),
                       QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+const StoreStatus kNotWritable =
+    StoreStatus::Fail(QStringLiteral("无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"),
+                      QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding!"));
 const StoreStatus kNoRowToDelete = StoreStatus::Fail(QStringLiteral("没有找到该时间的伽马记录，未删除!"),
                                                      QStringLiteral("No gamma record at that time, nothing deleted!"));
+const StoreStatus kUpdateFailed = StoreStatus::Fail(QStringLiteral("更新伽马解码数据库出错!"),
+                                                    QStringLiteral("Can't update the gamma decode database!"));
+const StoreStatus kDeleteFailed = StoreStatus::Fail(QStringLiteral("删除伽马解码数据库记录出错!"),
+                                                    QStringLiteral("Can't delete from the gamma decode database!"));
+const StoreStatus kClearFailed = StoreStatus::Fail(QStringLiteral("清空伽马解码数据库出错!"),
+                                                   QStringLiteral("Can't empty the gamma decode database!"));
+const StoreStatus kReadFailed = StoreStatus::Fail(QStringLiteral("读取伽马解码数据库出错!"),
+                                                  QStringLiteral("Can't read the gamma decode database!"));
 
 // The statements keep the numbers as the text forms of their formats did.
 double Rounded(float v, int decimals)
 {
     return QString::number(static_cast<double>(v), 'f', decimals).toDouble();
-}
-
-StoreStatus Run(QSqlQuery& q)
-{
-    if (q.exec())
-        return StoreStatus::Ok();
-    return StoreStatus::Fail(q.lastError().text());
 }
 } // namespace
 
@@ -54,7 +57,10 @@ StoreStatus GammaDatabase::Open(const QString& path)
     const QStringList columns{QStringLiteral("Time"),   QStringLiteral("Depth"), QStringLiteral("Cnt"),
                               QStringLiteral("API"),    QStringLiteral("Sample"), QStringLiteral("State"),
                               QStringLiteral("Validate")};
-    return m_conn.Open(path, create, QStringLiteral("Gamma"), columns) ? StoreStatus::Ok() : kOpenFailed;
+    // Rows are updated and deleted by their time.
+    const QString index = QStringLiteral("CREATE INDEX IF NOT EXISTS GammaTime ON Gamma (Time)");
+    return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("Gamma"), columns, {index}),
+                                     kOpenFailed, kNotWritable);
 }
 
 StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cnt, float api, int sample,
@@ -64,57 +70,43 @@ StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cn
     const QDateTime t = QDateTime::fromString(timeText.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
     if (!IsOpen() || !t.isValid())
         return InsertFailed();
-    QSqlQuery q(m_conn.Database());
-    q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(t.toString(kTimeFormat));
-    q.addBindValue(Rounded(depth, 3));
-    q.addBindValue(Rounded(cnt, 3));
-    q.addBindValue(Rounded(api, 3));
-    q.addBindValue(sample);
-    q.addBindValue(state);
-    q.addBindValue(validate);
-    return q.exec() ? StoreStatus::Ok() : InsertFailed();
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    const bool ok = m_conn.Run(q, {t.toString(kTimeFormat), Rounded(depth, 3), Rounded(cnt, 3), Rounded(api, 3),
+                                   sample, state, validate});
+    return ok ? StoreStatus::Ok() : InsertFailed();
 }
 
 StoreStatus GammaDatabase::Update(const GammaDecodeData& row)
 {
     if (!IsOpen())
         return NotOpen();
-    QSqlQuery q(m_conn.Database());
-    q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? "
-                             "WHERE Time = ?"));
-    q.addBindValue(Rounded(row.Depth, 6));
-    q.addBindValue(Rounded(row.Cnt, 6));
-    q.addBindValue(Rounded(row.API, 6));
-    q.addBindValue(static_cast<int>(row.Sample));
-    q.addBindValue(row.State);
-    q.addBindValue(row.Validate);
-    q.addBindValue(TimeKey(row.Time));
-    return Run(q);
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral(
+        "UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? WHERE Time = ?"));
+    const bool ok = m_conn.Run(q, {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6),
+                                   static_cast<int>(row.Sample), row.State, row.Validate, TimeKey(row.Time)});
+    return ok ? StoreStatus::Ok() : kUpdateFailed;
 }
 
 StoreStatus GammaDatabase::UpdateDepth(const KoraDateTime& time, float depth)
 {
     if (!IsOpen())
         return NotOpen();
-    QSqlQuery q(m_conn.Database());
-    q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));
-    q.addBindValue(Rounded(depth, 6));
-    q.addBindValue(TimeKey(time));
-    return Run(q);
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));
+    return m_conn.Run(q, {Rounded(depth, 6), TimeKey(time)}) ? StoreStatus::Ok() : kUpdateFailed;
 }
 
 StoreStatus GammaDatabase::Delete(const KoraDateTime& time)
 {
     if (!IsOpen())
         return NotOpen();
-    QSqlQuery q(m_conn.Database());
-    q.prepare(QStringLiteral(
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral(
         "DELETE FROM Gamma WHERE rowid = (SELECT rowid FROM Gamma WHERE Time = ? ORDER BY rowid LIMIT 1)"));
-    q.addBindValue(TimeKey(time));
-    if (StoreStatus s = Run(q); !s)
-        return s;
-    return q.numRowsAffected() > 0 ? StoreStatus::Ok() : kNoRowToDelete;
+    q.bindValue(0, TimeKey(time));
+    if (!m_conn.Exec(q))
+        return kDeleteFailed;
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted ? StoreStatus::Ok() : kNoRowToDelete;
 }
 
 StoreStatus GammaDatabase::DeleteAll()
@@ -123,7 +115,7 @@ StoreStatus GammaDatabase::DeleteAll()
         return NotOpen();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("DELETE FROM Gamma"));
-    return Run(q);
+    return m_conn.Exec(q) ? StoreStatus::Ok() : kClearFailed;
 }
 
 StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
@@ -133,8 +125,8 @@ StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
     QSqlQuery q(m_conn.Database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate FROM Gamma ORDER BY rowid"));
-    if (StoreStatus s = Run(q); !s)
-        return s;
+    if (!m_conn.Exec(q))
+        return kReadFailed;
     while (q.next()) {
         GammaDecodeData row;
         row.Time = KoraDateTime::FromQDateTime(QDateTime::fromString(q.value(0).toString(), kTimeFormat));
@@ -146,7 +138,5 @@ StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
         row.Validate = q.value(6).toInt();
         out.push_back(std::move(row));
     }
-    if (q.lastError().isValid())
-        return StoreStatus::Fail(q.lastError().text());
-    return StoreStatus::Ok();
+    return m_conn.Succeeded(q) ? StoreStatus::Ok() : kReadFailed;
 }

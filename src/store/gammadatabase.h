@@ -1,7 +1,9 @@
 #pragma once
 // The gamma database GammaDecodeData.db, table Gamma (Time, Depth, Cnt, API, Sample,
 // State, Validate): one row per gamma sample of the job, in insertion order. Rows are
-// keyed by their time text "YYYY-MM-DD HH:MM:SS". Every statement binds its values.
+// keyed by their time text "YYYY-MM-DD HH:MM:SS", found through an index on Time.
+// Every statement binds its values. A failure carries our text in both languages; the
+// driver's own text is kept in DriverError() for the log.
 #include "store/gammadecodedata.h"
 #include "store/sqliteconnection.h"
 #include "store/storestatus.h"
@@ -17,10 +19,14 @@ public:
     static StoreStatus NotOpen();      // updates and deletes
     static StoreStatus NotConnected(); // loading
 
-    // Opens the file, creating it with its table when missing.
+    // Opens the file, creating it with its table when missing, and gives the table its
+    // index on Time when it lacks it.
     StoreStatus Open(const QString& path);
     void Close() { m_conn.Close(); }
     bool IsOpen() const { return m_conn.IsOpen(); }
+    const QString& DriverError() const { return m_conn.ErrorText(); }
+    // Groups the statements until its Commit() into one transaction.
+    SqliteTransaction Transaction() { return SqliteTransaction(m_conn); }
 
     // timeText as "%Y-%m-%d %H:%M:%S"; numbers kept to 3 decimals.
     StoreStatus Insert(const QString& timeText, float depth, float cnt, float api, int sample,

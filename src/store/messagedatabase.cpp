@@ -2,7 +2,6 @@
 
 #include "store/gammadatabase.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -10,19 +9,21 @@ namespace {
 const StoreStatus kOpenFailed =
     StoreStatus::Fail(QStringLiteral("没有找到消息记录数据库，将会影响消息记录功能，请确认"),
                       QStringLiteral("Do not found the message records DB file!"));
-
-StoreStatus Run(QSqlQuery& q)
-{
-    return q.exec() ? StoreStatus::Ok() : StoreStatus::Fail(q.lastError().text());
-}
+const StoreStatus kNotWritable = StoreStatus::Fail(QStringLiteral("无法写入消息记录数据库，将会影响消息记录功能，请确认"),
+                                                   QStringLiteral("Cannot write the message records DB file!"));
+const StoreStatus kReadFailed = StoreStatus::Fail(QStringLiteral("读取消息记录数据库出错!"),
+                                                  QStringLiteral("Can't read the message records database!"));
+const StoreStatus kAddFailed =
+    StoreStatus::Fail(QStringLiteral("保存消息出错!"), QStringLiteral("Can't save the message!"));
+const StoreStatus kRemoveFailed =
+    StoreStatus::Fail(QStringLiteral("删除消息出错!"), QStringLiteral("Can't delete the message!"));
 } // namespace
 
 StoreStatus MessageDatabase::Open(const QString& path)
 {
-    return m_conn.Open(path, QStringLiteral("CREATE TABLE IF NOT EXISTS SXMessage (message TEXT)"),
-                       QStringLiteral("SXMessage"), {QStringLiteral("message")})
-        ? StoreStatus::Ok()
-        : kOpenFailed;
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS SXMessage (message TEXT)");
+    return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("SXMessage"), {QStringLiteral("message")}),
+                                     kOpenFailed, kNotWritable);
 }
 
 int MessageDatabase::Count() const
@@ -42,30 +43,26 @@ StoreStatus MessageDatabase::Load(QStringList& out) const
     QSqlQuery q(m_conn.Database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT message FROM SXMessage ORDER BY rowid"));
-    if (StoreStatus s = Run(q); !s)
-        return s;
+    if (!m_conn.Exec(q))
+        return kReadFailed;
     while (q.next())
         out << q.value(0).toString();
-    return StoreStatus::Ok();
+    return m_conn.Succeeded(q) ? StoreStatus::Ok() : kReadFailed;
 }
 
 StoreStatus MessageDatabase::Add(const QString& text)
 {
     if (!IsOpen())
         return GammaDatabase::NotConnected();
-    QSqlQuery q(m_conn.Database());
-    q.prepare(QStringLiteral("INSERT INTO SXMessage (message) VALUES (?)"));
-    q.addBindValue(text);
-    return Run(q);
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral("INSERT INTO SXMessage (message) VALUES (?)"));
+    return m_conn.Run(q, {text}) ? StoreStatus::Ok() : kAddFailed;
 }
 
 StoreStatus MessageDatabase::Remove(const QString& text)
 {
     if (!IsOpen())
         return GammaDatabase::NotConnected();
-    QSqlQuery q(m_conn.Database());
-    q.prepare(QStringLiteral(
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral(
         "DELETE FROM SXMessage WHERE rowid = (SELECT rowid FROM SXMessage WHERE message = ? ORDER BY rowid LIMIT 1)"));
-    q.addBindValue(text);
-    return Run(q);
+    return m_conn.Run(q, {text}) ? StoreStatus::Ok() : kRemoveFailed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The message database Message.db, table SXMessage (message): the texts saved for
 // the driller's display, in the order they were added. Every statement binds its values.
+// A failure carries our text in both languages; the driver's own in DriverError().
 #include "store/sqliteconnection.h"
 #include "store/storestatus.h"
 
@@ -13,6 +14,7 @@ public:
     StoreStatus Open(const QString& path);
     void Close() { m_conn.Close(); }
     bool IsOpen() const { return m_conn.IsOpen(); }
+    const QString& DriverError() const { return m_conn.ErrorText(); }
 
     // Number of saved texts; 0 when not open or on an error.
     int Count() const;
@@ -23,5 +25,5 @@ public:
     StoreStatus Remove(const QString& text);
 
 private:
-    SqliteConnection m_conn;
+    mutable SqliteConnection m_conn; // keeps the driver's text of a failed read
 };

@@ -7,6 +7,17 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+namespace {
+// SQLite's primary result codes that mean the file cannot be written.
+bool IsWriteFailure(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    constexpr int kPerm = 3, kReadOnly = 8, kIoErr = 10, kFull = 13, kCantOpen = 14;
+    return ok && (code == kPerm || code == kReadOnly || code == kIoErr || code == kFull || code == kCantOpen);
+}
+} // namespace
+
 SqliteConnection::SqliteConnection() : m_name(QStringLiteral("kora-") + QUuid::createUuid().toString(QUuid::Id128))
 {
 }
@@ -17,8 +28,9 @@ SqliteConnection::~SqliteConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-bool SqliteConnection::Open(const QString& path, const QString& createTable, const QString& table,
-                            const QStringList& columns)
+SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const QString& createTable,
+                                                     const QString& table, const QStringList& columns,
+                                                     const QStringList& extras)
 {
     Close();
     m_error.clear();
@@ -28,13 +40,14 @@ bool SqliteConnection::Open(const QString& path, const QString& createTable, con
     db.setDatabaseName(path);
     if (!db.open()) {
         m_error = db.lastError().text();
-        return false;
+        return IsWriteFailure(db.lastError()) ? OpenFailure::NotWritable : OpenFailure::NotUsable;
     }
     QSqlQuery q(db);
     if (!q.exec(createTable)) {
         m_error = q.lastError().text();
+        const bool unwritable = IsWriteFailure(q.lastError());
         db.close();
-        return false;
+        return unwritable ? OpenFailure::NotWritable : OpenFailure::NotUsable;
     }
     const QSqlRecord rec = db.record(table);
     QStringList have;
@@ -44,13 +57,32 @@ bool SqliteConnection::Open(const QString& path, const QString& createTable, con
         m_error = QStringLiteral("Table %1 has columns (%2), expected (%3)")
                       .arg(table, have.join(QLatin1String(", ")), columns.join(QLatin1String(", ")));
         db.close();
-        return false;
+        return OpenFailure::NotUsable;
     }
-    return true;
+    // A file that can only be read still serves its rows, without the extras.
+    for (const QString& statement : extras)
+        if (!q.exec(statement))
+            m_error = q.lastError().text();
+    return OpenFailure::None;
+}
+
+StoreStatus SqliteConnection::Outcome(OpenFailure failure, const StoreStatus& notUsable,
+                                      const StoreStatus& notWritable)
+{
+    switch (failure) {
+    case OpenFailure::None:
+        return StoreStatus::Ok();
+    case OpenFailure::NotWritable:
+        return notWritable;
+    case OpenFailure::NotUsable:
+        break;
+    }
+    return notUsable;
 }
 
 void SqliteConnection::Close()
 {
+    m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -60,4 +92,67 @@ void SqliteConnection::Close()
 bool SqliteConnection::IsOpen() const
 {
     return QSqlDatabase::contains(m_name) && Database().isOpen();
+}
+
+QSqlQuery& SqliteConnection::Prepared(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end() && !it->second.lastError().isValid())
+        return it->second;
+    QSqlQuery q(Database());
+    q.prepare(sql);
+    return m_statements.insert_or_assign(sql, std::move(q)).first->second;
+}
+
+bool SqliteConnection::Run(QSqlQuery& q, std::initializer_list<QVariant> values)
+{
+    int at = 0;
+    for (const QVariant& v : values)
+        q.bindValue(at++, v);
+    const bool ok = Exec(q);
+    q.finish();
+    return ok;
+}
+
+bool SqliteConnection::Exec(QSqlQuery& q)
+{
+    m_error.clear();
+    // A statement that did not prepare (its table gone, say) keeps that reason.
+    if (!q.lastError().isValid() && q.exec())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+bool SqliteConnection::Succeeded(const QSqlQuery& q)
+{
+    if (!q.lastError().isValid())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+SqliteTransaction::SqliteTransaction(SqliteConnection& conn) : m_conn(conn)
+{
+    QSqlDatabase db = m_conn.Database();
+    m_active = db.isOpen() && db.transaction();
+}
+
+SqliteTransaction::~SqliteTransaction()
+{
+    if (m_active)
+        m_conn.Database().rollback();
+}
+
+bool SqliteTransaction::Commit()
+{
+    if (!m_active)
+        return false;
+    QSqlDatabase db = m_conn.Database();
+    if (db.commit()) {
+        m_active = false;
+        return true;
+    }
+    m_conn.KeepError(db.lastError().text());
+    return false;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using testsupport::readAll;
+using testsupport::runProgram;
 using testsupport::writeAll;
 
 namespace {
@@ -175,6 +176,25 @@ TEST_F(AppStores, GammaDepthCorrectionByTime)
     ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Depth, 1499.25f);
+}
+
+TEST_F(AppStores, GammaDatabaseFailuresShowOurTextInTheChosenLanguage)
+{
+    m_app.m_nLanguage = 0;
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    const KoraDateTime t = KoraDateTime::FromParts(2011, 3, 5, 14, 7, 9);
+    ASSERT_EQ(m_app.InsertGammaRecord(t.Format("%Y-%m-%d %H:%M:%S"), 0.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1), 1);
+    // Another program takes the table away: the driver refuses every statement.
+    ASSERT_EQ(runProgram(QStringLiteral("sqlite3"), {ComDat("GammaDecodeData.db"), QStringLiteral("DROP TABLE Gamma")})
+                  .exitCode,
+              0);
+    std::vector<GammaDecodeData> rows;
+    EXPECT_FALSE(m_app.UpdateGammaDepth(t, 1.0f));
+    EXPECT_FALSE(m_app.DeleteGammaRecord(t));
+    EXPECT_FALSE(m_app.LoadGammaRecords(&rows));
+    EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("更新伽马解码数据库出错!"),
+                                               QStringLiteral("删除伽马解码数据库记录出错!"),
+                                               QStringLiteral("读取伽马解码数据库出错!")}));
 }
 
 TEST_F(AppStores, AnUnwritableValueLogIsReportedOnce)

@@ -3,7 +3,12 @@
 #include "testsupport.h"
 
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 using testsupport::runProgram;
 using testsupport::writeAll;
@@ -20,6 +25,29 @@ KoraDateTime At(int second)
 {
     return KoraDateTime::FromParts(2011, 3, 5, 14, 7, second);
 }
+
+// Writes past `bytes` fail as on a full disk while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
 
 class Databases : public ::testing::Test {
 protected:
@@ -109,6 +137,29 @@ TEST_F(Databases, UpdatesAndDeletesGoByTime)
     EXPECT_TRUE(rows.empty());
 }
 
+TEST_F(Databases, ATransactionKeepsAllItsStatementsOrNone)
+{
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(Path("g.db")));
+    for (int s : {9, 20})
+        ASSERT_TRUE(db.Insert(At(s).Format("%Y-%m-%d %H:%M:%S"), 1.0f, 1.0f, 1.0f, 16, QStringLiteral("钻进"), 1));
+    const QString depths = QStringLiteral("SELECT group_concat(Depth, ',') FROM Gamma");
+    {
+        SqliteTransaction t = db.Transaction();
+        ASSERT_TRUE(t.Active());
+        ASSERT_TRUE(db.UpdateDepth(At(9), 5.0f));
+        ASSERT_TRUE(db.Delete(At(20)));
+    } // not committed
+    EXPECT_EQ(Sqlite(Path("g.db"), depths), QStringLiteral("1.0,1.0"));
+    {
+        SqliteTransaction t = db.Transaction();
+        ASSERT_TRUE(db.UpdateDepth(At(9), 5.0f));
+        ASSERT_TRUE(db.Delete(At(20)));
+        ASSERT_TRUE(t.Commit());
+    }
+    EXPECT_EQ(Sqlite(Path("g.db"), depths), QStringLiteral("5.0"));
+}
+
 TEST_F(Databases, ReadsADatabaseMadeOutside)
 {
     Sqlite(Path("outside.db"),
@@ -126,6 +177,31 @@ TEST_F(Databases, ReadsADatabaseMadeOutside)
     EXPECT_TRUE(rows[0].IsDrilling());
     EXPECT_EQ(rows[1].Depth, 10.25f);
     EXPECT_FALSE(rows[1].IsDrilling());
+}
+
+// Updates and deletes find their row by time: a file without the index gains it when
+// opened, or every call reads the whole table.
+TEST_F(Databases, TheTableGainsItsTimeIndex)
+{
+    const QString byTime = QStringLiteral("EXPLAIN QUERY PLAN UPDATE Gamma SET Depth = 1 WHERE Time = 'x'");
+    Sqlite(Path("old.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, "
+                                          "Sample INTEGER, State TEXT, Validate INTEGER)"));
+    ASSERT_THAT(Sqlite(Path("old.db"), byTime).toStdString(), ::testing::HasSubstr("SCAN"));
+    for (const char* name : {"old.db", "new.db"}) {
+        SCOPED_TRACE(name);
+        GammaDatabase db;
+        ASSERT_TRUE(db.Open(Path(name)));
+        EXPECT_THAT(Sqlite(Path(name), byTime).toStdString(), ::testing::HasSubstr("USING INDEX"));
+    }
+
+    // A file where the index's name is taken still serves its rows, by scanning.
+    Sqlite(Path("taken.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, "
+                                            "Sample INTEGER, State TEXT, Validate INTEGER);"
+                                            "CREATE TABLE GammaTime (x)"));
+    GammaDatabase taken;
+    ASSERT_TRUE(taken.Open(Path("taken.db")));
+    ASSERT_TRUE(taken.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1));
+    EXPECT_TRUE(taken.UpdateDepth(At(9), 5.0f));
 }
 
 TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
@@ -148,6 +224,80 @@ TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
     EXPECT_EQ(messages.Open(Path("broken.db")).message.en, QStringLiteral("Do not found the message records DB file!"));
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_FALSE(messages.Add(QStringLiteral("x")));
+}
+
+TEST_F(Databases, AFileThatCannotBeWrittenIsNotCalledMissing)
+{
+    GammaDatabase gamma;
+    MessageDatabase messages;
+    StoreStatus g;
+    StoreStatus m;
+    {
+        const FileSizeLimit full(0);
+        g = gamma.Open(m_dir.filePath(QStringLiteral("com_dat/GammaDecodeData.db")));
+        m = messages.Open(Path("Message.db"));
+    }
+    EXPECT_FALSE(g);
+    EXPECT_EQ(g.message.zh, QStringLiteral("无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"));
+    EXPECT_EQ(g.message.en, QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding!"));
+    EXPECT_FALSE(m);
+    EXPECT_EQ(m.message.zh, QStringLiteral("无法写入消息记录数据库，将会影响消息记录功能，请确认"));
+    EXPECT_EQ(m.message.en, QStringLiteral("Cannot write the message records DB file!"));
+    EXPECT_FALSE(gamma.DriverError().isEmpty());
+}
+
+TEST_F(Databases, DriverFailuresShowOurTextsAndKeepTheDriversForTheLog)
+{
+    GammaDatabase gamma;
+    MessageDatabase messages;
+    ASSERT_TRUE(gamma.Open(Path("g.db")));
+    ASSERT_TRUE(messages.Open(Path("m.db")));
+    ASSERT_TRUE(gamma.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1));
+    ASSERT_TRUE(messages.Add(QStringLiteral("起钻")));
+    // The tables go away underneath: every statement fails in the driver.
+    Sqlite(Path("g.db"), QStringLiteral("DROP TABLE Gamma"));
+    Sqlite(Path("m.db"), QStringLiteral("DROP TABLE SXMessage"));
+
+    GammaDecodeData row;
+    row.Time = At(9);
+    std::vector<GammaDecodeData> rows;
+    QStringList texts;
+    const auto gammaDriver = [&] { return gamma.DriverError(); };
+    const auto messageDriver = [&] { return messages.DriverError(); };
+    const struct {
+        const char* name;
+        std::function<StoreStatus()> call;
+        std::function<QString()> driver;
+        const char* zh;
+        const char* en;
+    } cases[] = {
+        {"insert", [&] { return gamma.Insert(QStringLiteral("2011-03-05 14:07:10"), 1, 1, 1, 1, {}, 1); },
+         gammaDriver, "插入数据库出错!", "Insert the database errors!"},
+        {"update", [&] { return gamma.Update(row); }, gammaDriver, "更新伽马解码数据库出错!",
+         "Can't update the gamma decode database!"},
+        {"depth update", [&] { return gamma.UpdateDepth(At(9), 2.0f); }, gammaDriver, "更新伽马解码数据库出错!",
+         "Can't update the gamma decode database!"},
+        {"delete", [&] { return gamma.Delete(At(9)); }, gammaDriver, "删除伽马解码数据库记录出错!",
+         "Can't delete from the gamma decode database!"},
+        {"delete all", [&] { return gamma.DeleteAll(); }, gammaDriver, "清空伽马解码数据库出错!",
+         "Can't empty the gamma decode database!"},
+        {"load", [&] { return gamma.Load(rows); }, gammaDriver, "读取伽马解码数据库出错!",
+         "Can't read the gamma decode database!"},
+        {"message load", [&] { return messages.Load(texts); }, messageDriver, "读取消息记录数据库出错!",
+         "Can't read the message records database!"},
+        {"message add", [&] { return messages.Add(QStringLiteral("下钻")); }, messageDriver, "保存消息出错!",
+         "Can't save the message!"},
+        {"message remove", [&] { return messages.Remove(QStringLiteral("起钻")); }, messageDriver,
+         "删除消息出错!", "Can't delete the message!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoreStatus status = c.call();
+        EXPECT_FALSE(status);
+        EXPECT_EQ(status.message.zh, QString::fromUtf8(c.zh));
+        EXPECT_EQ(status.message.en, QString::fromUtf8(c.en));
+        EXPECT_THAT(c.driver().toStdString(), ::testing::HasSubstr("no such table"));
+    }
 }
 
 TEST_F(Databases, MessagesAreStoredAsTyped)

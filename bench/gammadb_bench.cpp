@@ -1,0 +1,274 @@
+// Table Gamma addressed by time, as the gamma list and the re-depth after a connection
+// address it: update, depth update and delete of one row among 10k, 100k and 900k rows.
+// Each call alone is one transaction, whose cost is the disk's flush; in one transaction
+// (as the re-depth of many rows runs) a call costs its look-up. The reference is the
+// same depth update on the table without its index on Time: a scan of every row.
+#include "store/gammadatabase.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 1), QTime(8, 0));
+
+// The sample times, made once: the calls, not the making of their arguments, are timed.
+const KoraDateTime& SampleTime(long i)
+{
+    static const std::vector<KoraDateTime> times = [] {
+        std::vector<KoraDateTime> t(900000);
+        for (std::size_t k = 0; k < t.size(); ++k)
+            t[k] = KoraDateTime::FromQDateTime(kStart.addSecs(static_cast<qint64>(k) * 20));
+        return t;
+    }();
+    return times[static_cast<std::size_t>(i)];
+}
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A gamma database of n rows, one every 20 s, made once per size.
+QString GammaFile(long n)
+{
+    static std::map<long, QString> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString path = Folder().filePath(QStringLiteral("gamma-%1.db").arg(n));
+    {
+        GammaDatabase db;
+        if (!db.Open(path)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
+            std::exit(1);
+        }
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, 20, '钻进', 1)"));
+        for (long i = 0; i < n; ++i) {
+            q.addBindValue(GammaDatabase::TimeKey(SampleTime(i)));
+            q.addBindValue(1000.0 + i * 0.05);
+            q.addBindValue(40.0 + i % 100);
+            q.addBindValue(35.0 + i % 120);
+            q.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    made[n] = path;
+    return path;
+}
+
+// The same rows without the index on Time.
+QString UnindexedFile(long n)
+{
+    static std::map<long, QString> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString path = Folder().filePath(QStringLiteral("gamma-%1-unindexed.db").arg(n));
+    QFile::copy(GammaFile(n), path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("DROP INDEX GammaTime"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    made[n] = path;
+    return path;
+}
+
+// Rows in time order as the re-depth takes them, or at random as the gamma list's edits
+// do; each once before any again.
+class Picks {
+public:
+    Picks(long n, bool shuffled) : m_order(static_cast<std::size_t>(n))
+    {
+        for (long i = 0; i < n; ++i)
+            m_order[i] = i;
+        if (shuffled)
+            std::shuffle(m_order.begin(), m_order.end(), std::mt19937(3));
+    }
+    long Next() { return m_order[m_next++ % m_order.size()]; }
+
+private:
+    std::vector<long> m_order;
+    std::size_t m_next = 0;
+};
+
+// Calls per transaction when grouped.
+constexpr long kBatch = 1000;
+
+// One sequence of each kind per size, kept over the runs: a row is never deleted twice.
+Picks& Sequence(long n, const char* kind)
+{
+    static std::map<std::pair<long, std::string>, Picks> sequences;
+    return sequences.try_emplace({n, kind}, n, std::string(kind) != "in time order").first->second;
+}
+
+template <typename Call>
+void ByTime(benchmark::State& state, bool grouped, const char* order, Call call)
+{
+    const long n = state.range(0);
+    GammaDatabase db;
+    if (!db.Open(GammaFile(n))) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    Picks& picks = Sequence(n, order);
+    bool failed = false;
+    const auto run = [&] {
+        if (!failed && !call(db, picks.Next())) {
+            state.SkipWithError("call failed");
+            failed = true;
+        }
+    };
+    if (!grouped) {
+        for (auto _ : state)
+            run();
+    }
+    while (grouped && state.KeepRunningBatch(kBatch)) {
+        SqliteTransaction batch = db.Transaction();
+        for (long k = 0; k < kBatch; ++k)
+            run();
+        if (!batch.Commit() && !failed) {
+            state.SkipWithError("commit failed");
+            failed = true;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(n);
+}
+
+// A new value every call: SQLite skips writing a row that does not change.
+float NextDepth()
+{
+    static long calls = 0;
+    return 2000.0f + static_cast<float>(++calls % 1000000) * 0.001f;
+}
+
+bool UpdateDepth(GammaDatabase& db, long i)
+{
+    return bool(db.UpdateDepth(SampleTime(i), NextDepth()));
+}
+
+bool Update(GammaDatabase& db, long i)
+{
+    GammaDecodeData row;
+    row.Time = SampleTime(i);
+    row.Depth = NextDepth();
+    row.Cnt = 50.0f;
+    row.API = 60.0f;
+    row.Sample = 20.0f;
+    row.State = QStringLiteral("钻进");
+    row.Validate = 0;
+    return bool(db.Update(row));
+}
+
+bool Delete(GammaDatabase& db, long i)
+{
+    return bool(db.Delete(SampleTime(i)));
+}
+
+void BM_GammaRedepth(benchmark::State& state)
+{
+    ByTime(state, false, "in time order", UpdateDepth);
+}
+
+void BM_GammaUpdate(benchmark::State& state)
+{
+    ByTime(state, false, "at random", Update);
+}
+
+void BM_GammaDelete(benchmark::State& state)
+{
+    ByTime(state, false, "deleted", Delete);
+}
+
+void BM_GammaRedepthInOneTransaction(benchmark::State& state)
+{
+    ByTime(state, true, "in time order", UpdateDepth);
+}
+
+void BM_GammaUpdateInOneTransaction(benchmark::State& state)
+{
+    ByTime(state, true, "at random", Update);
+}
+
+void BM_GammaDeleteInOneTransaction(benchmark::State& state)
+{
+    ByTime(state, true, "deleted", Delete);
+}
+
+// The reference: the depth update's statement on the table without its index, grouped
+// in one transaction as above, so that only the look-up differs.
+void BM_ReferenceUpdateDepthWithoutIndex(benchmark::State& state)
+{
+    const long n = state.range(0);
+    const QString path = UnindexedFile(n);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+        db.setDatabaseName(path);
+        db.open();
+        Picks picks(n, false);
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));
+        for (auto _ : state) {
+            q.addBindValue(static_cast<double>(NextDepth()));
+            q.addBindValue(GammaDatabase::TimeKey(SampleTime(picks.Next())));
+            if (!q.exec()) {
+                state.SkipWithError("update failed");
+                break;
+            }
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reference"));
+    state.counters["rows"] = static_cast<double>(n);
+}
+
+// Deletes run a fixed count, well below the smallest table, so each finds its row.
+#define SIZES ->Arg(10000)->Arg(100000)->Arg(900000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_GammaRedepthInOneTransaction) SIZES;
+BENCHMARK(BM_GammaUpdateInOneTransaction) SIZES;
+BENCHMARK(BM_GammaDeleteInOneTransaction) SIZES->Iterations(3 * kBatch);
+BENCHMARK(BM_ReferenceUpdateDepthWithoutIndex) SIZES;
+BENCHMARK(BM_GammaRedepth) SIZES->UseRealTime();
+BENCHMARK(BM_GammaUpdate) SIZES->UseRealTime();
+BENCHMARK(BM_GammaDelete) SIZES->UseRealTime()->Iterations(100);
+#undef SIZES
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
