@@ -62,6 +62,16 @@ MinMax ScanMinMax(const float* values, int count)
     return r;
 }
 
+DetectorResult Code(PulseResult code)
+{
+    return DetectorResult{code, 0, 0.0f};
+}
+
+DetectorResult Measured(double interval)
+{
+    return DetectorResult{PulseResult::Pulse, 0, static_cast<float>(interval)};
+}
+
 bool InWindow(int begin, int count)
 {
     return begin >= 0 && count >= 1 && begin + count <= kWin;
@@ -193,8 +203,7 @@ bool CPulseDetector::CheckFixedPulse(int pos, int& first, int& last) const
     return w > 0.5 * m_dPulseWidth && w < 1.2 * m_dPulseWidth && std::abs(w - count) < 4;
 }
 
-float CPulseDetector::AddSamplesFixedThreshold(int /*block*/, const float* samples, int count,
-                                               int& pulseIndex, float& interval)
+DetectorResult CPulseDetector::AddSamplesFixedThreshold(int /*block*/, const float* samples, int count)
 {
     AppendBlock(samples, samples ? count : 0, false);
     for (int pos = m_nSearchPos; pos < kWin; ++pos) {
@@ -206,11 +215,10 @@ float CPulseDetector::AddSamplesFixedThreshold(int /*block*/, const float* sampl
             pos = m_nSearchPos;
         }
     }
-    return AfterSearch(pulseIndex, interval);
+    return AfterSearch();
 }
 
-float CPulseDetector::AddSamplesAdaptiveThreshold(int /*block*/, const float* samples, int count,
-                                                  int& pulseIndex, float& interval)
+DetectorResult CPulseDetector::AddSamplesAdaptiveThreshold(int /*block*/, const float* samples, int count)
 {
     AppendBlock(samples, samples ? count : 0, true);
     for (int pos = m_nSearchPos; pos < kWin; ++pos) {
@@ -229,12 +237,12 @@ float CPulseDetector::AddSamplesAdaptiveThreshold(int /*block*/, const float* sa
             pos = m_nSearchPos;
         }
     }
-    return AfterSearch(pulseIndex, interval);
+    return AfterSearch();
 }
 
-float CPulseDetector::AfterSearch(int& pulseIndex, float& interval)
+DetectorResult CPulseDetector::AfterSearch()
 {
-    float result = -1.0f;
+    DetectorResult result;
     if (!m_pulses.empty()) {
         if (m_bStickSlipDecode) {
             if (m_bStickSlipArmed) {
@@ -249,10 +257,8 @@ float CPulseDetector::AfterSearch(int& pulseIndex, float& interval)
     } else if (m_bStickSlipDecode && m_bStickSlipArmed) {
         m_bStickSlipArmed = 0;
     }
-    if (result >= 0.0f) {
-        pulseIndex = m_nPulseIndex;
-        interval = result;
-    }
+    if (result.IsPulse())
+        result.PulseIndex = m_nPulseIndex;
     return result;
 }
 
@@ -396,7 +402,7 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     return true;
 }
 
-float CPulseDetector::FindSyncHead()
+DetectorResult CPulseDetector::FindSyncHead()
 {
     const double pw = m_dPulseWidth;
     const double g = 9.5 * pw;
@@ -409,21 +415,21 @@ float CPulseDetector::FindSyncHead()
         m_nSyncState = 0;
         m_pulses.pop_front();
         m_nPulseIndex = 0;
-        return complete ? -2.0f : -3.0f;
+        return Code(complete ? PulseResult::FrameEnd : PulseResult::SyncLost);
     }
     // The newest pulse of a running frame is decoded once the next one shows
     // where it lies; when two slot lengths pass after its slot without one, it
     // is decoded alone, as any later pulse could only lose the synchronisation.
     if (m_nSyncState == 1 && m_pulses.size() == 3 && m_nPulseIndex < m_nFrameLength &&
         m_nSampleBase + kWin > m_dSlotStart + 3.0 * g + kDetectionLag * pw) {
-        const float result = DecodeSlot(SlotInterval(m_pulses.back()));
-        if (result >= 0.0f)
+        const DetectorResult result = DecodeSlot(SlotInterval(m_pulses.back()));
+        if (result.IsPulse())
             m_bTailDecoded = 1;
         return result;
     }
 
     if (m_pulses.size() < 4)
-        return -1.0f;
+        return Code(PulseResult::Nothing);
     while (m_pulses.size() > 4)
         m_pulses.pop_front();
     while (m_recentPulses.size() > 4)
@@ -439,32 +445,32 @@ float CPulseDetector::FindSyncHead()
         m_nPulseIndex = 0;
         m_nStatus = 0;
         m_nSlotSkip = 0;
-        return -10.0f;
+        return Code(PulseResult::HeadFound);
     }
     if (m_nSyncState != 1) {
         m_pulses.pop_front();
-        return -1000.0f;
+        return Code(PulseResult::NoHead);
     }
     if (m_nPulseIndex >= m_nFrameLength) {
         m_nSyncState = 0;
         m_pulses.pop_front();
         m_nPulseIndex = 0;
         m_nStatus = 0;
-        return -2.0f;
+        return Code(PulseResult::FrameEnd);
     }
 
     const double p3 = m_pulses[3];
     // Two pulses in one slot: the weaker goes (on equal peaks the older).
     if (p3 < m_dSlotStart + g - 0.025 * pw) {
         if (m_peaks.size() <= 1)
-            return -101.0f;
+            return Code(PulseResult::PulsesUnranked);
         const std::size_t newest = m_peaks.size() - 1;
         const bool dropOlder = m_peaks[newest - 1] <= m_peaks[newest];
         m_peaks.erase(m_peaks.begin() + static_cast<std::ptrdiff_t>(dropOlder ? newest - 1 : newest));
         m_pulses.erase(m_pulses.begin() + (dropOlder ? 2 : 3));
         m_nStatus = -2;
         m_bPulseError = 1;
-        return -100.0f;
+        return Code(PulseResult::PulseRemoved);
     }
     // The pulse p2 is decoded now that p3 shows where it lies.
     const double interval = SlotInterval(m_pulses[2]);
@@ -476,7 +482,7 @@ float CPulseDetector::FindSyncHead()
         if (p3 > m_dSlotStart + 2.0 * g) {
             m_nStatus = 0;
             m_nSyncState = 0;
-            return -3.0f;
+            return Code(PulseResult::SyncLost);
         }
     }
     return DecodeSlot(interval);
@@ -487,7 +493,7 @@ double CPulseDetector::SlotInterval(double pulse) const
     return (pulse - m_dPulseWidth - m_dSlotStart) / 10.0;
 }
 
-float CPulseDetector::DecodeSlot(double interval)
+DetectorResult CPulseDetector::DecodeSlot(double interval)
 {
     const double pw = m_dPulseWidth;
     m_dSlotStart += 9.5 * pw;
@@ -508,26 +514,28 @@ float CPulseDetector::DecodeSlot(double interval)
         m_nFrameLength = FrameLengthOf(m_nFrameType);
     }
     if (interval > 0.0)
-        return static_cast<float>(interval);
+        return Measured(interval);
     if (std::fabs(interval) <= 0.2 * pw / 10.0)
-        return 0.0f;
+        return Measured(0.0);
     m_nSyncState = 0;
-    return -3.0f;
+    return Code(PulseResult::SyncLost);
 }
 
-float CPulseDetector::MeasureStickSlip()
+DetectorResult CPulseDetector::MeasureStickSlip()
 {
     const double pw = m_dPulseWidth;
     m_nStickSlipLimit = 17;
     if (m_pulses.size() < 2)
-        return -1.0f;
+        return Code(PulseResult::Nothing);
     const double interval = (m_pulses[1] - pw - m_pulses[0]) / 10.0;
     m_pulses.pop_front();
     if (interval > m_nStickSlipLimit * pw / 10.0)
-        return -2.0f;
-    if (interval > 0.0)
-        return static_cast<float>(RoundToInt(interval * 2.0 / (pw / 10.0) - 4.0) * 0.2);
+        return Code(PulseResult::StickSlipTooLong);
+    if (interval > 0.0) {
+        const auto time = static_cast<float>(RoundToInt(interval * 2.0 / (pw / 10.0) - 4.0) * 0.2);
+        return time >= 0.0f ? Measured(time) : Code(PulseResult::StickSlipTooShort);
+    }
     if (std::fabs(interval) <= 0.2 * pw / 10.0)
-        return 0.0f;
-    return -1000.0f;
+        return Measured(0.0);
+    return Code(PulseResult::StickSlipEarly);
 }

@@ -10,9 +10,9 @@
 // G = 9.5 pulse widths with one pulse per slot; the pulse's position in its
 // slot carries a digit.
 //
-//   not synchronised (0 / -1) --head (-10)--> synchronised, pulse index 0
+//   not synchronised (0 / -1) --HeadFound--> synchronised, pulse index 0
 //     --> pulses reported with index 1 (frame id), 2, ...
-//     --> frame complete (-2) or sync lost (-3) --> not synchronised
+//     --> FrameEnd or SyncLost --> not synchronised
 //
 // One thread: all calls come from the view's handlers on the UI thread.
 #include "base/defaulttables.h"
@@ -20,6 +20,29 @@
 #include <array>
 #include <climits>
 #include <deque>
+
+// What the search after a block came to.
+enum class PulseResult {
+    Pulse,          // a pulse was placed in its slot (or a stick-slip time measured): see Interval
+    Nothing,        // too few pulses for the search, or nothing searched
+    HeadFound,      // three close pulses: a frame starts, pulse index 0
+    FrameEnd,       // the frame is complete; synchronisation ends
+    SyncLost,       // a slot beyond the next was reached, or a pulse lay before its slot
+    PulseRemoved,   // two pulses in one slot: the weaker was removed, pulse error set
+    PulsesUnranked, // two pulses in one slot and no peak values to choose by
+    NoHead,         // four pulses and no head: the oldest is dropped
+    // Stick-slip mode only.
+    StickSlipTooLong,  // the spacing exceeds the stick-slip limit
+    StickSlipTooShort, // the spacing is too short to give a time
+    StickSlipEarly,    // the second pulse lies before its slot
+};
+
+struct DetectorResult {
+    PulseResult Code = PulseResult::Nothing;
+    int PulseIndex = 0;    // with a Pulse: m_nPulseIndex (1 = the frame-id pulse), else 0
+    float Interval = 0.0f; // with a Pulse: slot position in seconds, or the stick-slip time; else 0
+    bool IsPulse() const { return Code == PulseResult::Pulse; }
+};
 
 class CPulseDetector
 {
@@ -37,15 +60,11 @@ class CPulseDetector
     // pulse names its type; call when the tables change (or before each block).
     void SetFrameLengths(const SequenceTables& tables);
 
-    // Append one block (count samples, normally 10) and search. Returns the
-    // head-search or stick-slip code (see FindSyncHead / MeasureStickSlip), or
-    // -1 when nothing was searched. When the result is >= 0, pulseIndex is set
-    // to m_nPulseIndex and interval to the result; otherwise both are untouched.
-    // The block number is not used.
-    float AddSamplesFixedThreshold(int block, const float* samples, int count, int& pulseIndex,
-                                   float& interval);
-    float AddSamplesAdaptiveThreshold(int block, const float* samples, int count, int& pulseIndex,
-                                      float& interval);
+    // Append one block (count samples, normally 10) and search: the result of
+    // the head search or of the stick-slip measurement, Nothing when nothing
+    // was searched. The block number is not used.
+    DetectorResult AddSamplesFixedThreshold(int block, const float* samples, int count);
+    DetectorResult AddSamplesAdaptiveThreshold(int block, const float* samples, int count);
 
     // The view's reset: both windows refilled, the pulse list emptied and the
     // synchronisation state -1; nothing else changes.
@@ -87,17 +106,17 @@ class CPulseDetector
 
   private:
     void AppendBlock(const float* samples, int count, bool adaptive);
-    float AfterSearch(int& pulseIndex, float& interval);
+    DetectorResult AfterSearch();
     double LowPassFilter(double input);
     bool CheckFixedPulse(int pos, int& first, int& last) const;
     bool FindPulseEdges(int a, int& peak, int& lo, int& hi);
     void ListPulse(double centre, std::size_t cap);
-    float FindSyncHead();
+    DetectorResult FindSyncHead();
     // Seconds from the current slot's first digit position to the pulse.
     double SlotInterval(double pulse) const;
     // Moves to the next slot and counts the pulse of the interval.
-    float DecodeSlot(double interval);
-    float MeasureStickSlip();
+    DetectorResult DecodeSlot(double interval);
+    DetectorResult MeasureStickSlip();
     int FrameLengthOf(int type) const;
 
     std::array<double, kFilterTaps> m_delay{}; // filter inputs, newest first

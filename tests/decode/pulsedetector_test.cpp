@@ -13,27 +13,17 @@ namespace
 // Window positions count from an absolute sample number the full window ahead of the signal.
 constexpr double kOrigin = CPulseDetector::kWindowSize;
 
-struct Report {
-    float result;
-    int index;
-    float interval;
-};
+using Report = DetectorResult;
 
 enum class Path { Fixed, Adaptive };
 
-// Feeds the samples block by block; returns every block's result and outputs.
+// Feeds the samples block by block; returns every block's result.
 std::vector<Report> Feed(CPulseDetector& detector, const std::vector<float>& samples, Path path)
 {
     std::vector<Report> reports;
-    for (std::size_t i = 0; i + 10 <= samples.size(); i += 10) {
-        int index = -99;
-        float interval = -99.0f;
-        const float r =
-            path == Path::Fixed
-                ? detector.AddSamplesFixedThreshold(0, samples.data() + i, 10, index, interval)
-                : detector.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10, index, interval);
-        reports.push_back({r, index, interval});
-    }
+    for (std::size_t i = 0; i + 10 <= samples.size(); i += 10)
+        reports.push_back(path == Path::Fixed ? detector.AddSamplesFixedThreshold(0, samples.data() + i, 10)
+                                              : detector.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10));
     return reports;
 }
 
@@ -41,16 +31,16 @@ std::vector<Report> Pulses(const std::vector<Report>& reports)
 {
     std::vector<Report> out;
     for (const auto& r : reports)
-        if (r.result >= 0.0f)
+        if (r.IsPulse())
             out.push_back(r);
     return out;
 }
 
-int CountResult(const std::vector<Report>& reports, float code)
+int CountResult(const std::vector<Report>& reports, PulseResult code)
 {
     int n = 0;
     for (const auto& r : reports)
-        n += r.result == code;
+        n += r.Code == code;
     return n;
 }
 
@@ -132,7 +122,7 @@ TEST(PulseDetector, HeadOfThreeClosePulsesSynchronisesOnTheFourth)
                            std::vector<float>(samples.begin() + static_cast<long>(i),
                                               samples.begin() + static_cast<long>(i) + 10),
                            path);
-        ASSERT_EQ(CountResult(reports, -10.0f), 1);
+        ASSERT_EQ(CountResult(reports, PulseResult::HeadFound), 1);
         EXPECT_EQ(d.m_nPulseIndex, 0);
         EXPECT_EQ(d.m_pulses.size(), 3u);
         // Slot starts one pulse width after the third head pulse; the filter delays by 33 samples.
@@ -158,13 +148,13 @@ TEST(PulseDetector, FrameIdDigitNamesTypeAndLength)
         const auto reports = Feed(d, gen.GenerateAll(0), Path::Fixed);
         const auto pulses = Pulses(reports);
         ASSERT_FALSE(pulses.empty()) << c.type;
-        EXPECT_EQ(pulses[0].index, 1);
-        EXPECT_NEAR(pulses[0].interval, c.interval, 0.051);
+        EXPECT_EQ(pulses[0].PulseIndex, 1);
+        EXPECT_NEAR(pulses[0].Interval, c.interval, 0.051);
         EXPECT_EQ(d.m_nFrameType, c.type);
         if (c.length == 0) {
             // The call after the frame-id pulse ends the frame.
             EXPECT_EQ(pulses.size(), 1u);
-            EXPECT_EQ(CountResult(reports, -2.0f), 1);
+            EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 1);
         } else {
             EXPECT_EQ(d.m_nFrameLength, c.length);
         }
@@ -186,11 +176,11 @@ TEST(PulseDetector, ReportsEachSlotPositionWithItsIndex)
         ASSERT_EQ(pulses.size(), digits.size() + 1) << mode;
         const double step = PulseWidthSamples(mode) / 20.0; // seconds per digit
         for (std::size_t i = 0; i < digits.size(); ++i) {
-            EXPECT_EQ(pulses[i + 1].index, static_cast<int>(i) + 2);
-            EXPECT_NEAR(pulses[i + 1].interval, digits[i] * step, 0.45 * step) << mode << " slot " << i;
+            EXPECT_EQ(pulses[i + 1].PulseIndex, static_cast<int>(i) + 2);
+            EXPECT_NEAR(pulses[i + 1].Interval, digits[i] * step, 0.45 * step) << mode << " slot " << i;
         }
         // The last pulse went out after two silent slots; the next search ends the frame.
-        EXPECT_EQ(CountResult(reports, -2.0f), 1);
+        EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 1);
         EXPECT_EQ(d.m_nSyncState, 0);
     }
 }
@@ -209,21 +199,18 @@ TEST(PulseDetector, MendsASlotWithTwoPulsesByKeepingTheStronger)
         std::vector<Report> reports;
         const auto samples = gen.GenerateAll(4000);
         for (std::size_t i = 0; i + 10 <= samples.size(); i += 10) {
-            int index = 0;
-            float interval = 0.0f;
-            const float r = d.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10, index, interval);
-            reports.push_back({r, index, interval});
-            if (r == -100.0f) {
+            reports.push_back(d.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10));
+            if (reports.back().Code == PulseResult::PulseRemoved) {
                 EXPECT_EQ(d.m_nStatus, -2);
                 errors += d.m_bPulseError;
                 d.m_bPulseError = 0;
             }
         }
-        EXPECT_EQ(CountResult(reports, -100.0f), 1) << extraDigit;
+        EXPECT_EQ(CountResult(reports, PulseResult::PulseRemoved), 1) << extraDigit;
         EXPECT_EQ(errors, 1);
         const auto pulses = Pulses(reports);
         ASSERT_EQ(pulses.size(), digits.size() + 1);
-        EXPECT_NEAR(pulses[3].interval, digits[2] * 0.75, 0.3) << extraDigit;
+        EXPECT_NEAR(pulses[3].Interval, digits[2] * 0.75, 0.3) << extraDigit;
     }
 }
 
@@ -240,7 +227,7 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
         const auto pulses = Pulses(Feed(d, gen.GenerateAll(4000), Path::Adaptive));
         std::vector<int> indices;
         for (const auto& p : pulses)
-            indices.push_back(p.index);
+            indices.push_back(p.PulseIndex);
         EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13}));
     }
     // Two empty slots in a row: synchronisation lost.
@@ -254,8 +241,8 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
         const auto reports = Feed(d, gen.GenerateAll(4000), Path::Adaptive);
         // The pulse before the gap goes out on its own once the gap is too long for a frame.
         EXPECT_EQ(Pulses(reports).size(), 5u);
-        EXPECT_GE(CountResult(reports, -3.0f), 1);
-        EXPECT_EQ(CountResult(reports, -2.0f), 0);
+        EXPECT_GE(CountResult(reports, PulseResult::SyncLost), 1);
+        EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 0);
     }
 }
 
@@ -269,9 +256,9 @@ TEST(PulseDetector, LastPulseOfAnUnfinishedFrameGoesOutAndTheFrameIsLost)
     const auto reports = Feed(d, gen.GenerateAll(4000), Path::Adaptive);
     const auto pulses = Pulses(reports);
     ASSERT_EQ(pulses.size(), 12u);
-    EXPECT_EQ(pulses.back().index, 12);
-    EXPECT_EQ(CountResult(reports, -3.0f), 1);
-    EXPECT_EQ(CountResult(reports, -2.0f), 0);
+    EXPECT_EQ(pulses.back().PulseIndex, 12);
+    EXPECT_EQ(CountResult(reports, PulseResult::SyncLost), 1);
+    EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 0);
 }
 
 TEST(PulseDetector, ResetNeedsANewHead)
@@ -296,17 +283,22 @@ TEST(PulseDetector, ResetNeedsANewHead)
     const auto after = Pulses(reports);
     EXPECT_EQ(before.size() + after.size(), digits.size() + 1 + before.size());
     ASSERT_FALSE(after.empty());
-    EXPECT_EQ(after.front().index, 1);
-    EXPECT_EQ(CountResult(reports, -10.0f), 1);
+    EXPECT_EQ(after.front().PulseIndex, 1);
+    EXPECT_EQ(CountResult(reports, PulseResult::HeadFound), 1);
 }
 
 TEST(PulseDetector, StickSlipMeasuresPulseSpacing)
 {
-    // Spacing in pulse widths -> result: RoundToInt(2 * (D - 1) - 4) * 0.2, -2 beyond 17 widths.
+    // Spacing in pulse widths -> time: RoundToInt(2 * (D - 1) - 4) * 0.2; too long beyond 17 widths.
     const struct {
         double spacing;
-        float result;
-    } cases[] = {{5.0, 0.8f}, {10.0, 2.8f}, {3.0, 0.0f}, {20.0, -2.0f}};
+        PulseResult code;
+        float time;
+    } cases[] = {{5.0, PulseResult::Pulse, 0.8f},
+                 {10.0, PulseResult::Pulse, 2.8f},
+                 {3.0, PulseResult::Pulse, 0.0f},
+                 {2.4, PulseResult::StickSlipTooShort, 0.0f},
+                 {20.0, PulseResult::StickSlipTooLong, 0.0f}};
     for (const auto& c : cases) {
         SignalGenerator gen(FixedOptions(1), DefaultDecodeSettings(), DefaultSequenceTables());
         for (int k = 0; k < 6; ++k)
@@ -320,16 +312,18 @@ TEST(PulseDetector, StickSlipMeasuresPulseSpacing)
         ASSERT_EQ(d.m_pulses.size(), 1u);
         d.m_bStickSlipArmed = 1;
         const auto later = Feed(d, std::vector<float>(samples.begin() + cut, samples.end()), Path::Fixed);
-        EXPECT_EQ(later.front().result, -1.0f);
+        EXPECT_EQ(later.front().Code, PulseResult::Nothing);
         EXPECT_EQ(d.m_bStickSlipArmed, 0);
         reports.insert(reports.end(), later.begin(), later.end());
-        std::vector<float> measured;
+        std::vector<Report> measured;
         for (const auto& r : reports)
-            if (r.result != -1.0f)
-                measured.push_back(r.result);
+            if (r.Code != PulseResult::Nothing)
+                measured.push_back(r);
         // Pairs (1,2), (2,3), then (4,5), (5,6).
         ASSERT_EQ(measured.size(), 4u) << c.spacing;
-        for (float m : measured)
-            EXPECT_NEAR(m, c.result, 1e-6) << c.spacing;
+        for (const Report& m : measured) {
+            EXPECT_EQ(m.Code, c.code) << c.spacing;
+            EXPECT_NEAR(m.Interval, c.time, 1e-6) << c.spacing;
+        }
     }
 }
