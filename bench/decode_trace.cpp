@@ -26,8 +26,7 @@ constexpr int kBlock = 10;
 class Digest
 {
   public:
-    template <typename T>
-    void Add(const T& value)
+    template <typename T> void Add(const T& value)
     {
         unsigned char bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
@@ -116,8 +115,9 @@ int main(int argc, char** argv)
             const auto t0 = std::chrono::steady_clock::now();
             const DecodeStepResult step =
                 RunDecodeStep(detector, decoder, settings, tables, seg.path, samples, kBlock);
-            busy += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
-                        .count();
+            busy +=
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
+                    .count();
             const int code = LegacyCode(step.Code);
             const std::span<const float> window(detector.m_window.data(), CPulseDetector::kWindowSize);
             const std::span<const float> shape(detector.m_shape.data(), CPulseDetector::kWindowSize);
@@ -148,9 +148,9 @@ int main(int argc, char** argv)
             decoder.m_bPulseError = 0;
             digest.Add(line.Value());
             if (dump)
-                std::fprintf(dump, "%d\t%d\t%d\t%.9g\t%d\t%d\t%.9g\t%d\t%016llx\n", block, code, step.PulseIndex,
-                             static_cast<double>(step.Interval), step.Ready, step.Value.ParamId,
-                             static_cast<double>(step.Value.Value), detector.m_nSyncState,
+                std::fprintf(dump, "%d\t%d\t%d\t%.9g\t%d\t%d\t%.9g\t%d\t%016llx\n", block, code,
+                             step.PulseIndex, static_cast<double>(step.Interval), step.Ready,
+                             step.Value.ParamId, static_cast<double>(step.Value.Value), detector.m_nSyncState,
                              static_cast<unsigned long long>(line.Value()));
         }
     }

@@ -4,9 +4,12 @@
 #include "decode/pwmdecode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <opencv2/core.hpp>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -30,6 +33,10 @@ constexpr std::array<double, CPulseDetector::kFilterTaps> kLowPass{
 };
 
 constexpr int kWin = CPulseDetector::kWindowSize;
+static_assert(kWin % 64 == 0 && (kWin & (kWin - 1)) == 0);
+constexpr int kFilterHistory = CPulseDetector::kFilterTaps - 1;
+// Room for this many inputs after the filter's history before the line slides back.
+constexpr std::size_t kDelayRoom = 1024;
 constexpr std::size_t kFixedPulseCap = 2000;
 constexpr std::size_t kAdaptivePulseCap = 100;
 constexpr std::size_t kPeakCap = 100;
@@ -77,12 +84,105 @@ bool InWindow(int begin, int count)
     return begin >= 0 && count >= 1 && begin + count <= kWin;
 }
 
+// The largest float not above v: for a float x, x > FloatFloor(v) exactly when
+// double(x) > v, so the scan compares the window's floats as they are.
+float FloatFloor(double v)
+{
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v)
+        f = std::nextafter(f, -HUGE_VALF);
+    return f;
+}
+
+// Filter outputs of the kLanes inputs from x on (x[-66] .. x[kLanes - 1] are
+// read). Each is summed tap by tap from tap 0, as one input at a time would
+// be, so the sums come out bit for bit the same; the lanes side by side keep
+// the sums in vector registers.
+constexpr int kLanes = 10;
+void SumTaps(const double* x, double* sum)
+{
+#if defined(__SSE2__)
+    __m128d s0 = _mm_setzero_pd();
+    __m128d s1 = _mm_setzero_pd();
+    __m128d s2 = _mm_setzero_pd();
+    __m128d s3 = _mm_setzero_pd();
+    __m128d s4 = _mm_setzero_pd();
+    for (int tap = 0; tap < CPulseDetector::kFilterTaps; ++tap) {
+        const __m128d h = _mm_set1_pd(kLowPass[static_cast<std::size_t>(tap)]);
+        const double* z = x - tap;
+        s0 = _mm_add_pd(s0, _mm_mul_pd(h, _mm_loadu_pd(z)));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(h, _mm_loadu_pd(z + 2)));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(h, _mm_loadu_pd(z + 4)));
+        s3 = _mm_add_pd(s3, _mm_mul_pd(h, _mm_loadu_pd(z + 6)));
+        s4 = _mm_add_pd(s4, _mm_mul_pd(h, _mm_loadu_pd(z + 8)));
+    }
+    _mm_storeu_pd(sum, s0);
+    _mm_storeu_pd(sum + 2, s1);
+    _mm_storeu_pd(sum + 4, s2);
+    _mm_storeu_pd(sum + 6, s3);
+    _mm_storeu_pd(sum + 8, s4);
+#else
+    std::fill_n(sum, kLanes, 0.0);
+    for (int tap = 0; tap < CPulseDetector::kFilterTaps; ++tap)
+        for (int j = 0; j < kLanes; ++j)
+            sum[j] += kLowPass[static_cast<std::size_t>(tap)] * x[j - tap];
+#endif
+}
+
+// Largest and smallest of the values above zero (NaN is not); 0 and 1.0e8
+// when none is.
+void PositiveRange(const float* values, int count, float& largest, float& smallest)
+{
+    largest = 0.0f;
+    smallest = 1.0e8f;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    __m128 hi = _mm_set1_ps(largest);
+    __m128 lo = _mm_set1_ps(smallest);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(values + i);
+        const __m128 positive = _mm_cmpgt_ps(v, zero);
+        hi = _mm_max_ps(_mm_and_ps(positive, v), hi); // a value not above zero offers 0
+        lo = _mm_min_ps(_mm_or_ps(_mm_and_ps(positive, v), _mm_andnot_ps(positive, lo)), lo);
+    }
+    alignas(16) float his[4];
+    alignas(16) float los[4];
+    _mm_store_ps(his, hi);
+    _mm_store_ps(los, lo);
+    for (int k = 0; k < 4; ++k) {
+        largest = std::max(largest, his[k]);
+        smallest = std::min(smallest, los[k]);
+    }
+#endif
+    for (; i < count; ++i) {
+        if (values[i] > 0.0f) {
+            largest = std::max(largest, values[i]);
+            smallest = std::min(smallest, values[i]);
+        }
+    }
+}
+
+// Bit i set when values[i] > bound, for count <= 64 values.
+std::uint64_t AboveMask(const float* values, int count, float bound)
+{
+    std::uint64_t mask = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 b = _mm_set1_ps(bound);
+    for (; i + 4 <= count; i += 4)
+        mask |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(values + i), b))) << i;
+#endif
+    for (; i < count; ++i)
+        mask |= static_cast<std::uint64_t>(values[i] > bound) << i;
+    return mask;
+}
+
 } // namespace
 
-CPulseDetector::CPulseDetector()
+CPulseDetector::CPulseDetector() : m_delay(kFilterHistory + kDelayRoom, 0.0)
 {
-    m_window.fill(kEmptySample);
-    m_shape.fill(kEmptySample);
+    ForgetFailures();
 }
 
 bool CPulseDetector::SetPulseWidth(unsigned samples)
@@ -91,9 +191,22 @@ bool CPulseDetector::SetPulseWidth(unsigned samples)
         return false;
     if (m_dPulseWidth != samples) {
         m_dPulseWidth = samples;
-        m_knownFailures.fill(KnownFailure{});
+        ForgetFailures();
     }
     return true;
+}
+
+void CPulseDetector::UseFailureCache(bool on)
+{
+    m_bFailureCache = on;
+    ForgetFailures();
+}
+
+void CPulseDetector::ForgetFailures()
+{
+    m_knownFailures.fill(KnownFailure{});
+    m_knownBits.fill(0);
+    m_unknownMax.fill(HUGE_VALF);
 }
 
 void CPulseDetector::SetFrameLengths(const SequenceTables& tables)
@@ -116,17 +229,28 @@ void CPulseDetector::ResetWave()
     m_pulses.clear();
     m_nSyncState = -1;
     m_bTailDecoded = 0;
-    m_knownFailures.fill(KnownFailure{});
+    ForgetFailures();
 }
 
-double CPulseDetector::LowPassFilter(double input)
+void CPulseDetector::LowPassFilter(const float* input, int count, float* output)
 {
-    m_delay[0] = input;
-    double out = 0.0;
-    for (int i = 0; i < kFilterTaps; ++i)
-        out += kLowPass[static_cast<std::size_t>(i)] * m_delay[static_cast<std::size_t>(i)];
-    std::memmove(&m_delay[1], &m_delay[0], (kFilterTaps - 1) * sizeof(double));
-    return out;
+    // A block's inputs at once (lanes past count compute what nobody reads).
+    for (int done = 0; done < count; done += kLanes) {
+        const int m = std::min(kLanes, count - done);
+        if (m_delayEnd + kLanes > m_delay.size()) {
+            std::copy(m_delay.begin() + static_cast<std::ptrdiff_t>(m_delayEnd - kFilterHistory),
+                      m_delay.begin() + static_cast<std::ptrdiff_t>(m_delayEnd), m_delay.begin());
+            m_delayEnd = kFilterHistory;
+        }
+        double* x = m_delay.data() + m_delayEnd;
+        for (int j = 0; j < m; ++j)
+            x[j] = input[done + j];
+        double sum[kLanes];
+        SumTaps(x, sum);
+        m_delayEnd += static_cast<std::size_t>(m);
+        for (int j = 0; j < m; ++j)
+            output[done + j] = static_cast<float>(std::max(0.0, sum[j]));
+    }
 }
 
 void CPulseDetector::AppendBlock(const float* samples, int count, bool adaptive)
@@ -136,33 +260,29 @@ void CPulseDetector::AppendBlock(const float* samples, int count, bool adaptive)
     const float* incoming = samples;
     if (adaptive) {
         m_nSampleClock += 10;
-        for (int i = 0; i < n; ++i)
-            filtered[static_cast<std::size_t>(i)] =
-                static_cast<float>(std::max(0.0, LowPassFilter(samples[i])));
+        LowPassFilter(samples, n, filtered.data());
         incoming = filtered.data();
         // Threshold from the last 205 samples above zero, before the window moves.
         float largest = 0.0f;
-        float smallest = 1.0e8f;
-        for (int pos = 3891; pos < kWin; ++pos) {
-            const float v = m_window[static_cast<std::size_t>(pos)];
-            if (v > 0.0f) {
-                largest = std::max(largest, v);
-                smallest = std::min(smallest, v);
-            }
-        }
+        float smallest = 0.0f;
+        PositiveRange(m_window.data() + 3891, kWin - 3891, largest, smallest);
         if (largest != 0.0f && smallest != 1.0e8f)
             m_dAdaptiveThreshold = smallest + 0.2 * (largest - smallest);
     }
     if (n > 0) {
-        std::memmove(m_window.data(), m_window.data() + n, (kWin - n) * sizeof(float));
-        std::memcpy(m_window.data() + (kWin - n), incoming, n * sizeof(float));
-        if (adaptive) {
-            std::memmove(m_shape.data(), m_shape.data() + n, (kWin - n) * sizeof(float));
-            std::fill(m_shape.end() - n, m_shape.end(), 0.0f);
-        }
+        std::copy_n(incoming, n, m_window.Slide(static_cast<std::size_t>(n)));
+        if (adaptive)
+            std::fill_n(m_shape.Slide(static_cast<std::size_t>(n)), n, 0.0f);
     }
     if (!adaptive)
         m_shape.fill(kEmptySample);
+    // The new samples take the places of those that left, and none of their failures.
+    for (int k = 0; k < n; ++k) {
+        const auto slot = static_cast<unsigned>(m_nSampleBase + k) % kWin;
+        m_knownBits[slot / 64] &= ~(std::uint64_t{1} << (slot % 64));
+        float& highest = m_unknownMax[slot / 64];
+        highest = std::max(highest, incoming[k]);
+    }
     m_nSampleBase += n;
     m_nSearchPos = std::max(0, m_nSearchPos - n);
     m_nLastPeak = m_nSearchPos;
@@ -221,12 +341,24 @@ DetectorResult CPulseDetector::AddSamplesFixedThreshold(int /*block*/, const flo
 DetectorResult CPulseDetector::AddSamplesAdaptiveThreshold(int /*block*/, const float* samples, int count)
 {
     AppendBlock(samples, samples ? count : 0, true);
-    for (int pos = m_nSearchPos; pos < kWin; ++pos) {
+    const float* w = m_window.data();
+    const float bound = FloatFloor(m_dAdaptiveThreshold);
+    // The edge search refuses a candidate with less than one pulse width before
+    // it or three after it.
+    const int end = std::min(kWin, TruncToInt(std::ceil(kWin - 3.0 * m_dPulseWidth)));
+    int settled = m_bFailureCache ? SettledFrom() : kWin;
+    for (int pos = std::max(m_nSearchPos, TruncToInt(std::ceil(m_dPulseWidth))); pos < end; ++pos) {
+        if (pos >= settled) {
+            pos = NextUnknownCandidate(pos, end, bound);
+            if (pos >= end)
+                break;
+        } else if (!(w[pos] > m_dAdaptiveThreshold)) {
+            continue;
+        }
         int peak = 0;
         int lo = 0;
         int hi = 0;
-        if (m_window[static_cast<std::size_t>(pos)] > m_dAdaptiveThreshold &&
-            FindPulseEdges(pos, peak, lo, hi)) {
+        if (FindPulseEdges(pos, peak, lo, hi)) {
             if (hi - lo > 0.2 * m_dPulseWidth) {
                 ListPulse(m_nSampleBase + (lo + hi) / 2.0, kAdaptivePulseCap);
                 if (m_peaks.size() >= kPeakCap)
@@ -235,9 +367,53 @@ DetectorResult CPulseDetector::AddSamplesAdaptiveThreshold(int /*block*/, const 
             }
             m_nSearchPos = TruncToInt(peak + m_dPulseWidth);
             pos = m_nSearchPos;
+            if (m_bFailureCache)
+                settled = SettledFrom();
         }
     }
     return AfterSearch();
+}
+
+int CPulseDetector::SettledFrom() const
+{
+    // A remembered failure lapses once what its search read (back to 2.4 pulse
+    // widths before the candidate) leaves the window, or once the last peak
+    // passes the search's start (1.2 widths before the candidate). Failures
+    // remembered further in than both hold whenever their bit is set.
+    const double pw = m_dPulseWidth;
+    return std::max(static_cast<int>(std::ceil(2.4 * pw)) + 2,
+                    m_nLastPeak + static_cast<int>(std::ceil(1.2 * pw)) + 2);
+}
+
+int CPulseDetector::NextUnknownCandidate(int pos, int end, float bound)
+{
+    // Group by group of 64 places (by absolute sample number): a group whose
+    // unremembered samples are all at or below the bound holds no candidate.
+    const float* w = m_window.data();
+    while (pos < end) {
+        const auto slot = static_cast<unsigned>(m_nSampleBase + pos) % kWin;
+        const unsigned group = slot / 64;
+        const unsigned offset = slot % 64;
+        const int count = std::min(static_cast<int>(64 - offset), end - pos);
+        if (m_unknownMax[group] > bound) {
+            std::uint64_t known = m_knownBits[group] >> offset;
+            if (count < 64)
+                known &= (std::uint64_t{1} << count) - 1;
+            const std::uint64_t unknown = AboveMask(w + pos, count, bound) & ~known;
+            if (unknown != 0)
+                return pos + std::countr_zero(unknown);
+            if (count == 64) {
+                // The whole group looked at: its bound becomes exact again.
+                float highest = -HUGE_VALF;
+                for (int i = 0; i < 64; ++i)
+                    if (!(known >> i & 1))
+                        highest = std::max(highest, w[pos + i]);
+                m_unknownMax[group] = highest;
+            }
+        }
+        pos += count;
+    }
+    return end;
 }
 
 DetectorResult CPulseDetector::AfterSearch()
@@ -273,32 +449,47 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     // one whose search failed on the samples alone fails again (a failed
     // search changes nothing), so it is looked at once.
     const int at = m_nSampleBase + a;
-    KnownFailure& known = m_knownFailures[static_cast<std::size_t>(at % kWin)];
-    if (known.at == at && m_nSampleBase <= known.maxBase && m_nSampleBase + m_nLastPeak <= known.maxLastPeak)
+    const auto slot = static_cast<unsigned>(at) % kWin;
+    KnownFailure& known = m_knownFailures[slot];
+    const int lastPeak = m_nSampleBase + m_nLastPeak; // absolute; it only moves on
+    if (m_bFailureCache && known.at == at && m_nSampleBase <= known.maxBase && lastPeak <= known.maxLastPeak)
         return false;
     // The failure holds while nothing the search read reaches window position 0
-    // (where the starts clamp) and the last peak stays at or before the search start.
+    // (where the starts clamp) and the last peak stays at or before the search
+    // start, or, for a search that started after the last peak, while the last
+    // peak stays where it is.
     double clearance = a - pw;
     int lastPeakBound = INT_MAX;
+    bool afterLastPeak = false;
     bool clamped = false;
     auto failOnContent = [&]() {
-        if (!clamped && clearance >= 0.0)
+        if (m_bFailureCache && !clamped && clearance >= 0.0) {
             known = KnownFailure{at, m_nSampleBase + static_cast<int>(std::floor(clearance)), lastPeakBound};
+            // The scan skips by bit only failures that the last peak's moving on cannot undo.
+            const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+            if (afterLastPeak)
+                m_knownBits[slot / 64] &= ~bit;
+            else
+                m_knownBits[slot / 64] |= bit;
+        }
         return false;
     };
     const float* w = m_window.data();
 
-    // Mean and first highest sample of the candidate stretch.
-    cv::Mat stretch(1, n, CV_32F, const_cast<float*>(w + a));
-    const double mean = cv::sum(stretch)[0] / n;
-    cv::Point maxLoc;
-    cv::minMaxLoc(stretch, nullptr, nullptr, nullptr, &maxLoc);
-    int p = a + maxLoc.x;
+    // First highest sample of the candidate stretch: a plain scan, as the
+    // library's search costs more than a few dozen samples do. Its mean is
+    // taken when needed, as most candidates fail before.
+    int p = a;
+    for (int i = a + 1; i < a + n; ++i)
+        if (w[i] > w[p])
+            p = i;
 
     int s = TruncToInt(p - 1.2 * pw);
     if (s < m_nLastPeak) {
         s = m_nLastPeak + 1;
-        clamped = true;
+        clearance = std::min<double>(clearance, s);
+        lastPeakBound = lastPeak;
+        afterLastPeak = true;
     } else {
         clearance = std::min(clearance, p - 1.2 * pw);
         lastPeakBound = m_nSampleBase + s;
@@ -320,6 +511,7 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
         else
             return failOnContent();
     }
+    const double mean = cv::sum(cv::Mat(1, n, CV_32F, const_cast<float*>(w + a)))[0] / n;
     if (r.max - r.min < 0.001 * mean)
         return failOnContent();
 

@@ -16,10 +16,13 @@
 //
 // One thread: all calls come from the view's handlers on the UI thread.
 #include "base/defaulttables.h"
+#include "decode/slidingwindow.h"
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 // What the search after a block came to.
 enum class PulseResult {
@@ -70,10 +73,17 @@ class CPulseDetector
     // synchronisation state -1; nothing else changes.
     void ResetWave();
 
-    // Read by the view.
-    int m_nSampleBase = 0;                     // absolute sample number of window position 0
-    std::array<float, kWindowSize> m_window{}; // latest samples, oldest first
-    std::array<float, kWindowSize> m_shape{};  // normalised pulse shape (adaptive path)
+    // Candidates whose edge search failed are remembered and skipped while the
+    // failure must repeat (on by default; off only to check that it changes nothing).
+    void UseFailureCache(bool on);
+
+    using Window = SlidingWindow<float, kWindowSize>;
+
+    // Read by the view; only the detector writes the windows (its candidate
+    // scan keeps a summary of m_window).
+    int m_nSampleBase = 0;         // absolute sample number of window position 0
+    Window m_window{kEmptySample}; // latest samples, oldest first
+    Window m_shape{kEmptySample};  // normalised pulse shape (adaptive path)
     int m_nSearchPos = 0;
     std::deque<double> m_pulses;       // absolute sample numbers of pulse centres
     std::deque<double> m_recentPulses; // the same centres, for the head test
@@ -107,7 +117,15 @@ class CPulseDetector
   private:
     void AppendBlock(const float* samples, int count, bool adaptive);
     DetectorResult AfterSearch();
-    double LowPassFilter(double input);
+    // count inputs through the filter; outputs below zero become 0.
+    void LowPassFilter(const float* input, int count, float* output);
+    // Window positions at and after this one hold no candidate whose remembered
+    // failure could have lapsed, so a set bit there is enough to skip it.
+    int SettledFrom() const;
+    // The first place from pos on (before end) whose sample is above bound and
+    // that holds no remembered failure; end when there is none.
+    int NextUnknownCandidate(int pos, int end, float bound);
+    void ForgetFailures();
     bool CheckFixedPulse(int pos, int& first, int& last) const;
     bool FindPulseEdges(int a, int& peak, int& lo, int& hi);
     void ListPulse(double centre, std::size_t cap);
@@ -119,8 +137,11 @@ class CPulseDetector
     DetectorResult MeasureStickSlip();
     int FrameLengthOf(int type) const;
 
-    std::array<double, kFilterTaps> m_delay{}; // filter inputs, newest first
-    std::array<int, 3> m_userFrameLengths{};   // frame types 4..6
+    // Filter inputs, oldest first: the kFilterTaps - 1 before m_delayEnd are
+    // the history of the next input; the line slides like the windows.
+    std::vector<double> m_delay;
+    std::size_t m_delayEnd = kFilterTaps - 1;
+    std::array<int, 3> m_userFrameLengths{}; // frame types 4..6
     // Candidates whose edge search failed on the samples alone, by absolute
     // sample number modulo the window; see FindPulseEdges.
     struct KnownFailure {
@@ -129,6 +150,13 @@ class CPulseDetector
         int maxLastPeak = 0; // and the last peak (absolute) at or below this
     };
     std::array<KnownFailure, kWindowSize> m_knownFailures{};
+    // One bit per entry of m_knownFailures, set while it holds a failure of the
+    // sample now at its place from a search that did not start after the last
+    // peak: the scan tests 64 candidates at once.
+    std::array<std::uint64_t, kWindowSize / 64> m_knownBits{};
+    // Per group of 64 bits, at least the highest sample whose bit is clear.
+    std::array<float, kWindowSize / 64> m_unknownMax{};
+    bool m_bFailureCache = true;
     // The newest pulse of a frame was decoded without a following pulse: the
     // next search ends the frame.
     int m_bTailDecoded = 0;

@@ -2,9 +2,11 @@
 #include "decode/pulsedetector.h"
 #include "sim/signalgenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -96,6 +98,29 @@ TEST(PulseDetector, AdaptivePathFiltersWithTheLowPassAndClipsBelowZero)
     EXPECT_EQ(out[67], 0.0f);
     EXPECT_EQ(d.m_nSampleBase, 100);
     EXPECT_EQ(d.m_nSampleClock, 100);
+}
+
+TEST(PulseDetector, FilteredWindowDoesNotDependOnTheBlockSize)
+{
+    // Twenty thousand samples, past the point where the filter's inputs and the
+    // window move back in their buffers: in blocks of ten, and of 1 to 25.
+    SignalOptions o;
+    o.NoiseSigma = 50.0;
+    o.DriftAmplitude = 300.0;
+    SignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
+    std::vector<float> samples(20000);
+    gen.Generate(samples.data(), static_cast<int>(samples.size()));
+    CPulseDetector tens;
+    CPulseDetector mixed;
+    std::size_t done = 0;
+    for (int n = 1; done < samples.size(); n = n % 25 + 1) {
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), samples.size() - done);
+        mixed.AddSamplesAdaptiveThreshold(0, samples.data() + done, static_cast<int>(count));
+        done += count;
+    }
+    Feed(tens, samples, Path::Adaptive);
+    EXPECT_TRUE(std::ranges::equal(tens.m_window.View(), mixed.m_window.View()));
+    EXPECT_EQ(tens.m_nSampleBase, mixed.m_nSampleBase);
 }
 
 TEST(PulseDetector, RefusesAPulseWidthThatCannotFit)
@@ -326,4 +351,64 @@ TEST(PulseDetector, StickSlipMeasuresPulseSpacing)
             EXPECT_NEAR(m.Interval, c.time, 1e-6) << c.spacing;
         }
     }
+}
+
+TEST(PulseDetector, NoiseAndDriftAloneGiveNoHeadAndNoPulse)
+{
+    // Noise up to the moderate noise of the decoding tests (5 % of the pulse
+    // height), on a baseline drifting by 300 kPa over ten minutes or one.
+    for (double noise : {5.0, 20.0, 50.0}) {
+        for (double driftPeriod : {6000.0, 600.0}) {
+            SignalOptions o;
+            o.NoiseSigma = noise;
+            o.DriftAmplitude = 300.0;
+            o.DriftPeriod = driftPeriod;
+            o.Seed = 11;
+            SignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
+            std::vector<float> samples(72000); // two hours
+            gen.Generate(samples.data(), static_cast<int>(samples.size()));
+            CPulseDetector d = Detector(1);
+            const auto reports = Feed(d, samples, Path::Adaptive);
+            EXPECT_EQ(CountResult(reports, PulseResult::HeadFound), 0) << noise << " " << driftPeriod;
+            EXPECT_TRUE(Pulses(reports).empty()) << noise << " " << driftPeriod;
+            EXPECT_NE(d.m_nSyncState, 1) << noise << " " << driftPeriod;
+        }
+    }
+}
+
+TEST(PulseDetector, FailureCacheChangesNothing)
+{
+    // A long mixed trace (frames, mangled frames, silence, stray pulses) through
+    // a detector that remembers failed candidates and one that searches every
+    // candidate afresh, with a reset and a change of pulse width on the way:
+    // block by block the same result, state and pulse shape.
+    constexpr std::size_t kBlocks = 40000;
+    const std::vector<float> samples = MixedTrace(kBlocks * 10, 3);
+    CPulseDetector cached = Detector(1);
+    CPulseDetector fresh = Detector(1);
+    fresh.UseFailureCache(false);
+    auto state = [](const CPulseDetector& d) {
+        return std::tuple(d.m_nSearchPos, d.m_nLastPeak, d.m_nSyncState, d.m_nPulseIndex, d.m_nFrameType,
+                          d.m_nBaseRef, d.m_nAmpRef, d.m_nRefClock, d.m_dAdaptiveThreshold, d.m_dSlotStart,
+                          d.m_pulses, d.m_peaks);
+    };
+    int pulses = 0;
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        if (b == 18000) {
+            cached.ResetWave();
+            fresh.ResetWave();
+        }
+        const unsigned width = b >= 24000 && b < 26000 ? 20 : 15;
+        cached.SetPulseWidth(width);
+        fresh.SetPulseWidth(width);
+        const Report a = cached.AddSamplesAdaptiveThreshold(0, samples.data() + b * 10, 10);
+        const Report f = fresh.AddSamplesAdaptiveThreshold(0, samples.data() + b * 10, 10);
+        ASSERT_EQ(a.Code, f.Code) << "block " << b;
+        ASSERT_EQ(a.PulseIndex, f.PulseIndex) << "block " << b;
+        ASSERT_EQ(a.Interval, f.Interval) << "block " << b;
+        ASSERT_EQ(state(cached), state(fresh)) << "block " << b;
+        ASSERT_TRUE(std::ranges::equal(cached.m_shape.View(), fresh.m_shape.View())) << "block " << b;
+        pulses += a.IsPulse();
+    }
+    EXPECT_GT(pulses, 1000); // the trace decoded, it did not merely stay silent
 }
