@@ -102,17 +102,21 @@ void CKoraApp::LoadWaveWorkSettings(const QString& path)
 
 long CKoraApp::ReadWaveSampleLine(const QString& path, long line, float* values)
 {
+    // The file is indexed once and kept open with its read-ahead, so the
+    // replay's line after line costs no system call for most lines. The count
+    // at a replay's start indexes the file again when it changed since, and so
+    // does a line past the end of a file that has changed (it may have grown).
+    const bool indexed = m_waveLineIndex.Path() == path;
     if (line == kWaveCountLine) {
-        if (!m_waveLineIndex.Build(path))
+        if ((!indexed || !m_waveLineIndex.IsCurrent()) && !m_waveLineIndex.Build(path))
             return -1;
         return m_waveLineIndex.Count();
     }
     if (line < 1)
         return 0;
-    if (m_waveLineIndex.Path() != path || !m_waveLineIndex.IsCurrent()) {
-        if (!m_waveLineIndex.Build(path))
-            return -1;
-    }
+    if ((!indexed || (line > m_waveLineIndex.Count() && !m_waveLineIndex.IsCurrent())) &&
+        !m_waveLineIndex.Build(path))
+        return -1;
     m_waveLineIndex.Read(line, std::span<float>(values, kWaveSamplesPerLine));
     return 1;
 }
