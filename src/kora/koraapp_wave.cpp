@@ -21,8 +21,11 @@ bool CKoraApp::WriteWaveSampleLine(std::span<const float> rawSamples, long line)
     for (std::size_t i = 0; i < scaled.size() && i < rawSamples.size(); ++i)
         scaled[i] = static_cast<float>(RawToScaled(rawSamples[i]));
     const QByteArray text = FormatWaveLine(line, scaled);
+    // Each line goes out at once: a write that fails is reported with its own
+    // line, not when the file's buffer fills some minutes later.
     return m_fileWaveRecord.Append(
-        {reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())});
+               {reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())}) &&
+           m_fileWaveRecord.Flush();
 }
 
 void CKoraApp::LoadWaveDecodeSettings(const QString& path, DecodeSettings* settings,
