@@ -7,8 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <opencv2/core.hpp>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace
@@ -94,14 +94,45 @@ float FloatFloor(double v)
     return f;
 }
 
+#if defined(__x86_64__)
+// The vector width is chosen by the processor; results are the same either way.
+const bool kHasAvx = [] {
+    __builtin_cpu_init(); // this may run before the runtime's own initialisation
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
+
 // Filter outputs of the kLanes inputs from x on (x[-66] .. x[kLanes - 1] are
 // read). Each is summed tap by tap from tap 0, as one input at a time would
-// be, so the sums come out bit for bit the same; the lanes side by side keep
-// the sums in vector registers.
+// be, so the sums come out bit for bit the same whatever the vector width;
+// the lanes side by side keep the sums in vector registers.
 constexpr int kLanes = 10;
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void SumTapsAvx(const double* x, double* sum)
+{
+    __m256d s0 = _mm256_setzero_pd();
+    __m256d s1 = _mm256_setzero_pd();
+    __m128d s2 = _mm_setzero_pd();
+    for (int tap = 0; tap < CPulseDetector::kFilterTaps; ++tap) {
+        const __m256d h = _mm256_set1_pd(kLowPass[static_cast<std::size_t>(tap)]);
+        const double* z = x - tap;
+        s0 = _mm256_add_pd(s0, _mm256_mul_pd(h, _mm256_loadu_pd(z)));
+        s1 = _mm256_add_pd(s1, _mm256_mul_pd(h, _mm256_loadu_pd(z + 4)));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(_mm256_castpd256_pd128(h), _mm_loadu_pd(z + 8)));
+    }
+    _mm256_storeu_pd(sum, s0);
+    _mm256_storeu_pd(sum + 4, s1);
+    _mm_storeu_pd(sum + 8, s2);
+}
+#endif
+
 void SumTaps(const double* x, double* sum)
 {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+    if (kHasAvx) {
+        SumTapsAvx(x, sum);
+        return;
+    }
     __m128d s0 = _mm_setzero_pd();
     __m128d s1 = _mm_setzero_pd();
     __m128d s2 = _mm_setzero_pd();
@@ -129,22 +160,47 @@ void SumTaps(const double* x, double* sum)
 #endif
 }
 
-// Largest and smallest of the values above zero (NaN is not); 0 and 1.0e8
-// when none is.
-void PositiveRange(const float* values, int count, float& largest, float& smallest)
+#if defined(__x86_64__)
+// Largest and smallest above zero, eight values at a time from values[0] on,
+// widening the given ones; returns where it stopped.
+__attribute__((target("avx"))) int PositiveRangeAvx(const float* values, int count, float& largest,
+                                                    float& smallest)
 {
-    largest = 0.0f;
-    smallest = 1.0e8f;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 none = _mm256_set1_ps(smallest);
+    __m256 hi = _mm256_set1_ps(largest);
+    __m256 lo = none;
     int i = 0;
-#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m256 v = _mm256_loadu_ps(values + i);
+        const __m256 positive = _mm256_cmp_ps(v, zero, _CMP_GT_OQ);
+        hi = _mm256_max_ps(_mm256_and_ps(positive, v), hi); // a value not above zero offers 0
+        lo = _mm256_min_ps(_mm256_or_ps(_mm256_and_ps(positive, v), _mm256_andnot_ps(positive, none)), lo);
+    }
+    alignas(32) float his[8];
+    alignas(32) float los[8];
+    _mm256_store_ps(his, hi);
+    _mm256_store_ps(los, lo);
+    for (int k = 0; k < 8; ++k) {
+        largest = std::max(largest, his[k]);
+        smallest = std::min(smallest, los[k]);
+    }
+    return i;
+}
+
+// The same four values at a time.
+int PositiveRangeSse(const float* values, int count, float& largest, float& smallest)
+{
     const __m128 zero = _mm_setzero_ps();
+    const __m128 none = _mm_set1_ps(smallest);
     __m128 hi = _mm_set1_ps(largest);
-    __m128 lo = _mm_set1_ps(smallest);
+    __m128 lo = none;
+    int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128 v = _mm_loadu_ps(values + i);
         const __m128 positive = _mm_cmpgt_ps(v, zero);
-        hi = _mm_max_ps(_mm_and_ps(positive, v), hi); // a value not above zero offers 0
-        lo = _mm_min_ps(_mm_or_ps(_mm_and_ps(positive, v), _mm_andnot_ps(positive, lo)), lo);
+        hi = _mm_max_ps(_mm_and_ps(positive, v), hi);
+        lo = _mm_min_ps(_mm_or_ps(_mm_and_ps(positive, v), _mm_andnot_ps(positive, none)), lo);
     }
     alignas(16) float his[4];
     alignas(16) float los[4];
@@ -154,6 +210,20 @@ void PositiveRange(const float* values, int count, float& largest, float& smalle
         largest = std::max(largest, his[k]);
         smallest = std::min(smallest, los[k]);
     }
+    return i;
+}
+#endif
+
+// Largest and smallest of the values above zero (NaN is not); 0 and 1.0e8
+// when none is.
+void PositiveRange(const float* values, int count, float& largest, float& smallest)
+{
+    largest = 0.0f;
+    smallest = 1.0e8f;
+    int i = 0;
+#if defined(__x86_64__)
+    i = kHasAvx ? PositiveRangeAvx(values, count, largest, smallest)
+                : PositiveRangeSse(values, count, largest, smallest);
 #endif
     for (; i < count; ++i) {
         if (values[i] > 0.0f) {
@@ -168,7 +238,7 @@ std::uint64_t AboveMask(const float* values, int count, float bound)
 {
     std::uint64_t mask = 0;
     int i = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     const __m128 b = _mm_set1_ps(bound);
     for (; i + 4 <= count; i += 4)
         mask |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(values + i), b))) << i;
@@ -477,12 +547,35 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     const float* w = m_window.data();
 
     // First highest sample of the candidate stretch: a plain scan, as the
-    // library's search costs more than a few dozen samples do. Its mean is
-    // taken when needed, as most candidates fail before.
+    // library's search costs more than a few dozen samples do.
     int p = a;
-    for (int i = a + 1; i < a + n; ++i)
+    float lowest = w[a];
+    bool finite = std::isfinite(w[a]);
+    for (int i = a + 1; i < a + n; ++i) {
         if (w[i] > w[p])
             p = i;
+        lowest = std::min(lowest, w[i]);
+        finite = finite && std::isfinite(w[i]);
+    }
+    // Below a thousandth of the stretch's mean? The mean lies between the
+    // stretch's lowest and highest samples (widened by far more than the sum's
+    // rounding), so the library's sum is taken only for a difference in between.
+    const double spread = 1e-5 * std::max(std::fabs(lowest), std::fabs(w[p]));
+    const double meanLow = lowest - spread;
+    const double meanHigh = w[p] + spread;
+    double mean = 0.0;
+    bool meanTaken = false;
+    auto belowShareOfMean = [&](double difference) {
+        if (finite && difference < 0.001 * meanLow)
+            return true;
+        if (finite && difference >= 0.001 * meanHigh)
+            return false;
+        if (!meanTaken) {
+            mean = cv::sum(cv::Mat(1, n, CV_32F, const_cast<float*>(w + a)))[0] / n;
+            meanTaken = true;
+        }
+        return difference < 0.001 * mean;
+    };
 
     int s = TruncToInt(p - 1.2 * pw);
     if (s < m_nLastPeak) {
@@ -511,8 +604,7 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
         else
             return failOnContent();
     }
-    const double mean = cv::sum(cv::Mat(1, n, CV_32F, const_cast<float*>(w + a)))[0] / n;
-    if (r.max - r.min < 0.001 * mean)
+    if (belowShareOfMean(r.max - r.min))
         return failOnContent();
 
     // The rise from the last trough to the peak.
@@ -540,7 +632,7 @@ bool CPulseDetector::FindPulseEdges(int a, int& peakOut, int& loOut, int& hiOut)
     const int end = peak + after.iMin;
     if (end >= kWin)
         return false;
-    if (max1 - minA < 0.001 * mean || max1 - minB < 0.001 * mean)
+    if (belowShareOfMean(max1 - minA) || belowShareOfMean(max1 - minB))
         return failOnContent();
     if (max1 - minA <= 0.0 || max1 - minB <= 0.0)
         return failOnContent(); // flat: no shape to normalise
