@@ -3,19 +3,25 @@
 // 864,000 samples are 24 hours. Reports the time per run, per-block latency
 // percentiles and the peak resident memory after runs of 1, 6 and 24 hours,
 // which must not grow with the length; and six hours of a silent probe, when
-// every block searches the whole window.
+// every block searches the whole window (goal: p99 under 10 us with the
+// machine loaded). HXMWD_BENCH_LOAD=N runs N busy threads beside the
+// benchmark, so the loaded figure can be taken on a quiet machine
+// (N = the number of cores).
 #include "decode/decodestep.h"
 #include "decode/pulsedetector.h"
 #include "decode/pwmdecode.h"
 #include "sim/signalgenerator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -140,10 +146,42 @@ void BM_DecodeChain(benchmark::State& state)
     state.counters["p999_us"] = latency.Percentile(99.9);
     state.counters["max_us"] = latency.Percentile(100.0);
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
-    std::printf("%ld h (%ld samples%s): p50 %.2f us, p99 %.2f us, p99.9 %.2f us per block; peak RSS %ld kB\n",
+    std::printf("%ld h (%ld samples%s): p50 %.2f us, p99 %.2f us, p99.9 %.2f us per block%s; peak RSS %ld kB\n",
                 hours, samples, frames ? "" : ", no pulses", latency.Percentile(50.0),
-                latency.Percentile(99.0), latency.Percentile(99.9), PeakRssKb());
+                latency.Percentile(99.0), latency.Percentile(99.9), frames ? "" : " (goal: p99 under 10 us loaded)",
+                PeakRssKb());
 }
+
+// Busy threads for the life of the process, as asked by HXMWD_BENCH_LOAD.
+class BackgroundLoad
+{
+  public:
+    BackgroundLoad()
+    {
+        const char* env = std::getenv("HXMWD_BENCH_LOAD");
+        const int n = env ? std::atoi(env) : 0;
+        for (int i = 0; i < n; ++i)
+            m_threads.emplace_back([this] {
+                volatile double x = 1.0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    x = x * 1.0000001 + 1e-9;
+            });
+        if (n > 0)
+            std::printf("%d busy threads beside the benchmark\n", n);
+    }
+    ~BackgroundLoad()
+    {
+        m_stop = true;
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+const BackgroundLoad g_load;
 
 } // namespace
 

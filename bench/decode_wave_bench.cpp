@@ -1,7 +1,11 @@
 // A day of pump pressure (864,000 samples, 86,400 wave lines) decoded headless
-// through the replay chain, parsing included: total time, the latency of each
-// block through the driver, and peak memory for two file lengths (it must not
-// grow with the file: the lines are streamed, never loaded whole).
+// through the replay chain, parsing included, each figure beside its reference
+// in the same run: decoding against parsing the lines alone; the latency of
+// each block through the driver; the window path's replay (the application's
+// line reader called line after line, as the replay timer does) against the
+// streaming reader hxmwd-tool decode uses; and peak memory for two file
+// lengths (it must not grow with the file: the lines are streamed, never
+// loaded whole).
 #include "decode/diagramdecoder.h"
 #include "kora/wavereplay.h"
 #include "sim/signalgenerator.h"
@@ -125,19 +129,116 @@ DecodeRun DecodeFile(const QString& path, bool timeBlocks)
     return run;
 }
 
-void BM_DecodeDayWaveFile(benchmark::State& state)
+// Every line of the file through the streaming reader, parsed and nothing else.
+long ParseOnly(const QString& path)
+{
+    WaveLineStream stream;
+    stream.Open(path);
+    std::array<float, kWaveSamplesPerLine> values{};
+    long line = 0;
+    long lines = 0;
+    float sum = 0.0f;
+    while (stream.Next(line, values)) {
+        ++lines;
+        sum += values[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    return lines;
+}
+
+double MillisSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Decoding the day against parsing it: the decoder should cost less than the parse again.
+void BM_DecodeVsParse(benchmark::State& state)
 {
     const QString& path = TheFiles().day; // written before the clock runs
     DecodeRun run;
+    double decodeMs = 1e300;
+    double parseMs = 1e300;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         run = DecodeFile(path, false);
-        benchmark::DoNotOptimize(run.lines);
+        decodeMs = std::min(decodeMs, MillisSince(t0));
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ParseOnly(path));
+        parseMs = std::min(parseMs, MillisSince(t0));
     }
     state.counters["lines"] = static_cast<double>(run.lines);
-    state.counters["samples"] = static_cast<double>(run.lines * kWaveSamplesPerLine);
     state.counters["values"] = static_cast<double>(run.values);
+    state.counters["decode_ms"] = decodeMs;
+    state.counters["parse_only_ms"] = parseMs;
+    state.counters["ratio"] = decodeMs / parseMs;
+    std::printf("24 h wave file, best of %ld: decode (parse included) %.1f ms; parse only %.1f ms; ratio %.2f "
+                "(goal: under 2)\n",
+                static_cast<long>(state.iterations()), decodeMs, parseMs, decodeMs / parseMs);
 }
-BENCHMARK(BM_DecodeDayWaveFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeVsParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The replay through the window path: the count, then ReadWaveSampleLine line
+// after line into the driver, against the streaming chain of hxmwd-tool
+// decode; and the line reading alone on both sides.
+void BM_ReplayWindowPath(benchmark::State& state)
+{
+    const QString& path = TheFiles().day;
+    double windowMs = 1e300;
+    double streamMs = 1e300;
+    double readMs = 1e300;
+    double streamReadMs = 1e300;
+    long lines = 0;
+    long values = 0;
+    for (auto _ : state) {
+        CKoraApp app;
+        app.InitSequenceTables();
+        app.InitDecodeSettings();
+        DiagramDecoder decoder(app);
+        PrepareWaveReplay(app, decoder, path);
+        ValueCounter counter;
+        decoder.SetPaneTarget(DiagramDecoder::kDecodedPaneColumn, &counter);
+        float line[kWaveSamplesPerLine] = {};
+        auto t0 = std::chrono::steady_clock::now();
+        lines = app.ReadWaveSampleLine(path, kWaveCountLine, nullptr);
+        for (long n = 1; n <= lines; ++n) {
+            app.ReadWaveSampleLine(path, n, line);
+            decoder.OnReplaySamples(line, n);
+        }
+        windowMs = std::min(windowMs, MillisSince(t0));
+        values = counter.m_nValues;
+
+        t0 = std::chrono::steady_clock::now();
+        DecodeFile(path, false);
+        streamMs = std::min(streamMs, MillisSince(t0));
+
+        CKoraApp reader;
+        t0 = std::chrono::steady_clock::now();
+        const long count = reader.ReadWaveSampleLine(path, kWaveCountLine, nullptr);
+        float sum = 0.0f;
+        for (long n = 1; n <= count; ++n) {
+            reader.ReadWaveSampleLine(path, n, line);
+            sum += line[0];
+        }
+        benchmark::DoNotOptimize(sum);
+        readMs = std::min(readMs, MillisSince(t0));
+
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ParseOnly(path));
+        streamReadMs = std::min(streamReadMs, MillisSince(t0));
+    }
+    const double perLine = readMs * 1000.0 / static_cast<double>(std::max(1L, lines));
+    const double streamPerLine = streamReadMs * 1000.0 / static_cast<double>(std::max(1L, lines));
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["values"] = static_cast<double>(values);
+    state.counters["window_path_ms"] = windowMs;
+    state.counters["stream_ms"] = streamMs;
+    state.counters["read_us_per_line"] = perLine;
+    state.counters["stream_read_us_per_line"] = streamPerLine;
+    std::printf("replay of %ld lines: window path %.1f ms, streaming chain %.1f ms; reading alone %.3f us per "
+                "line through ReadWaveSampleLine, %.3f us through the stream (goal: under 1 us)\n",
+                lines, windowMs, streamMs, perLine, streamPerLine);
+}
+BENCHMARK(BM_ReplayWindowPath)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_BlockLatency(benchmark::State& state)
 {
@@ -153,6 +254,9 @@ void BM_BlockLatency(benchmark::State& state)
     state.counters["p99_us"] = at(0.99);
     state.counters["p99.9_us"] = at(0.999);
     state.counters["max_us"] = at(1.0);
+    std::printf("per block through the driver, %zu blocks: p50 %.2f us, p90 %.2f us, p99 %.2f us, p99.9 %.2f us, "
+                "max %.1f us\n",
+                t.size(), at(0.50), at(0.90), at(0.99), at(0.999), at(1.0));
 }
 BENCHMARK(BM_BlockLatency)->Unit(benchmark::kMillisecond)->Iterations(1);
 

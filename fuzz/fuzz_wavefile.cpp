@@ -1,6 +1,7 @@
 // The wave file readers over arbitrary files: the header readers of a replay
-// start, the line index and its positioned reads, the streaming reader and the
-// line parser, then the lines through the replay decoder. No read outside the
+// start, the line index and its positioned reads, the application's line reader
+// forwards and backwards, the streaming reader and the line parser, then the
+// lines through the replay decoder. No read outside the
 // file, no allocation from its contents beyond its size, no undefined
 // arithmetic on what the lines hold (NaN, infinities, huge values).
 #include "decode/diagramdecoder.h"
@@ -70,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (long n = 0; n <= count + 1; ++n)
         index.Read(n, values);
+    if (app.ReadWaveSampleLine(path, kWaveCountLine, nullptr) != count)
+        std::abort();
+    for (long n = count + 1; n >= -1; n -= 3)
+        if (app.ReadWaveSampleLine(path, n, values.data()) != (n >= 1 ? 1 : 0))
+            std::abort();
 
     WaveLineStream stream;
     if (!stream.Open(path))

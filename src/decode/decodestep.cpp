@@ -8,14 +8,12 @@ DecodeStepResult RunDecodeStep(CPulseDetector& detector, pwmDecode& decoder, con
                                const SequenceTables& tables, DetectorPath path, const float* samples,
                                int count)
 {
-    DecodeStepResult step;
     if (const int pw = PulseWidthSamples(settings.PulseWidth); pw > 0)
         detector.SetPulseWidth(static_cast<unsigned>(pw));
     detector.SetFrameLengths(tables);
-    if (path == DetectorPath::FixedThreshold)
-        step.Result = detector.AddSamplesFixedThreshold(0, samples, count, step.PulseIndex, step.Interval);
-    else
-        step.Result = detector.AddSamplesAdaptiveThreshold(0, samples, count, step.PulseIndex, step.Interval);
+    DecodeStepResult step{path == DetectorPath::FixedThreshold
+                              ? detector.AddSamplesFixedThreshold(0, samples, count)
+                              : detector.AddSamplesAdaptiveThreshold(0, samples, count)};
 
     // One pulse-error mark for the frame, whichever of the two found the fault.
     if (detector.m_bPulseError) {

@@ -6,8 +6,8 @@
 #include "base/decodedparam.h"
 #include "base/defaulttables.h"
 #include "base/records.h"
+#include "decode/pulsedetector.h"
 
-class CPulseDetector;
 class pwmDecode;
 
 enum class DetectorPath {
@@ -15,12 +15,10 @@ enum class DetectorPath {
     AdaptiveThreshold, // sampling and replay: filtered samples, pulse-shape analysis
 };
 
-struct DecodeStepResult {
-    float Result = -1.0f;  // the detector's code (FindSyncHead / MeasureStickSlip)
-    int PulseIndex = 0;    // frame index of the reported pulse, 0 when none
-    float Interval = 0.0f; // slot position (s) of the reported pulse, or the stick-slip time
-    int Ready = 0;         // 1 when Value holds a finished value
-    DecodedParam Value{};  // all zero unless Ready; a magnetic toolface comes as code 8
+// The detector's result (Nothing when the block was not decoded), then the decoder's.
+struct DecodeStepResult : DetectorResult {
+    int Ready = 0;        // 1 when Value holds a finished value
+    DecodedParam Value{}; // all zero unless Ready; a magnetic toolface comes as code 8
 };
 
 // Sets the pulse width of the settings' PulseWidth (an invalid mode keeps the

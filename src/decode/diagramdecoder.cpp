@@ -149,17 +149,20 @@ void DiagramDecoder::ShowStatus(Source source, const DecodeStepResult& step, boo
         return;
     }
     const int s = m_detector.m_nSyncState;
-    const float r = step.Result;
-    if (r == -1.0f && s == 0)
+    // A stick-slip code shows the text of the head-search code it stands in for.
+    const PulseResult r = step.Code;
+    const bool frameEnd = r == PulseResult::FrameEnd || r == PulseResult::StickSlipTooLong;
+    const bool noHead = r == PulseResult::NoHead || r == PulseResult::StickSlipEarly;
+    if (r == PulseResult::Nothing && s == 0)
         m_pStatus->SetSyncText(en ? QStringLiteral("Non synchronous") : QStringLiteral("未同步"));
-    if (r == -10.0f)
+    if (r == PulseResult::HeadFound)
         m_pStatus->SetSyncText(en ? QStringLiteral("Synchronous") : QStringLiteral("已同步"));
-    if (s == 1 && r == -2.0f) {
+    if (s == 1 && frameEnd) {
         m_pStatus->SetSyncText(!en       ? QStringLiteral("已找到同步头")
                                : pulseTest ? QStringLiteral("find synchronous point")
                                            : QStringLiteral("Find synchronous point"));
     }
-    if (s == 1 && r >= 0) {
+    if (s == 1 && step.IsPulse()) {
         const DecodeSettings& d = m_app.m_decodeSettings;
         const int f = m_detector.m_nFrameType;
         const bool known = f <= 6 && (f - 1 == d.SequenceA || f - 1 == d.SequenceB || f - 1 == d.SequenceOff);
@@ -179,7 +182,7 @@ void DiagramDecoder::ShowStatus(Source source, const DecodeStepResult& step, boo
                                                               : QStringLiteral("pulse decode：%1"))
                 .arg(digit));
     }
-    if (r == -1000.0f) {
+    if (noHead) {
         m_pStatus->SetSequenceText(en ? QStringLiteral("Serial：None") : QStringLiteral("序列：无"));
         m_pStatus->SetPulseCount(-1);
         m_pStatus->SetPulseDecodeText(en ? QStringLiteral("Pulse decode：None") : QStringLiteral("脉冲解码：无"));

@@ -10,16 +10,42 @@
 // G = 9.5 pulse widths with one pulse per slot; the pulse's position in its
 // slot carries a digit.
 //
-//   not synchronised (0 / -1) --head (-10)--> synchronised, pulse index 0
+//   not synchronised (0 / -1) --HeadFound--> synchronised, pulse index 0
 //     --> pulses reported with index 1 (frame id), 2, ...
-//     --> frame complete (-2) or sync lost (-3) --> not synchronised
+//     --> FrameEnd or SyncLost --> not synchronised
 //
 // One thread: all calls come from the view's handlers on the UI thread.
 #include "base/defaulttables.h"
+#include "decode/slidingwindow.h"
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <deque>
+#include <vector>
+
+// What the search after a block came to.
+enum class PulseResult {
+    Pulse,          // a pulse was placed in its slot (or a stick-slip time measured): see Interval
+    Nothing,        // too few pulses for the search, or nothing searched
+    HeadFound,      // three close pulses: a frame starts, pulse index 0
+    FrameEnd,       // the frame is complete; synchronisation ends
+    SyncLost,       // a slot beyond the next was reached, or a pulse lay before its slot
+    PulseRemoved,   // two pulses in one slot: the weaker was removed, pulse error set
+    PulsesUnranked, // two pulses in one slot and no peak values to choose by
+    NoHead,         // four pulses and no head: the oldest is dropped
+    // Stick-slip mode only.
+    StickSlipTooLong,  // the spacing exceeds the stick-slip limit
+    StickSlipTooShort, // the spacing is too short to give a time
+    StickSlipEarly,    // the second pulse lies before its slot
+};
+
+struct DetectorResult {
+    PulseResult Code = PulseResult::Nothing;
+    int PulseIndex = 0;    // with a Pulse: m_nPulseIndex (1 = the frame-id pulse), else 0
+    float Interval = 0.0f; // with a Pulse: slot position in seconds, or the stick-slip time; else 0
+    bool IsPulse() const { return Code == PulseResult::Pulse; }
+};
 
 class CPulseDetector
 {
@@ -37,24 +63,27 @@ class CPulseDetector
     // pulse names its type; call when the tables change (or before each block).
     void SetFrameLengths(const SequenceTables& tables);
 
-    // Append one block (count samples, normally 10) and search. Returns the
-    // head-search or stick-slip code (see FindSyncHead / MeasureStickSlip), or
-    // -1 when nothing was searched. When the result is >= 0, pulseIndex is set
-    // to m_nPulseIndex and interval to the result; otherwise both are untouched.
-    // The block number is not used.
-    float AddSamplesFixedThreshold(int block, const float* samples, int count, int& pulseIndex,
-                                   float& interval);
-    float AddSamplesAdaptiveThreshold(int block, const float* samples, int count, int& pulseIndex,
-                                      float& interval);
+    // Append one block (count samples, normally 10) and search: the result of
+    // the head search or of the stick-slip measurement, Nothing when nothing
+    // was searched. The block number is not used.
+    DetectorResult AddSamplesFixedThreshold(int block, const float* samples, int count);
+    DetectorResult AddSamplesAdaptiveThreshold(int block, const float* samples, int count);
 
     // The view's reset: both windows refilled, the pulse list emptied and the
     // synchronisation state -1; nothing else changes.
     void ResetWave();
 
-    // Read by the view.
-    int m_nSampleBase = 0;                     // absolute sample number of window position 0
-    std::array<float, kWindowSize> m_window{}; // latest samples, oldest first
-    std::array<float, kWindowSize> m_shape{};  // normalised pulse shape (adaptive path)
+    // Candidates whose edge search failed are remembered and skipped while the
+    // failure must repeat (on by default; off only to check that it changes nothing).
+    void UseFailureCache(bool on);
+
+    using Window = SlidingWindow<float, kWindowSize>;
+
+    // Read by the view; only the detector writes the windows (its candidate
+    // scan keeps a summary of m_window).
+    int m_nSampleBase = 0;         // absolute sample number of window position 0
+    Window m_window{kEmptySample}; // latest samples, oldest first
+    Window m_shape{kEmptySample};  // normalised pulse shape (adaptive path)
     int m_nSearchPos = 0;
     std::deque<double> m_pulses;       // absolute sample numbers of pulse centres
     std::deque<double> m_recentPulses; // the same centres, for the head test
@@ -87,21 +116,32 @@ class CPulseDetector
 
   private:
     void AppendBlock(const float* samples, int count, bool adaptive);
-    float AfterSearch(int& pulseIndex, float& interval);
-    double LowPassFilter(double input);
+    DetectorResult AfterSearch();
+    // count inputs through the filter; outputs below zero become 0.
+    void LowPassFilter(const float* input, int count, float* output);
+    // Window positions at and after this one hold no candidate whose remembered
+    // failure could have lapsed, so a set bit there is enough to skip it.
+    int SettledFrom() const;
+    // The first place from pos on (before end) whose sample is above bound and
+    // that holds no remembered failure; end when there is none.
+    int NextUnknownCandidate(int pos, int end, float bound);
+    void ForgetFailures();
     bool CheckFixedPulse(int pos, int& first, int& last) const;
     bool FindPulseEdges(int a, int& peak, int& lo, int& hi);
     void ListPulse(double centre, std::size_t cap);
-    float FindSyncHead();
+    DetectorResult FindSyncHead();
     // Seconds from the current slot's first digit position to the pulse.
     double SlotInterval(double pulse) const;
     // Moves to the next slot and counts the pulse of the interval.
-    float DecodeSlot(double interval);
-    float MeasureStickSlip();
+    DetectorResult DecodeSlot(double interval);
+    DetectorResult MeasureStickSlip();
     int FrameLengthOf(int type) const;
 
-    std::array<double, kFilterTaps> m_delay{}; // filter inputs, newest first
-    std::array<int, 3> m_userFrameLengths{};   // frame types 4..6
+    // Filter inputs, oldest first: the kFilterTaps - 1 before m_delayEnd are
+    // the history of the next input; the line slides like the windows.
+    std::vector<double> m_delay;
+    std::size_t m_delayEnd = kFilterTaps - 1;
+    std::array<int, 3> m_userFrameLengths{}; // frame types 4..6
     // Candidates whose edge search failed on the samples alone, by absolute
     // sample number modulo the window; see FindPulseEdges.
     struct KnownFailure {
@@ -110,6 +150,13 @@ class CPulseDetector
         int maxLastPeak = 0; // and the last peak (absolute) at or below this
     };
     std::array<KnownFailure, kWindowSize> m_knownFailures{};
+    // One bit per entry of m_knownFailures, set while it holds a failure of the
+    // sample now at its place from a search that did not start after the last
+    // peak: the scan tests 64 candidates at once.
+    std::array<std::uint64_t, kWindowSize / 64> m_knownBits{};
+    // Per group of 64 bits, at least the highest sample whose bit is clear.
+    std::array<float, kWindowSize / 64> m_unknownMax{};
+    bool m_bFailureCache = true;
     // The newest pulse of a frame was decoded without a following pulse: the
     // next search ends the frame.
     int m_bTailDecoded = 0;

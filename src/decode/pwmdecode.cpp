@@ -37,12 +37,18 @@ pwmDecode::pwmDecode(const DecodeSettings& settings, const SequenceTables& table
     LoadFrameLayouts(settings, tables);
 }
 
-int pwmDecode::FrameLayoutOf(int type, const SequenceTables& tables, FrameLayout& items)
+namespace
 {
-    items = FrameLayout{};
+
+// Calls visit(index, item) for each item of the frame type's layout; returns
+// the item count, 0 for a type without a layout.
+template <typename Visit>
+int VisitLayout(int type, const SequenceTables& tables, Visit&& visit)
+{
     if (type >= 1 && type <= 3) {
         const auto& fixed = kFixedLayouts[static_cast<std::size_t>(type - 1)];
-        std::copy_n(fixed.items.begin(), fixed.count, items.begin());
+        for (int i = 0; i < fixed.count; ++i)
+            visit(i, fixed.items[static_cast<std::size_t>(i)]);
         return fixed.count;
     }
     if (type >= 4 && type <= 6) {
@@ -50,25 +56,31 @@ int pwmDecode::FrameLayoutOf(int type, const SequenceTables& tables, FrameLayout
         const int count = std::clamp<int>(table.Count, 0, kMaxFrameItems);
         for (int i = 0; i < count; ++i) {
             const auto& e = table.Entries[static_cast<std::size_t>(i)];
-            items[static_cast<std::size_t>(i)] = FrameItem{e.Code, e.Digits, e.Repeat, 0};
+            visit(i, FrameItem{e.Code, e.Digits, e.Repeat, 0});
         }
         return count;
     }
     return 0;
 }
 
+} // namespace
+
+int pwmDecode::FrameLayoutOf(int type, const SequenceTables& tables, FrameLayout& items)
+{
+    items = FrameLayout{};
+    return VisitLayout(type, tables,
+                       [&](int i, const FrameItem& item) { items[static_cast<std::size_t>(i)] = item; });
+}
+
 int pwmDecode::GetFrameLength(int type, const SequenceTables& tables)
 {
     if (type < 1 || type > 6)
         return 0;
-    FrameLayout items{};
-    const int count = FrameLayoutOf(type, tables, items);
     std::int64_t length = 1;
-    for (int i = 0; i < count; ++i) {
-        const auto& item = items[static_cast<std::size_t>(i)];
+    VisitLayout(type, tables, [&](int, const FrameItem& item) {
         if (item.Repeat > 0 && item.Digits > 0)
             length += static_cast<std::int64_t>(item.Digits) * item.Repeat;
-    }
+    });
     return static_cast<int>(std::min<std::int64_t>(length, INT_MAX));
 }
 

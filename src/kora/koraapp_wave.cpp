@@ -21,8 +21,11 @@ bool CKoraApp::WriteWaveSampleLine(std::span<const float> rawSamples, long line)
     for (std::size_t i = 0; i < scaled.size() && i < rawSamples.size(); ++i)
         scaled[i] = static_cast<float>(RawToScaled(rawSamples[i]));
     const QByteArray text = FormatWaveLine(line, scaled);
+    // Each line goes out at once: a write that fails is reported with its own
+    // line, not when the file's buffer fills some minutes later.
     return m_fileWaveRecord.Append(
-        {reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())});
+               {reinterpret_cast<const std::uint8_t*>(text.constData()), static_cast<std::size_t>(text.size())}) &&
+           m_fileWaveRecord.Flush();
 }
 
 void CKoraApp::LoadWaveDecodeSettings(const QString& path, DecodeSettings* settings,
@@ -102,17 +105,21 @@ void CKoraApp::LoadWaveWorkSettings(const QString& path)
 
 long CKoraApp::ReadWaveSampleLine(const QString& path, long line, float* values)
 {
+    // The file is indexed once and kept open with its read-ahead, so the
+    // replay's line after line costs no system call for most lines. The count
+    // at a replay's start indexes the file again when it changed since, and so
+    // does a line past the end of a file that has changed (it may have grown).
+    const bool indexed = m_waveLineIndex.Path() == path;
     if (line == kWaveCountLine) {
-        if (!m_waveLineIndex.Build(path))
+        if ((!indexed || !m_waveLineIndex.IsCurrent()) && !m_waveLineIndex.Build(path))
             return -1;
         return m_waveLineIndex.Count();
     }
     if (line < 1)
         return 0;
-    if (m_waveLineIndex.Path() != path || !m_waveLineIndex.IsCurrent()) {
-        if (!m_waveLineIndex.Build(path))
-            return -1;
-    }
+    if ((!indexed || (line > m_waveLineIndex.Count() && !m_waveLineIndex.IsCurrent())) &&
+        !m_waveLineIndex.Build(path))
+        return -1;
     m_waveLineIndex.Read(line, std::span<float>(values, kWaveSamplesPerLine));
     return 1;
 }

@@ -166,3 +166,44 @@ std::vector<float> SignalGenerator::GenerateAll(int tailSamples)
     Generate(samples.data(), static_cast<int>(count));
     return samples;
 }
+
+std::vector<float> MixedTrace(std::size_t samples, std::uint32_t seed)
+{
+    const DecodeSettings settings = DefaultDecodeSettings();
+    const SequenceTables tables = DefaultSequenceTables();
+    SignalOptions o;
+    o.NoiseSigma = 40.0;
+    o.DriftAmplitude = 300.0;
+    o.AmplitudeJitter = 0.1;
+    o.FrameGapSlots = 1.0;
+    o.Seed = seed;
+    SignalGenerator gen(o, settings, tables);
+    std::mt19937 pick(seed);
+    const std::vector<float> values{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f, 100.0f, 12.0f};
+    std::vector<float> out(samples);
+    std::size_t done = 0;
+    while (done < samples) {
+        while (gen.QueuedEnd() < static_cast<double>(done) + 8192.0) {
+            const unsigned what = pick() % 16;
+            if (what == 0) {
+                gen.QueueSilence(2000.0 + pick() % 20000); // pumps on, probe silent
+                continue;
+            }
+            FramePlan plan = gen.PlanFrame(4 + static_cast<int>(pick() % 3), values);
+            const std::size_t slot = 1 + pick() % (plan.Slots.size() - 1);
+            if (what == 1)
+                plan.Slots[slot].clear();
+            else if (what == 2)
+                plan.Slots[slot].push_back(SlotPulse{static_cast<double>(pick() % 16), 0.6});
+            else if (what == 3)
+                plan.Slots.pop_back();
+            gen.QueueFrame(plan);
+            if (what == 4)
+                gen.QueuePulseAt(gen.QueuedEnd() + 3.0 * gen.PulseWidth()); // a stray pulse
+        }
+        const std::size_t n = std::min<std::size_t>(samples - done, 4096);
+        gen.Generate(out.data() + done, static_cast<int>(n));
+        done += n;
+    }
+    return out;
+}

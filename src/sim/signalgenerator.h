@@ -91,3 +91,8 @@ class SignalGenerator
     std::int64_t m_nSample = 0; // number of the next sample generated
     double m_dDriftPhase = 0.0;
 };
+
+// A long signal for comparing decoder runs: frames of types 4 to 6 with
+// varied gaps, some mangled (a missing slot pulse, an extra weak pulse, a lost
+// tail), stretches of silence, noise and drift, all from the seed. Samples in kPa.
+std::vector<float> MixedTrace(std::size_t samples, std::uint32_t seed);

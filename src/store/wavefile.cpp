@@ -5,12 +5,12 @@
 #include "store/probemodeblock.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, const PressureParams& pressure,
@@ -104,34 +104,76 @@ int ParseWaveLine(std::string_view line, std::span<float> values)
     return parsed;
 }
 
+namespace {
+
+// A line longer than this is read (and parsed) only so far.
+constexpr qint64 kLongestLine = 4096;
+constexpr std::size_t kReadAhead = 1 << 16;
+
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+};
+
+FileStamp StampOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + static_cast<qint64>(st.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
+WaveLineIndex::~WaveLineIndex()
+{
+    Close();
+}
+
+void WaveLineIndex::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_aheadLength = 0;
+}
+
 bool WaveLineIndex::Build(const QString& path)
 {
+    Close();
     m_path = path;
     m_count = -1;
+    m_size = -1;
     m_starts.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
         return false;
-    const QFileInfo info(path);
-    m_size = f.size();
-    m_modified = info.lastModified().toMSecsSinceEpoch();
+    }
+    const FileStamp stamp = StampOf(st);
+    m_device = stamp.device;
+    m_inode = stamp.inode;
+    m_size = stamp.size;
+    m_modifiedNs = stamp.modifiedNs;
     if (m_size < kWaveLineBreakOffset)
         return true;
     m_count = 0;
-    if (m_size <= kWaveLinesOffset || !f.seek(kWaveLinesOffset))
+    if (m_size <= kWaveLinesOffset)
         return true;
-    std::vector<char> buf(1 << 16);
+    m_ahead.resize(kReadAhead);
     qint64 pos = kWaveLinesOffset;
     qint64 lineStart = pos;
     for (;;) {
-        const qint64 got = f.read(buf.data(), static_cast<qint64>(buf.size()));
+        const ssize_t got = ::pread(m_fd, m_ahead.data(), m_ahead.size(), pos);
         if (got <= 0)
             break;
-        for (qint64 i = 0; i < got; ++i) {
-            if (buf[static_cast<std::size_t>(i)] == '\n') {
-                m_starts.push_back(lineStart);
-                lineStart = pos + i + 1;
-            }
+        for (const char* p = m_ahead.data(); (p = static_cast<const char*>(std::memchr(
+                                                    p, '\n', static_cast<std::size_t>(m_ahead.data() + got - p))));
+             ++p) {
+            m_starts.push_back(lineStart);
+            lineStart = pos + (p - m_ahead.data()) + 1;
         }
         pos += got;
     }
@@ -144,24 +186,31 @@ bool WaveLineIndex::Build(const QString& path)
 
 bool WaveLineIndex::IsCurrent() const
 {
-    const QFileInfo info(m_path);
-    return info.exists() && info.size() == m_size && info.lastModified().toMSecsSinceEpoch() == m_modified;
+    struct stat st {};
+    if (m_fd < 0 || ::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return false;
+    const FileStamp now = StampOf(st);
+    return now.device == m_device && now.inode == m_inode && now.size == m_size && now.modifiedNs == m_modifiedNs;
 }
 
-bool WaveLineIndex::Read(long line, std::span<float> values) const
+bool WaveLineIndex::Read(long line, std::span<float> values)
 {
-    if (line < 1 || line > m_count)
+    if (line < 1 || line > m_count || m_fd < 0)
         return false;
     const qint64 start = m_starts[static_cast<std::size_t>(line - 1)];
-    const qint64 end = m_starts[static_cast<std::size_t>(line)];
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(start))
-        return false;
-    const QByteArray text = f.read(std::min<qint64>(end - start, 4096));
-    std::string_view sv(text.constData(), static_cast<std::size_t>(text.size()));
-    if (!sv.empty() && sv.back() == '\n')
-        sv.remove_suffix(1);
-    ParseWaveLine(sv, values);
+    const qint64 length = std::min<qint64>(m_starts[static_cast<std::size_t>(line)] - start, kLongestLine);
+    if (start < m_aheadFrom || start + length > m_aheadFrom + static_cast<qint64>(m_aheadLength)) {
+        m_ahead.resize(kReadAhead);
+        const ssize_t got = ::pread(m_fd, m_ahead.data(), m_ahead.size(), start);
+        m_aheadFrom = start;
+        m_aheadLength = got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    const std::size_t offset = static_cast<std::size_t>(start - m_aheadFrom);
+    std::string_view text(m_ahead.data() + offset,
+                          std::min(static_cast<std::size_t>(length), m_aheadLength - std::min(offset, m_aheadLength)));
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    ParseWaveLine(text, values);
     return true;
 }
 

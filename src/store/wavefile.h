@@ -45,25 +45,41 @@ qint64 FixedWaveLineOffset(long line);
 int ParseWaveLine(std::string_view line, std::span<float> values);
 
 // Reads the sample lines of a wave file by an index of their starts. The index
-// is built once per file (one pass); each line read is one positioned read.
+// is built once per file (one pass); the file stays open with a read-ahead, so
+// that lines read one after the other cost no system call for most lines, and
+// a line elsewhere costs one positioned read.
 class WaveLineIndex {
 public:
-    // Builds the index; false when the file cannot be opened.
+    WaveLineIndex() = default;
+    WaveLineIndex(const WaveLineIndex&) = delete;
+    WaveLineIndex& operator=(const WaveLineIndex&) = delete;
+    ~WaveLineIndex();
+
+    // Opens and indexes the file; false when it cannot be opened.
     bool Build(const QString& path);
     const QString& Path() const { return m_path; }
     // Number of sample lines, or -1 when the file ends before the header's line break.
     long Count() const { return m_count; }
     // Line n >= 1 into values; false when the line does not exist or cannot be read.
-    bool Read(long line, std::span<float> values) const;
-    // True while the file is the one indexed (same size and modification time).
+    bool Read(long line, std::span<float> values);
+    // True while the path still names the file indexed, with the same size and
+    // modification time.
     bool IsCurrent() const;
 
 private:
+    void Close();
+
     QString m_path;
+    int m_fd = -1;
     long m_count = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
     qint64 m_size = -1;
-    qint64 m_modified = 0;
+    qint64 m_modifiedNs = 0;
     std::vector<qint64> m_starts; // start of each line, plus the end of the last
+    std::vector<char> m_ahead;    // file bytes from m_aheadFrom on
+    qint64 m_aheadFrom = 0;
+    std::size_t m_aheadLength = 0;
 };
 
 // Reads the sample lines one after the other in constant memory.

@@ -3,7 +3,7 @@
 // sent, a status sink that records the panes' texts, and generated frames.
 #include "base/decodedparam.h"
 #include "decode/decodestatussink.h"
-#include "sim/signalgenerator.h"
+#include "signal_cases.h"
 #include "kora/koraapp.h"
 #include "base/messages.h"
 
@@ -13,6 +13,8 @@
 
 namespace driverfixture
 {
+
+using namespace decodecases;
 
 struct Sent {
     int column;
@@ -68,30 +70,6 @@ class RecordingStatus : public IDecodeStatusSink
     void SetPulseDecodeText(const QString& t) override { m_decode << t; }
     void SetSequenceText(const QString& t) override { m_sequence << t; }
 };
-
-inline const std::vector<float> kSurvey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f}; // frame type 6
-inline const std::vector<float> kToolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
-
-// Queues frames of the types (6 carries kSurvey, the others kToolfaces) and
-// returns the values a decoder should report.
-inline std::vector<DecodedParam> QueueFrames(SignalGenerator& gen, std::initializer_list<int> types)
-{
-    std::vector<DecodedParam> expected;
-    for (int type : types) {
-        const FramePlan plan = gen.PlanFrame(type, type == 6 ? kSurvey : kToolfaces);
-        gen.QueueFrame(plan);
-        expected.insert(expected.end(), plan.Expected.begin(), plan.Expected.end());
-    }
-    return expected;
-}
-
-inline DecodeSettings SettingsFor(int mode, int performance = 0)
-{
-    DecodeSettings s = DefaultDecodeSettings();
-    s.PulseWidth = mode;
-    s.Performance = performance;
-    return s;
-}
 
 // Raw link sample that the sampling path scales to the pressure.
 inline float RawOfKpa(float kPa)

@@ -10,7 +10,11 @@
 
 #include <QTemporaryDir>
 #include <array>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace driverfixture;
 
@@ -405,4 +409,57 @@ TEST(DecodeDriverPanes, WaveWriteFailureIsShownOncePerRecording)
     // The blocks still reach the panes.
     EXPECT_EQ(rig.panes[0]->m_stickSlip.size(), 0u);
     EXPECT_EQ(rig.log.size(), 14u);
+}
+
+TEST(DecodeDriverPanes, WaveWriteFailureIsShownAtTheFirstLineThatDoesNotFit)
+{
+    // A child process whose files may not grow past the header and two lines
+    // records six blocks: the third line is the first that cannot be written,
+    // and the failure is shown there, once.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.mft"));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kWaveLinesOffset + 2 * 65 + 30; // a line of half-scale samples is 65 bytes
+        ::signal(SIGXFSZ, SIG_IGN);
+        int result[3] = {0, 0, -1}; // first failed line, boxes shown then, boxes shown in all
+        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            CountingMessenger messenger;
+            Rig rig(SettingsFor(1));
+            rig.app.SetMessenger(&messenger);
+            if (rig.app.m_fileWaveRecord.Open(path, BinaryFile::Mode::CreateReplace) &&
+                rig.app.m_fileWaveRecord.Append(std::vector<std::uint8_t>(kWaveLinesOffset, 0)) &&
+                rig.app.m_fileWaveRecord.Flush()) {
+                rig.app.m_bWaveRecording = 1;
+                for (int line = 1; line <= 6; ++line) {
+                    std::array<float, 10> block{};
+                    block.fill(8388608.0f);
+                    rig.decoder->OnPressureSamples(0, block);
+                    if (rig.decoder->WaveWriteFailed() && result[0] == 0) {
+                        result[0] = line;
+                        result[1] = messenger.m_nShown;
+                    }
+                }
+                result[2] = messenger.m_nShown;
+            }
+        }
+        [[maybe_unused]] const auto written = ::write(report[1], result, sizeof result);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    int result[3] = {-1, -1, -1};
+    const auto got = ::read(report[0], result, sizeof result);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof result));
+    EXPECT_EQ(result[0], 3);
+    EXPECT_EQ(result[1], 1);
+    EXPECT_EQ(result[2], 1);
 }

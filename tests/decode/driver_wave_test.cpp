@@ -96,32 +96,14 @@ void ExpectValues(const std::vector<Row>& got, const std::vector<DecodedParam>& 
 
 TEST(DecodeDriverWave, GeneratedWaveFilesDecodeToTheEncodedValues)
 {
-    // Moderate noise: 5 % of the pulse height, with baseline drift and 10 % height jitter; low: 2 %.
-    const struct {
-        const char* what;
-        int mode;
-        int performance;
-        double noise;
-    } cases[] = {
-        {"1.5 s moderate", 1, 0, 50.0},
-        {"2.0 s moderate", 2, 0, 50.0},
-        {"1.5 s moderate, base 8", 1, 1, 50.0},
-        {"1.0 s low", 0, 0, 20.0},
-    };
     QTemporaryDir dir;
     const SequenceTables tables = DefaultSequenceTables();
-    for (const auto& c : cases) {
-        for (std::uint32_t seed : {1u, 2u}) {
-            SignalOptions o;
-            o.PulseWidthMode = c.mode;
-            o.NoiseSigma = c.noise;
-            o.DriftAmplitude = 300.0;
-            o.AmplitudeJitter = 0.1;
-            o.Seed = seed;
+    for (const NoiseCase& c : kNoiseCases) {
+        for (std::uint32_t seed : kNoiseSeeds) {
             const DecodeSettings settings = SettingsFor(c.mode, c.performance);
-            SignalGenerator gen(o, settings, tables);
-            const auto expected = QueueFrames(gen, {6, 5, 4, 6});
-            const QString path = dir.filePath(QStringLiteral("gen%1_%2.mft").arg(c.mode).arg(seed));
+            SignalGenerator gen(OptionsFor(c, seed), settings, tables);
+            const auto expected = QueueFrames(gen, kNoiseFrames);
+            const QString path = dir.filePath(QStringLiteral("gen.mft"));
             ASSERT_TRUE(WriteWaveFile(path, settings, tables, kScale, gen.GenerateAll(1000)));
             const std::string what = std::string(c.what) + " seed " + std::to_string(seed);
             ExpectValues(DecodeWithTool(path), expected, -1, what + " (tool)");
@@ -132,35 +114,14 @@ TEST(DecodeDriverWave, GeneratedWaveFilesDecodeToTheEncodedValues)
 
 TEST(DecodeDriverWave, MangledFramesGiveMarkedOrDroppedValues)
 {
-    // Type 6 carries inclination (slots 1-3), azimuth (4-6), dip (7-9), Gt, Mt, voltage (2 each).
-    const struct {
-        const char* what;
-        int performance;
-        void (*mangle)(FramePlan&);
-        int dropped; // position of the value that is lost, -1 none
-        int marked;  // position among the reported values that carries the mark
-    } cases[] = {
-        {"missing pulse", 0, [](FramePlan& p) { p.Slots[5].clear(); }, 1, 1},
-        {"missing first digit", 0, [](FramePlan& p) { p.Slots[7].clear(); }, 2, 2},
-        {"extra weaker pulse", 0, [](FramePlan& p) { p.Slots[3].push_back(SlotPulse{10.0, 0.6}); }, -1, 0},
-        {"digit beyond base 8", 1, [](FramePlan& p) { p.Slots[4][0].Digit = 9.0; }, 1, 1},
-    };
     QTemporaryDir dir;
     const SequenceTables tables = DefaultSequenceTables();
-    for (const auto& c : cases) {
+    for (const MangledFrame& c : kMangledFrames) {
         SignalOptions o;
         o.NoiseSigma = 20.0;
         const DecodeSettings settings = SettingsFor(1, c.performance);
         SignalGenerator gen(o, settings, tables);
-        FramePlan plan = gen.PlanFrame(6, kSurvey);
-        std::vector<DecodedParam> expected = plan.Expected;
-        c.mangle(plan);
-        gen.QueueFrame(plan);
-        // A clean frame after it: the mark must not leak into it.
-        const auto next = QueueFrames(gen, {6});
-        if (c.dropped >= 0)
-            expected.erase(expected.begin() + c.dropped);
-        expected.insert(expected.end(), next.begin(), next.end());
+        const auto expected = QueueMangled(gen, c);
         const QString path = dir.filePath(QStringLiteral("mangled.mft"));
         ASSERT_TRUE(WriteWaveFile(path, settings, tables, kScale, gen.GenerateAll(1000)));
         ExpectValues(DecodeWithTool(path), expected, c.marked, std::string(c.what) + " (tool)");

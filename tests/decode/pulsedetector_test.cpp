@@ -2,9 +2,11 @@
 #include "decode/pulsedetector.h"
 #include "sim/signalgenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -13,27 +15,17 @@ namespace
 // Window positions count from an absolute sample number the full window ahead of the signal.
 constexpr double kOrigin = CPulseDetector::kWindowSize;
 
-struct Report {
-    float result;
-    int index;
-    float interval;
-};
+using Report = DetectorResult;
 
 enum class Path { Fixed, Adaptive };
 
-// Feeds the samples block by block; returns every block's result and outputs.
+// Feeds the samples block by block; returns every block's result.
 std::vector<Report> Feed(CPulseDetector& detector, const std::vector<float>& samples, Path path)
 {
     std::vector<Report> reports;
-    for (std::size_t i = 0; i + 10 <= samples.size(); i += 10) {
-        int index = -99;
-        float interval = -99.0f;
-        const float r =
-            path == Path::Fixed
-                ? detector.AddSamplesFixedThreshold(0, samples.data() + i, 10, index, interval)
-                : detector.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10, index, interval);
-        reports.push_back({r, index, interval});
-    }
+    for (std::size_t i = 0; i + 10 <= samples.size(); i += 10)
+        reports.push_back(path == Path::Fixed ? detector.AddSamplesFixedThreshold(0, samples.data() + i, 10)
+                                              : detector.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10));
     return reports;
 }
 
@@ -41,16 +33,16 @@ std::vector<Report> Pulses(const std::vector<Report>& reports)
 {
     std::vector<Report> out;
     for (const auto& r : reports)
-        if (r.result >= 0.0f)
+        if (r.IsPulse())
             out.push_back(r);
     return out;
 }
 
-int CountResult(const std::vector<Report>& reports, float code)
+int CountResult(const std::vector<Report>& reports, PulseResult code)
 {
     int n = 0;
     for (const auto& r : reports)
-        n += r.result == code;
+        n += r.Code == code;
     return n;
 }
 
@@ -108,6 +100,29 @@ TEST(PulseDetector, AdaptivePathFiltersWithTheLowPassAndClipsBelowZero)
     EXPECT_EQ(d.m_nSampleClock, 100);
 }
 
+TEST(PulseDetector, FilteredWindowDoesNotDependOnTheBlockSize)
+{
+    // Twenty thousand samples, past the point where the filter's inputs and the
+    // window move back in their buffers: in blocks of ten, and of 1 to 25.
+    SignalOptions o;
+    o.NoiseSigma = 50.0;
+    o.DriftAmplitude = 300.0;
+    SignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
+    std::vector<float> samples(20000);
+    gen.Generate(samples.data(), static_cast<int>(samples.size()));
+    CPulseDetector tens;
+    CPulseDetector mixed;
+    std::size_t done = 0;
+    for (int n = 1; done < samples.size(); n = n % 25 + 1) {
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), samples.size() - done);
+        mixed.AddSamplesAdaptiveThreshold(0, samples.data() + done, static_cast<int>(count));
+        done += count;
+    }
+    Feed(tens, samples, Path::Adaptive);
+    EXPECT_TRUE(std::ranges::equal(tens.m_window.View(), mixed.m_window.View()));
+    EXPECT_EQ(tens.m_nSampleBase, mixed.m_nSampleBase);
+}
+
 TEST(PulseDetector, RefusesAPulseWidthThatCannotFit)
 {
     CPulseDetector d;
@@ -132,7 +147,7 @@ TEST(PulseDetector, HeadOfThreeClosePulsesSynchronisesOnTheFourth)
                            std::vector<float>(samples.begin() + static_cast<long>(i),
                                               samples.begin() + static_cast<long>(i) + 10),
                            path);
-        ASSERT_EQ(CountResult(reports, -10.0f), 1);
+        ASSERT_EQ(CountResult(reports, PulseResult::HeadFound), 1);
         EXPECT_EQ(d.m_nPulseIndex, 0);
         EXPECT_EQ(d.m_pulses.size(), 3u);
         // Slot starts one pulse width after the third head pulse; the filter delays by 33 samples.
@@ -158,13 +173,13 @@ TEST(PulseDetector, FrameIdDigitNamesTypeAndLength)
         const auto reports = Feed(d, gen.GenerateAll(0), Path::Fixed);
         const auto pulses = Pulses(reports);
         ASSERT_FALSE(pulses.empty()) << c.type;
-        EXPECT_EQ(pulses[0].index, 1);
-        EXPECT_NEAR(pulses[0].interval, c.interval, 0.051);
+        EXPECT_EQ(pulses[0].PulseIndex, 1);
+        EXPECT_NEAR(pulses[0].Interval, c.interval, 0.051);
         EXPECT_EQ(d.m_nFrameType, c.type);
         if (c.length == 0) {
             // The call after the frame-id pulse ends the frame.
             EXPECT_EQ(pulses.size(), 1u);
-            EXPECT_EQ(CountResult(reports, -2.0f), 1);
+            EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 1);
         } else {
             EXPECT_EQ(d.m_nFrameLength, c.length);
         }
@@ -186,11 +201,11 @@ TEST(PulseDetector, ReportsEachSlotPositionWithItsIndex)
         ASSERT_EQ(pulses.size(), digits.size() + 1) << mode;
         const double step = PulseWidthSamples(mode) / 20.0; // seconds per digit
         for (std::size_t i = 0; i < digits.size(); ++i) {
-            EXPECT_EQ(pulses[i + 1].index, static_cast<int>(i) + 2);
-            EXPECT_NEAR(pulses[i + 1].interval, digits[i] * step, 0.45 * step) << mode << " slot " << i;
+            EXPECT_EQ(pulses[i + 1].PulseIndex, static_cast<int>(i) + 2);
+            EXPECT_NEAR(pulses[i + 1].Interval, digits[i] * step, 0.45 * step) << mode << " slot " << i;
         }
         // The last pulse went out after two silent slots; the next search ends the frame.
-        EXPECT_EQ(CountResult(reports, -2.0f), 1);
+        EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 1);
         EXPECT_EQ(d.m_nSyncState, 0);
     }
 }
@@ -209,21 +224,18 @@ TEST(PulseDetector, MendsASlotWithTwoPulsesByKeepingTheStronger)
         std::vector<Report> reports;
         const auto samples = gen.GenerateAll(4000);
         for (std::size_t i = 0; i + 10 <= samples.size(); i += 10) {
-            int index = 0;
-            float interval = 0.0f;
-            const float r = d.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10, index, interval);
-            reports.push_back({r, index, interval});
-            if (r == -100.0f) {
+            reports.push_back(d.AddSamplesAdaptiveThreshold(0, samples.data() + i, 10));
+            if (reports.back().Code == PulseResult::PulseRemoved) {
                 EXPECT_EQ(d.m_nStatus, -2);
                 errors += d.m_bPulseError;
                 d.m_bPulseError = 0;
             }
         }
-        EXPECT_EQ(CountResult(reports, -100.0f), 1) << extraDigit;
+        EXPECT_EQ(CountResult(reports, PulseResult::PulseRemoved), 1) << extraDigit;
         EXPECT_EQ(errors, 1);
         const auto pulses = Pulses(reports);
         ASSERT_EQ(pulses.size(), digits.size() + 1);
-        EXPECT_NEAR(pulses[3].interval, digits[2] * 0.75, 0.3) << extraDigit;
+        EXPECT_NEAR(pulses[3].Interval, digits[2] * 0.75, 0.3) << extraDigit;
     }
 }
 
@@ -240,7 +252,7 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
         const auto pulses = Pulses(Feed(d, gen.GenerateAll(4000), Path::Adaptive));
         std::vector<int> indices;
         for (const auto& p : pulses)
-            indices.push_back(p.index);
+            indices.push_back(p.PulseIndex);
         EXPECT_EQ(indices, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13}));
     }
     // Two empty slots in a row: synchronisation lost.
@@ -254,8 +266,8 @@ TEST(PulseDetector, EmptySlotIsCountedAndTwoLoseTheFrame)
         const auto reports = Feed(d, gen.GenerateAll(4000), Path::Adaptive);
         // The pulse before the gap goes out on its own once the gap is too long for a frame.
         EXPECT_EQ(Pulses(reports).size(), 5u);
-        EXPECT_GE(CountResult(reports, -3.0f), 1);
-        EXPECT_EQ(CountResult(reports, -2.0f), 0);
+        EXPECT_GE(CountResult(reports, PulseResult::SyncLost), 1);
+        EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 0);
     }
 }
 
@@ -269,9 +281,9 @@ TEST(PulseDetector, LastPulseOfAnUnfinishedFrameGoesOutAndTheFrameIsLost)
     const auto reports = Feed(d, gen.GenerateAll(4000), Path::Adaptive);
     const auto pulses = Pulses(reports);
     ASSERT_EQ(pulses.size(), 12u);
-    EXPECT_EQ(pulses.back().index, 12);
-    EXPECT_EQ(CountResult(reports, -3.0f), 1);
-    EXPECT_EQ(CountResult(reports, -2.0f), 0);
+    EXPECT_EQ(pulses.back().PulseIndex, 12);
+    EXPECT_EQ(CountResult(reports, PulseResult::SyncLost), 1);
+    EXPECT_EQ(CountResult(reports, PulseResult::FrameEnd), 0);
 }
 
 TEST(PulseDetector, ResetNeedsANewHead)
@@ -296,17 +308,22 @@ TEST(PulseDetector, ResetNeedsANewHead)
     const auto after = Pulses(reports);
     EXPECT_EQ(before.size() + after.size(), digits.size() + 1 + before.size());
     ASSERT_FALSE(after.empty());
-    EXPECT_EQ(after.front().index, 1);
-    EXPECT_EQ(CountResult(reports, -10.0f), 1);
+    EXPECT_EQ(after.front().PulseIndex, 1);
+    EXPECT_EQ(CountResult(reports, PulseResult::HeadFound), 1);
 }
 
 TEST(PulseDetector, StickSlipMeasuresPulseSpacing)
 {
-    // Spacing in pulse widths -> result: RoundToInt(2 * (D - 1) - 4) * 0.2, -2 beyond 17 widths.
+    // Spacing in pulse widths -> time: RoundToInt(2 * (D - 1) - 4) * 0.2; too long beyond 17 widths.
     const struct {
         double spacing;
-        float result;
-    } cases[] = {{5.0, 0.8f}, {10.0, 2.8f}, {3.0, 0.0f}, {20.0, -2.0f}};
+        PulseResult code;
+        float time;
+    } cases[] = {{5.0, PulseResult::Pulse, 0.8f},
+                 {10.0, PulseResult::Pulse, 2.8f},
+                 {3.0, PulseResult::Pulse, 0.0f},
+                 {2.4, PulseResult::StickSlipTooShort, 0.0f},
+                 {20.0, PulseResult::StickSlipTooLong, 0.0f}};
     for (const auto& c : cases) {
         SignalGenerator gen(FixedOptions(1), DefaultDecodeSettings(), DefaultSequenceTables());
         for (int k = 0; k < 6; ++k)
@@ -320,16 +337,78 @@ TEST(PulseDetector, StickSlipMeasuresPulseSpacing)
         ASSERT_EQ(d.m_pulses.size(), 1u);
         d.m_bStickSlipArmed = 1;
         const auto later = Feed(d, std::vector<float>(samples.begin() + cut, samples.end()), Path::Fixed);
-        EXPECT_EQ(later.front().result, -1.0f);
+        EXPECT_EQ(later.front().Code, PulseResult::Nothing);
         EXPECT_EQ(d.m_bStickSlipArmed, 0);
         reports.insert(reports.end(), later.begin(), later.end());
-        std::vector<float> measured;
+        std::vector<Report> measured;
         for (const auto& r : reports)
-            if (r.result != -1.0f)
-                measured.push_back(r.result);
+            if (r.Code != PulseResult::Nothing)
+                measured.push_back(r);
         // Pairs (1,2), (2,3), then (4,5), (5,6).
         ASSERT_EQ(measured.size(), 4u) << c.spacing;
-        for (float m : measured)
-            EXPECT_NEAR(m, c.result, 1e-6) << c.spacing;
+        for (const Report& m : measured) {
+            EXPECT_EQ(m.Code, c.code) << c.spacing;
+            EXPECT_NEAR(m.Interval, c.time, 1e-6) << c.spacing;
+        }
     }
+}
+
+TEST(PulseDetector, NoiseAndDriftAloneGiveNoHeadAndNoPulse)
+{
+    // Noise up to the moderate noise of the decoding tests (5 % of the pulse
+    // height), on a baseline drifting by 300 kPa over ten minutes or one.
+    for (double noise : {5.0, 20.0, 50.0}) {
+        for (double driftPeriod : {6000.0, 600.0}) {
+            SignalOptions o;
+            o.NoiseSigma = noise;
+            o.DriftAmplitude = 300.0;
+            o.DriftPeriod = driftPeriod;
+            o.Seed = 11;
+            SignalGenerator gen(o, DefaultDecodeSettings(), DefaultSequenceTables());
+            std::vector<float> samples(72000); // two hours
+            gen.Generate(samples.data(), static_cast<int>(samples.size()));
+            CPulseDetector d = Detector(1);
+            const auto reports = Feed(d, samples, Path::Adaptive);
+            EXPECT_EQ(CountResult(reports, PulseResult::HeadFound), 0) << noise << " " << driftPeriod;
+            EXPECT_TRUE(Pulses(reports).empty()) << noise << " " << driftPeriod;
+            EXPECT_NE(d.m_nSyncState, 1) << noise << " " << driftPeriod;
+        }
+    }
+}
+
+TEST(PulseDetector, FailureCacheChangesNothing)
+{
+    // A long mixed trace (frames, mangled frames, silence, stray pulses) through
+    // a detector that remembers failed candidates and one that searches every
+    // candidate afresh, with a reset and a change of pulse width on the way:
+    // block by block the same result, state and pulse shape.
+    constexpr std::size_t kBlocks = 40000;
+    const std::vector<float> samples = MixedTrace(kBlocks * 10, 3);
+    CPulseDetector cached = Detector(1);
+    CPulseDetector fresh = Detector(1);
+    fresh.UseFailureCache(false);
+    auto state = [](const CPulseDetector& d) {
+        return std::tuple(d.m_nSearchPos, d.m_nLastPeak, d.m_nSyncState, d.m_nPulseIndex, d.m_nFrameType,
+                          d.m_nBaseRef, d.m_nAmpRef, d.m_nRefClock, d.m_dAdaptiveThreshold, d.m_dSlotStart,
+                          d.m_pulses, d.m_peaks);
+    };
+    int pulses = 0;
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        if (b == 18000) {
+            cached.ResetWave();
+            fresh.ResetWave();
+        }
+        const unsigned width = b >= 24000 && b < 26000 ? 20 : 15;
+        cached.SetPulseWidth(width);
+        fresh.SetPulseWidth(width);
+        const Report a = cached.AddSamplesAdaptiveThreshold(0, samples.data() + b * 10, 10);
+        const Report f = fresh.AddSamplesAdaptiveThreshold(0, samples.data() + b * 10, 10);
+        ASSERT_EQ(a.Code, f.Code) << "block " << b;
+        ASSERT_EQ(a.PulseIndex, f.PulseIndex) << "block " << b;
+        ASSERT_EQ(a.Interval, f.Interval) << "block " << b;
+        ASSERT_EQ(state(cached), state(fresh)) << "block " << b;
+        ASSERT_TRUE(std::ranges::equal(cached.m_shape.View(), fresh.m_shape.View())) << "block " << b;
+        pulses += a.IsPulse();
+    }
+    EXPECT_GT(pulses, 1000); // the trace decoded, it did not merely stay silent
 }

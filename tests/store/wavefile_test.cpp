@@ -1,6 +1,7 @@
 #include "store/wavefile.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -199,4 +200,57 @@ TEST(WaveFile, ShortOrMissingFilesKeepSettings)
 
     app.LoadWaveSystemSettings(dir.filePath("missing.mft"));
     ASSERT_EQ(messages.Entries().size(), 1u);
+}
+
+TEST(WaveFile, LineReaderFollowsTheFileItReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.mft");
+    // 3,000 lines (some 200 KB, past the read-ahead): line n holds n / 1000 first.
+    QByteArray body;
+    for (long n = 1; n <= 3000; ++n) {
+        std::array<float, 10> v{};
+        v[0] = static_cast<float>(n) / 1000.0f;
+        body += FormatWaveLine(n, v);
+    }
+    ASSERT_TRUE(testsupport::writeAll(path, Header() + body));
+    CKoraApp app;
+    ASSERT_EQ(app.ReadWaveSampleLine(path, kWaveCountLine, nullptr), 3000);
+    float values[10] = {};
+    // In order, backwards and by jumps: every line is the line asked for.
+    std::vector<long> order;
+    for (long n = 1; n <= 3000; ++n)
+        order.push_back(n);
+    for (long n = 3000; n >= 1; n -= 7)
+        order.push_back(n);
+    for (long n : {1500L, 3L, 2999L, 1024L, 1025L, 1L})
+        order.push_back(n);
+    for (long n : order) {
+        ASSERT_EQ(app.ReadWaveSampleLine(path, n, values), 1);
+        ASSERT_FLOAT_EQ(values[0], static_cast<float>(n) / 1000.0f) << n;
+    }
+
+    // Lines added after the count are found when asked for.
+    QFile grow(path);
+    ASSERT_TRUE(grow.open(QIODevice::Append));
+    std::array<float, 10> extra{};
+    extra[0] = 7.5f;
+    grow.write(FormatWaveLine(3001, extra));
+    grow.close();
+    ASSERT_EQ(app.ReadWaveSampleLine(path, 3001, values), 1);
+    EXPECT_FLOAT_EQ(values[0], 7.5f);
+
+    // Another file at the path: the count at the next replay start reads it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(testsupport::writeAll(path, Header() + Lines(1, 2, 4.0f)));
+    ASSERT_EQ(app.ReadWaveSampleLine(path, kWaveCountLine, nullptr), 2);
+    ASSERT_EQ(app.ReadWaveSampleLine(path, 2, values), 1);
+    EXPECT_FLOAT_EQ(values[0], 4.0f);
+    // Past the end the values stay as given.
+    values[0] = -3.0f;
+    EXPECT_EQ(app.ReadWaveSampleLine(path, 3, values), 1);
+    EXPECT_FLOAT_EQ(values[0], -3.0f);
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(app.ReadWaveSampleLine(path, kWaveCountLine, nullptr), -1);
 }
