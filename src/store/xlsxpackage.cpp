@@ -326,12 +326,6 @@ public:
     {
         for (z_stream& z : m_streams)
             m_ok = m_ok && deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
-        const uLong bound = m_ok ? deflateBound(&m_streams.front(), kDeflateBlockBytes) + 16 : 0;
-        for (Block& b : m_blocks) {
-            b.in.reserve(kDeflateBlockBytes);
-            b.out = std::make_unique_for_overwrite<char[]>(bound);
-            b.outCapacity = bound;
-        }
     }
     ~BlockDeflater()
     {
@@ -381,6 +375,13 @@ private:
 
     static void Deflate(Block& b, z_stream& z)
     {
+        // A block's output buffer is made the first time it is used, so a
+        // small sheet costs one.
+        const uLong bound = deflateBound(&z, static_cast<uLong>(b.in.size())) + 16;
+        if (b.outCapacity < bound) {
+            b.out = std::make_unique_for_overwrite<char[]>(bound);
+            b.outCapacity = bound;
+        }
         b.crc = crc32(0L, reinterpret_cast<const Bytef*>(b.in.data()), static_cast<uInt>(b.in.size()));
         b.ok = deflateReset(&z) == Z_OK
                && (b.dictionary.empty()
