@@ -97,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadAll(delimited);
 
     // The package editor: a row into the first sheet (replacing it, with a
-    // backup) and into a new one.
+    // backup) and into a new one. Other formats are refused before any
+    // writing, and reading them costs a process each.
+    if (SpreadSheetSource::Probe(book) != SpreadSheetSource::Format::Xlsx)
+        return 0;
     CommitRow(book, first.isEmpty() ? QStringLiteral("Fuzz") : first);
     if (WriteFile(book, data, size))
         CommitRow(book, QStringLiteral("Added"));

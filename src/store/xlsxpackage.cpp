@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -591,15 +592,25 @@ bool EditParts(const XlsxBookLayout& book, const std::vector<AddedSheet>& added,
         return why = QStringLiteral("its workbook has no sheet list"), false;
     const std::optional<std::string> relPrefix = RelationshipPrefix(root);
     const std::string sheetTag = "<" + Prefix(sheets.name()) + "sheet ";
-    unsigned nextSheetId = 1;
+    // Sheet ids and relationship ids the workbook does not use yet.
+    std::set<unsigned> sheetIds;
     for (const auto& s : book.sheets)
-        nextSheetId = std::max(nextSheetId, s.sheetId + 1);
+        sheetIds.insert(s.sheetId);
+    std::set<std::string> relIds;
+    for (pugi::xml_node r = rels.document_element().first_child(); r; r = r.next_sibling())
+        relIds.insert(r.attribute("Id").value());
+    unsigned nextSheetId = 1;
     unsigned nextRel = 1;
-    for (pugi::xml_node r = rels.document_element().first_child(); r; r = r.next_sibling()) {
-        const char* id = r.attribute("Id").value();
-        if (std::strncmp(id, "rId", 3) == 0)
-            nextRel = std::max(nextRel, static_cast<unsigned>(std::strtoul(id + 3, nullptr, 10)) + 1);
-    }
+    auto freeSheetId = [&] {
+        while (!sheetIds.insert(nextSheetId).second)
+            ++nextSheetId;
+        return nextSheetId;
+    };
+    auto freeRelId = [&] {
+        while (!relIds.insert("rId" + std::to_string(nextRel)).second)
+            ++nextRel;
+        return "rId" + std::to_string(nextRel);
+    };
     const std::string dir = DirOf(book.workbookPart);
     std::string sheetElements;
     std::string relElements;
@@ -607,9 +618,9 @@ bool EditParts(const XlsxBookLayout& book, const std::vector<AddedSheet>& added,
     const std::string relTag = "<" + Prefix(rels.document_element().name()) + "Relationship ";
     const std::string typeTag = "<" + Prefix(types.document_element().name()) + "Override ";
     for (const AddedSheet& a : added) {
-        const std::string id = "rId" + std::to_string(nextRel++);
+        const std::string id = freeRelId();
         sheetElements += sheetTag + "name=\"" + EscapeAttribute(a.plan->name.toStdString()) + "\" sheetId=\""
-                         + std::to_string(nextSheetId++) + "\" " + relPrefix.value_or("r") + ":id=\"" + id + "\""
+                         + std::to_string(freeSheetId()) + "\" " + relPrefix.value_or("r") + ":id=\"" + id + "\""
                          + (relPrefix ? "" : std::string(" xmlns:r=\"") + kRelNamespace + "\"") + "/>";
         relElements += relTag + "Id=\"" + id + "\" Type=\"" + kWorksheetRelType + "\" Target=\""
                        + EscapeAttribute(a.part.substr(dir.size())) + "\"/>";

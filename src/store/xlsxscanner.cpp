@@ -330,8 +330,8 @@ char* XlsxPartScanner::Reserve(std::size_t want)
     }
     if (m_cap - m_end < want) {
         const std::size_t cap = std::max(m_end + want, m_cap * 2);
-        auto grown = std::make_unique<char[]>(cap);
-        std::memcpy(grown.get(), m_buf.get(), m_end);
+        auto grown = std::make_unique_for_overwrite<char[]>(cap);
+        std::copy_n(m_buf.get(), m_end, grown.get());
         m_buf = std::move(grown);
         m_cap = cap;
     }
