@@ -1,6 +1,10 @@
-// Export and re-import of a full gamma history (900,000 records) through the
-// spreadsheet class, as the gamma history manager does it. Each step runs in a
-// child process so that its own peak memory can be read (wait4's rusage).
+// Export and re-import of a gamma history (9 columns) through the spreadsheet
+// class, as the gamma history manager does it, at 225k, 450k and 900k rows.
+// Each step runs in a child process so that its own peak memory and CPU time
+// can be read (wait4's rusage); the summary compares the peaks of the largest
+// and the smallest run, which stay level when the class streams its rows. The
+// caller's own share (formatting the rows, reading a number back) is timed
+// alone for reference.
 #include "store/spreadsheet.h"
 
 #include <QFileInfo>
@@ -11,13 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr long kRecords = 900000;
 const QString kSheet = QStringLiteral("gammaDataRecord");
 
 QStringList GammaRow(long i)
@@ -38,12 +42,12 @@ QStringList GammaRow(long i)
             QStringLiteral("20")};
 }
 
-void Export(const QString& file)
+void Export(const QString& file, long records)
 {
     CSpreadSheet sheet(file, kSheet, true);
     sheet.BeginTransaction();
     sheet.AddHeaders({"Validate", "Num", "Time", "Status", "MD", "TVD", "gamma CPS", "gamma API", "Sample Interval"});
-    for (long i = 0; i < kRecords; ++i)
+    for (long i = 0; i < records; ++i)
         sheet.AddRow(GammaRow(i));
     if (!sheet.Commit()) {
         std::fprintf(stderr, "export failed: %s", qPrintable(sheet.GetLastError()));
@@ -51,7 +55,7 @@ void Export(const QString& file)
     }
 }
 
-void Import(const QString& file)
+void Import(const QString& file, long records)
 {
     CSpreadSheet sheet(file, kSheet, true);
     QStringList cells;
@@ -62,7 +66,7 @@ void Import(const QString& file)
             depth += cells.value(4).toDouble();
     }
     benchmark::DoNotOptimize(depth);
-    if (sheet.GetTotalRows() != kRecords + 1) {
+    if (sheet.GetTotalRows() != records + 1 || cells.value(1) != QString::number(records - 1)) {
         std::fprintf(stderr, "import read %ld rows\n", sheet.GetTotalRows());
         _exit(1);
     }
@@ -70,9 +74,20 @@ void Import(const QString& file)
 
 struct StepResult {
     double seconds = 0.0;
+    double cpuSeconds = 0.0; // user + system: less swayed by a busy machine than the wall time
     long peakKb = 0;
     bool ok = false;
 };
+
+// What the caller does besides the class, for reference: format every row
+// and read one number back from it.
+void CallerOnly(long records)
+{
+    double depth = 0.0;
+    for (long i = 0; i < records; ++i)
+        depth += GammaRow(i).value(4).toDouble();
+    benchmark::DoNotOptimize(depth);
+}
 
 // Runs one step in a child process: its wall time and its peak resident size.
 StepResult RunStep(const std::function<void()>& step)
@@ -90,36 +105,73 @@ StepResult RunStep(const std::function<void()>& step)
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+                        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peakKb = usage.ru_maxrss;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
 
+// Peak of export and import (MB) per row count, for the summary.
+std::map<long, std::pair<double, double>> g_peaks;
+
 void BM_GammaHistoryExportImport(benchmark::State& state)
 {
+    const long records = static_cast<long>(state.range(0));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("gamma.xlsx"));
     for (auto _ : state) {
         QFile::remove(file);
-        const StepResult out = RunStep([&] { Export(file); });
-        const StepResult in = RunStep([&] { Import(file); });
-        if (!out.ok || !in.ok) {
+        const StepResult out = RunStep([&] { Export(file, records); });
+        const StepResult in = RunStep([&] { Import(file, records); });
+        const StepResult caller = RunStep([&] { CallerOnly(records); });
+        if (!out.ok || !in.ok || !caller.ok) {
             state.SkipWithError("export or import failed");
             return;
         }
         state.SetIterationTime(out.seconds + in.seconds);
         state.counters["export_s"] = out.seconds;
         state.counters["export_peak_MB"] = out.peakKb / 1024.0;
+        state.counters["export_cpu_s"] = out.cpuSeconds;
         state.counters["import_s"] = in.seconds;
+        state.counters["import_cpu_s"] = in.cpuSeconds;
         state.counters["import_peak_MB"] = in.peakKb / 1024.0;
         state.counters["file_MB"] = QFileInfo(file).size() / 1048576.0;
-        std::printf("%ld records: export %.2f s, peak %.0f MB; import %.2f s, peak %.0f MB; file %.1f MB\n", kRecords,
-                    out.seconds, out.peakKb / 1024.0, in.seconds, in.peakKb / 1024.0,
+        state.counters["caller_s"] = caller.seconds;
+        g_peaks[records] = {out.peakKb / 1024.0, in.peakKb / 1024.0};
+        std::printf("%ld records: export %.2f s (cpu %.2f s), peak %.0f MB; import %.2f s (cpu %.2f s), peak %.0f MB; "
+                    "together %.2f s (cpu %.2f s); file %.1f MB\n",
+                    records, out.seconds, out.cpuSeconds, out.peakKb / 1024.0, in.seconds, in.cpuSeconds,
+                    in.peakKb / 1024.0, out.seconds + in.seconds, out.cpuSeconds + in.cpuSeconds,
                     QFileInfo(file).size() / 1048576.0);
+        std::printf("%ld records: of that, the rows formatted and a number read back from each without the class: "
+                    "%.2f s (cpu %.2f s)\n",
+                    records, caller.seconds, caller.cpuSeconds);
     }
 }
-BENCHMARK(BM_GammaHistoryExportImport)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_GammaHistoryExportImport)
+    ->Arg(225000)
+    ->Arg(450000)
+    ->Arg(900000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_peaks.size() >= 2) {
+        const auto& [fewest, low] = *g_peaks.begin();
+        const auto& [most, high] = *g_peaks.rbegin();
+        std::printf("peak memory from %ld to %ld rows: export %.0f -> %.0f MB (x%.2f), import %.0f -> %.0f MB (x%.2f)\n",
+                    fewest, most, low.first, high.first, high.first / low.first, low.second, high.second,
+                    high.second / low.second);
+    }
+    return 0;
+}

@@ -3,7 +3,7 @@
 #include "base/binaryfile.h"
 #include "base/gbk.h"
 #include "store/spreadsheetsource.h"
-#include "store/xlsxbookwriter.h"
+#include "store/xlsxpackage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,23 +15,43 @@
 
 namespace {
 
-// Joins the cells of a workbook row in memory. XML text cannot hold this
-// character, so no workbook cell read or written contains it.
-constexpr char kCellBreak = '\x1f';
 const QString kBackupSheet = QStringLiteral("CSpreadSheetBackup");
-// Beyond this much row text the package is written with 64-bit zip records.
-constexpr std::size_t kZip64Bytes = 256u * 1024u * 1024u;
 
-void AppendCells(std::string& out, const std::vector<SheetCell>& cells)
+// Where a sheet's cells lie and how much XML they make, with the first cell
+// too long for a sheet (if any): one pass over the rows before they are written.
+struct RowsSurvey {
+    SheetExtent extent;
+    std::uint64_t xmlBytes = 0;
+    bool tooLong = false;
+};
+
+template <class ReadFn>
+bool SurveyRows(long count, std::vector<SheetRowCell>& cells, ReadFn&& read, RowsSurvey& survey)
 {
-    std::size_t used = cells.size();
-    while (used > 0 && cells[used - 1].kind == SheetCell::Kind::Empty)
-        --used;
-    for (std::size_t i = 0; i < used; ++i) {
-        if (i > 0)
-            out += kCellBreak;
-        out += cells[i].text;
+    for (long r = 0; r < count; ++r) {
+        if (!read(r, cells))
+            return false;
+        for (const SheetRowCell& c : cells) {
+            survey.extent.Add(static_cast<std::uint32_t>(r), c.column);
+            survey.xmlBytes += XlsxRowWriter::CellXmlBound(c.text.size());
+            if (c.text.size() > kSheetMaxCellChars && SheetTextChars(c.text.data(), c.text.size()) > kSheetMaxCellChars)
+                survey.tooLong = true;
+        }
     }
+    return true;
+}
+
+template <class ReadFn>
+bool WriteRows(long count, std::vector<SheetRowCell>& cells, ReadFn&& read, XlsxRowWriter& writer)
+{
+    for (long r = 0; r < count; ++r) {
+        if (!read(r, cells))
+            return false;
+        for (const SheetRowCell& c : cells)
+            if (!writer.Cell(static_cast<std::uint32_t>(r), c.column, c.text))
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -58,6 +78,7 @@ CSpreadSheet::CSpreadSheet(const QString& file, const QString& sheetOrSeparator,
             m_strFile = file;
         }
     }
+    m_aRows.Seal();
 }
 
 CSpreadSheet::~CSpreadSheet() = default;
@@ -77,6 +98,39 @@ QString CSpreadSheet::GetOpenMessage(int language) const
     case OpenStatus::Unreadable:
         return language ? QStringLiteral("The file %1 cannot be read (%2).").arg(file, m_strOpenDetail)
                         : QStringLiteral("无法读取文件 %1（%2）！").arg(file, m_strOpenDetail);
+    }
+    return {};
+}
+
+QString CSpreadSheet::GetCommitMessage(int language) const
+{
+    const QString file = QFileInfo(m_strFile).fileName();
+    switch (m_commitFailure) {
+    case CommitFailure::None:
+        return {};
+    case CommitFailure::Unreadable:
+        return language ? QStringLiteral("The file %1 cannot be read, so the sheet \"%2\" was not written and the file "
+                                         "is left as it was.")
+                              .arg(file, m_strSheet)
+                        : QStringLiteral("无法读取文件 %1，工作表“%2”未写入，文件保持原样！").arg(file, m_strSheet);
+    case CommitFailure::Legacy:
+        return language ? QStringLiteral("The file %1 is an old-format (.xls) workbook: writing the sheet \"%2\" into it "
+                                         "would lose what its other sheets hold besides their values, so nothing was "
+                                         "written. Export to a new .xlsx file instead.")
+                              .arg(file, m_strSheet)
+                        : QStringLiteral("文件 %1 是旧格式（.xls）工作簿，写入工作表“%2”会丢失其他工作表中数值以外的内容，"
+                                         "未写入！请导出到新的 .xlsx 文件。")
+                              .arg(file, m_strSheet);
+    case CommitFailure::CannotEdit:
+        return language ? QStringLiteral("The sheet \"%2\" cannot be written into %1 without changing its other sheets "
+                                         "(%3), so nothing was written.")
+                              .arg(file, m_strSheet, m_strCommitDetail)
+                        : QStringLiteral("无法只改写文件 %1 中的工作表“%2”而不影响其他工作表（%3），未写入！")
+                              .arg(file, m_strSheet, m_strCommitDetail);
+    case CommitFailure::WriteFailed:
+        return language ? QStringLiteral("Writing the file %1 failed (%2); the old file is left as it was.")
+                              .arg(file, m_strCommitDetail)
+                        : QStringLiteral("写入文件 %1 失败（%2），原文件保持原样！").arg(file, m_strCommitDetail);
     }
     return {};
 }
@@ -108,33 +162,37 @@ bool CSpreadSheet::ReadWorkbook()
         return false;
     }
 
-    std::vector<std::string> rows;
-    std::size_t columns = 0;
+    // Rows go to the row store as they are read; empty rows only count when
+    // a row with cells follows them.
+    long stored = 0;
+    std::uint32_t columns = 0;
     const bool ok = source.ReadSheet(static_cast<std::size_t>(index),
                                      [&](std::uint32_t row, const std::vector<SheetCell>& cells) {
-                                         rows.resize(row); // rows the sheet skips are empty
-                                         std::string& text = rows.emplace_back();
-                                         AppendCells(text, cells);
-                                         for (std::size_t c = cells.size(); c > columns; --c)
-                                             if (cells[c - 1].kind != SheetCell::Kind::Empty)
-                                                 columns = c;
-                                         return true;
+                                         if (cells.empty())
+                                             return true;
+                                         m_aRows.BeginRow();
+                                         for (; stored < static_cast<long>(row); ++stored)
+                                             if (!m_aRows.Append())
+                                                 return false;
+                                         for (const SheetCell& c : cells)
+                                             m_aRows.AddCell(c.column, c.text);
+                                         ++stored;
+                                         columns = std::max(columns, cells.back().column + 1);
+                                         return m_aRows.Append();
                                      });
     if (!ok) {
         m_openStatus = OpenStatus::Unreadable;
-        m_strOpenDetail = source.ErrorText();
+        m_strOpenDetail = m_aRows.Error().empty() ? source.ErrorText() : QString::fromStdString(m_aRows.Error());
         m_strLastError = QStringLiteral("Error reading row\n");
+        m_aRows.Clear();
         return false;
     }
-    while (!rows.empty() && rows.back().empty())
-        rows.pop_back();
     m_openStatus = OpenStatus::Opened;
     m_nCurrentRow = 1;
     if (columns == 0)
         return true; // an empty sheet: no header row yet
-    m_aRows = std::move(rows);
     m_bExists = true;
-    m_nTotalRows = static_cast<long>(m_aRows.size());
+    m_nTotalRows = stored;
     m_nTotalColumns = static_cast<int>(columns);
     ReadRow(m_aFieldNames, 1);
     m_nCurrentRow = 1;
@@ -155,37 +213,46 @@ bool CSpreadSheet::ReadTextFile()
         m_strLastError = QStringLiteral("Error in opening file\n");
         return false;
     }
-    const QByteArray data = file.readAll();
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qsizetype len = end - start;
-        if (len > 0 && data[end - 1] == '\r')
-            --len;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData() + start);
-        m_aRows.push_back(FromGbk(std::span(bytes, static_cast<std::size_t>(len))).toStdString());
-        start = end + 1;
+    QStringList cells;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString text = FromGbk(std::span(reinterpret_cast<const std::uint8_t*>(line.constData()),
+                                               static_cast<std::size_t>(line.size())));
+        SplitRow(text, cells);
+        m_nTotalColumns = std::max(m_nTotalColumns, static_cast<int>(cells.size()));
+        if (m_nTotalRows == 0)
+            m_aFieldNames = cells;
+        m_aRows.BeginRow();
+        m_aRows.AddCell(0, text);
+        if (!m_aRows.Append()) {
+            m_openStatus = OpenStatus::Unreadable;
+            m_strOpenDetail = QString::fromStdString(m_aRows.Error());
+            m_strLastError = QStringLiteral("Error in opening file\n");
+            m_aRows.Clear();
+            m_nTotalRows = m_nTotalColumns = 0;
+            m_aFieldNames.clear();
+            return false;
+        }
+        ++m_nTotalRows;
     }
     m_openStatus = OpenStatus::Opened;
-    m_nTotalRows = static_cast<long>(m_aRows.size());
-    QStringList cells;
-    for (const auto& row : m_aRows) {
-        SplitRow(row, cells);
-        m_nTotalColumns = std::max(m_nTotalColumns, static_cast<int>(cells.size()));
-    }
-    if (!m_aRows.empty())
-        SplitRow(m_aRows.front(), m_aFieldNames);
     m_nCurrentRow = 1;
     m_bExists = m_nTotalColumns != 0;
     return true;
 }
 
-std::string CSpreadSheet::MakeRow(const QStringList& cells) const
+void CSpreadSheet::MakeRow(const QStringList& cells)
 {
-    if (m_bExcel)
-        return cells.join(QChar(kCellBreak)).toStdString();
+    m_aRows.BeginRow();
+    if (m_bExcel) {
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            m_aRows.AddCell(static_cast<std::uint32_t>(i), cells[i]);
+        return;
+    }
     const QString quote = QStringLiteral("\"");
     QString row;
     for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -193,27 +260,12 @@ std::string CSpreadSheet::MakeRow(const QStringList& cells) const
         if (i + 1 < cells.size())
             row += m_strSeparator;
     }
-    return row.toStdString();
+    m_aRows.AddCell(0, row);
 }
 
-void CSpreadSheet::SplitRow(const std::string& stored, QStringList& cells) const
+void CSpreadSheet::SplitRow(const QString& row, QStringList& cells) const
 {
     cells.clear();
-    if (m_bExcel) {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t end = stored.find(kCellBreak, start);
-            cells.append(QString::fromUtf8(stored.data() + start,
-                                           static_cast<qsizetype>((end == std::string::npos ? stored.size() : end) - start)));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        if (stored.empty())
-            cells.clear();
-        return;
-    }
-    const QString row = QString::fromStdString(stored);
     const QString quotedBreak = QStringLiteral("\"") + m_strSeparator + QStringLiteral("\"");
     if (row.contains(quotedBreak)) {
         cells = row.split(quotedBreak);
@@ -230,7 +282,7 @@ void CSpreadSheet::SplitRow(const std::string& stored, QStringList& cells) const
 
 bool CSpreadSheet::ReadRow(QStringList& cells, long row)
 {
-    const long stored = static_cast<long>(m_aRows.size());
+    const long stored = m_aRows.Count();
     if (row > stored || row < 0) {
         m_strLastError = QStringLiteral("Desired row is greater than total number of rows in spreadsheet\n");
         return false;
@@ -239,12 +291,27 @@ bool CSpreadSheet::ReadRow(QStringList& cells, long row)
         m_nCurrentRow = row;
     else if (m_nCurrentRow > stored || m_nCurrentRow < 1)
         return false;
-    SplitRow(m_aRows[static_cast<std::size_t>(m_nCurrentRow - 1)], cells);
+    if (!m_aRows.Read(m_nCurrentRow - 1, m_cells)) {
+        m_strLastError = QStringLiteral("Error reading row\n");
+        return false;
+    }
     ++m_nCurrentRow;
+    if (!m_bExcel) {
+        SplitRow(m_cells.empty() ? QString() : QString::fromUtf8(m_cells.front().text), cells);
+        return true;
+    }
     // Every record of a workbook sheet has a field for every column.
-    if (m_bExcel)
-        while (cells.size() < m_nTotalColumns)
-            cells.append(QString());
+    qsizetype count = m_nTotalColumns;
+    if (!m_cells.empty())
+        count = std::max<qsizetype>(count, m_cells.back().column + 1);
+    cells.resize(count);
+    std::size_t next = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (next < m_cells.size() && m_cells[next].column == static_cast<std::uint32_t>(i))
+            cells[i] = QString::fromUtf8(m_cells[next++].text);
+        else
+            cells[i] = QString();
+    }
     return true;
 }
 
@@ -315,155 +382,150 @@ bool CSpreadSheet::AddRow(const QStringList& cells, long row, bool replace)
         m_nTotalColumns = std::max(m_nTotalColumns, static_cast<int>(cells.size()));
     }
 
-    std::string text = MakeRow(cells);
-    const long stored = static_cast<long>(m_aRows.size());
+    const long stored = m_aRows.Count();
+    bool ok = true;
     if (row != 0 && row <= stored) {
-        if (replace) {
-            m_aRows[static_cast<std::size_t>(row - 1)] = std::move(text);
-        } else {
-            m_aRows.insert(m_aRows.begin() + (row - 1), std::move(text));
+        MakeRow(cells);
+        ok = replace ? m_aRows.Replace(row - 1) : m_aRows.Insert(row - 1);
+        if (ok && !replace)
             ++m_nTotalRows;
-        }
     } else if (row > stored) {
         // Rows between the last row and the new one are filled with empty cells
         // (a single space each in a workbook).
-        const QStringList filler(m_nTotalColumns, m_bExcel ? QStringLiteral(" ") : QString());
-        const std::string fill = MakeRow(filler);
-        m_aRows.reserve(static_cast<std::size_t>(row));
-        while (static_cast<long>(m_aRows.size()) < row - 1)
-            m_aRows.push_back(fill);
-        m_aRows.push_back(std::move(text));
-        m_nTotalRows = row;
-        m_nCurrentRow = row;
+        MakeRow(QStringList(m_nTotalColumns, m_bExcel ? QStringLiteral(" ") : QString()));
+        for (long r = stored + 1; r < row && ok; ++r)
+            ok = m_aRows.Append();
+        MakeRow(cells);
+        ok = ok && m_aRows.Append();
+        if (ok) {
+            m_nTotalRows = row;
+            m_nCurrentRow = row;
+        }
     } else {
-        m_aRows.push_back(std::move(text));
-        ++m_nTotalRows;
+        MakeRow(cells);
+        ok = m_aRows.Append();
+        if (ok)
+            ++m_nTotalRows;
+    }
+    if (!ok) {
+        m_strLastError = QStringLiteral("Error keeping the rows: %1\n").arg(QString::fromStdString(m_aRows.Error()));
+        return false;
     }
     if (!m_bTransaction)
-        Commit(); // the row stays in memory whatever the commit's outcome
+        Commit(); // the row stays whatever the commit's outcome
     return true;
 }
 
 bool CSpreadSheet::Commit()
 {
+    m_commitFailure = CommitFailure::None;
+    m_strCommitDetail.clear();
     const bool ok = m_bExcel ? CommitWorkbook() : CommitText();
     if (ok)
         m_bTransaction = false;
     return ok;
 }
 
+bool CSpreadSheet::RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError)
+{
+    m_commitFailure = failure;
+    m_strCommitDetail = detail;
+    m_strLastError = lastError;
+    return false;
+}
+
 bool CSpreadSheet::CommitText()
 {
     QString text;
-    for (const auto& row : m_aRows) {
-        text += QString::fromStdString(row);
+    for (long r = 0; r < m_aRows.Count(); ++r) {
+        if (!m_aRows.Read(r, m_cells))
+            return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
+                                QStringLiteral("Error writing file\n"));
+        if (!m_cells.empty())
+            text += QString::fromUtf8(m_cells.front().text);
         text += QStringLiteral("\r\n");
     }
-    if (!SaveFileAtomic(m_strFile, ToGbk(text))) {
-        m_strLastError = QStringLiteral("Error writing file\n");
-        return false;
-    }
+    if (!SaveFileAtomic(m_strFile, ToGbk(text)))
+        return RefuseCommit(CommitFailure::WriteFailed, QStringLiteral("write failed"),
+                            QStringLiteral("Error writing file\n"));
     return true;
 }
 
 bool CSpreadSheet::CommitWorkbook()
 {
-    if (m_openStatus == OpenStatus::Unreadable) {
-        m_strLastError = QStringLiteral("The workbook could not be read, so it is not replaced\n");
-        return false;
+    const QString notReplaced = QStringLiteral("The workbook could not be read, so it is not replaced\n");
+    if (m_openStatus == OpenStatus::Unreadable)
+        return RefuseCommit(CommitFailure::Unreadable, m_strOpenDetail, notReplaced);
+    QString probeError;
+    const SpreadSheetSource::Format format = SpreadSheetSource::Probe(m_strFile, &probeError);
+    switch (format) {
+    case SpreadSheetSource::Format::Legacy:
+        return RefuseCommit(CommitFailure::Legacy, {},
+                            QStringLiteral("The workbook is in the old .xls format, so it is not replaced\n"));
+    case SpreadSheetSource::Format::Other:
+    case SpreadSheetSource::Format::Unreadable:
+        return RefuseCommit(CommitFailure::Unreadable, probeError, notReplaced);
+    default:
+        break;
     }
-    if (m_aFieldNames.size() > static_cast<qsizetype>(kSheetMaxColumns)) {
-        m_strLastError = QStringLiteral("Too many columns for a sheet\n");
-        return false;
-    }
+    if (m_aFieldNames.size() > static_cast<qsizetype>(kSheetMaxColumns))
+        return RefuseCommit(CommitFailure::WriteFailed, QStringLiteral("too many columns"),
+                            QStringLiteral("Too many columns for a sheet\n"));
 
-    // The other sheets are read back from the file as it is now.
-    SpreadSheetSource source;
-    const SpreadSheetSource::Status status = source.Open(m_strFile);
-    if (status == SpreadSheetSource::Status::Unreadable) {
-        m_strLastError = QStringLiteral("The workbook could not be read, so it is not replaced\n");
-        return false;
+    auto current = [this](long r, std::vector<SheetRowCell>& cells) { return m_aRows.Read(r, cells); };
+    auto sealed = [this](long r, std::vector<SheetRowCell>& cells) { return m_aRows.ReadSealed(r, cells); };
+    const QString tooLong = QStringLiteral("String exceeds Excel's limit of 32,767 characters.");
+    std::vector<SheetRowCell> cells;
+    RowsSurvey survey;
+    if (!SurveyRows(m_aRows.Count(), cells, current, survey))
+        return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
+                            QStringLiteral("Error writing file: %1\n").arg(QString::fromStdString(m_aRows.Error())));
+    if (survey.tooLong)
+        return RefuseCommit(CommitFailure::WriteFailed, tooLong, QStringLiteral("Error writing file: %1\n").arg(tooLong));
+    XlsxSheetPlan plan;
+    plan.name = m_strSheet;
+    plan.extent = survey.extent;
+    plan.xmlBytes = survey.xmlBytes;
+    plan.rows = [&](XlsxRowWriter& writer) { return WriteRows(m_aRows.Count(), cells, current, writer); };
+
+    // The sheet as it was read becomes the backup sheet, unless the workbook has one.
+    XlsxSheetPlan backup;
+    const bool withBackup = m_bBackupPending && m_aRows.SealedCount() > 0;
+    if (withBackup) {
+        RowsSurvey old;
+        if (!SurveyRows(m_aRows.SealedCount(), cells, sealed, old))
+            return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
+                                QStringLiteral("Error writing file: %1\n").arg(QString::fromStdString(m_aRows.Error())));
+        backup.name = kBackupSheet;
+        backup.extent = old.extent;
+        backup.xmlBytes = old.xmlBytes;
+        backup.rows = [&](XlsxRowWriter& writer) { return WriteRows(m_aRows.SealedCount(), cells, sealed, writer); };
     }
-    struct Sheet {
-        QString name;
-        int from; // sheet of the old workbook to copy, or -1 for this sheet
-    };
-    std::vector<Sheet> plan;
-    const int target = source.FindSheet(m_strSheet);
-    const int backup = source.FindSheet(kBackupSheet);
-    const bool writeBackup = m_bBackupPending && target >= 0 && target != backup;
-    const auto& names = source.SheetNames();
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-        if (i == target)
-            plan.push_back({m_strSheet, -1});
-        else if (writeBackup && i == backup)
-            plan.push_back({kBackupSheet, target});
-        else
-            plan.push_back({QString::fromStdString(names[static_cast<std::size_t>(i)]), i});
-    }
-    if (target < 0)
-        plan.push_back({m_strSheet, -1});
-    if (writeBackup && backup < 0)
-        plan.push_back({kBackupSheet, target});
 
     const QFileInfo info(m_strFile);
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        m_strLastError = QStringLiteral("Error writing file\n");
-        return false;
-    }
+    if (!temp.open())
+        return RefuseCommit(CommitFailure::WriteFailed, temp.errorString(), QStringLiteral("Error writing file\n"));
     const QString tempPath = temp.fileName();
     temp.close();
 
-    std::size_t bytes = 0;
-    for (const auto& row : m_aRows)
-        bytes += row.size();
     QString failure;
-    {
-        XlsxBookWriter writer(tempPath, true, bytes > kZip64Bytes);
-        for (const Sheet& sheet : plan) {
-            if (!writer.AddSheet(sheet.name))
-                break;
-            if (sheet.from >= 0) {
-                const bool copied = source.ReadSheet(static_cast<std::size_t>(sheet.from),
-                                                     [&](std::uint32_t row, const std::vector<SheetCell>& cells) {
-                                                         for (std::size_t c = 0; c < cells.size(); ++c)
-                                                             if (!writer.WriteCell(row, static_cast<std::uint32_t>(c), cells[c]))
-                                                                 return false;
-                                                         return true;
-                                                     });
-                if (!copied) {
-                    failure = writer.ErrorText().isEmpty() ? source.ErrorText() : writer.ErrorText();
-                    break;
-                }
-                continue;
-            }
-            bool written = true;
-            for (std::size_t r = 0; r < m_aRows.size() && written; ++r) {
-                const std::string& row = m_aRows[r];
-                std::size_t start = 0;
-                for (std::uint32_t c = 0; written; ++c) {
-                    const std::size_t end = std::min(row.find(kCellBreak, start), row.size());
-                    written = writer.WriteTextCell(static_cast<std::uint32_t>(r), c,
-                                                   std::string_view(row).substr(start, end - start));
-                    if (end == row.size())
-                        break;
-                    start = end + 1;
-                }
-            }
-            if (!written)
-                break;
-        }
-        const bool closed = writer.Close();
-        if (failure.isEmpty() && !closed)
-            failure = writer.ErrorText().isEmpty() ? QStringLiteral("write failed") : writer.ErrorText();
-    }
-    if (failure.isEmpty()) {
+    const XlsxWriteResult result =
+        WriteWorkbookWithSheet(format == SpreadSheetSource::Format::Xlsx ? m_strFile : QString(), tempPath, plan,
+                               withBackup ? &backup : nullptr, failure);
+    if (result == XlsxWriteResult::CannotEdit)
+        return RefuseCommit(CommitFailure::CannotEdit, failure,
+                            QStringLiteral("The sheet cannot be replaced without changing the other sheets (%1), so the "
+                                           "workbook is not replaced\n")
+                                .arg(failure));
+    if (result == XlsxWriteResult::Failed && !m_aRows.Error().empty())
+        failure = QString::fromStdString(m_aRows.Error());
+    if (result == XlsxWriteResult::Written) {
         QFile written(tempPath);
         if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
             failure = QStringLiteral("write failed");
     }
-    if (failure.isEmpty()) {
+    if (failure.isEmpty() && result == XlsxWriteResult::Written) {
         const QFileDevice::Permissions perms =
             info.exists() ? QFile::permissions(m_strFile)
                           : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
@@ -474,9 +536,10 @@ bool CSpreadSheet::CommitWorkbook()
         else
             temp.setAutoRemove(false);
     }
-    if (!failure.isEmpty()) {
-        m_strLastError = QStringLiteral("Error writing file: %1\n").arg(failure);
-        return false;
+    if (!failure.isEmpty() || result != XlsxWriteResult::Written) {
+        if (failure.isEmpty())
+            failure = QStringLiteral("write failed");
+        return RefuseCommit(CommitFailure::WriteFailed, failure, QStringLiteral("Error writing file: %1\n").arg(failure));
     }
     if (!m_bExists) {
         m_nTotalColumns = static_cast<int>(m_aFieldNames.size());

@@ -1,5 +1,5 @@
 #pragma once
-// One sheet of a spreadsheet file, held whole in memory as one entry per row.
+// One sheet of a spreadsheet file, read and written as a stream of rows.
 //
 // A file whose name ends in ".xls" or ".xlsx" (any case) is a workbook: it is
 // read as .xlsx or legacy BIFF .xls, whichever its contents are, and written as
@@ -9,17 +9,20 @@
 //
 // Reading happens in the constructor and never writes to the workbook; tell
 // from GetOpenStatus() whether the workbook and the sheet were there before
-// acting on what was read. Commit() builds the whole workbook anew (the other
-// sheets are read back and written again, their cells as values) and replaces
-// the file through a temporary file and a rename.
+// acting on what was read. The rows wait in a temporary file, so reading a
+// sheet or writing a new one takes the same memory whatever the number of
+// rows (rows the caller replaces or inserts before others are held in
+// memory). Commit() writes a new file in which this sheet is replaced (or
+// added) and every other part of the workbook is copied as it is, then puts
+// it in place of the old one with a rename; a workbook that cannot be changed
+// that way (a legacy .xls, one it could not read) is refused and left alone.
 //
 // Used on the user-interface thread, one object per export or import.
+#include "store/spreadsheetrows.h"
+
 #include <QString>
 #include <QStringList>
-#include <string>
 #include <vector>
-
-class SpreadSheetSource;
 
 class CSpreadSheet {
 public:
@@ -53,14 +56,20 @@ public:
     // Why the sheet could not be read, for the engineer; empty when it was read.
     // language: 0 Chinese, 1 English.
     QString GetOpenMessage(int language) const;
+    // Why the last commit wrote nothing, for the engineer; empty after a
+    // commit that wrote the file. language: 0 Chinese, 1 English.
+    QString GetCommitMessage(int language) const;
 
 private:
+    enum class CommitFailure { None, Unreadable, Legacy, CannotEdit, WriteFailed };
+
     bool ReadWorkbook();
     bool ReadTextFile();
     bool CommitWorkbook();
     bool CommitText();
-    std::string MakeRow(const QStringList& cells) const;
-    void SplitRow(const std::string& row, QStringList& cells) const;
+    bool RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError);
+    void MakeRow(const QStringList& cells);
+    void SplitRow(const QString& line, QStringList& cells) const;
 
     bool m_bExists = false;      // the sheet holds a header row (read, or written by a commit)
     bool m_bBackup = false;      // keep a copy of the sheet as it was read
@@ -74,11 +83,13 @@ private:
     QString m_strSeparator;
     QString m_strLastError;
     QStringList m_aFieldNames;
-    // The rows in UTF-8, row 1 first: in a workbook the cells joined by
-    // kCellBreak (a character a workbook cell cannot hold), in a text file the line.
-    std::vector<std::string> m_aRows;
+    // The rows, row 1 first: in a workbook each cell, in a text file the line as one cell.
+    SpreadSheetRows m_aRows;
+    std::vector<SheetRowCell> m_cells; // the row last read
 
     OpenStatus m_openStatus = OpenStatus::NoFile;
     QString m_strOpenDetail;        // reader's reason when the file could not be read
-    bool m_bBackupPending = false;  // the next workbook commit keeps the old sheet as the backup sheet
+    bool m_bBackupPending = false;  // the next workbook commit adds the sheet as read as the backup sheet
+    CommitFailure m_commitFailure = CommitFailure::None;
+    QString m_strCommitDetail;      // why the last commit wrote nothing
 };

@@ -196,19 +196,22 @@ bool ParseLegacyRows(ByteReader& r, const SheetRowSink* sink)
         if (row > kSheetMaxRows || used > kSheetMaxColumns)
             return false;
         cells.clear();
+        std::uint32_t next = 0;
         for (std::uint32_t i = 0; i < used; ++i) {
             const std::uint32_t col = r.u32();
             const std::uint8_t kind = r.u8();
             const std::uint32_t len = r.u32();
             const auto text = r.bytes(len);
-            if (r.failed() || col >= kSheetMaxColumns || col < cells.size()
+            if (r.failed() || col >= kSheetMaxColumns || col < next
                 || kind > static_cast<std::uint8_t>(SheetCell::Kind::Boolean))
                 return false;
-            if (!sink)
+            next = col + 1;
+            if (!sink || text.empty())
                 continue;
-            cells.resize(col + 1);
-            cells.back().kind = static_cast<SheetCell::Kind>(kind);
-            cells.back().text.assign(reinterpret_cast<const char*>(text.data()), text.size());
+            SheetCell& cell = cells.emplace_back();
+            cell.column = col;
+            cell.kind = static_cast<SheetCell::Kind>(kind);
+            cell.text.assign(reinterpret_cast<const char*>(text.data()), text.size());
         }
         if (sink && !(*sink)(row - 1, cells))
             return false;
@@ -229,23 +232,23 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
     m_sheetNames.clear();
     m_error.clear();
 
-    QFile file(path);
-    if (!QFileInfo(file).isFile()) {
-        if (!QFileInfo::exists(path))
-            return Status::Missing;
-        m_error = QStringLiteral("not a file");
-        return Status::Unreadable;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return Status::Unreadable;
-    }
-    const QByteArray magic = file.read(8);
-    file.close();
-    if (magic.isEmpty())
+    const Format format = Probe(path, &m_error);
+    switch (format) {
+    case Format::Missing:
+        return Status::Missing;
+    case Format::Empty:
         return Status::Empty;
+    case Format::Unreadable:
+        return Status::Unreadable;
+    case Format::Other:
+        m_error = QStringLiteral("not a workbook");
+        return Status::Unreadable;
+    case Format::Xlsx:
+    case Format::Legacy:
+        break;
+    }
 
-    if (magic.startsWith("PK\x03\x04")) {
+    if (format == Format::Xlsx) {
         m_xlsx = std::make_unique<XlsxReader>();
         if (!m_xlsx->Open(path)) {
             m_error = m_xlsx->ErrorText();
@@ -256,37 +259,57 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
         return Status::Opened;
     }
 
-    if (magic == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-        auto bytes = RunLegacyChild(path);
-        if (!bytes) {
-            m_error = QStringLiteral("damaged legacy workbook");
-            return Status::Unreadable;
-        }
-        m_legacyBook = std::move(*bytes);
-        ByteReader r(m_legacyBook);
-        const std::uint32_t count = r.u32();
-        for (std::uint32_t i = 0; i < count && r.ok(); ++i) {
-            const std::uint32_t len = r.u32();
-            const auto name = r.bytes(len);
-            const bool readable = r.u8() != 0;
-            m_sheetNames.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
-            m_legacyRows.push_back(readable ? r.pos() : kNoRows);
-            if (!ParseLegacyRows(r, nullptr))
-                break;
-        }
-        if (r.failed() || m_sheetNames.size() != count || r.u32() != kLegacyEnd) {
-            m_sheetNames.clear();
-            m_legacyRows.clear();
-            m_legacyBook.clear();
-            m_error = QStringLiteral("damaged legacy workbook");
-            return Status::Unreadable;
-        }
-        m_legacy = true;
-        return Status::Opened;
+    auto bytes = RunLegacyChild(path);
+    if (!bytes) {
+        m_error = QStringLiteral("damaged legacy workbook");
+        return Status::Unreadable;
     }
+    m_legacyBook = std::move(*bytes);
+    ByteReader r(m_legacyBook);
+    const std::uint32_t count = r.u32();
+    for (std::uint32_t i = 0; i < count && r.ok(); ++i) {
+        const std::uint32_t len = r.u32();
+        const auto name = r.bytes(len);
+        const bool readable = r.u8() != 0;
+        m_sheetNames.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+        m_legacyRows.push_back(readable ? r.pos() : kNoRows);
+        if (!ParseLegacyRows(r, nullptr))
+            break;
+    }
+    if (r.failed() || m_sheetNames.size() != count || r.u32() != kLegacyEnd) {
+        m_sheetNames.clear();
+        m_legacyRows.clear();
+        m_legacyBook.clear();
+        m_error = QStringLiteral("damaged legacy workbook");
+        return Status::Unreadable;
+    }
+    m_legacy = true;
+    return Status::Opened;
+}
 
-    m_error = QStringLiteral("not a workbook");
-    return Status::Unreadable;
+SpreadSheetSource::Format SpreadSheetSource::Probe(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!QFileInfo(file).isFile()) {
+        if (!QFileInfo::exists(path))
+            return Format::Missing;
+        if (error)
+            *error = QStringLiteral("not a file");
+        return Format::Unreadable;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return Format::Unreadable;
+    }
+    const QByteArray magic = file.read(8);
+    if (magic.isEmpty())
+        return Format::Empty;
+    if (magic.startsWith("PK\x03\x04"))
+        return Format::Xlsx;
+    if (magic == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Format::Legacy;
+    return Format::Other;
 }
 
 int SpreadSheetSource::FindSheet(const QString& name) const

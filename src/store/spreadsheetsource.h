@@ -21,6 +21,17 @@ public:
         Unreadable, // not a workbook, damaged, or no permission
     };
 
+    enum class Format {
+        Missing,
+        Empty,      // no bytes
+        Xlsx,       // a zip package
+        Legacy,     // a BIFF compound file
+        Other,
+        Unreadable, // not a regular file, or no permission
+    };
+    // What the file is, from its first bytes.
+    static Format Probe(const QString& path, QString* error = nullptr);
+
     SpreadSheetSource();
     ~SpreadSheetSource();
     SpreadSheetSource(const SpreadSheetSource&) = delete;

@@ -1,15 +1,14 @@
 #include "store/xlsxbookwriter.h"
 
+#include "store/spreadsheetcell.h"
+
 #include <QFile>
 #include <xlsxwriter.h>
 
-#include <charconv>
-
-XlsxBookWriter::XlsxBookWriter(const QString& path, bool constantMemory, bool zip64)
+XlsxBookWriter::XlsxBookWriter(const QString& path)
 {
     lxw_workbook_options options{};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    options.use_zip64 = zip64 ? LXW_TRUE : LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!m_book)
         m_error = QStringLiteral("cannot create the workbook");
@@ -54,31 +53,6 @@ bool XlsxBookWriter::WriteTextCell(std::uint32_t row, std::uint32_t column, std:
         return Check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
     m_cell.assign(text);
     return Check(worksheet_write_string(m_sheet, row, static_cast<lxw_col_t>(column), m_cell.c_str(), nullptr));
-}
-
-bool XlsxBookWriter::WriteCell(std::uint32_t row, std::uint32_t column, const SheetCell& cell)
-{
-    if (!m_sheet)
-        return false;
-    double number = 0.0;
-    switch (cell.kind) {
-    case SheetCell::Kind::Empty:
-        return true;
-    case SheetCell::Kind::Number: {
-        const char* end = cell.text.data() + cell.text.size();
-        if (std::from_chars(cell.text.data(), end, number).ptr == end && column < kSheetMaxColumns)
-            return Check(worksheet_write_number(m_sheet, row, static_cast<lxw_col_t>(column), number, nullptr));
-        break;
-    }
-    case SheetCell::Kind::Boolean:
-        if (column < kSheetMaxColumns)
-            return Check(worksheet_write_boolean(m_sheet, row, static_cast<lxw_col_t>(column),
-                                                 cell.text == "TRUE" ? 1 : 0, nullptr));
-        break;
-    case SheetCell::Kind::Text:
-        break;
-    }
-    return WriteTextCell(row, column, cell.text);
 }
 
 bool XlsxBookWriter::Close()

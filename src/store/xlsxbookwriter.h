@@ -1,10 +1,9 @@
 #pragma once
-// Writes an .xlsx workbook sheet by sheet, each sheet row by row in order.
-// Constant-memory mode keeps only the current row of a sheet in memory
-// (a sheet of a million rows goes straight to a temporary file).
-#include "store/spreadsheetcell.h"
-
+// Writes an .xlsx workbook with libxlsxwriter, sheet by sheet, each sheet row
+// by row in order (constant-memory mode: only the current row is held).
 #include <QString>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 struct lxw_workbook;
@@ -12,17 +11,15 @@ struct lxw_worksheet;
 
 class XlsxBookWriter {
 public:
-    XlsxBookWriter(const QString& path, bool constantMemory, bool zip64);
+    explicit XlsxBookWriter(const QString& path);
     ~XlsxBookWriter();
     XlsxBookWriter(const XlsxBookWriter&) = delete;
     XlsxBookWriter& operator=(const XlsxBookWriter&) = delete;
 
-    // Starts a new sheet; rows written after this go to it.
+    // Starts a new sheet; cells written after this go to it.
     bool AddSheet(const QString& name);
-    // Cells of row `row` (0-based) as text; empty cells are left blank.
+    // A text cell of row `row` (0-based); empty text leaves the cell blank.
     bool WriteTextCell(std::uint32_t row, std::uint32_t column, std::string_view text);
-    // A cell kept from another workbook, with its kind.
-    bool WriteCell(std::uint32_t row, std::uint32_t column, const SheetCell& cell);
     // Writes the package; false when it could not be written completely.
     bool Close();
     const QString& ErrorText() const { return m_error; }

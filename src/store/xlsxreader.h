@@ -1,7 +1,10 @@
 #pragma once
 // Reads the worksheets of an .xlsx workbook (an OOXML zip package).
-// Sheets are streamed row by row, so a sheet of a million rows needs memory
-// for one chunk of its XML only; shared strings and styles are loaded whole.
+// A sheet part is inflated and scanned in one pass, row by row, without
+// building it in memory: reading costs time in proportion to the part's size
+// and memory in proportion to the largest row's cells. Shared strings are
+// kept as one block of text; the small parts (workbook, relationships,
+// styles) are parsed whole.
 #include "store/spreadsheetcell.h"
 
 #include <QString>
@@ -20,23 +23,29 @@ public:
     bool Open(const QString& path);
     // Worksheet names (UTF-8) in workbook order.
     const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
-    // Streams worksheet `index` to the sink; false on a malformed sheet or when the sink stops.
+    // Streams worksheet `index` to the sink; false on a malformed sheet, a
+    // row or cell beyond the limits, or when the sink stops.
     bool ReadSheet(std::size_t index, const SheetRowSink& sink);
     const QString& ErrorText() const { return m_error; }
+
+    // Text of shared string `index` (valid until the next Open).
+    bool SharedString(std::size_t index, std::string& out) const;
+    // 0 not a date, 1 date, 2 time, 3 date and time, for cell style `style`.
+    std::uint8_t DateKind(unsigned style) const { return style < m_dateStyle.size() ? m_dateStyle[style] : 0; }
+    bool Date1904() const { return m_date1904; }
 
 private:
     struct Package;
     bool ReadPart(const std::string& name, std::string& out);
+    bool ReadSharedStrings(const std::string& part);
     bool Fail(const QString& text);
-    bool ParseRows(const char* data, std::size_t size, std::uint32_t& nextRow, const SheetRowSink& sink);
-    bool CellText(const void* cellNode, SheetCell& cell) const;
 
     std::unique_ptr<Package> m_package;
     std::vector<std::string> m_sheetNames;
-    std::vector<std::string> m_sheetParts;  // zip entry of each worksheet
-    std::vector<std::string> m_sharedStrings;
-    std::vector<std::uint8_t> m_dateStyle;  // per cell style: 0 none, 1 date, 2 time, 3 date and time
+    std::vector<std::string> m_sheetParts; // zip entry of each worksheet
+    std::string m_sharedText;              // every shared string, back to back
+    std::vector<std::size_t> m_sharedEnds; // end of each shared string in m_sharedText
+    std::vector<std::uint8_t> m_dateStyle; // per cell style: 0 none, 1 date, 2 time, 3 date and time
     bool m_date1904 = false;
-    std::vector<SheetCell> m_row;           // reused for every row
     QString m_error;
 };

@@ -1,4 +1,5 @@
 #include "store/spreadsheet.h"
+#include "store/xlsxbookwriter.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -58,6 +60,57 @@ std::vector<QStringList> ReadAllRows(CSpreadSheet& sheet)
         rows.push_back(cells);
     }
     return rows;
+}
+
+// Writes a small package by hand: one sheet "Data" whose <sheetData> holds
+// what the Python expression argv[2] makes; argv[3] is the workbook's namespace.
+const QString kHandPackage = QStringLiteral(R"(
+import sys, zipfile
+path, body, ns = sys.argv[1], eval(sys.argv[2]), sys.argv[3]
+rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>')
+    z.writestr("_rels/.rels", '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % rel)
+    z.writestr("xl/workbook.xml", '<?xml version="1.0"?><workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>' % (ns, rel))
+    z.writestr("xl/_rels/workbook.xml.rels", '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/></Relationships>' % rel)
+    z.writestr("xl/worksheets/sheet1.xml", '<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>' + body + '</sheetData></worksheet>')
+)");
+const QString kMainNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+
+// Which entries of two packages differ: {"changed", "added", "removed"} (names)
+// and "text": {name: [before, after]} for each changed entry other than sheets.
+QJsonObject ComparePackages(const QString& before, const QString& after)
+{
+    return QJsonDocument::fromJson(RunPython(QStringLiteral(R"(
+import json, sys, zipfile
+a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
+ea = {n: a.read(n) for n in a.namelist()}
+eb = {n: b.read(n) for n in b.namelist()}
+changed = sorted(n for n in ea if n in eb and ea[n] != eb[n])
+print(json.dumps({"changed": changed, "added": sorted(n for n in eb if n not in ea),
+                  "removed": sorted(n for n in ea if n not in eb),
+                  "text": {n: [ea[n].decode(), eb[n].decode()] for n in changed if "worksheets" not in n}}))
+)"),
+                                               {before, after}))
+        .object();
+}
+
+// Every entry of a package but its creation time, for comparing two exports.
+QJsonObject PackageEntries(const QString& path)
+{
+    return QJsonDocument::fromJson(RunPython(QStringLiteral(R"(
+import json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(json.dumps({n: z.read(n).decode() for n in z.namelist() if n != "docProps/core.xml"}))
+)"),
+                                               {path}))
+        .object();
+}
+
+// Bytes the allocator hands out now (0 where the allocator cannot tell).
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
 }
 
 const QStringList kGammaTitles{"序号", "时间", "井深", "gamma脉冲计数", "gamma API", "采样周期", "状态", "有效位"};
@@ -158,25 +211,10 @@ TEST_F(SpreadSheetTest, ImportsLegacyXlsRowByRow)
         EXPECT_EQ(ReadAllRows(sheet), expected);
     }
     EXPECT_EQ(testsupport::readAll(fixture), before) << "reading with backup on left the workbook as it was";
-
-    // A commit into a legacy workbook keeps its sheets and writes the .xlsx format.
-    const QString copy = Path("copy.xls");
-    ASSERT_TRUE(QFile::copy(fixture, copy));
-    {
-        CSpreadSheet sheet(copy, "Depth_Data", true);
-        sheet.BeginTransaction();
-        ASSERT_TRUE(sheet.AddHeaders({"Time", "MD"}));
-        ASSERT_TRUE(sheet.AddRow({"2026-12-13 08:30:00", "12.000"}));
-        ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError().toStdString();
-    }
-    CSpreadSheet drill(copy, "DrillTable", false);
-    ASSERT_TRUE(drill.IsOpen());
+    CSpreadSheet drill(fixture, "DrillTable", false);
     QStringList cells;
     ASSERT_TRUE(drill.ReadRow(cells, 2));
     EXPECT_EQ(cells, QStringList({"1", "DP-01", "9.50", "59.50", "69.50"}));
-    CSpreadSheet depth(copy, "Depth_Data", false);
-    ASSERT_TRUE(depth.ReadRow(cells, 2));
-    EXPECT_EQ(cells, QStringList({"2026-12-13 08:30:00", "12.000"}));
 }
 
 TEST(SpreadSheet, ReadsHandWrittenPackages)
@@ -291,6 +329,16 @@ wb.save(sys.argv[1])
     const QJsonArray backup = cells["CSpreadSheetBackup"].toArray();
     ASSERT_EQ(backup.size(), 2);
     EXPECT_EQ(Strings(backup[1]), QStringList({"str:1", "str:DP-01"}));
+
+    // Exporting once more keeps the first backup.
+    {
+        CSpreadSheet again(file, "DrillTable", true);
+        ASSERT_TRUE(again.IsOpen());
+        ASSERT_TRUE(again.AddRow({"3", "DP-04"}));
+    }
+    const QJsonObject later = DumpWithOpenpyxl(file)["cells"].toObject();
+    EXPECT_EQ(later["DrillTable"].toArray().size(), 5);
+    EXPECT_EQ(later["CSpreadSheetBackup"].toArray(), backup);
 }
 
 TEST_F(SpreadSheetTest, WorkbookRowRules)
@@ -347,6 +395,327 @@ TEST_F(SpreadSheetTest, DelimitedTextRows)
     EXPECT_EQ(sheet.GetTotalRows(), 5);
     EXPECT_EQ(testsupport::readAll(small),
               "\"h1\";\"h2\";\"h3\"\r\n\"1\";\"2\";\"3\"\r\n\"\";\"\";\"\"\r\n\"\";\"\";\"\"\r\n\"5\"\r\n");
+}
+
+TEST_F(SpreadSheetTest, CommitReplacesItsSheetAndCopiesEverythingElse)
+{
+    // Another sheet with a formula, bold text and a column width, and a
+    // calculation chain as spreadsheet programs keep one.
+    const QString made = Path("made.xlsx");
+    RunPython(QStringLiteral(R"py(
+import sys, zipfile, openpyxl
+from openpyxl.styles import Font
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Notes"
+ws["A1"], ws["A2"], ws["A3"] = 2, 3, "=SUM(A1:A2)"
+ws["B1"] = "bold"
+ws["B1"].font = Font(bold=True)
+ws.column_dimensions["A"].width = 31
+data = wb.create_sheet("Data")
+data.append(["Flag", "Drill Number"])
+data.append(["1", "DP-01"])
+wb.save(sys.argv[1])
+src = zipfile.ZipFile(sys.argv[1])
+items = [(i, src.read(i.filename)) for i in src.infolist()]
+src.close()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in items:
+        if info.filename == "xl/_rels/workbook.xml.rels":
+            data = data.replace(b"</Relationships>", b'<Relationship Id="rId99" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/></Relationships>')
+        if info.filename == "[Content_Types].xml":
+            data = data.replace(b"</Types>", b'<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/></Types>')
+        z.writestr(info, data)
+    z.writestr("xl/calcChain.xml", '<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="A3" i="1"/></calcChain>')
+)py"),
+              {made});
+    const QByteArray calcRel = R"(<Relationship Id="rId99" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>)";
+    const QByteArray calcType = R"(<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>)";
+    const QString notesCheck = QStringLiteral(R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Notes"]
+print(json.dumps({"sheets": wb.sheetnames, "formula": ws["A3"].value, "bold": ws["B1"].font.b,
+                  "width": ws.column_dimensions["A"].width,
+                  "data": [[v for v in r] for r in wb["Data"].iter_rows(values_only=True)],
+                  "backup": [[v for v in r] for r in wb["CSpreadSheetBackup"].iter_rows(values_only=True)]
+                            if "CSpreadSheetBackup" in wb.sheetnames else []}))
+)");
+
+    struct Case {
+        bool backup;
+        QStringList added;
+        QStringList changed;
+        QStringList sheets;
+    };
+    const Case cases[] = {
+        {false, {}, {"[Content_Types].xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet2.xml"}, {"Notes", "Data"}},
+        {true,
+         {"xl/worksheets/sheet3.xml"},
+         {"[Content_Types].xml", "xl/_rels/workbook.xml.rels", "xl/workbook.xml", "xl/worksheets/sheet2.xml"},
+         {"Notes", "Data", "CSpreadSheetBackup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backup ? "with backup" : "without backup");
+        const QString file = Path(c.backup ? "backup.xlsx" : "plain.xlsx");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(made, file));
+        {
+            CSpreadSheet sheet(file, "Data", c.backup);
+            ASSERT_TRUE(sheet.IsOpen());
+            sheet.BeginTransaction();
+            ASSERT_TRUE(sheet.AddRow({"2", "DP-02"}));
+            ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError().toStdString();
+            EXPECT_TRUE(sheet.GetCommitMessage(1).isEmpty());
+        }
+        const QJsonObject diff = ComparePackages(made, file);
+        EXPECT_EQ(Strings(diff["removed"]), QStringList{"xl/calcChain.xml"});
+        EXPECT_EQ(Strings(diff["added"]), c.added);
+        EXPECT_EQ(Strings(diff["changed"]), c.changed);
+        // The relationships and content types lose the calculation chain
+        // and, with a backup, gain the new sheet; nothing else of them changes.
+        const QJsonObject text = diff["text"].toObject();
+        for (const auto& [part, removed] : {std::pair{"xl/_rels/workbook.xml.rels", calcRel}, {"[Content_Types].xml", calcType}}) {
+            const QJsonArray pair = text[part].toArray();
+            QByteArray before = pair[0].toString().toUtf8().replace(removed, "");
+            QByteArray after = pair[1].toString().toUtf8();
+            if (c.backup) {
+                const qsizetype closing = after.lastIndexOf("</");
+                const qsizetype added = after.lastIndexOf("<", closing - 1);
+                after.remove(added, closing - added);
+            }
+            EXPECT_EQ(after.toStdString(), before.toStdString()) << part;
+        }
+
+        const QJsonObject book = QJsonDocument::fromJson(RunPython(notesCheck, {file})).object();
+        EXPECT_EQ(Strings(book["sheets"]), c.sheets);
+        EXPECT_EQ(book["formula"].toString(), "=SUM(A1:A2)");
+        EXPECT_TRUE(book["bold"].toBool());
+        EXPECT_EQ(book["width"].toDouble(), 31.0);
+        EXPECT_EQ(book["data"].toArray(),
+                  QJsonDocument::fromJson(R"([["Flag","Drill Number"],["1","DP-01"],["2","DP-02"]])").array());
+        if (c.backup) {
+            EXPECT_EQ(book["backup"].toArray(),
+                      QJsonDocument::fromJson(R"([["Flag","Drill Number"],["1","DP-01"]])").array());
+        }
+    }
+}
+
+TEST_F(SpreadSheetTest, RefusesACommitThatWouldLoseOtherSheets)
+{
+    const QString legacy = Path("old.xls");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HXMWD_SOURCE_DIR "/tests/store/fixtures/legacy.xls"), legacy));
+    const QString chart = Path("chart.xlsx");
+    RunPython(QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Notes"
+ws["A1"] = 1
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=1, min_row=1, max_row=1))
+wb.create_chartsheet("Data").add_chart(chart)
+wb.save(sys.argv[1])
+)"),
+              {chart});
+    const QString strict = Path("strict.xlsx");
+    RunPython(kHandPackage,
+              {strict, "'<row r=\"1\"><c t=\"inlineStr\"><is><t>Flag</t></is></c></row>'",
+               "http://purl.oclc.org/ooxml/spreadsheetml/main"});
+
+    const struct {
+        QString file;
+        QString sheet;
+        QString reason; // in the English message
+    } cases[] = {
+        {legacy, "Depth_Data", ".xls"},
+        {chart, "Data", "chart"},
+        {strict, "Data", "transitional"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray before = testsupport::readAll(c.file);
+        {
+            CSpreadSheet sheet(c.file, c.sheet, true);
+            EXPECT_NE(sheet.GetOpenStatus(), CSpreadSheet::OpenStatus::Unreadable);
+            sheet.BeginTransaction();
+            if (!sheet.IsOpen()) {
+                ASSERT_TRUE(sheet.AddHeaders({"Flag"}));
+            }
+            ASSERT_TRUE(sheet.AddRow({"2"}));
+            EXPECT_FALSE(sheet.Commit());
+            EXPECT_TRUE(sheet.GetCommitMessage(1).contains(c.reason)) << sheet.GetCommitMessage(1).toStdString();
+            EXPECT_TRUE(sheet.GetCommitMessage(1).contains(QFileInfo(c.file).fileName()));
+            EXPECT_TRUE(sheet.GetCommitMessage(0).contains(QStringLiteral("未写入")));
+        }
+        EXPECT_EQ(testsupport::readAll(c.file), before);
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
+}
+
+TEST_F(SpreadSheetTest, RowsAndCellsBeyondTheLimitsAreUnreadable)
+{
+    const struct {
+        const char* what;
+        const char* body; // Python expression for the <sheetData> content
+    } cases[] = {
+        {"row past the last row", R"('<row r="1048577"><c><v>1</v></c></row>')"},
+        {"cell past column XFD", R"('<row r="1"><c r="XFE1"><v>1</v></c></row>')"},
+        {"cell of 32,768 characters", R"('<row><c t="inlineStr"><is><t>' + 'x' * 32768 + '</t></is></c></row>')"},
+        {"shared text too long", R"('<row><c><v>' + '9' * 140000 + '</v></c></row>')"},
+        // 20 MB of text in one row, deflated to a few hundred KB.
+        {"row of 20 MB", R"('<row>' + ('<c t="inlineStr"><is><t>' + 'x' * 20000 + '</t></is></c>') * 1000 + '</row>')"},
+        {"rows out of order", R"('<row r="3"/><row r="2"/>')"},
+        {"cells out of order", R"('<row><c r="C1"><v>1</v></c><c r="B1"><v>1</v></c></row>')"},
+        {"cut short", R"('<row><c><v>1</v></c>')"},
+        {"end tag not matching", R"('<row><c><v>1</c></v></row>')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = Path("limits.xlsx");
+        RunPython(kHandPackage, {file, QString::fromUtf8(c.body), kMainNamespace});
+        CSpreadSheet sheet(file, "Data", true);
+        EXPECT_EQ(sheet.GetOpenStatus(), CSpreadSheet::OpenStatus::Unreadable);
+        EXPECT_EQ(sheet.GetTotalRows(), 0);
+        EXPECT_FALSE(sheet.GetOpenMessage(1).isEmpty());
+    }
+}
+
+TEST_F(SpreadSheetTest, MemoryFollowsTheCellsNotTheirColumns)
+{
+    // One cell in the last column of each row: 3,000 rows that, joined
+    // column by column, would take 49 MB.
+    const QString file = Path("wide.xlsx");
+    RunPython(kHandPackage,
+              {file,
+               R"(''.join('<row r="%d"><c r="XFD%d" t="inlineStr"><is><t>v%d</t></is></c></row>' % (i, i, i) for i in range(1, 3001)))",
+               kMainNamespace});
+    const std::size_t before = HeapInUse();
+    CSpreadSheet sheet(file, "Data", true);
+    ASSERT_TRUE(sheet.IsOpen()) << sheet.GetOpenMessage(1).toStdString();
+    EXPECT_LT(HeapInUse() - std::min(before, HeapInUse()), 4u << 20);
+    EXPECT_EQ(sheet.GetTotalRows(), 3000);
+    QStringList cells;
+    ASSERT_TRUE(sheet.ReadRow(cells, 3000));
+    ASSERT_EQ(cells.size(), 16384);
+    EXPECT_EQ(cells.back(), "v3000");
+    EXPECT_TRUE(cells.front().isEmpty());
+}
+
+TEST_F(SpreadSheetTest, SheetPartIsWhatLibxlsxwriterWrites)
+{
+    // Cells that need escaping, white space kept, characters of every width,
+    // control characters, empty cells and rows, and columns past Z.
+    QStringList header;
+    for (int c = 0; c < 28; ++c)
+        header.append(QStringLiteral("h%1").arg(c));
+    const std::vector<QStringList> rows{
+        header,
+        {" lead", "trail ", "\ttab", "line\nbreak", "a&b<c>d\"e'f", "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80"},
+        {QStringLiteral("\x01\x1f"), "x\x7f", "cr\r", "_x", "a_b", " ", "\n"},
+        {"", "", ""},
+        {"", "only the middle"},
+        {QString(32767, QLatin1Char('x')), "last", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+         "", "", "", "", "", "", "", "", "AB"},
+    };
+    const QString ours = Path("ours.xlsx");
+    const QString theirs = Path("theirs.xlsx");
+    {
+        CSpreadSheet sheet(ours, "T", false);
+        sheet.BeginTransaction();
+        ASSERT_TRUE(sheet.AddHeaders(rows.front()));
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            ASSERT_TRUE(sheet.AddRow(rows[r]));
+        ASSERT_TRUE(sheet.AddRow({"after a gap"}, 9)); // rows 7 and 8 are filled with spaces
+        ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError().toStdString();
+    }
+    {
+        XlsxBookWriter book(theirs);
+        ASSERT_TRUE(book.AddSheet("T"));
+        auto write = [&book](std::uint32_t r, const QStringList& cells) {
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                ASSERT_TRUE(book.WriteTextCell(r, static_cast<std::uint32_t>(c), cells[c].toStdString()));
+        };
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            write(static_cast<std::uint32_t>(r), rows[r]);
+        for (std::uint32_t r = 6; r < 8; ++r)
+            write(r, QStringList(28, " "));
+        write(8, {"after a gap"});
+        ASSERT_TRUE(book.Close()) << book.ErrorText().toStdString();
+    }
+    const QJsonObject a = PackageEntries(ours);
+    const QJsonObject b = PackageEntries(theirs);
+    EXPECT_EQ(a.keys(), b.keys());
+    for (const QString& part : b.keys())
+        EXPECT_EQ(a[part].toString().toStdString(), b[part].toString().toStdString()) << part.toStdString();
+
+    // Read back, every cell is as written, including what libxlsxwriter
+    // would have turned into something else (_xHHHH_ look-alikes, NUL).
+    {
+        CSpreadSheet sheet(ours, "T", false);
+        sheet.BeginTransaction();
+        ASSERT_TRUE(sheet.AddRow({"_x0041_", QString(QChar(0)) + "nul", "_X0041_x"}));
+        ASSERT_TRUE(sheet.Commit());
+    }
+    CSpreadSheet back(ours, "T", false);
+    std::vector<QStringList> expected;
+    for (const QStringList& row : rows) {
+        QStringList padded = row;
+        while (padded.size() < 28)
+            padded.append(QString());
+        expected.push_back(padded);
+    }
+    expected.push_back(QStringList(28, " "));
+    expected.push_back(QStringList(28, " "));
+    QStringList gap(28);
+    gap[0] = "after a gap";
+    expected.push_back(gap);
+    QStringList tricky(28);
+    tricky[0] = "_x0041_";
+    tricky[1] = QString(QChar(0)) + "nul";
+    tricky[2] = "_X0041_x";
+    expected.push_back(tricky);
+    EXPECT_EQ(ReadAllRows(back), expected);
+}
+
+TEST_F(SpreadSheetTest, RowsReadCanBeReplacedInsertedAndAppended)
+{
+    const QString file = Path("edit.xlsx");
+    {
+        CSpreadSheet sheet(file, "S", false);
+        sheet.BeginTransaction();
+        ASSERT_TRUE(sheet.AddHeaders({"a", "b"}));
+        for (int i = 2; i <= 5; ++i)
+            ASSERT_TRUE(sheet.AddRow({QString::number(i), QStringLiteral("r%1").arg(i)}));
+        ASSERT_TRUE(sheet.Commit());
+    }
+    CSpreadSheet sheet(file, "S", false);
+    ASSERT_EQ(sheet.GetTotalRows(), 5);
+    sheet.BeginTransaction();
+    ASSERT_TRUE(sheet.AddRow({"x", "replaced"}, 3, true));
+    ASSERT_TRUE(sheet.AddRow({"6", "appended"}));
+    auto byNumber = [&sheet] {
+        std::vector<QStringList> rows;
+        for (long i = 1; i <= sheet.GetTotalRows(); ++i) {
+            QStringList cells;
+            EXPECT_TRUE(sheet.ReadRow(cells, i)) << i;
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    std::vector<QStringList> expected{{"a", "b"}, {"2", "r2"}, {"x", "replaced"}, {"4", "r4"}, {"5", "r5"}, {"6", "appended"}};
+    EXPECT_EQ(byNumber(), expected);
+    // An insertion moves every row into memory; reading and editing go on as before.
+    ASSERT_TRUE(sheet.AddRow({"i", "inserted"}, 2));
+    ASSERT_TRUE(sheet.AddRow({"y", "replaced again"}, 4, true));
+    expected.insert(expected.begin() + 1, {"i", "inserted"});
+    expected[3] = {"y", "replaced again"};
+    EXPECT_EQ(byNumber(), expected);
+    ASSERT_TRUE(sheet.Commit());
+
+    CSpreadSheet back(file, "S", false);
+    EXPECT_EQ(ReadAllRows(back), expected);
 }
 
 } // namespace
