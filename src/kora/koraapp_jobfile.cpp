@@ -3,8 +3,7 @@
 #include "store/jobfile.h"
 #include "kora/koraapp.h"
 #include "store/probemodeblock.h"
-
-#include <QFileInfo>
+#include "store/storefiles.h"
 
 namespace {
 
@@ -28,19 +27,16 @@ std::optional<std::vector<std::uint8_t>> ReadJobSection(CKoraApp& app, qint64 of
     return f.ReadUpTo(offset, n);
 }
 
-// One write of the whole section into the existing file.
+// One write of the whole section into the existing file; a failed write leaves the file as it was.
 bool WriteJobSection(CKoraApp& app, qint64 offset, const std::vector<std::uint8_t>& bytes,
                      const BilingualText& notFound, const BilingualText& failed)
 {
-    if (!QFileInfo(app.m_strDataFilePath).isFile()) {
-        app.ShowMessage(notFound, MessageKind::Error);
-        return false;
-    }
-    if (!WriteSection(app.m_strDataFilePath, offset, bytes)) {
-        app.ShowMessage(failed, MessageKind::Error);
-        return false;
-    }
-    return true;
+    const StoreStatus status = StoreFiles::WriteSection(app.m_strDataFilePath, offset, bytes,
+                                                        StoreStatus::Fail(notFound.zh, notFound.en),
+                                                        StoreStatus::Fail(failed.zh, failed.en));
+    if (!status)
+        app.ShowMessage(status.message, MessageKind::Error);
+    return status.ok;
 }
 
 bool Accepted(CKoraApp& app, const SectionLoad& load)
