@@ -159,63 +159,54 @@ TEST(DepthMatching, FindDepthAtTime)
 
 TEST(DepthMatching, FindNearestDepthAtTime)
 {
-    const KoraDateTime now = Second(1000);
-    {
-        SCOPED_TRACE("empty list while drilling adds a record at the hole depth, lag in the past");
+    const KoraDateTime now = Second(1000); // 14:16:40
+    const struct {
+        const char* name;
         std::vector<DepthData> records;
+        double lag;
+        int drillState;
+        float holeDepth;
+        float depth; // before and after
+        int state;
+        int index;
+        float depthAfter;
+        int stateAfter;
+        int indexAfter;
+        std::size_t recordsAfter;
+        const char* timeAfter; // empty: unchanged
+    } cases[] = {
+        {"empty list while drilling adds a record at the hole depth, lag in the past", {}, 25.0, 2, 1502.75f,
+         0.0f, 0, 0, 1502.75f, 1, 1, 1, "14:16:15"},
+        {"nearest over the whole list, index ignored",
+         {Depth(Second(10), 5.0f, 0, 1), Depth(Second(5000), 6.0f, 0, 2)}, 0.0, 3, 0.0f, 0.0f, 0, 1, 5.0f, 1, 0, 2,
+         "14:16:40"},
+        {"no match in a list while drilling: depth 0, time unchanged", {Depth(Second(-20000), 5.0f, 0, 1)}, 5.0, 2,
+         100.0f, 9.0f, 0, 7, 0.0f, 2, 7, 1, ""},
+        {"empty list while not drilling keeps the caller's depth", {}, 5.0, 3, 100.0f, 9.0f, 0, 7, 9.0f, 2, 0, 0,
+         "14:16:35"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DepthData> records = c.records;
         KoraDateTime t = now;
-        float depth = 0.0f;
-        int state = 0;
-        int index = 0;
-        DepthRecords::FindNearestDepthAtTime(records, t, 25.0, depth, state, index, 2, 1502.75f, now);
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].Time.Format("%H:%M:%S"), QStringLiteral("14:16:15"));
-        EXPECT_EQ(records[0].Depth, 1502.75f);
-        EXPECT_EQ(records[0].State, 1);
-        EXPECT_EQ(depth, 1502.75f);
-        EXPECT_EQ(state, 1);
-        EXPECT_EQ(index, 1);
-        EXPECT_EQ(t.Format("%H:%M:%S"), QStringLiteral("14:16:15"));
-    }
-    {
-        SCOPED_TRACE("nearest over the whole list, index ignored");
-        std::vector<DepthData> records{Depth(Second(10), 5.0f, 0, 1), Depth(Second(5000), 6.0f, 0, 2)};
-        KoraDateTime t = now;
-        float depth = 0.0f;
-        int state = 0;
-        int index = 1;
-        DepthRecords::FindNearestDepthAtTime(records, t, 0.0, depth, state, index, 3, 0.0f, now);
-        EXPECT_EQ(depth, 5.0f);
-        EXPECT_EQ(state, 1);
-        EXPECT_EQ(index, 0);
-        EXPECT_EQ(records.size(), 2u);
-    }
-    {
-        SCOPED_TRACE("no match in a list while drilling: depth 0, time unchanged");
-        std::vector<DepthData> records{Depth(Second(-20000), 5.0f, 0, 1)};
-        KoraDateTime t = now;
-        float depth = 9.0f;
-        int state = 0;
-        int index = 7;
-        DepthRecords::FindNearestDepthAtTime(records, t, 5.0, depth, state, index, 2, 100.0f, now);
-        EXPECT_EQ(depth, 0.0f);
-        EXPECT_EQ(state, 2);
-        EXPECT_EQ(index, 7);
-        EXPECT_EQ(t, now);
-    }
-    {
-        SCOPED_TRACE("empty list while not drilling keeps the caller's depth");
-        std::vector<DepthData> records;
-        KoraDateTime t = now;
-        float depth = 9.0f;
-        int state = 0;
-        int index = 7;
-        DepthRecords::FindNearestDepthAtTime(records, t, 5.0, depth, state, index, 3, 100.0f, now);
-        EXPECT_EQ(depth, 9.0f);
-        EXPECT_EQ(state, 2);
-        EXPECT_EQ(index, 0);
-        EXPECT_TRUE(records.empty());
-        EXPECT_EQ(t.Format("%H:%M:%S"), QStringLiteral("14:16:35"));
+        float depth = c.depth;
+        int state = c.state;
+        int index = c.index;
+        DepthRecords::FindNearestDepthAtTime(records, t, c.lag, depth, state, index, c.drillState, c.holeDepth, now);
+        EXPECT_EQ(depth, c.depthAfter);
+        EXPECT_EQ(state, c.stateAfter);
+        EXPECT_EQ(index, c.indexAfter);
+        ASSERT_EQ(records.size(), c.recordsAfter);
+        if (*c.timeAfter == '\0')
+            EXPECT_EQ(t, now);
+        else
+            EXPECT_EQ(t.Format("%H:%M:%S"), QString::fromLatin1(c.timeAfter));
+        if (records.size() > c.records.size()) {
+            // The record added: at the hole depth, drilling, now - lag.
+            EXPECT_EQ(records.back().Time.Format("%H:%M:%S"), QString::fromLatin1(c.timeAfter));
+            EXPECT_EQ(records.back().Depth, c.holeDepth);
+            EXPECT_EQ(records.back().State, 1);
+        }
     }
 }
 

@@ -202,3 +202,16 @@ TEST(ProbeModeBlock, RejectsCorruptBlocks)
         EXPECT_EQ(b.Encode(), before.Encode()) << c.what;
     }
 }
+
+TEST(JobFileSections, AValueCutShortEndsTheSection)
+{
+    // 36 bytes: four doubles whole, the declination cut in half. The switches after it
+    // must keep their values rather than take the declination's bytes.
+    SystemSettings s{1, 2, 3, 4, 5, 1, 0};
+    const auto bytes = EncodeSystemSettings({9, 9, 9, 9, 9, 0, 1});
+    ASSERT_TRUE(DecodeSystemSettings(std::span(bytes).first(36), s).Ok);
+    EXPECT_EQ(s.ToolOffset, 9.0);
+    EXPECT_EQ(s.Declination, 5.0);
+    EXPECT_EQ(s.CompensateToolface, 1);
+    EXPECT_EQ(s.CompensateAzimuth, 0);
+}
