@@ -45,6 +45,12 @@ RecordRead ReadHookLoad(ByteReader& r, HookLoadBiaoDing& calib)
     return RecordRead::Whole;
 }
 
+// A section whose numbers are not all finite is refused like one out of range.
+template <class L> StoreStatus FiniteOrRefused(qint64 section, const typename L::Record& calib)
+{
+    const SectionLoad s = RejectNonFinite(section, FirstNonFinite<L>(calib));
+    return s.Ok ? StoreStatus::Ok() : StoreStatus::Fail(s.Message.zh, s.Message.en);
+}
 } // namespace
 
 std::vector<std::uint8_t> CalibrationRecords::Encode(const HookLoadBiaoDing& calib)
@@ -82,8 +88,10 @@ StoreStatus CalibrationRecords::DecodeHookLoadSection(std::span<const std::uint8
     case RecordRead::End: return StoreStatus::Silent();
     case RecordRead::Broken: return kSectionCountError;
     }
-    calib = std::move(c);
-    return StoreStatus::Ok();
+    const StoreStatus finite = FiniteOrRefused<HookLoadBiaoDingLayout>(kHookLoadSection, c);
+    if (finite)
+        calib = std::move(c);
+    return finite;
 }
 
 StoreStatus CalibrationRecords::SaveWinchSection(const QString& jobFile, const JCCSBDF& calib)
@@ -103,8 +111,10 @@ StoreStatus CalibrationRecords::DecodeWinchSection(std::span<const std::uint8_t>
     JCCSBDF c;
     if (!DecodeFields<JCCSBDFLayout>(r, c).Complete())
         return StoreStatus::Silent();
-    calib = std::move(c);
-    return StoreStatus::Ok();
+    const StoreStatus finite = FiniteOrRefused<JCCSBDFLayout>(kWinchSection, c);
+    if (finite)
+        calib = std::move(c);
+    return finite;
 }
 
 StoreStatus CalibrationRecords::CreateHookLoadList(const QString& path, const HookLoadBiaoDing& calib)

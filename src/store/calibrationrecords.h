@@ -105,8 +105,8 @@ public:
     static std::vector<std::uint8_t> Encode(const HookLoadBiaoDing& calib);
     static std::vector<std::uint8_t> Encode(const JCCSBDF& calib);
 
-    // Job file sections. The loaders change `calib` only when the whole record was read;
-    // a section beyond the end of the file fails silently.
+    // Job file sections. The loaders change `calib` only when the whole record was read and
+    // every number in it is finite; a section beyond the end of the file fails silently.
     static StoreStatus SaveHookLoadSection(const QString& jobFile, const HookLoadBiaoDing& calib);
     static StoreStatus LoadHookLoadSection(const QString& jobFile, HookLoadBiaoDing& calib);
     static StoreStatus SaveWinchSection(const QString& jobFile, const JCCSBDF& calib);

@@ -1,7 +1,8 @@
 #pragma once
 // Field layouts of the binary records. A layout lists a record's fields once, in
-// disk order, in its Visit function; the encoder and the decoder both walk that
-// one list, so a field cannot be added to one direction only.
+// disk order, in its Visit function; the encoder, the decoder, the finite-value
+// check and the tool's printer all walk that one list, so a field cannot be
+// added to one direction only.
 //
 // A layout is a struct with
 //   using Record = ...;
@@ -18,9 +19,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 // A field's name in its layout; index >= 0 names an element of an array.
@@ -139,6 +142,36 @@ private:
     bool m_broken = false;
 };
 
+// Finds the first float or double that is NaN or infinite.
+class NonFiniteFinder : public NamedFieldVisitor {
+public:
+    template <class T> void operator()(const FieldName& f, const T& v)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            Note(f, std::isfinite(v));
+        else if constexpr (std::is_same_v<T, KoraDateTime>)
+            Note(f, std::isfinite(v.m_dt));
+    }
+    void Text(const FieldName&, const QString&, std::size_t) {}
+    void Pad(std::size_t) {}
+    template <class Body> void Group(const FieldName& f, Body&& body) { Enter(f, body); }
+    template <class E, class Body>
+    void List(const FieldName& f, const std::vector<E>& items, std::size_t, std::size_t, Body&& body)
+    {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            Enter(FieldName(f.name, static_cast<int>(i)), [&] { body(items[i]); });
+    }
+    const std::optional<QString>& Found() const { return m_found; }
+
+private:
+    void Note(const FieldName& f, bool finite)
+    {
+        if (!finite && !m_found)
+            m_found = NameOf(f);
+    }
+    std::optional<QString> m_found;
+};
+
 template <class L> std::vector<std::uint8_t> EncodeFields(const typename L::Record& record)
 {
     ByteWriter w(L::kSize);
@@ -153,4 +186,12 @@ template <class L> FieldReader DecodeFields(ByteReader& r, typename L::Record& r
     FieldReader f(r);
     L::Visit(f, record);
     return f;
+}
+
+// The name of the first float or double of the record that is not finite.
+template <class L> std::optional<QString> FirstNonFinite(const typename L::Record& record)
+{
+    NonFiniteFinder f;
+    L::Visit(f, record);
+    return f.Found();
 }

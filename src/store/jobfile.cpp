@@ -1,5 +1,6 @@
 #include "store/jobfile.h"
 
+#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 
 #include <algorithm>
@@ -28,6 +29,17 @@ SectionLoad RejectedSection(qint64 offset, const QString& whatCn, const QString&
             {QStringLiteral("数据文件%1段的%2超出范围，保留当前设置！").arg(section, whatCn),
              QStringLiteral("The %1 of data file section %2 is out of range; the current settings are kept!")
                  .arg(whatEn, section)}};
+}
+
+SectionLoad RejectNonFinite(qint64 offset, const std::optional<QString>& field)
+{
+    if (!field)
+        return {};
+    const QString section = SectionName(offset);
+    return {false,
+            {QStringLiteral("数据文件%1段的%2不是有效数值，保留当前设置！").arg(section, *field),
+             QStringLiteral("The %1 of data file section %2 is not a finite number; the current settings are kept!")
+                 .arg(*field, section)}};
 }
 
 SectionLoad SystemSettingsLayout::Check(const Record& s, std::span<const std::uint8_t>)
@@ -91,6 +103,54 @@ SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, Compens
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c)
 {
     return DecodeSection<GammaFitCoefficientsLayout>(bytes, c);
+}
+
+std::optional<BilingualText> JobFileShapeProblem(const QString& path)
+{
+    using namespace JobFileLayout;
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return BilingualText{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+    const qint64 size = f.Size();
+    auto countAt = [&f](qint64 offset) {
+        const auto b = f.ReadAt(offset, 4);
+        return b ? ByteReader(*b).i32() : 0;
+    };
+    // A count out of range is the section loader's to refuse; here it only bounds the section.
+    const auto points = static_cast<std::size_t>(
+        std::clamp<qint64>(countAt(kHookLoadOffset + kHookLoadHeaderSize - 4), 0, kHookLoadMaxPoints));
+    const struct {
+        qint64 offset;
+        std::size_t size;
+    } sections[] = {
+        {kProbeModeOffset, kProbeModeSize},
+        {kSystemSettingsOffset, kSystemSettingsSize},
+        {kPressureOffset, kPressureSize},
+        {kGammaParamsOffset, kGammaParamsSize},
+        {kDepthInitOffset, kDepthInitSize},
+        {kHookLoadOffset, kHookLoadHeaderSize + kHookLoadPointSize * points},
+        {kWinchOffset, kWinchSize},
+        {kCompensationOffset, kCompensationSize},
+        {kGammaFitOffset, kGammaFitSize},
+        {kHistoryOffset, 4},
+    };
+    for (const auto& s : sections)
+        if (size > s.offset && size < s.offset + static_cast<qint64>(s.size))
+            return BilingualText{
+                QStringLiteral("文件在数据段%1中间结束（%2字节），不是数据文件！").arg(SectionName(s.offset)).arg(size),
+                QStringLiteral("The file ends inside section %1 (%2 bytes): it is not a job data file!")
+                    .arg(SectionName(s.offset))
+                    .arg(size)};
+    if (size > kHistoryOffset) {
+        const qint64 n = countAt(kHistoryOffset);
+        if (n < 0 || kHistoryOffset + 4 + kHistoryRecordSize * n > size)
+            return BilingualText{
+                QStringLiteral("历史记录数%1超出文件长度（%2字节），不是数据文件！").arg(n).arg(size),
+                QStringLiteral("The history record count %1 does not fit the file (%2 bytes): it is not a job data file!")
+                    .arg(n)
+                    .arg(size)};
+    }
+    return std::nullopt;
 }
 
 std::int32_t LeadingInt(const QString& text)

@@ -2,8 +2,8 @@
 // The job data file: fixed sections at fixed offsets, no header. Each section's
 // fields are listed once in its layout (store/fieldlayout.h); encoders give a
 // section's exact bytes; decoders read whatever part of a section the file
-// holds (a field the file does not reach keeps its value), check counts and
-// modes, and change nothing when the section is out of range.
+// holds (a field the file does not reach keeps its value), check counts, modes
+// and finite values, and change nothing when the section is out of range.
 #include "base/bilingualtext.h"
 #include "base/records.h"
 #include "store/fieldlayout.h"
@@ -207,6 +207,8 @@ struct GammaFitCoefficientsLayout {
 // The section's text in messages: "0x1C00".
 QString SectionName(qint64 offset);
 SectionLoad RejectedSection(qint64 offset, const QString& whatCn, const QString& whatEn);
+// Rejects a record that holds a float or double that is NaN or infinite.
+SectionLoad RejectNonFinite(qint64 offset, const std::optional<QString>& field);
 
 template <class L> std::vector<std::uint8_t> EncodeSection(const typename L::Record& record)
 {
@@ -215,8 +217,8 @@ template <class L> std::vector<std::uint8_t> EncodeSection(const typename L::Rec
 
 // `bytes` is what the file holds from the section's offset on (possibly fewer
 // bytes than the section, possibly none). A field the bytes do not hold whole
-// keeps its value; a record with a value out of range is rejected and
-// `record` is unchanged.
+// keeps its value; a record with a value out of range or not finite is
+// rejected and `record` is unchanged.
 template <class L> SectionLoad DecodeSection(std::span<const std::uint8_t> bytes, typename L::Record& record)
 {
     bytes = bytes.first(std::min(bytes.size(), L::kSize));
@@ -225,6 +227,8 @@ template <class L> SectionLoad DecodeSection(std::span<const std::uint8_t> bytes
         r = L::Start(record, bytes);
     ByteReader reader(bytes);
     DecodeFields<L>(reader, r);
+    if (SectionLoad s = RejectNonFinite(L::kOffset, FirstNonFinite<L>(r)); !s.Ok)
+        return s;
     if constexpr (requires { L::Check(r, bytes); })
         if (SectionLoad s = L::Check(r, bytes); !s.Ok)
             return s;
@@ -247,6 +251,11 @@ SectionLoad DecodeGammaParams(std::span<const std::uint8_t> bytes, GammaParams& 
 SectionLoad DecodeDepthInitParams(std::span<const std::uint8_t> bytes, DepthInitParams& d);
 SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, CompensationDepth& c);
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c);
+
+// Why a file cannot be a job data file: it ends inside one of its sections, or
+// its history count does not fit the bytes after it (or it cannot be opened).
+// nullopt for the shape of a job file; an empty file is a new job file.
+std::optional<BilingualText> JobFileShapeProblem(const QString& path);
 
 // A text's leading integer, as the gamma probe number is kept in the file and
 // "LastLang" is read: leading blanks and a sign, then digits up to the first

@@ -50,6 +50,12 @@ ProbeModeBlock::Decoded ProbeModeBlock::Decode(std::span<const std::uint8_t> byt
         for (const auto& e : table.Entries)
             if (!InRange(e.Code, 0, kParamCodeMax))
                 return Rejected(QStringLiteral("参数代码"), QStringLiteral("a parameter code"));
+    if (const auto field = FirstNonFinite<ProbeModeBlockLayout>(b))
+        return {Status::Rejected,
+                {QStringLiteral("数据文件的探管模式段%1不是有效数值，保留当前设置！").arg(*field),
+                 QStringLiteral("In the probe mode section of the data file %1 is not a finite number; the "
+                                "current settings are kept!")
+                     .arg(*field)}};
     const DecodeSettings& s = b.Settings;
     if (!InRange(s.ConfigSet, 0, 1) || !InRange(s.ProbeMode, 0, 1) || !InRange(s.PulseWidth, 0, kPulseWidths - 1)
         || !InRange(s.SequenceA, 0, kSequenceTypes - 1) || !InRange(s.SequenceB, 0, kSequenceTypes - 1)

@@ -90,7 +90,7 @@ struct ProbeModeBlock {
     enum class Status {
         Loaded,   // settings and all three tables were read
         NotHeld,  // a table's count is 0: the file does not hold the set-up
-        Rejected, // a count, code or mode out of range
+        Rejected, // a count, code or mode out of range, or a float not finite
     };
     struct Decoded {
         Status status = Status::NotHeld;

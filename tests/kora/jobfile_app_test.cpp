@@ -281,3 +281,27 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
         EXPECT_TRUE(after == before) << "first changed byte: " << FirstDifference(after, before);
     }
 }
+
+TEST_F(JobFileApp, ToolRefusesFilesThatAreNotJobFiles)
+{
+    QByteArray history(0xC800 + 4, '\0');
+    history.replace(0xC800, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"six bytes of garbage", QByteArray("\x13\x37\xFE\x00\x41\x42", 6), "ends inside section 0x0000"},
+        {"a history count beyond the file", history, "history record count 2147483647"},
+        {"every section refused", Pattern(3000), "every section was refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
+        const auto tool = testsupport::runTool({QStringLiteral("job"), m_path});
+        EXPECT_EQ(tool.exitCode, 1);
+        EXPECT_TRUE(tool.out.isEmpty()) << tool.out.toStdString();
+        EXPECT_TRUE(tool.err.contains(c.why)) << tool.err.toStdString();
+        EXPECT_EQ(FileBytes(), c.bytes);
+    }
+}

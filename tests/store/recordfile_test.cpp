@@ -6,6 +6,7 @@
 #include "store/depthrecords.h"
 #include "store/probemodeblock.h"
 #include "store/siderecords.h"
+#include "store/wavefile.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ TEST(FieldLayouts, FieldsFillTheDeclaredSize)
         {"ZJTableCell", Sizes<ZJTableCellLayout>()},
         {"CalcVeticalDepth", Sizes<CalcVeticalDepthLayout>()},
         {"GammaDecodeData scratch", Sizes<GammaTempLayout>()},
+        {"WaveScale", Sizes<WaveScaleLayout>()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.sizes.first, c.sizes.second) << c.layout;
