@@ -1,6 +1,7 @@
 // The record-list readers of com_dat over arbitrary bytes: no read outside the
 // input, no allocation from a count, only whole records taken, and what was
-// taken re-encodes to no more bytes than were read.
+// taken re-encodes to exactly the bytes read, the rest being the bytes the
+// reader says it ignored.
 #include "store/calibrationrecords.h"
 #include "store/decodelog.h"
 #include "store/depthrecords.h"
@@ -23,36 +24,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
 
     std::vector<HookLoadBiaoDing> hooks;
-    CalibrationRecords::ParseHookLoadList(bytes, hooks);
+    const RecordParse hookParse = CalibrationRecords::ParseHookLoadList(bytes, hooks);
     std::size_t used = 0;
     for (const auto& h : hooks)
         used += CalibrationRecords::Encode(h).size();
-    Check(used <= size);
+    Check(used + hookParse.ignoredBytes <= size);
+    Check(!hookParse.status || used + hookParse.ignoredBytes == size);
 
     std::vector<JCCSBDF> winches;
-    CalibrationRecords::ParseWinchList(bytes, winches);
+    const std::size_t winchRest = CalibrationRecords::ParseWinchList(bytes, winches);
     Check(winches.size() == size / CalibrationRecords::kWinchRecordSize);
+    Check(winchRest == size % CalibrationRecords::kWinchRecordSize);
 
     std::vector<ZJTableCell> rows;
     float bha = 0.0f;
     float tolerance = 0.0f;
-    SideRecords::ParseDrillToolTable(bytes, rows, bha, tolerance);
-    Check(rows.empty() || SideRecords::EncodeDrillToolTable(rows, bha, tolerance).size() <= size);
+    const std::size_t rowRest = SideRecords::ParseDrillToolTable(bytes, rows, bha, tolerance);
+    Check(rowRest <= size);
+    Check(rows.empty() || SideRecords::EncodeDrillToolTable(rows, bha, tolerance).size() + rowRest == size);
 
     DepthSnapshot snapshot;
-    SideRecords::ParseDepthSnapshot(bytes, snapshot);
-    Check(snapshot.Records.empty() || SideRecords::EncodeDepthSnapshot(snapshot).size() <= size);
+    const std::size_t snapshotRest = SideRecords::ParseDepthSnapshot(bytes, snapshot);
+    Check(snapshotRest <= size);
+    Check(snapshot.Records.empty() || SideRecords::EncodeDepthSnapshot(snapshot).size() + snapshotRest == size);
 
     std::vector<CalcVeticalDepth> stations;
-    SideRecords::ParseSurveyStations(bytes, stations);
+    Check(SideRecords::ParseSurveyStations(bytes, stations) == size % SideRecords::kStationSize);
     Check(stations.size() == size / SideRecords::kStationSize);
 
     std::vector<DecodeRecord> decoded;
-    DecodeLog::Parse(bytes, decoded);
+    Check(DecodeLog::Parse(bytes, decoded) == size % DecodeLog::kRecordSize);
     Check(decoded.size() == size / DecodeLog::kRecordSize);
 
     std::vector<DepthData> depths;
-    DepthRecords::Parse(bytes, depths);
+    Check(DepthRecords::Parse(bytes, depths) == size % DepthRecords::kRecordSize);
     Check(depths.size() == size / DepthRecords::kRecordSize);
     return 0;
 }

@@ -338,12 +338,9 @@ public:
     // Side files: drill-string table, depth snapshot, survey stations, gamma scratch files.
     bool SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance);
     bool LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance);
-    bool SaveDepthTempData(float refHookLoad, float hookLoad, float blockHeight, float kellyIn, float jointLength,
-                           float bitDepth, float holeDepth, double travel, float jointValue2, float holeDepthMark,
-                           std::vector<DepthData> records);
-    bool LoadDepthTempData(float* refHookLoad, float* hookLoad, float* blockHeight, float* kellyIn,
-                           float* jointLength, float* bitDepth, float* holeDepth, double* travel,
-                           float* jointValue2, float* holeDepthMark, std::vector<DepthData>* records);
+    bool SaveDepthTempData(const DepthSnapshot& snapshot);
+    // Each leading value the file holds replaces its place in `snapshot`; the records are replaced.
+    bool LoadDepthTempData(DepthSnapshot* snapshot);
     bool CreateVerticalDepthFile();
     bool AppendSurveyStation(); // m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth
     bool LoadSurveyStations();  // appends to m_vecVerticalDepthStations

@@ -1,10 +1,10 @@
 // CKoraApp's job data file accessors, telemetry defaults and parameter names.
 #include "base/defaulttables.h"
-#include "store/jobfile.h"
+#include "kora/jobfilemembers.h"
 #include "kora/koraapp.h"
+#include "store/jobfile.h"
 #include "store/probemodeblock.h"
-
-#include <QFileInfo>
+#include "store/storefiles.h"
 
 namespace {
 
@@ -28,19 +28,16 @@ std::optional<std::vector<std::uint8_t>> ReadJobSection(CKoraApp& app, qint64 of
     return f.ReadUpTo(offset, n);
 }
 
-// One write of the whole section into the existing file.
+// One write of the whole section into the existing file; a failed write leaves the file as it was.
 bool WriteJobSection(CKoraApp& app, qint64 offset, const std::vector<std::uint8_t>& bytes,
                      const BilingualText& notFound, const BilingualText& failed)
 {
-    if (!QFileInfo(app.m_strDataFilePath).isFile()) {
-        app.ShowMessage(notFound, MessageKind::Error);
-        return false;
-    }
-    if (!WriteSection(app.m_strDataFilePath, offset, bytes)) {
-        app.ShowMessage(failed, MessageKind::Error);
-        return false;
-    }
-    return true;
+    const StoreStatus status = StoreFiles::WriteSection(app.m_strDataFilePath, offset, bytes,
+                                                        StoreStatus::Fail(notFound.zh, notFound.en),
+                                                        StoreStatus::Fail(failed.zh, failed.en));
+    if (!status)
+        app.ShowMessage(status.message, MessageKind::Error);
+    return status.ok;
 }
 
 bool Accepted(CKoraApp& app, const SectionLoad& load)
@@ -50,7 +47,23 @@ bool Accepted(CKoraApp& app, const SectionLoad& load)
     return load.Ok;
 }
 
-GammaParams GammaOf(const CKoraApp& a)
+// The section of layout L into `record`; false (shown) when the file is missing or the section refused.
+template <class L> bool LoadSection(CKoraApp& app, typename L::Record& record, const BilingualText& notFound)
+{
+    const auto bytes = ReadJobSection(app, L::kOffset, L::kSize, &notFound);
+    return bytes && Accepted(app, DecodeSection<L>(*bytes, record));
+}
+
+template <class L>
+bool SaveSection(CKoraApp& app, const typename L::Record& record, const BilingualText& notFound,
+                 const BilingualText& failed)
+{
+    return WriteJobSection(app, L::kOffset, EncodeSection<L>(record), notFound, failed);
+}
+
+} // namespace
+
+GammaParams GammaParamsOf(const CKoraApp& a)
 {
     return {a.m_fGammaCalibration, a.m_fGammaScaleDiv, a.m_fGammaScaleMul,
             LeadingInt(a.m_strGammaProbeNumber),
@@ -58,14 +71,12 @@ GammaParams GammaOf(const CKoraApp& a)
             a.m_nGammaDelayMinutes};
 }
 
-DepthInitParams DepthInitOf(const CKoraApp& a)
+DepthInitParams DepthInitParamsOf(const CKoraApp& a)
 {
     return {a.m_fDepthSaveInterval, a.m_nDepthInitSpare, a.m_fInitHookLoadA,  a.m_fInitHookLoadB,
             a.m_fKellyLength,       a.m_fHookLoadPerMeter, a.m_fDepthInitSpareA, a.m_fDepthInitSpareB,
             a.m_fWobThreshold,      a.m_fSlipsThreshold,  a.m_nWinchCalibMethod};
 }
-
-} // namespace
 
 bool CKoraApp::LoadDecodeSettings(DecodeSettings* settings, std::array<SequenceTable, 3>* tables)
 {
@@ -96,21 +107,18 @@ bool CKoraApp::SaveDecodeSettings()
 
 bool CKoraApp::LoadSystemSettings()
 {
-    const auto bytes = ReadJobSection(*this, kSystemSettingsOffset, kSystemSettingsSize, &kNotFound);
-    return bytes && Accepted(*this, DecodeSystemSettings(*bytes, m_systemSettings));
+    return LoadSection<SystemSettingsLayout>(*this, m_systemSettings, kNotFound);
 }
 
 bool CKoraApp::SaveSystemSettings()
 {
-    return WriteJobSection(*this, kSystemSettingsOffset, EncodeSystemSettings(m_systemSettings), kNotFound,
-                           kSaveFailed);
+    return SaveSection<SystemSettingsLayout>(*this, m_systemSettings, kNotFound, kSaveFailed);
 }
 
 bool CKoraApp::LoadPressureParams()
 {
-    const auto bytes = ReadJobSection(*this, kPressureOffset, kPressureSize, &kNotFound);
     PressureParams p = GetPressureParams();
-    if (!bytes || !Accepted(*this, DecodePressureParams(*bytes, p)))
+    if (!LoadSection<PressureParamsLayout>(*this, p, kNotFound))
         return false;
     SetPressureParams(p);
     return true;
@@ -133,14 +141,13 @@ void CKoraApp::SetPressureParams(const PressureParams& p)
 
 bool CKoraApp::SavePressureParams()
 {
-    return WriteJobSection(*this, kPressureOffset, EncodePressureParams(GetPressureParams()), kNotFound, kSaveFailed);
+    return SaveSection<PressureParamsLayout>(*this, GetPressureParams(), kNotFound, kSaveFailed);
 }
 
 bool CKoraApp::LoadGammaParams()
 {
-    const auto bytes = ReadJobSection(*this, kGammaParamsOffset, kGammaParamsSize, &kNotFound);
-    GammaParams g = GammaOf(*this);
-    if (!bytes || !Accepted(*this, DecodeGammaParams(*bytes, g)))
+    GammaParams g = GammaParamsOf(*this);
+    if (!LoadSection<GammaParamsLayout>(*this, g, kNotFound))
         return false;
     m_fGammaCalibration = g.Calibration;
     m_fGammaScaleDiv = g.ScaleDiv;
@@ -156,14 +163,13 @@ bool CKoraApp::LoadGammaParams()
 
 bool CKoraApp::SaveGammaParams()
 {
-    return WriteJobSection(*this, kGammaParamsOffset, EncodeGammaParams(GammaOf(*this)), kNotFound, kWriteFailedCn);
+    return SaveSection<GammaParamsLayout>(*this, GammaParamsOf(*this), kNotFound, kWriteFailedCn);
 }
 
 bool CKoraApp::LoadDepthInitParams()
 {
-    const auto bytes = ReadJobSection(*this, kDepthInitOffset, kDepthInitSize, &kNotFound);
-    DepthInitParams d = DepthInitOf(*this);
-    if (!bytes || !Accepted(*this, DecodeDepthInitParams(*bytes, d)))
+    DepthInitParams d = DepthInitParamsOf(*this);
+    if (!LoadSection<DepthInitParamsLayout>(*this, d, kNotFound))
         return false;
     m_fDepthSaveInterval = d.SaveInterval;
     m_nDepthInitSpare = d.Spare;
@@ -181,15 +187,13 @@ bool CKoraApp::LoadDepthInitParams()
 
 bool CKoraApp::SaveDepthInitParams()
 {
-    return WriteJobSection(*this, kDepthInitOffset, EncodeDepthInitParams(DepthInitOf(*this)), kNotFound,
-                           kWriteFailedCn);
+    return SaveSection<DepthInitParamsLayout>(*this, DepthInitParamsOf(*this), kNotFound, kWriteFailedCn);
 }
 
 bool CKoraApp::LoadCompensationDepth(float* k1, float* k2)
 {
-    const auto bytes = ReadJobSection(*this, kCompensationOffset, kCompensationSize, &kNotFoundComp);
     CompensationDepth c{*k1, *k2};
-    if (!bytes || !Accepted(*this, DecodeCompensationDepth(*bytes, c)))
+    if (!LoadSection<CompensationDepthLayout>(*this, c, kNotFoundComp))
         return false;
     *k1 = c.Param;
     *k2 = c.Tape;
@@ -198,15 +202,13 @@ bool CKoraApp::LoadCompensationDepth(float* k1, float* k2)
 
 bool CKoraApp::SaveCompensationDepth(float k1, float k2)
 {
-    return WriteJobSection(*this, kCompensationOffset, EncodeCompensationDepth({k1, k2}), kNotFoundComp,
-                           kWriteFailedCn);
+    return SaveSection<CompensationDepthLayout>(*this, {k1, k2}, kNotFoundComp, kWriteFailedCn);
 }
 
 bool CKoraApp::LoadGammaFitCoefficients(float* c0, float* c1, float* c2, float* c3)
 {
-    const auto bytes = ReadJobSection(*this, kGammaFitOffset, kGammaFitSize, &kNotFound);
     GammaFitCoefficients c{{*c0, *c1, *c2, *c3}};
-    if (!bytes || !Accepted(*this, DecodeGammaFitCoefficients(*bytes, c)))
+    if (!LoadSection<GammaFitCoefficientsLayout>(*this, c, kNotFound))
         return false;
     *c0 = c.C[0];
     *c1 = c.C[1];
@@ -217,8 +219,7 @@ bool CKoraApp::LoadGammaFitCoefficients(float* c0, float* c1, float* c2, float* 
 
 bool CKoraApp::SaveGammaFitCoefficients(float c0, float c1, float c2, float c3)
 {
-    return WriteJobSection(*this, kGammaFitOffset, EncodeGammaFitCoefficients({{c0, c1, c2, c3}}), kNotFound,
-                           kWriteFailedCn);
+    return SaveSection<GammaFitCoefficientsLayout>(*this, {{c0, c1, c2, c3}}, kNotFound, kWriteFailedCn);
 }
 
 void CKoraApp::InitSequenceTables() { ::InitSequenceTables(m_seqTables, m_seqTablesSaved); }

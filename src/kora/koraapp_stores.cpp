@@ -17,6 +17,8 @@ bool Report(CKoraApp& app, const StoreStatus& status)
 {
     if (status.HasMessage())
         app.ShowMessage(status.message);
+    if (status.HasNotice())
+        app.ShowMessage(status.notice);
     return status.ok;
 }
 
@@ -118,36 +120,20 @@ bool CKoraApp::LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLeng
                                                          *bhaLength, *callTolerance));
 }
 
-bool CKoraApp::SaveDepthTempData(float refHookLoad, float hookLoad, float blockHeight, float kellyIn,
-                                 float jointLength, float bitDepth, float holeDepth, double travel,
-                                 float jointValue2, float holeDepthMark, std::vector<DepthData> records)
+bool CKoraApp::SaveDepthTempData(const DepthSnapshot& snapshot)
 {
-    const DepthSnapshot s{refHookLoad, hookLoad,    blockHeight,   kellyIn,           jointLength, bitDepth,
-                          holeDepth,   travel,      jointValue2,   holeDepthMark,     std::move(records)};
-    return Report(*this, SideRecords::SaveDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), s));
+    return Report(*this,
+                  SideRecords::SaveDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), snapshot));
 }
 
-bool CKoraApp::LoadDepthTempData(float* refHookLoad, float* hookLoad, float* blockHeight, float* kellyIn,
-                                 float* jointLength, float* bitDepth, float* holeDepth, double* travel,
-                                 float* jointValue2, float* holeDepthMark, std::vector<DepthData>* records)
+bool CKoraApp::LoadDepthTempData(DepthSnapshot* snapshot)
 {
-    DepthSnapshot s{*refHookLoad, *hookLoad, *blockHeight, *kellyIn,       *jointLength, *bitDepth,
-                    *holeDepth,   *travel,   *jointValue2, *holeDepthMark, {}};
+    // A failed load leaves the snapshot as it was.
+    DepthSnapshot s = *snapshot;
     const StoreStatus status =
         SideRecords::LoadDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), s);
-    if (status) {
-        *refHookLoad = s.RefHookLoad;
-        *hookLoad = s.HookLoad;
-        *blockHeight = s.BlockHeight;
-        *kellyIn = s.KellyIn;
-        *jointLength = s.JointLength;
-        *bitDepth = s.BitDepth;
-        *holeDepth = s.HoleDepth;
-        *travel = s.Travel;
-        *jointValue2 = s.JointValue2;
-        *holeDepthMark = s.HoleDepthMark;
-        *records = std::move(s.Records);
-    }
+    if (status)
+        *snapshot = std::move(s);
     return Report(*this, status);
 }
 

@@ -90,17 +90,11 @@ void CKoraApp::LoadWaveWorkSettings(const QString& path)
         ShowMessage(kCannotFind);
         return;
     }
-    const auto bytes = m_fileWaveRead.ReadUpTo(kWaveScaleOffset, 12);
+    const auto bytes = m_fileWaveRead.ReadUpTo(kWaveScaleOffset, WaveScaleLayout::kSize);
     m_fileWaveRead.Close();
-    // A float the file does not hold whole leaves its member as it was.
-    ByteReader r(bytes);
-    float* fields[] = {&m_waveScale.Upper, &m_waveScale.Lower, &m_waveScale.Threshold};
-    for (float* f : fields) {
-        const float v = r.f32();
-        if (r.failed())
-            break;
-        *f = v;
-    }
+    const SectionLoad load = DecodeWaveScale(bytes, m_waveScale);
+    if (!load.Ok)
+        ShowMessage(load.Message);
 }
 
 long CKoraApp::ReadWaveSampleLine(const QString& path, long line, float* values)

@@ -1,14 +1,11 @@
 #include "store/calibrationrecords.h"
 
-#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 #include "store/storefiles.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace {
-constexpr std::size_t kTextWidth = 20;
-
 const StoreStatus kJobFileMissing = StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
                                                       QStringLiteral("Can not find the current data file!"));
 const StoreStatus kJobFileMissingLoad = StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
@@ -30,87 +27,40 @@ const StoreStatus kWinchListNotFound = StoreStatus::Fail(
 const StoreStatus kListCountError =
     StoreStatus::Fail(QStringLiteral("读取错误!"), QStringLiteral("Read files error!"));
 
+using WinchRecords = FixedRecordFile<JCCSBDFLayout>;
+
 enum class RecordRead { Whole, End, Broken };
 
-void WriteHead(ByteWriter& w, const QString& team, const QString& well, const KoraDateTime& date)
-{
-    w.fixedText(team, kTextWidth);
-    w.fixedText(well, kTextWidth);
-    w.dateTime(date);
-}
-
 // One hook-load record. A header cut short is the end of the data; a point count
-// that is negative, above `maxPoints` or beyond the bytes left breaks the record.
-RecordRead ReadHookLoad(ByteReader& r, HookLoadBiaoDing& calib, std::int64_t maxPoints)
+// that is negative or beyond the bytes left breaks the record.
+RecordRead ReadHookLoad(ByteReader& r, HookLoadBiaoDing& calib)
 {
-    if (r.remaining() < CalibrationRecords::kHookLoadHeaderSize)
-        return RecordRead::End;
     HookLoadBiaoDing c;
-    c.TeamNo = r.fixedText(kTextWidth);
-    c.WellNo = r.fixedText(kTextWidth);
-    c.Date = r.dateTime();
-    c.Range = r.f32();
-    c.UnderloadLimit = r.f32();
-    c.OverloadLimit = r.f32();
-    const std::int32_t n = r.i32();
-    if (n < 0 || n > maxPoints || static_cast<std::size_t>(n) > r.remaining() / CalibrationRecords::kPointSize)
+    const FieldReader f = DecodeFields<HookLoadBiaoDingLayout>(r, c);
+    if (f.Broken())
         return RecordRead::Broken;
-    c.Points.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        GouazaiData p;
-        p.HookLoad = r.f32();
-        p.SampleValue = r.f32();
-        c.Points.push_back(p);
-    }
+    if (!f.Complete())
+        return RecordRead::End;
     calib = std::move(c);
     return RecordRead::Whole;
 }
 
-RecordRead ReadWinch(ByteReader& r, JCCSBDF& calib)
+// A section whose numbers are not all finite is refused like one out of range.
+template <class L> StoreStatus FiniteOrRefused(qint64 section, const typename L::Record& calib)
 {
-    if (r.remaining() < CalibrationRecords::kWinchRecordSize)
-        return RecordRead::End;
-    calib.TeamNo = r.fixedText(kTextWidth);
-    calib.WellNo = r.fixedText(kTextWidth);
-    calib.Date = r.dateTime();
-    calib.RopeDiameter = r.f32();
-    calib.FirstLayerTurns = r.f32();
-    calib.TurnsPerLayer = r.f32();
-    calib.Circumference = r.f32();
-    calib.Lines = r.f32();
-    for (float& c : calib.LayerCircumference)
-        c = r.f32();
-    return RecordRead::Whole;
+    const SectionLoad s = RejectNonFinite(section, FirstNonFinite<L>(calib));
+    return s.Ok ? StoreStatus::Ok() : StoreStatus::Fail(s.Message.zh, s.Message.en);
 }
 } // namespace
 
 std::vector<std::uint8_t> CalibrationRecords::Encode(const HookLoadBiaoDing& calib)
 {
-    ByteWriter w(kHookLoadHeaderSize + kPointSize * calib.Points.size());
-    WriteHead(w, calib.TeamNo, calib.WellNo, calib.Date);
-    w.f32(calib.Range);
-    w.f32(calib.UnderloadLimit);
-    w.f32(calib.OverloadLimit);
-    w.i32(static_cast<std::int32_t>(calib.Points.size()));
-    for (const GouazaiData& p : calib.Points) {
-        w.f32(p.HookLoad);
-        w.f32(p.SampleValue);
-    }
-    return w.take();
+    return EncodeFields<HookLoadBiaoDingLayout>(calib);
 }
 
 std::vector<std::uint8_t> CalibrationRecords::Encode(const JCCSBDF& calib)
 {
-    ByteWriter w(kWinchRecordSize);
-    WriteHead(w, calib.TeamNo, calib.WellNo, calib.Date);
-    w.f32(calib.RopeDiameter);
-    w.f32(calib.FirstLayerTurns);
-    w.f32(calib.TurnsPerLayer);
-    w.f32(calib.Circumference);
-    w.f32(calib.Lines);
-    for (float c : calib.LayerCircumference)
-        w.f32(c);
-    return w.take();
+    return WinchRecords::Encode(calib);
 }
 
 StoreStatus CalibrationRecords::SaveHookLoadSection(const QString& jobFile, const HookLoadBiaoDing& calib)
@@ -125,15 +75,23 @@ StoreStatus CalibrationRecords::LoadHookLoadSection(const QString& jobFile, Hook
 {
     const auto bytes = StoreFiles::ReadSection(jobFile, kHookLoadSection,
                                                kHookLoadHeaderSize + kPointSize * kMaxSectionPoints);
-    if (!bytes)
-        return kJobFileMissingLoad;
-    ByteReader r(*bytes);
-    switch (ReadHookLoad(r, calib, kMaxSectionPoints)) {
-    case RecordRead::Whole: return StoreStatus::Ok();
+    return bytes ? DecodeHookLoadSection(*bytes, calib) : kJobFileMissingLoad;
+}
+
+StoreStatus CalibrationRecords::DecodeHookLoadSection(std::span<const std::uint8_t> bytes, HookLoadBiaoDing& calib)
+{
+    // Points beyond the section's room would lie in the drawworks section.
+    ByteReader r(bytes.first(std::min(bytes.size(), kHookLoadHeaderSize + kPointSize * kMaxSectionPoints)));
+    HookLoadBiaoDing c;
+    switch (ReadHookLoad(r, c)) {
+    case RecordRead::Whole: break;
     case RecordRead::End: return StoreStatus::Silent();
-    case RecordRead::Broken: break;
+    case RecordRead::Broken: return kSectionCountError;
     }
-    return kSectionCountError;
+    const StoreStatus finite = FiniteOrRefused<HookLoadBiaoDingLayout>(kHookLoadSection, c);
+    if (finite)
+        calib = std::move(c);
+    return finite;
 }
 
 StoreStatus CalibrationRecords::SaveWinchSection(const QString& jobFile, const JCCSBDF& calib)
@@ -144,10 +102,19 @@ StoreStatus CalibrationRecords::SaveWinchSection(const QString& jobFile, const J
 StoreStatus CalibrationRecords::LoadWinchSection(const QString& jobFile, JCCSBDF& calib)
 {
     const auto bytes = StoreFiles::ReadSection(jobFile, kWinchSection, kWinchRecordSize);
-    if (!bytes)
-        return kJobFileMissing;
-    ByteReader r(*bytes);
-    return ReadWinch(r, calib) == RecordRead::Whole ? StoreStatus::Ok() : StoreStatus::Silent();
+    return bytes ? DecodeWinchSection(*bytes, calib) : kJobFileMissing;
+}
+
+StoreStatus CalibrationRecords::DecodeWinchSection(std::span<const std::uint8_t> bytes, JCCSBDF& calib)
+{
+    ByteReader r(bytes);
+    JCCSBDF c;
+    if (!DecodeFields<JCCSBDFLayout>(r, c).Complete())
+        return StoreStatus::Silent();
+    const StoreStatus finite = FiniteOrRefused<JCCSBDFLayout>(kWinchSection, c);
+    if (finite)
+        calib = std::move(c);
+    return finite;
 }
 
 StoreStatus CalibrationRecords::CreateHookLoadList(const QString& path, const HookLoadBiaoDing& calib)
@@ -162,10 +129,8 @@ StoreStatus CalibrationRecords::AppendHookLoadList(const QString& path, const Ho
 
 StoreStatus CalibrationRecords::LoadHookLoadList(const QString& path, std::vector<HookLoadBiaoDing>& out)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return kHookListNotFound;
-    return ParseHookLoadList(*bytes, out);
+    return LoadRecordFile(path, kHookListNotFound,
+                          [&out](std::span<const std::uint8_t> bytes) { return ParseHookLoadList(bytes, out); });
 }
 
 StoreStatus CalibrationRecords::CreateWinchList(const QString& path, const JCCSBDF& calib)
@@ -175,36 +140,30 @@ StoreStatus CalibrationRecords::CreateWinchList(const QString& path, const JCCSB
 
 StoreStatus CalibrationRecords::AppendWinchList(const QString& path, const JCCSBDF& calib)
 {
-    return StoreFiles::Append(path, Encode(calib), kWinchListMissing, kWriteError);
+    return WinchRecords::Append(path, calib, kWinchListMissing, kWriteError);
 }
 
 StoreStatus CalibrationRecords::LoadWinchList(const QString& path, std::vector<JCCSBDF>& out)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return kWinchListNotFound;
-    ParseWinchList(*bytes, out);
-    return StoreStatus::Ok();
+    return WinchRecords::Load(path, out, kWinchListNotFound);
 }
 
-StoreStatus CalibrationRecords::ParseHookLoadList(std::span<const std::uint8_t> bytes,
+RecordParse CalibrationRecords::ParseHookLoadList(std::span<const std::uint8_t> bytes,
                                                   std::vector<HookLoadBiaoDing>& out)
 {
     ByteReader r(bytes);
     for (;;) {
         HookLoadBiaoDing calib;
-        switch (ReadHookLoad(r, calib, std::numeric_limits<std::int32_t>::max())) {
+        const std::size_t start = r.pos();
+        switch (ReadHookLoad(r, calib)) {
         case RecordRead::Whole: out.push_back(std::move(calib)); break;
-        case RecordRead::End: return StoreStatus::Ok();
-        case RecordRead::Broken: return kListCountError;
+        case RecordRead::End: return {StoreStatus::Ok(), bytes.size() - start};
+        case RecordRead::Broken: return {kListCountError, 0};
         }
     }
 }
 
-void CalibrationRecords::ParseWinchList(std::span<const std::uint8_t> bytes, std::vector<JCCSBDF>& out)
+std::size_t CalibrationRecords::ParseWinchList(std::span<const std::uint8_t> bytes, std::vector<JCCSBDF>& out)
 {
-    ByteReader r(bytes);
-    JCCSBDF calib;
-    while (ReadWinch(r, calib) == RecordRead::Whole)
-        out.push_back(calib);
+    return WinchRecords::Parse(bytes, out);
 }

@@ -2,12 +2,15 @@
 // Hook-load and drawworks calibrations: the records, their disk form (the same
 // in the job file sections and in the history lists of com_dat) and the stores.
 #include "base/datetime.h"
+#include "store/fieldlayout.h"
 #include "store/jobfile.h"
+#include "store/recordfile.h"
 #include "store/storestatus.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -44,26 +47,73 @@ struct JCCSBDF {
     friend bool operator==(const JCCSBDF&, const JCCSBDF&) = default;
 };
 
+struct GouazaiDataLayout {
+    using Record = GouazaiData;
+    static constexpr std::size_t kSize = JobFileLayout::kHookLoadPointSize;
+    template <class V, class R> static void Visit(V& v, R& p)
+    {
+        v("HookLoad", p.HookLoad);
+        v("SampleValue", p.SampleValue);
+    }
+};
+
+// The disk form of a hook-load calibration: kSize bytes, then the points.
+struct HookLoadBiaoDingLayout {
+    using Record = HookLoadBiaoDing;
+    static constexpr std::size_t kSize = JobFileLayout::kHookLoadHeaderSize;
+    template <class V, class R> static void Visit(V& v, R& c)
+    {
+        v.Text("TeamNo", c.TeamNo, 20);
+        v.Text("WellNo", c.WellNo, 20);
+        v("Date", c.Date);
+        v("Range", c.Range);
+        v("UnderloadLimit", c.UnderloadLimit);
+        v("OverloadLimit", c.OverloadLimit);
+        // The list files have no limit; the job file section's bytes end after 503 points.
+        v.List("Points", c.Points, std::numeric_limits<std::int32_t>::max(), GouazaiDataLayout::kSize,
+               [&](auto& p) { GouazaiDataLayout::Visit(v, p); });
+    }
+};
+
+struct JCCSBDFLayout {
+    using Record = JCCSBDF;
+    static constexpr std::size_t kSize = JobFileLayout::kWinchSize;
+    template <class V, class R> static void Visit(V& v, R& c)
+    {
+        v.Text("TeamNo", c.TeamNo, 20);
+        v.Text("WellNo", c.WellNo, 20);
+        v("Date", c.Date);
+        v("RopeDiameter", c.RopeDiameter);
+        v("FirstLayerTurns", c.FirstLayerTurns);
+        v("TurnsPerLayer", c.TurnsPerLayer);
+        v("Circumference", c.Circumference);
+        v("Lines", c.Lines);
+        for (std::size_t i = 0; i < c.LayerCircumference.size(); ++i)
+            v({"LayerCircumference", static_cast<int>(i)}, c.LayerCircumference[i]);
+    }
+};
+
 class CalibrationRecords {
 public:
     static constexpr qint64 kHookLoadSection = JobFileLayout::kHookLoadOffset;
     static constexpr qint64 kWinchSection = JobFileLayout::kWinchOffset;
-    static constexpr std::size_t kHookLoadHeaderSize = 68;
-    static constexpr std::size_t kPointSize = 8;
-    static constexpr std::size_t kWinchRecordSize = 112;
-    // Points that fit before the drawworks section: 68 + 8 x 503 = 4092 bytes.
-    static constexpr int kMaxSectionPoints =
-        static_cast<int>((kWinchSection - kHookLoadSection - kHookLoadHeaderSize) / kPointSize);
+    static constexpr std::size_t kHookLoadHeaderSize = HookLoadBiaoDingLayout::kSize;
+    static constexpr std::size_t kPointSize = GouazaiDataLayout::kSize;
+    static constexpr std::size_t kWinchRecordSize = JCCSBDFLayout::kSize;
+    static constexpr int kMaxSectionPoints = static_cast<int>(JobFileLayout::kHookLoadMaxPoints);
 
     static std::vector<std::uint8_t> Encode(const HookLoadBiaoDing& calib);
     static std::vector<std::uint8_t> Encode(const JCCSBDF& calib);
 
-    // Job file sections. The loaders change `calib` only when the whole record was read;
-    // a section beyond the end of the file fails silently.
+    // Job file sections. The loaders change `calib` only when the whole record was read and
+    // every number in it is finite; a section beyond the end of the file fails silently.
     static StoreStatus SaveHookLoadSection(const QString& jobFile, const HookLoadBiaoDing& calib);
     static StoreStatus LoadHookLoadSection(const QString& jobFile, HookLoadBiaoDing& calib);
     static StoreStatus SaveWinchSection(const QString& jobFile, const JCCSBDF& calib);
     static StoreStatus LoadWinchSection(const QString& jobFile, JCCSBDF& calib);
+    // The section loaders over what the file holds from the section's offset on.
+    static StoreStatus DecodeHookLoadSection(std::span<const std::uint8_t> bytes, HookLoadBiaoDing& calib);
+    static StoreStatus DecodeWinchSection(std::span<const std::uint8_t> bytes, JCCSBDF& calib);
 
     // History lists (GouzaiBiaoding.dat, JCCSBDF.dat): Create makes the file hold one record,
     // Append adds one at the end, Load appends every whole record to `out`.
@@ -74,7 +124,7 @@ public:
     static StoreStatus AppendWinchList(const QString& path, const JCCSBDF& calib);
     static StoreStatus LoadWinchList(const QString& path, std::vector<JCCSBDF>& out);
 
-    // The list readers over the file's bytes.
-    static StoreStatus ParseHookLoadList(std::span<const std::uint8_t> bytes, std::vector<HookLoadBiaoDing>& out);
-    static void ParseWinchList(std::span<const std::uint8_t> bytes, std::vector<JCCSBDF>& out);
+    // The list readers over the file's bytes; they tell how many bytes at the end they ignored.
+    static RecordParse ParseHookLoadList(std::span<const std::uint8_t> bytes, std::vector<HookLoadBiaoDing>& out);
+    static std::size_t ParseWinchList(std::span<const std::uint8_t> bytes, std::vector<JCCSBDF>& out);
 };

@@ -1,15 +1,12 @@
 #include "store/decodelog.h"
 
-#include "base/binaryfile.h"
-#include "base/bytecodec.h"
 #include "base/paramcodes.h"
-#include "store/storefiles.h"
+#include "store/recordfile.h"
 
 #include <cmath>
 
 namespace {
-constexpr std::size_t kTimeWidth = 30;
-constexpr std::size_t kNameWidth = 20;
+using LogFile = FixedRecordFile<DecodeRecordLayout>;
 
 const StoreStatus kLogNotWritten = StoreStatus::Fail(QStringLiteral("写解码记录文件失败!"),
                                                      QStringLiteral("Can not write the decoded-value log!"));
@@ -61,47 +58,20 @@ DecodeRecord DecodeLog::BuildStickSlipRecord(float seconds, bool pulseError, con
 
 std::vector<std::uint8_t> DecodeLog::Encode(const DecodeRecord& record)
 {
-    ByteWriter w(kRecordSize);
-    w.fixedText(record.TimeText, kTimeWidth);
-    w.zeros(2);
-    w.f64(record.Depth);
-    w.fixedText(record.Name, kNameWidth);
-    w.zeros(4);
-    w.f64(record.Value);
-    w.f64(record.Correction);
-    w.f64(record.Resolution);
-    w.f64(record.PulseError);
-    return w.take();
+    return LogFile::Encode(record);
 }
 
 StoreStatus DecodeLog::Append(const QString& path, const DecodeRecord& record)
 {
-    return StoreFiles::Append(path, Encode(record), kLogNotWritten, kLogNotWritten);
+    return LogFile::Append(path, record, kLogNotWritten, kLogNotWritten);
 }
 
 StoreStatus DecodeLog::Load(const QString& path, std::vector<DecodeRecord>& out)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return StoreStatus::Silent();
-    Parse(*bytes, out);
-    return StoreStatus::Ok();
+    return LogFile::Load(path, out, StoreStatus::Silent());
 }
 
-void DecodeLog::Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out)
+std::size_t DecodeLog::Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out)
 {
-    ByteReader r(bytes);
-    while (r.remaining() >= kRecordSize) {
-        DecodeRecord d;
-        d.TimeText = r.fixedText(kTimeWidth);
-        r.skip(2);
-        d.Depth = r.f64();
-        d.Name = r.fixedText(kNameWidth);
-        r.skip(4);
-        d.Value = r.f64();
-        d.Correction = r.f64();
-        d.Resolution = r.f64();
-        d.PulseError = r.f64();
-        out.push_back(std::move(d));
-    }
+    return LogFile::Parse(bytes, out);
 }

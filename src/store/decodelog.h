@@ -2,6 +2,7 @@
 // The decoded-value log DeCode.dat: one 96-byte record per decoded value and per
 // stick-slip time, appended in arrival order, no header.
 #include "base/records.h"
+#include "store/fieldlayout.h"
 #include "store/storestatus.h"
 
 #include <QDateTime>
@@ -21,9 +22,26 @@ struct DecodeRecord {
     friend bool operator==(const DecodeRecord&, const DecodeRecord&) = default;
 };
 
+struct DecodeRecordLayout {
+    using Record = DecodeRecord;
+    static constexpr std::size_t kSize = 96;
+    template <class V, class R> static void Visit(V& v, R& d)
+    {
+        v.Text("TimeText", d.TimeText, 30);
+        v.Pad(2);
+        v("Depth", d.Depth);
+        v.Text("Name", d.Name, 20);
+        v.Pad(4);
+        v("Value", d.Value);
+        v("Correction", d.Correction);
+        v("Resolution", d.Resolution);
+        v("PulseError", d.PulseError);
+    }
+};
+
 class DecodeLog {
 public:
-    static constexpr std::size_t kRecordSize = 96;
+    static constexpr std::size_t kRecordSize = DecodeRecordLayout::kSize;
 
     // The record of one decoded value: azimuth corrected by the declination and the
     // toolfaces and high sides by the tool offsets when the settings ask for it.
@@ -37,5 +55,6 @@ public:
     static StoreStatus Append(const QString& path, const DecodeRecord& record);
     // Appends every whole record of the log to `out`; fails silently when it cannot be opened.
     static StoreStatus Load(const QString& path, std::vector<DecodeRecord>& out);
-    static void Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out);
+    // Returns the bytes after the last whole record.
+    static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out);
 };

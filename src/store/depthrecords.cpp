@@ -1,14 +1,14 @@
 #include "store/depthrecords.h"
 
-#include "base/binaryfile.h"
-#include "base/bytecodec.h"
-#include "store/storefiles.h"
+#include "store/recordfile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+using DepthFile = FixedRecordFile<DepthRecordLayout>;
+
 const StoreStatus kNotWritten = StoreStatus::Fail(QStringLiteral("写深度文件失败!"),
                                                   QStringLiteral("Can not write the depth data file!"));
 const StoreStatus kNotFound =
@@ -91,39 +91,22 @@ KoraDateTime DepthRecords::Shift(const KoraDateTime& time, double seconds)
 
 std::vector<std::uint8_t> DepthRecords::Encode(const DepthData& record)
 {
-    ByteWriter w(kRecordSize);
-    w.dateTime(record.Time);
-    w.f32(record.Depth);
-    w.f32(record.TVD);
-    w.i32(record.State);
-    return w.take();
+    return DepthFile::Encode(record);
 }
 
 StoreStatus DepthRecords::Append(const QString& path, const DepthData& record)
 {
-    return StoreFiles::Append(path, Encode(record), kNotWritten, kNotWritten);
+    return DepthFile::Append(path, record, kNotWritten, kNotWritten);
 }
 
 StoreStatus DepthRecords::Load(const QString& path, std::vector<DepthData>& out)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return kNotFound;
-    Parse(*bytes, out);
-    return StoreStatus::Ok();
+    return DepthFile::Load(path, out, kNotFound);
 }
 
-void DepthRecords::Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out)
+std::size_t DepthRecords::Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out)
 {
-    ByteReader r(bytes);
-    while (r.remaining() >= kRecordSize) {
-        DepthData d;
-        d.Time = r.dateTime();
-        d.Depth = r.f32();
-        d.TVD = r.f32();
-        d.State = r.i32();
-        out.push_back(d);
-    }
+    return DepthFile::Parse(bytes, out);
 }
 
 bool DepthRecords::FindDepthAtTime(const std::vector<DepthData>& records, const KoraDateTime& time,

@@ -3,6 +3,7 @@
 // state) and the time-to-depth matching against the depth-time list.
 #include "base/datetime.h"
 #include "base/records.h"
+#include "store/fieldlayout.h"
 #include "store/storestatus.h"
 
 #include <QString>
@@ -12,9 +13,22 @@
 
 class DepthTimeIndex;
 
+// Depth.dat's record: time, measured depth, vertical depth, state.
+struct DepthRecordLayout {
+    using Record = DepthData;
+    static constexpr std::size_t kSize = 24;
+    template <class V, class R> static void Visit(V& v, R& d)
+    {
+        v("Time", d.Time);
+        v("Depth", d.Depth);
+        v("TVD", d.TVD);
+        v("State", d.State);
+    }
+};
+
 class DepthRecords {
 public:
-    static constexpr std::size_t kRecordSize = 24;
+    static constexpr std::size_t kRecordSize = DepthRecordLayout::kSize;
     // A match lies closer than this to the target.
     static constexpr int kMatchLimitSeconds = 25;
     static constexpr int kNearestLimitSeconds = 9999;
@@ -24,7 +38,8 @@ public:
     static StoreStatus Append(const QString& path, const DepthData& record);
     // Appends every whole record of the file to `out`; a trailing partial record is ignored.
     static StoreStatus Load(const QString& path, std::vector<DepthData>& out);
-    static void Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out);
+    // Returns the bytes after the last whole record.
+    static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out);
 
     // Nearest record to time - lag within 25 s, scanning from `index`; the earliest of equally
     // near records wins. Found: depth, state and index of the record. None: depth 0, state 2,

@@ -1,5 +1,6 @@
 #include "store/jobfile.h"
 
+#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 
 #include <algorithm>
@@ -7,213 +8,149 @@
 
 namespace {
 
-// Takes one field when the bytes hold it whole; otherwise the field keeps its value.
-class FieldReader {
-public:
-    explicit FieldReader(std::span<const std::uint8_t> bytes) : m_reader(bytes) {}
-    void take(float& v)
-    {
-        if (m_reader.remaining() >= sizeof(float))
-            v = m_reader.f32();
-    }
-    void take(double& v)
-    {
-        if (m_reader.remaining() >= sizeof(double))
-            v = m_reader.f64();
-    }
-    void take(std::int32_t& v)
-    {
-        if (m_reader.remaining() >= sizeof(std::int32_t))
-            v = m_reader.i32();
-    }
-
-private:
-    ByteReader m_reader;
-};
-
 bool AllZero(std::span<const std::uint8_t> bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
-}
-
-SectionLoad Rejected(const QString& section, const QString& whatCn, const QString& whatEn)
-{
-    return {false,
-            {QStringLiteral("数据文件%1段的%2超出范围，保留当前设置！").arg(section, whatCn),
-             QStringLiteral("The %1 of data file section %2 is out of range; the current settings are kept!")
-                 .arg(whatEn, section)}};
 }
 
 bool IsFlag(std::int32_t v) { return v == 0 || v == 1; }
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeSystemSettings(const SystemSettings& s)
+QString SectionName(qint64 offset)
 {
-    ByteWriter w(JobFileLayout::kSystemSettingsSize);
-    w.f64(s.PumpThreshold);
-    w.f64(s.PumpStableTime);
-    w.f64(s.ProbeOffset);
-    w.f64(s.ToolOffset);
-    w.f64(s.Declination);
-    w.i32(s.CompensateToolface);
-    w.i32(s.CompensateAzimuth);
-    return w.take();
+    return QStringLiteral("0x") + QString::number(offset, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
-std::vector<std::uint8_t> EncodePressureParams(const PressureParams& p)
+SectionLoad RejectedSection(qint64 offset, const QString& whatCn, const QString& whatEn)
 {
-    ByteWriter w(JobFileLayout::kPressureSize);
-    w.f32(p.Offset);
-    w.i32(p.Calibrated);
-    w.i32(p.PressureHigh);
-    w.i32(p.PressureLow);
-    w.i32(p.VoltageHigh);
-    w.i32(p.VoltageLow);
-    return w.take();
+    const QString section = SectionName(offset);
+    return {false,
+            {QStringLiteral("数据文件%1段的%2超出范围，保留当前设置！").arg(section, whatCn),
+             QStringLiteral("The %1 of data file section %2 is out of range; the current settings are kept!")
+                 .arg(whatEn, section)}};
 }
 
-std::vector<std::uint8_t> EncodeGammaParams(const GammaParams& g)
+SectionLoad RejectNonFinite(qint64 offset, const std::optional<QString>& field)
 {
-    ByteWriter w(JobFileLayout::kGammaParamsSize);
-    w.f32(g.Calibration);
-    w.f32(g.ScaleDiv);
-    w.f32(g.ScaleMul);
-    w.i32(g.ProbeNumber);
-    w.f32(g.SensorOffset);
-    w.i32(g.Base);
-    w.f32(g.ProbeToBit);
-    w.i32(g.SampleInterval);
-    w.i32(g.DelayMinutes);
-    return w.take();
+    if (!field)
+        return {};
+    const QString section = SectionName(offset);
+    return {false,
+            {QStringLiteral("数据文件%1段的%2不是有效数值，保留当前设置！").arg(section, *field),
+             QStringLiteral("The %1 of data file section %2 is not a finite number; the current settings are kept!")
+                 .arg(*field, section)}};
 }
 
+SectionLoad SystemSettingsLayout::Check(const Record& s, std::span<const std::uint8_t>)
+{
+    if (!IsFlag(s.CompensateToolface) || !IsFlag(s.CompensateAzimuth))
+        return RejectedSection(kOffset, QStringLiteral("补偿开关"), QStringLiteral("compensation switch"));
+    return {};
+}
+
+SectionLoad PressureParamsLayout::Check(const Record& p, std::span<const std::uint8_t>)
+{
+    if (!IsFlag(p.Calibrated))
+        return RejectedSection(kOffset, QStringLiteral("标定开关"), QStringLiteral("calibration switch"));
+    return {};
+}
+
+SectionLoad DepthInitParamsLayout::Check(const Record& d, std::span<const std::uint8_t> bytes)
+{
+    // An all-zero section is one never written: start-up gives it the defaults.
+    if (d.WinchCalibMethod == 1 || d.WinchCalibMethod == 2 || AllZero(bytes))
+        return {};
+    return RejectedSection(kOffset, QStringLiteral("绞车标定方法"), QStringLiteral("drawworks calibration method"));
+}
+
+std::vector<std::uint8_t> EncodeSystemSettings(const SystemSettings& s) { return EncodeSection<SystemSettingsLayout>(s); }
+std::vector<std::uint8_t> EncodePressureParams(const PressureParams& p) { return EncodeSection<PressureParamsLayout>(p); }
+std::vector<std::uint8_t> EncodeGammaParams(const GammaParams& g) { return EncodeSection<GammaParamsLayout>(g); }
 std::vector<std::uint8_t> EncodeDepthInitParams(const DepthInitParams& d)
 {
-    ByteWriter w(JobFileLayout::kDepthInitSize);
-    w.f32(d.SaveInterval);
-    w.i32(d.Spare);
-    w.f32(d.InitHookLoadA);
-    w.f32(d.InitHookLoadB);
-    w.f32(d.KellyLength);
-    w.f32(d.HookLoadPerMeter);
-    w.f32(d.SpareA);
-    w.f32(d.SpareB);
-    w.f32(d.WobThreshold);
-    w.f32(d.SlipsThreshold);
-    w.i32(d.WinchCalibMethod);
-    return w.take();
+    return EncodeSection<DepthInitParamsLayout>(d);
 }
-
 std::vector<std::uint8_t> EncodeCompensationDepth(const CompensationDepth& c)
 {
-    ByteWriter w(JobFileLayout::kCompensationSize);
-    w.f32(c.Param);
-    w.f32(c.Tape);
-    return w.take();
+    return EncodeSection<CompensationDepthLayout>(c);
 }
-
 std::vector<std::uint8_t> EncodeGammaFitCoefficients(const GammaFitCoefficients& c)
 {
-    ByteWriter w(JobFileLayout::kGammaFitSize);
-    for (float v : c.C)
-        w.f32(v);
-    return w.take();
+    return EncodeSection<GammaFitCoefficientsLayout>(c);
 }
 
 SectionLoad DecodeSystemSettings(std::span<const std::uint8_t> bytes, SystemSettings& s)
 {
-    bytes = bytes.first(std::min(bytes.size(), JobFileLayout::kSystemSettingsSize));
-    SystemSettings r = bytes.empty() ? SystemSettings{} : s;
-    FieldReader f(bytes);
-    f.take(r.PumpThreshold);
-    f.take(r.PumpStableTime);
-    f.take(r.ProbeOffset);
-    f.take(r.ToolOffset);
-    f.take(r.Declination);
-    f.take(r.CompensateToolface);
-    f.take(r.CompensateAzimuth);
-    if (!IsFlag(r.CompensateToolface) || !IsFlag(r.CompensateAzimuth))
-        return Rejected(QStringLiteral("0x1400"), QStringLiteral("补偿开关"), QStringLiteral("compensation switch"));
-    s = r;
-    return {};
+    return DecodeSection<SystemSettingsLayout>(bytes, s);
 }
-
 SectionLoad DecodePressureParams(std::span<const std::uint8_t> bytes, PressureParams& p)
 {
-    bytes = bytes.first(std::min(bytes.size(), JobFileLayout::kPressureSize));
-    PressureParams r = p;
-    FieldReader f(bytes);
-    f.take(r.Offset);
-    f.take(r.Calibrated);
-    f.take(r.PressureHigh);
-    f.take(r.PressureLow);
-    f.take(r.VoltageHigh);
-    f.take(r.VoltageLow);
-    if (!IsFlag(r.Calibrated))
-        return Rejected(QStringLiteral("0x1C00"), QStringLiteral("标定开关"), QStringLiteral("calibration switch"));
-    p = r;
-    return {};
+    return DecodeSection<PressureParamsLayout>(bytes, p);
 }
-
 SectionLoad DecodeGammaParams(std::span<const std::uint8_t> bytes, GammaParams& g)
 {
-    bytes = bytes.first(std::min(bytes.size(), JobFileLayout::kGammaParamsSize));
-    GammaParams r = g;
-    r.ProbeNumber = 0;
-    FieldReader f(bytes);
-    f.take(r.Calibration);
-    f.take(r.ScaleDiv);
-    f.take(r.ScaleMul);
-    f.take(r.ProbeNumber);
-    f.take(r.SensorOffset);
-    f.take(r.Base);
-    f.take(r.ProbeToBit);
-    f.take(r.SampleInterval);
-    f.take(r.DelayMinutes);
-    g = r;
-    return {};
+    return DecodeSection<GammaParamsLayout>(bytes, g);
 }
-
 SectionLoad DecodeDepthInitParams(std::span<const std::uint8_t> bytes, DepthInitParams& d)
 {
-    bytes = bytes.first(std::min(bytes.size(), JobFileLayout::kDepthInitSize));
-    DepthInitParams r = d;
-    FieldReader f(bytes);
-    f.take(r.SaveInterval);
-    f.take(r.Spare);
-    f.take(r.InitHookLoadA);
-    f.take(r.InitHookLoadB);
-    f.take(r.KellyLength);
-    f.take(r.HookLoadPerMeter);
-    f.take(r.SpareA);
-    f.take(r.SpareB);
-    f.take(r.WobThreshold);
-    f.take(r.SlipsThreshold);
-    f.take(r.WinchCalibMethod);
-    // An all-zero section is one never written: start-up gives it the defaults.
-    const bool methodOk = r.WinchCalibMethod == 1 || r.WinchCalibMethod == 2 || AllZero(bytes);
-    if (!methodOk)
-        return Rejected(QStringLiteral("0x3C00"), QStringLiteral("绞车标定方法"),
-                        QStringLiteral("drawworks calibration method"));
-    d = r;
-    return {};
+    return DecodeSection<DepthInitParamsLayout>(bytes, d);
 }
-
 SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, CompensationDepth& c)
 {
-    FieldReader f(bytes.first(std::min(bytes.size(), JobFileLayout::kCompensationSize)));
-    f.take(c.Param);
-    f.take(c.Tape);
-    return {};
+    return DecodeSection<CompensationDepthLayout>(bytes, c);
 }
-
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c)
 {
-    FieldReader f(bytes.first(std::min(bytes.size(), JobFileLayout::kGammaFitSize)));
-    for (float& v : c.C)
-        f.take(v);
-    return {};
+    return DecodeSection<GammaFitCoefficientsLayout>(bytes, c);
+}
+
+std::optional<BilingualText> JobFileShapeProblem(const QString& path)
+{
+    using namespace JobFileLayout;
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return BilingualText{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+    const qint64 size = f.Size();
+    auto countAt = [&f](qint64 offset) {
+        const auto b = f.ReadAt(offset, 4);
+        return b ? ByteReader(*b).i32() : 0;
+    };
+    // A count out of range is the section loader's to refuse; here it only bounds the section.
+    const auto points = static_cast<std::size_t>(
+        std::clamp<qint64>(countAt(kHookLoadOffset + kHookLoadHeaderSize - 4), 0, kHookLoadMaxPoints));
+    const struct {
+        qint64 offset;
+        std::size_t size;
+    } sections[] = {
+        {kProbeModeOffset, kProbeModeSize},
+        {kSystemSettingsOffset, kSystemSettingsSize},
+        {kPressureOffset, kPressureSize},
+        {kGammaParamsOffset, kGammaParamsSize},
+        {kDepthInitOffset, kDepthInitSize},
+        {kHookLoadOffset, kHookLoadHeaderSize + kHookLoadPointSize * points},
+        {kWinchOffset, kWinchSize},
+        {kCompensationOffset, kCompensationSize},
+        {kGammaFitOffset, kGammaFitSize},
+        {kHistoryOffset, 4},
+    };
+    for (const auto& s : sections)
+        if (size > s.offset && size < s.offset + static_cast<qint64>(s.size))
+            return BilingualText{
+                QStringLiteral("文件在数据段%1中间结束（%2字节），不是数据文件！").arg(SectionName(s.offset)).arg(size),
+                QStringLiteral("The file ends inside section %1 (%2 bytes): it is not a job data file!")
+                    .arg(SectionName(s.offset))
+                    .arg(size)};
+    if (size > kHistoryOffset) {
+        const qint64 n = countAt(kHistoryOffset);
+        if (n < 0 || kHistoryOffset + 4 + kHistoryRecordSize * n > size)
+            return BilingualText{
+                QStringLiteral("历史记录数%1超出文件长度（%2字节），不是数据文件！").arg(n).arg(size),
+                QStringLiteral("The history record count %1 does not fit the file (%2 bytes): it is not a job data file!")
+                    .arg(n)
+                    .arg(size)};
+    }
+    return std::nullopt;
 }
 
 std::int32_t LeadingInt(const QString& text)

@@ -1,15 +1,19 @@
 #pragma once
-// The job data file: fixed sections at fixed offsets, no header. Encoders give
-// a section's exact bytes; decoders read whatever part of a section the file
-// holds (a field the file does not reach keeps its value), check counts and
-// modes, and change nothing when the section is out of range.
+// The job data file: fixed sections at fixed offsets, no header. Each section's
+// fields are listed once in its layout (store/fieldlayout.h); encoders give a
+// section's exact bytes; decoders read whatever part of a section the file
+// holds (a field the file does not reach keeps its value), check counts, modes
+// and finite values, and change nothing when the section is out of range.
 #include "base/bilingualtext.h"
 #include "base/records.h"
+#include "store/fieldlayout.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,12 +29,18 @@ constexpr std::size_t kGammaParamsSize = 36;
 constexpr qint64 kDepthInitOffset = 0x3C00;
 constexpr std::size_t kDepthInitSize = 44;
 constexpr qint64 kHookLoadOffset = 0x4C00;   // 68 + 8 x n, at most 4096 bytes
-constexpr qint64 kWinchOffset = 0x5C00;      // 112 bytes
+constexpr std::size_t kHookLoadHeaderSize = 68;
+constexpr std::size_t kHookLoadPointSize = 8;
+// Points that fit before the drawworks section: 68 + 8 x 503 = 4092 bytes.
+constexpr std::size_t kHookLoadMaxPoints = (0x5C00 - kHookLoadOffset - kHookLoadHeaderSize) / kHookLoadPointSize;
+constexpr qint64 kWinchOffset = 0x5C00;
+constexpr std::size_t kWinchSize = 112;
 constexpr qint64 kCompensationOffset = 0x6C00;
 constexpr std::size_t kCompensationSize = 8;
 constexpr qint64 kGammaFitOffset = 0x7C00;
 constexpr std::size_t kGammaFitSize = 16;
 constexpr qint64 kHistoryOffset = 0xC800;    // int n, then n records of 192 bytes
+constexpr qint64 kHistoryRecordSize = 192;
 } // namespace JobFileLayout
 
 // Pump-pressure sensor calibration, section 0x1C00.
@@ -88,6 +98,144 @@ struct SectionLoad {
     BilingualText Message;  // why it was rejected
 };
 
+// The section layouts: offset, size and the fields in disk order. Fields that
+// are members of the application carry the member's name.
+struct SystemSettingsLayout {
+    using Record = SystemSettings;
+    static constexpr qint64 kOffset = JobFileLayout::kSystemSettingsOffset;
+    static constexpr std::size_t kSize = JobFileLayout::kSystemSettingsSize;
+    template <class V, class R> static void Visit(V& v, R& s)
+    {
+        v("PumpThreshold", s.PumpThreshold);
+        v("PumpStableTime", s.PumpStableTime);
+        v("ProbeOffset", s.ProbeOffset);
+        v("ToolOffset", s.ToolOffset);
+        v("Declination", s.Declination);
+        v("CompensateToolface", s.CompensateToolface);
+        v("CompensateAzimuth", s.CompensateAzimuth);
+    }
+    // All zero when the file holds none of the section.
+    static Record Start(const Record& s, std::span<const std::uint8_t> bytes) { return bytes.empty() ? Record{} : s; }
+    static SectionLoad Check(const Record& s, std::span<const std::uint8_t> bytes);
+};
+
+struct PressureParamsLayout {
+    using Record = PressureParams;
+    static constexpr qint64 kOffset = JobFileLayout::kPressureOffset;
+    static constexpr std::size_t kSize = JobFileLayout::kPressureSize;
+    template <class V, class R> static void Visit(V& v, R& p)
+    {
+        v("m_fPressureOffset", p.Offset);
+        v("m_bPressureCalibrated", p.Calibrated);
+        v("m_nPressureHigh", p.PressureHigh);
+        v("m_nPressureLow", p.PressureLow);
+        v("m_nVoltageHigh", p.VoltageHigh);
+        v("m_nVoltageLow", p.VoltageLow);
+    }
+    static SectionLoad Check(const Record& p, std::span<const std::uint8_t> bytes);
+};
+
+struct GammaParamsLayout {
+    using Record = GammaParams;
+    static constexpr qint64 kOffset = JobFileLayout::kGammaParamsOffset;
+    static constexpr std::size_t kSize = JobFileLayout::kGammaParamsSize;
+    template <class V, class R> static void Visit(V& v, R& g)
+    {
+        v("m_fGammaCalibration", g.Calibration);
+        v("m_fGammaScaleDiv", g.ScaleDiv);
+        v("m_fGammaScaleMul", g.ScaleMul);
+        v("m_strGammaProbeNumber", g.ProbeNumber);
+        v("m_fGammaSensorOffset", g.SensorOffset);
+        v("m_nGammaBase", g.Base);
+        v("m_fProbeToBit", g.ProbeToBit);
+        v("m_nGammaSampleInterval", g.SampleInterval);
+        v("m_nGammaDelayMinutes", g.DelayMinutes);
+    }
+    // The probe number reads as 0 when the file does not hold it.
+    static Record Start(const Record& g, std::span<const std::uint8_t>)
+    {
+        Record r = g;
+        r.ProbeNumber = 0;
+        return r;
+    }
+};
+
+struct DepthInitParamsLayout {
+    using Record = DepthInitParams;
+    static constexpr qint64 kOffset = JobFileLayout::kDepthInitOffset;
+    static constexpr std::size_t kSize = JobFileLayout::kDepthInitSize;
+    template <class V, class R> static void Visit(V& v, R& d)
+    {
+        v("m_fDepthSaveInterval", d.SaveInterval);
+        v("m_nDepthInitSpare", d.Spare);
+        v("m_fInitHookLoadA", d.InitHookLoadA);
+        v("m_fInitHookLoadB", d.InitHookLoadB);
+        v("m_fKellyLength", d.KellyLength);
+        v("m_fHookLoadPerMeter", d.HookLoadPerMeter);
+        v("m_fDepthInitSpareA", d.SpareA);
+        v("m_fDepthInitSpareB", d.SpareB);
+        v("m_fWobThreshold", d.WobThreshold);
+        v("m_fSlipsThreshold", d.SlipsThreshold);
+        v("m_nWinchCalibMethod", d.WinchCalibMethod);
+    }
+    static SectionLoad Check(const Record& d, std::span<const std::uint8_t> bytes);
+};
+
+struct CompensationDepthLayout {
+    using Record = CompensationDepth;
+    static constexpr qint64 kOffset = JobFileLayout::kCompensationOffset;
+    static constexpr std::size_t kSize = JobFileLayout::kCompensationSize;
+    template <class V, class R> static void Visit(V& v, R& c)
+    {
+        v("m_fDepthCompParam", c.Param);
+        v("m_fDepthCompTape", c.Tape);
+    }
+};
+
+struct GammaFitCoefficientsLayout {
+    using Record = GammaFitCoefficients;
+    static constexpr qint64 kOffset = JobFileLayout::kGammaFitOffset;
+    static constexpr std::size_t kSize = JobFileLayout::kGammaFitSize;
+    template <class V, class R> static void Visit(V& v, R& c)
+    {
+        static constexpr const char* kNames[] = {"c0", "c1", "c2", "c3"};
+        for (std::size_t i = 0; i < c.C.size(); ++i)
+            v(kNames[i], c.C[i]);
+    }
+};
+
+// The section's text in messages: "0x1C00".
+QString SectionName(qint64 offset);
+SectionLoad RejectedSection(qint64 offset, const QString& whatCn, const QString& whatEn);
+// Rejects a record that holds a float or double that is NaN or infinite.
+SectionLoad RejectNonFinite(qint64 offset, const std::optional<QString>& field);
+
+template <class L> std::vector<std::uint8_t> EncodeSection(const typename L::Record& record)
+{
+    return EncodeFields<L>(record);
+}
+
+// `bytes` is what the file holds from the section's offset on (possibly fewer
+// bytes than the section, possibly none). A field the bytes do not hold whole
+// keeps its value; a record with a value out of range or not finite is
+// rejected and `record` is unchanged.
+template <class L> SectionLoad DecodeSection(std::span<const std::uint8_t> bytes, typename L::Record& record)
+{
+    bytes = bytes.first(std::min(bytes.size(), L::kSize));
+    typename L::Record r = record;
+    if constexpr (requires { L::Start(record, bytes); })
+        r = L::Start(record, bytes);
+    ByteReader reader(bytes);
+    DecodeFields<L>(reader, r);
+    if (SectionLoad s = RejectNonFinite(L::kOffset, FirstNonFinite<L>(r)); !s.Ok)
+        return s;
+    if constexpr (requires { L::Check(r, bytes); })
+        if (SectionLoad s = L::Check(r, bytes); !s.Ok)
+            return s;
+    record = std::move(r);
+    return {};
+}
+
 std::vector<std::uint8_t> EncodeSystemSettings(const SystemSettings& s);
 std::vector<std::uint8_t> EncodePressureParams(const PressureParams& p);
 std::vector<std::uint8_t> EncodeGammaParams(const GammaParams& g);
@@ -95,8 +243,6 @@ std::vector<std::uint8_t> EncodeDepthInitParams(const DepthInitParams& d);
 std::vector<std::uint8_t> EncodeCompensationDepth(const CompensationDepth& c);
 std::vector<std::uint8_t> EncodeGammaFitCoefficients(const GammaFitCoefficients& c);
 
-// `bytes` is what the file holds from the section's offset on (possibly fewer
-// bytes than the section, possibly none).
 // System settings become all zero when the file holds none of them.
 SectionLoad DecodeSystemSettings(std::span<const std::uint8_t> bytes, SystemSettings& s);
 SectionLoad DecodePressureParams(std::span<const std::uint8_t> bytes, PressureParams& p);
@@ -105,6 +251,11 @@ SectionLoad DecodeGammaParams(std::span<const std::uint8_t> bytes, GammaParams& 
 SectionLoad DecodeDepthInitParams(std::span<const std::uint8_t> bytes, DepthInitParams& d);
 SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, CompensationDepth& c);
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c);
+
+// Why a file cannot be a job data file: it ends inside one of its sections, or
+// its history count does not fit the bytes after it (or it cannot be opened).
+// nullopt for the shape of a job file; an empty file is a new job file.
+std::optional<BilingualText> JobFileShapeProblem(const QString& path);
 
 // A text's leading integer, as the gamma probe number is kept in the file and
 // "LastLang" is read: leading blanks and a sign, then digits up to the first

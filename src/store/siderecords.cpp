@@ -1,11 +1,12 @@
 #include "store/siderecords.h"
 
-#include "base/binaryfile.h"
-#include "base/bytecodec.h"
-#include "store/storefiles.h"
+#include "store/recordfile.h"
 
 namespace {
-constexpr std::size_t kTextWidth = 20;
+using DrillRows = FixedRecordFile<ZJTableCellLayout>;
+using SnapshotRecords = FixedRecordFile<SnapshotRecordLayout>;
+using Stations = FixedRecordFile<CalcVeticalDepthLayout>;
+using GammaTempRecords = FixedRecordFile<GammaTempLayout>;
 
 const StoreStatus kWriteError = StoreStatus::Fail(QStringLiteral("写文件异常！"));
 const StoreStatus kDrillTableMissing = StoreStatus::Fail(QStringLiteral("没有找到钻具表文件!"),
@@ -18,38 +19,17 @@ const StoreStatus kStationsMissingRead = StoreStatus::Fail(
     QStringLiteral("没有找到垂深计算参数文件!"), QStringLiteral("Can not find the hang depth calculation data file!"));
 const StoreStatus kGammaTempMissing = StoreStatus::Fail(
     QStringLiteral("没有找到gamma解码临时数据!"), QStringLiteral("Can not find the gamma decode temporary data file!"));
-
-// True when the next n bytes are all in the file; otherwise the reader stops, so a
-// value that the file ends inside and every value after it keep their places.
-bool Has(ByteReader& r, std::size_t n)
-{
-    if (r.ok() && r.remaining() >= n)
-        return true;
-    r.skip(r.remaining() + 1);
-    return false;
-}
-
-void ReadFloatInto(ByteReader& r, float& place)
-{
-    if (Has(r, sizeof(float)))
-        place = r.f32();
-}
 } // namespace
 
 std::vector<std::uint8_t> SideRecords::EncodeDrillToolTable(const std::vector<ZJTableCell>& rows,
                                                             float bhaLength, float callTolerance)
 {
-    ByteWriter w(12 + kDrillRowSize * rows.size());
-    w.f32(bhaLength);
-    w.f32(callTolerance);
-    w.i32(static_cast<std::int32_t>(rows.size()));
-    for (const ZJTableCell& c : rows) {
-        w.fixedText(c.DrillNumber, kTextWidth);
-        w.i32(c.Flag);
-        w.f32(c.SingleLength);
-        w.f32(c.DrillLength);
-        w.f32(c.Depth);
-    }
+    ByteWriter w(DrillToolTableHeadLayout::kSize + kDrillRowSize * rows.size());
+    FieldWriter head(w);
+    const DrillToolTableHead h{bhaLength, callTolerance, static_cast<std::int32_t>(rows.size())};
+    DrillToolTableHeadLayout::Visit(head, h);
+    for (const ZJTableCell& c : rows)
+        DrillRows::Write(w, c);
     return w.take();
 }
 
@@ -62,52 +42,34 @@ StoreStatus SideRecords::SaveDrillToolTable(const QString& path, const std::vect
 StoreStatus SideRecords::LoadDrillToolTable(const QString& path, std::vector<ZJTableCell>& rows,
                                             float& bhaLength, float& callTolerance)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return kDrillTableMissing;
-    ParseDrillToolTable(*bytes, rows, bhaLength, callTolerance);
-    return StoreStatus::Ok();
+    return LoadRecordFile(path, kDrillTableMissing, [&](std::span<const std::uint8_t> bytes) {
+        return RecordParse{StoreStatus::Ok(), ParseDrillToolTable(bytes, rows, bhaLength, callTolerance)};
+    });
 }
 
-void SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes, std::vector<ZJTableCell>& rows,
-                                      float& bhaLength, float& callTolerance)
+std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes, std::vector<ZJTableCell>& rows,
+                                             float& bhaLength, float& callTolerance)
 {
     ByteReader r(bytes);
-    ReadFloatInto(r, bhaLength);
-    ReadFloatInto(r, callTolerance);
+    // A value the file ends inside, and every value after it, keeps its place.
+    DrillToolTableHead head{bhaLength, callTolerance, 0};
+    const FieldReader f = DecodeFields<DrillToolTableHeadLayout>(r, head);
+    bhaLength = head.BhaLength;
+    callTolerance = head.CallTolerance;
     // A missing count reads as no rows; a row the file ends inside is not taken.
-    const std::int32_t n = Has(r, 4) ? r.i32() : 0;
-    for (std::int32_t i = 0; i < n && r.remaining() >= kDrillRowSize; ++i) {
-        ZJTableCell c;
-        c.DrillNumber = r.fixedText(kTextWidth);
-        c.Flag = r.i32();
-        c.SingleLength = r.f32();
-        c.DrillLength = r.f32();
-        c.Depth = r.f32();
-        rows.push_back(std::move(c));
-    }
+    if (f.Complete() && head.Count > 0)
+        DrillRows::Parse(r, rows, static_cast<std::size_t>(head.Count));
+    return r.remaining();
 }
 
 std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& s)
 {
     ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size());
-    w.f32(s.RefHookLoad);
-    w.f32(s.HookLoad);
-    w.f32(s.BlockHeight);
-    w.f32(s.KellyIn);
-    w.f32(s.JointLength);
-    w.f32(s.BitDepth);
-    w.f32(s.HoleDepth);
-    w.f64(s.Travel);
-    w.f32(s.JointValue2);
-    w.f32(s.HoleDepthMark);
+    FieldWriter head(w);
+    DepthSnapshotHeadLayout::Visit(head, s);
     w.i32(static_cast<std::int32_t>(s.Records.size()));
-    for (const DepthData& d : s.Records) {
-        w.f32(d.TVD);
-        w.f32(d.Depth);
-        w.i32(d.State);
-        w.dateTime(d.Time);
-    }
+    for (const DepthData& d : s.Records)
+        SnapshotRecords::Write(w, d);
     return w.take();
 }
 
@@ -118,33 +80,20 @@ StoreStatus SideRecords::SaveDepthSnapshot(const QString& path, const DepthSnaps
 
 StoreStatus SideRecords::LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return kSnapshotMissing;
-    ParseDepthSnapshot(*bytes, snapshot);
-    return StoreStatus::Ok();
+    return LoadRecordFile(path, kSnapshotMissing, [&](std::span<const std::uint8_t> bytes) {
+        return RecordParse{StoreStatus::Ok(), ParseDepthSnapshot(bytes, snapshot)};
+    });
 }
 
-void SideRecords::ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& s)
+std::size_t SideRecords::ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& s)
 {
     ByteReader r(bytes);
-    for (float* place : {&s.RefHookLoad, &s.HookLoad, &s.BlockHeight, &s.KellyIn, &s.JointLength, &s.BitDepth,
-                         &s.HoleDepth})
-        ReadFloatInto(r, *place);
-    if (Has(r, sizeof(double)))
-        s.Travel = r.f64();
-    ReadFloatInto(r, s.JointValue2);
-    ReadFloatInto(r, s.HoleDepthMark);
-    const std::int32_t n = Has(r, 4) ? r.i32() : 0;
+    const FieldReader f = DecodeFields<DepthSnapshotHeadLayout>(r, s);
+    const std::int32_t n = f.Complete() && r.remaining() >= 4 ? r.i32() : 0;
     s.Records.clear();
-    for (std::int32_t i = 0; i < n && r.remaining() >= kSnapshotRecordSize; ++i) {
-        DepthData d;
-        d.TVD = r.f32();
-        d.Depth = r.f32();
-        d.State = r.i32();
-        d.Time = r.dateTime();
-        s.Records.push_back(d);
-    }
+    if (n > 0)
+        SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
+    return r.remaining();
 }
 
 StoreStatus SideRecords::CreateVerticalDepthFile(const QString& path)
@@ -154,45 +103,22 @@ StoreStatus SideRecords::CreateVerticalDepthFile(const QString& path)
 
 StoreStatus SideRecords::AppendSurveyStation(const QString& path, const CalcVeticalDepth& station)
 {
-    ByteWriter w(kStationSize);
-    w.f32(station.MD);
-    w.f32(station.Inclination);
-    w.f32(station.Azimuth);
-    return StoreFiles::Append(path, w.data(), kStationsMissingWrite, kWriteError);
+    return Stations::Append(path, station, kStationsMissingWrite, kWriteError);
 }
 
 StoreStatus SideRecords::LoadSurveyStations(const QString& path, std::vector<CalcVeticalDepth>& out)
 {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return kStationsMissingRead;
-    ParseSurveyStations(*bytes, out);
-    return StoreStatus::Ok();
+    return Stations::Load(path, out, kStationsMissingRead);
 }
 
-void SideRecords::ParseSurveyStations(std::span<const std::uint8_t> bytes, std::vector<CalcVeticalDepth>& out)
+std::size_t SideRecords::ParseSurveyStations(std::span<const std::uint8_t> bytes, std::vector<CalcVeticalDepth>& out)
 {
-    ByteReader r(bytes);
-    while (r.remaining() >= kStationSize) {
-        CalcVeticalDepth s;
-        s.MD = r.f32();
-        s.Inclination = r.f32();
-        s.Azimuth = r.f32();
-        out.push_back(s);
-    }
+    return Stations::Parse(bytes, out);
 }
 
 std::vector<std::uint8_t> SideRecords::EncodeGammaTemp(const GammaDecodeData& row)
 {
-    ByteWriter w(kGammaTempRecordSize);
-    w.fixedText(row.State, kTextWidth);
-    w.dateTime(row.Time);
-    w.f32(row.Depth);
-    w.f32(row.Cnt);
-    w.f32(row.API);
-    w.f32(row.Sample);
-    w.i32(row.Validate);
-    return w.take();
+    return GammaTempRecords::Encode(row);
 }
 
 StoreStatus SideRecords::CreateGammaTempFile(const QString& path)
@@ -202,5 +128,5 @@ StoreStatus SideRecords::CreateGammaTempFile(const QString& path)
 
 StoreStatus SideRecords::AppendGammaTempRecord(const QString& path, const GammaDecodeData& row)
 {
-    return StoreFiles::Append(path, EncodeGammaTemp(row), kGammaTempMissing, kWriteError);
+    return GammaTempRecords::Append(path, row, kGammaTempMissing, kWriteError);
 }

@@ -4,6 +4,7 @@
 // and the gamma scratch files. Each has its own field order on disk.
 #include "store/gammadecodedata.h"
 #include "base/records.h"
+#include "store/fieldlayout.h"
 #include "store/storestatus.h"
 
 #include <QString>
@@ -44,13 +45,103 @@ struct DepthSnapshot {
     std::vector<DepthData> Records; // on disk: TVD, Depth, State, Time
 };
 
+// ZJDATA.dat: BHA length, call tolerance and the row count, then the rows.
+struct DrillToolTableHead {
+    float BhaLength = 0.0f;
+    float CallTolerance = 0.0f;
+    std::int32_t Count = 0;
+};
+
+struct DrillToolTableHeadLayout {
+    using Record = DrillToolTableHead;
+    static constexpr std::size_t kSize = 12;
+    template <class V, class R> static void Visit(V& v, R& h)
+    {
+        v("BhaLength", h.BhaLength);
+        v("CallTolerance", h.CallTolerance);
+        v("Count", h.Count);
+    }
+};
+
+// On disk the text comes first.
+struct ZJTableCellLayout {
+    using Record = ZJTableCell;
+    static constexpr std::size_t kSize = 36;
+    template <class V, class R> static void Visit(V& v, R& c)
+    {
+        v.Text("DrillNumber", c.DrillNumber, 20);
+        v("Flag", c.Flag);
+        v("SingleLength", c.SingleLength);
+        v("DrillLength", c.DrillLength);
+        v("Depth", c.Depth);
+    }
+};
+
+// The leading values of the depth snapshot; the record count follows them.
+struct DepthSnapshotHeadLayout {
+    using Record = DepthSnapshot;
+    static constexpr std::size_t kSize = 44;
+    template <class V, class R> static void Visit(V& v, R& s)
+    {
+        v("RefHookLoad", s.RefHookLoad);
+        v("HookLoad", s.HookLoad);
+        v("BlockHeight", s.BlockHeight);
+        v("KellyIn", s.KellyIn);
+        v("JointLength", s.JointLength);
+        v("BitDepth", s.BitDepth);
+        v("HoleDepth", s.HoleDepth);
+        v("Travel", s.Travel);
+        v("JointValue2", s.JointValue2);
+        v("HoleDepthMark", s.HoleDepthMark);
+    }
+};
+
+// A depth record in the snapshot: vertical depth first, unlike Depth.dat.
+struct SnapshotRecordLayout {
+    using Record = DepthData;
+    static constexpr std::size_t kSize = 24;
+    template <class V, class R> static void Visit(V& v, R& d)
+    {
+        v("TVD", d.TVD);
+        v("Depth", d.Depth);
+        v("State", d.State);
+        v("Time", d.Time);
+    }
+};
+
+struct CalcVeticalDepthLayout {
+    using Record = CalcVeticalDepth;
+    static constexpr std::size_t kSize = 12;
+    template <class V, class R> static void Visit(V& v, R& s)
+    {
+        v("MD", s.MD);
+        v("Inclination", s.Inclination);
+        v("Azimuth", s.Azimuth);
+    }
+};
+
+struct GammaTempLayout {
+    using Record = GammaDecodeData;
+    static constexpr std::size_t kSize = 52;
+    template <class V, class R> static void Visit(V& v, R& g)
+    {
+        v.Text("State", g.State, 20);
+        v("Time", g.Time);
+        v("Depth", g.Depth);
+        v("Cnt", g.Cnt);
+        v("API", g.API);
+        v("Sample", g.Sample);
+        v("Validate", g.Validate);
+    }
+};
+
 class SideRecords {
 public:
-    static constexpr std::size_t kDrillRowSize = 36;
-    static constexpr std::size_t kSnapshotHeaderSize = 48;
-    static constexpr std::size_t kSnapshotRecordSize = 24;
-    static constexpr std::size_t kStationSize = 12;
-    static constexpr std::size_t kGammaTempRecordSize = 52;
+    static constexpr std::size_t kDrillRowSize = ZJTableCellLayout::kSize;
+    static constexpr std::size_t kSnapshotHeaderSize = DepthSnapshotHeadLayout::kSize + 4;
+    static constexpr std::size_t kSnapshotRecordSize = SnapshotRecordLayout::kSize;
+    static constexpr std::size_t kStationSize = CalcVeticalDepthLayout::kSize;
+    static constexpr std::size_t kGammaTempRecordSize = GammaTempLayout::kSize;
 
     // ZJDATA.dat. Load puts the two floats into the places given and appends every whole row.
     static std::vector<std::uint8_t> EncodeDrillToolTable(const std::vector<ZJTableCell>& rows, float bhaLength,
@@ -59,21 +150,25 @@ public:
                                           float bhaLength, float callTolerance);
     static StoreStatus LoadDrillToolTable(const QString& path, std::vector<ZJTableCell>& rows, float& bhaLength,
                                           float& callTolerance);
-    static void ParseDrillToolTable(std::span<const std::uint8_t> bytes, std::vector<ZJTableCell>& rows,
-                                    float& bhaLength, float& callTolerance);
+    // Returns the bytes after the last row taken.
+    static std::size_t ParseDrillToolTable(std::span<const std::uint8_t> bytes, std::vector<ZJTableCell>& rows,
+                                           float& bhaLength, float& callTolerance);
 
-    // DepthTempdata.dat. Load sets each leading value the file holds, empties the records and
+    // DepthTempdata.dat. Load sets each leading value the file holds whole (a value the file
+    // ends inside, and every value after it, keeps its place), empties the records and
     // appends every whole record.
     static std::vector<std::uint8_t> EncodeDepthSnapshot(const DepthSnapshot& snapshot);
     static StoreStatus SaveDepthSnapshot(const QString& path, const DepthSnapshot& snapshot);
     static StoreStatus LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot);
-    static void ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& snapshot);
+    // Returns the bytes after the last record taken.
+    static std::size_t ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& snapshot);
 
     // ParamOfVeticalDepth.dat: a plain array of stations.
     static StoreStatus CreateVerticalDepthFile(const QString& path);
     static StoreStatus AppendSurveyStation(const QString& path, const CalcVeticalDepth& station);
     static StoreStatus LoadSurveyStations(const QString& path, std::vector<CalcVeticalDepth>& out);
-    static void ParseSurveyStations(std::span<const std::uint8_t> bytes, std::vector<CalcVeticalDepth>& out);
+    // Returns the bytes after the last whole station.
+    static std::size_t ParseSurveyStations(std::span<const std::uint8_t> bytes, std::vector<CalcVeticalDepth>& out);
 
     // t_GammaDecodeData.dat and temp_t_GammaDecodeData.dat: plain arrays of 52-byte records.
     static std::vector<std::uint8_t> EncodeGammaTemp(const GammaDecodeData& row);

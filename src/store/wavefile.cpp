@@ -23,14 +23,25 @@ std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, cons
     put(kWaveProbeModeOffset, probeMode.Encode());
     put(kWavePressureOffset, EncodePressureParams(pressure));
     put(kWaveSystemOffset, EncodeSystemSettings(system));
-    ByteWriter w;
-    w.f32(scale.Upper);
-    w.f32(scale.Lower);
-    w.f32(scale.Threshold);
-    put(kWaveScaleOffset, w.data());
+    put(kWaveScaleOffset, EncodeFields<WaveScaleLayout>(scale));
     out[kWaveLineBreakOffset] = '\r';
     out[kWaveLineBreakOffset + 1] = '\n';
     return out;
+}
+
+SectionLoad DecodeWaveScale(std::span<const std::uint8_t> bytes, WaveScale& scale)
+{
+    WaveScale read = scale;
+    ByteReader r(bytes.first(std::min(bytes.size(), WaveScaleLayout::kSize)));
+    DecodeFields<WaveScaleLayout>(r, read);
+    if (const auto field = FirstNonFinite<WaveScaleLayout>(read))
+        return {false,
+                {QStringLiteral("波形文件的波形范围%1不是有效数值，保留当前设置！").arg(*field),
+                 QStringLiteral("The %1 of the wave file's scale is not a finite number; the current settings are "
+                                "kept!")
+                     .arg(*field)}};
+    scale = read;
+    return {};
 }
 
 QByteArray FormatWaveLine(long line, std::span<const float> scaled)

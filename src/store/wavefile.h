@@ -5,6 +5,8 @@
 // Lines are addressed through an index of line starts and split on tabs, so a
 // full-scale or negative sample, or a line past 100,000, reads right; the
 // writer keeps the fixed format that other readers of these files expect.
+#include "base/records.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -25,7 +27,24 @@ constexpr long kWaveCountLine = -110;
 struct ProbeModeBlock;
 struct PressureParams;
 struct SystemSettings;
-struct WaveScale;
+struct SectionLoad;
+
+// The waveform scale at 0x1800: upper, lower, threshold (kPa).
+struct WaveScaleLayout {
+    using Record = WaveScale;
+    static constexpr std::size_t kSize = 12;
+    template <class V, class R> static void Visit(V& v, R& s)
+    {
+        v("Upper", s.Upper);
+        v("Lower", s.Lower);
+        v("Threshold", s.Threshold);
+    }
+};
+
+// The scale from what the file holds at 0x1800: a float the file does not hold
+// whole keeps its value; a scale with a value that is not finite is refused
+// whole and `scale` is unchanged.
+SectionLoad DecodeWaveScale(std::span<const std::uint8_t> bytes, WaveScale& scale);
 
 // The header up to the first sample line (0x1C02 bytes): probe set-up,
 // pressure calibration, system settings, waveform scale, then CR LF.

@@ -79,7 +79,7 @@ TEST_F(AppStores, ClearingHistoryEmptiesTheFilesAndTheGammaTable)
     ASSERT_TRUE(m_app.AppendDepthRecord(DepthData{}));
     m_app.m_fSurveyDepth = 100.0f;
     ASSERT_TRUE(m_app.AppendSurveyStation());
-    ASSERT_TRUE(m_app.SaveDepthTempData(1, 2, 3, 4, 5, 6, 7, 8.0, 9, 10, {DepthData{}}));
+    ASSERT_TRUE(m_app.SaveDepthTempData(DepthSnapshot{1, 2, 3, 4, 5, 6, 7, 8.0, 9, 10, {DepthData{}}}));
     writeAll(ComDat("GammaHistData.dat"), QByteArray(40, '\1'));
 
     m_app.ClearHistoryFiles();
@@ -96,29 +96,38 @@ TEST_F(AppStores, ClearingHistoryEmptiesTheFilesAndTheGammaTable)
 
 TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)
 {
-    float v[7] = {};
-    double travel = 0.0;
-    float joint2 = 0.0f;
-    float mark = 0.0f;
-    std::vector<DepthData> records{DepthData{}, DepthData{}};
-    EXPECT_FALSE(m_app.LoadDepthTempData(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &travel, &joint2, &mark,
-                                         &records));
+    DepthSnapshot snapshot;
+    snapshot.HoleDepth = 42.0f;
+    snapshot.Records = {DepthData{}, DepthData{}};
+    EXPECT_FALSE(m_app.LoadDepthTempData(&snapshot));
     EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("零时存储文件丢失!")});
-    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(snapshot.HoleDepth, 42.0f);
+    EXPECT_EQ(snapshot.Records.size(), 2u);
 
     DepthData d;
     d.Depth = 1500.5f;
     d.State = 1;
-    ASSERT_TRUE(m_app.SaveDepthTempData(1, 2, 3, 4, 5, 6, 7, 8.5, 9, 10, {d}));
-    ASSERT_TRUE(m_app.LoadDepthTempData(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &travel, &joint2, &mark,
-                                        &records));
-    EXPECT_EQ(v[0], 1.0f);
-    EXPECT_EQ(v[6], 7.0f);
-    EXPECT_EQ(travel, 8.5);
-    EXPECT_EQ(joint2, 9.0f);
-    EXPECT_EQ(mark, 10.0f);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].Depth, 1500.5f);
+    ASSERT_TRUE(m_app.SaveDepthTempData(DepthSnapshot{1, 2, 3, 4, 5, 6, 7, 8.5, 9, 10, {d}}));
+    ASSERT_TRUE(m_app.LoadDepthTempData(&snapshot));
+    EXPECT_EQ(snapshot.RefHookLoad, 1.0f);
+    EXPECT_EQ(snapshot.HoleDepth, 7.0f);
+    EXPECT_EQ(snapshot.Travel, 8.5);
+    EXPECT_EQ(snapshot.JointValue2, 9.0f);
+    EXPECT_EQ(snapshot.HoleDepthMark, 10.0f);
+    ASSERT_EQ(snapshot.Records.size(), 1u);
+    EXPECT_EQ(snapshot.Records[0].Depth, 1500.5f);
+
+    // A snapshot cut inside its leading values keeps the places it cannot fill and says
+    // how many bytes it ignored.
+    writeAll(ComDat("DepthTempdata.dat"), readAll(ComDat("DepthTempdata.dat")).left(30));
+    m_messages.Clear();
+    snapshot.JointValue2 = -1.0f;
+    ASSERT_TRUE(m_app.LoadDepthTempData(&snapshot));
+    EXPECT_EQ(snapshot.HoleDepth, 7.0f);
+    EXPECT_EQ(snapshot.JointValue2, -1.0f);
+    EXPECT_TRUE(snapshot.Records.empty());
+    ASSERT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_TRUE(m_messages.Texts()[0].contains(QStringLiteral("2 bytes")));
 }
 
 TEST_F(AppStores, CalibrationsGoToTheJobFileAndTheHistoryLists)

@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace JobFileLayout;
 
@@ -204,4 +208,100 @@ TEST_F(JobFileApp, ProbeModeBlockRoundTripsThroughTheApplication)
     EXPECT_EQ(tables[0].Entries[0].Name, QStringLiteral("井斜"));
     EXPECT_EQ(tables[2].Count, 6);
     EXPECT_EQ(m_app.m_nActiveLayout, 2);
+}
+
+namespace {
+qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Runs `save` in a child process whose file size limit is `limit` bytes. 0: the save
+// reported failure with `expected`; 1: it claimed success; 2: it said something else.
+int SaveUnderFileSizeLimit(rlim_t limit, const std::function<bool()>& save, const RecordingMessenger& messages,
+                           const QString& expected)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the process
+        const rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        if (save())
+            ::_exit(1);
+        ::_exit(messages.Texts() == QStringList{expected} ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
+{
+    m_app.InitSequenceTables();
+    m_app.InitDecodeSettings();
+    m_app.m_nWinchCalibMethod = 1;
+    m_app.m_hookLoadCalib.Points.assign(20, GouazaiData{1.0f, 2.0f});
+    const QString saveFailed = QStringLiteral("Save data file abnormal!");
+    const QString writeFailed = QStringLiteral("写文件异常！");
+    const struct {
+        const char* what;
+        qint64 offset;
+        qint64 size;
+        std::function<bool()> save;
+        QString message;
+    } cases[] = {
+        {"probe mode", kProbeModeOffset, kProbeModeSize, [this] { return m_app.SaveDecodeSettings(); }, saveFailed},
+        {"system", kSystemSettingsOffset, kSystemSettingsSize, [this] { return m_app.SaveSystemSettings(); },
+         saveFailed},
+        {"pressure", kPressureOffset, kPressureSize, [this] { return m_app.SavePressureParams(); }, saveFailed},
+        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); }, writeFailed},
+        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); }, writeFailed},
+        {"hook load", kHookLoadOffset, 68 + 8 * 20, [this] { return m_app.SaveHookLoadCalibration(); }, writeFailed},
+        {"drawworks", kWinchOffset, 112, [this] { return m_app.SaveWinchCalibration(); }, writeFailed},
+        {"compensation", kCompensationOffset, kCompensationSize,
+         [this] { return m_app.SaveCompensationDepth(1.5f, 2.5f); }, writeFailed},
+        {"gamma fit", kGammaFitOffset, kGammaFitSize, [this] { return m_app.SaveGammaFitCoefficients(1, 2, 3, 4); },
+         writeFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file ends inside the section and the limit falls inside it too, so the
+        // write is cut after overwriting part of the old bytes and extending the file.
+        const QByteArray before = Pattern(c.offset + c.size / 2);
+        WriteFile(before);
+        EXPECT_EQ(SaveUnderFileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4), c.save, m_messages,
+                                         c.message),
+                  0);
+        const QByteArray after = FileBytes();
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before) << "first changed byte: " << FirstDifference(after, before);
+    }
+}
+
+TEST_F(JobFileApp, ToolRefusesFilesThatAreNotJobFiles)
+{
+    QByteArray history(0xC800 + 4, '\0');
+    history.replace(0xC800, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"six bytes of garbage", QByteArray("\x13\x37\xFE\x00\x41\x42", 6), "ends inside section 0x0000"},
+        {"a history count beyond the file", history, "history record count 2147483647"},
+        {"every section refused", Pattern(3000), "every section was refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
+        const auto tool = testsupport::runTool({QStringLiteral("job"), m_path});
+        EXPECT_EQ(tool.exitCode, 1);
+        EXPECT_TRUE(tool.out.isEmpty()) << tool.out.toStdString();
+        EXPECT_TRUE(tool.err.contains(c.why)) << tool.err.toStdString();
+        EXPECT_EQ(FileBytes(), c.bytes);
+    }
 }

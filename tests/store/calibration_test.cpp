@@ -250,10 +250,13 @@ TEST_F(CalibrationFiles, ListReadersStopAtTheFirstBrokenRecord)
     ASSERT_EQ(hookList.size(), 2u); // the reader appends to what the vector held
     EXPECT_EQ(hookList[1], HookA());
 
-    // 224 + 50 bytes: two records, the partial third dropped without a message.
+    // 224 + 50 bytes: two records; the partial third is not taken, and is only noted.
     writeAll(Path("winches.dat"), readAll(kFixtures + "JCCSBDF.dat") + QByteArray(50, '\x11'));
     std::vector<JCCSBDF> winches;
-    EXPECT_TRUE(CalibrationRecords::LoadWinchList(Path("winches.dat"), winches));
+    const StoreStatus partial = CalibrationRecords::LoadWinchList(Path("winches.dat"), winches);
+    EXPECT_TRUE(partial);
+    EXPECT_FALSE(partial.HasMessage());
+    EXPECT_TRUE(partial.notice.en.contains(QStringLiteral("last 50 bytes")));
     EXPECT_EQ(winches.size(), 2u);
 
     writeAll(Path("empty.dat"), {});
@@ -295,7 +298,7 @@ TEST(CalibrationRecordsCodec, LongTextsStayInsideTheirFields)
     const auto bytes = CalibrationRecords::Encode(c);
     ASSERT_EQ(bytes.size(), 92u);
     std::vector<HookLoadBiaoDing> back;
-    EXPECT_TRUE(CalibrationRecords::ParseHookLoadList(bytes, back));
+    EXPECT_TRUE(CalibrationRecords::ParseHookLoadList(bytes, back).status);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].TeamNo, QStringLiteral("一二三四五六七八九"));
     EXPECT_EQ(back[0].WellNo, QString(19, QLatin1Char('W')));

@@ -1,8 +1,13 @@
+#include "store/calibrationrecords.h"
 #include "store/jobfile.h"
 #include "store/probemodeblock.h"
+#include "store/wavefile.h"
 #include "testsupport.h"
 
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using testsupport::fromHex;
 using testsupport::toHex;
@@ -200,5 +205,187 @@ TEST(ProbeModeBlock, RejectsCorruptBlocks)
         EXPECT_EQ(d.status, ProbeModeBlock::Status::Rejected) << c.what;
         EXPECT_FALSE(d.Message.en.isEmpty()) << c.what;
         EXPECT_EQ(b.Encode(), before.Encode()) << c.what;
+    }
+}
+
+TEST(JobFileSections, AValueCutShortEndsTheSection)
+{
+    // 36 bytes: four doubles whole, the declination cut in half. The switches after it
+    // must keep their values rather than take the declination's bytes.
+    SystemSettings s{1, 2, 3, 4, 5, 1, 0};
+    const auto bytes = EncodeSystemSettings({9, 9, 9, 9, 9, 0, 1});
+    ASSERT_TRUE(DecodeSystemSettings(std::span(bytes).first(36), s).Ok);
+    EXPECT_EQ(s.ToolOffset, 9.0);
+    EXPECT_EQ(s.Declination, 5.0);
+    EXPECT_EQ(s.CompensateToolface, 1);
+    EXPECT_EQ(s.CompensateAzimuth, 0);
+}
+
+namespace {
+// A decoder run on bytes: whether it refused them, what it said, and whether the
+// record it was given is as it was.
+struct Refusal {
+    bool refused = false;
+    QString message;
+    bool unchanged = false;
+};
+
+template <class Record, class Decode, class Encode>
+std::function<Refusal(std::span<const std::uint8_t>)> Decoder(Record start, Decode decode, Encode encode)
+{
+    return [=](std::span<const std::uint8_t> bytes) {
+        Record r = start;
+        const auto [ok, message] = decode(bytes, r);
+        return Refusal{!ok, message, encode(r) == encode(start)};
+    };
+}
+
+template <class Load> std::pair<bool, QString> FromSection(const Load& load) { return {load.Ok, load.Message.en}; }
+std::pair<bool, QString> FromStatus(const StoreStatus& s) { return {s.ok, s.message.en}; }
+
+HookLoadBiaoDing Hook()
+{
+    HookLoadBiaoDing h;
+    h.TeamNo = QStringLiteral("T1");
+    h.Range = 1200.0f;
+    h.Points = {{0.0f, 100.0f}, {250.0f, 1500.0f}};
+    return h;
+}
+} // namespace
+
+TEST(JobFileSections, NonFiniteNumbersAreRefusedLikeOutOfRangeValues)
+{
+    const SystemSettings system{1500, 5, 1.25, -2.5, 3.75, 1, 1};
+    const PressureParams pressure{0.5f, 1, 25, 2, 5, 1};
+    const GammaParams gamma{1.5f, 0.25f, 2.0f, 12, 0.75f, 12, 13.5f, 20, 30};
+    const DepthInitParams depth{0.05f, 1, 100, 50, 12, 0.3f, 0, 0, 25, 150, 2};
+    const GammaFitCoefficients fit{{0.5f, 1.25f, -0.125f, 0.0625f}};
+    ProbeModeBlock block;
+    block.Settings = DefaultDecodeSettings();
+    block.Tables = DefaultSequenceTables();
+    JCCSBDF winch;
+    winch.LayerCircumference.fill(1400.0f);
+    const WaveScale scale{400.0f, -20.0f, 181.0f};
+
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t offset; // of the number made not finite
+        std::size_t width;  // 4 float, 8 double
+        const char* field;  // as the message names it
+        std::function<Refusal(std::span<const std::uint8_t>)> decode;
+    } cases[] = {
+        {"system declination", EncodeSystemSettings(system), 32, 8, "Declination",
+         Decoder(system, [](auto b, auto& r) { return FromSection(DecodeSystemSettings(b, r)); }, EncodeSystemSettings)},
+        {"pressure offset", EncodePressureParams(pressure), 0, 4, "m_fPressureOffset",
+         Decoder(pressure, [](auto b, auto& r) { return FromSection(DecodePressureParams(b, r)); }, EncodePressureParams)},
+        {"gamma scale divisor", EncodeGammaParams(gamma), 4, 4, "m_fGammaScaleDiv",
+         Decoder(gamma, [](auto b, auto& r) { return FromSection(DecodeGammaParams(b, r)); }, EncodeGammaParams)},
+        {"kelly length", EncodeDepthInitParams(depth), 16, 4, "m_fKellyLength",
+         Decoder(depth, [](auto b, auto& r) { return FromSection(DecodeDepthInitParams(b, r)); }, EncodeDepthInitParams)},
+        {"compensation k2", EncodeCompensationDepth({1.02f, 0.98f}), 4, 4, "m_fDepthCompTape",
+         Decoder(CompensationDepth{1.02f, 0.98f},
+                 [](auto b, auto& r) { return FromSection(DecodeCompensationDepth(b, r)); }, EncodeCompensationDepth)},
+        {"gamma fit c3", EncodeGammaFitCoefficients(fit), 12, 4, "c3",
+         Decoder(fit, [](auto b, auto& r) { return FromSection(DecodeGammaFitCoefficients(b, r)); },
+                 EncodeGammaFitCoefficients)},
+        {"toolface threshold", block.Encode(), 44, 4, "m_decodeSettings.ToolfaceThreshold",
+         Decoder(block,
+                 [](auto b, ProbeModeBlock& r) {
+                     const auto d = r.Decode(b);
+                     return std::pair{d.status != ProbeModeBlock::Status::Rejected, d.Message.en};
+                 },
+                 [](const ProbeModeBlock& b) { return b.Encode(); })},
+        {"hook-load range", CalibrationRecords::Encode(Hook()), 52, 4, "Range",
+         Decoder(Hook(), [](auto b, auto& r) { return FromStatus(CalibrationRecords::DecodeHookLoadSection(b, r)); },
+                 [](const HookLoadBiaoDing& h) { return CalibrationRecords::Encode(h); })},
+        {"hook-load point", CalibrationRecords::Encode(Hook()), 68 + 12, 4, "Points[1].SampleValue",
+         Decoder(Hook(), [](auto b, auto& r) { return FromStatus(CalibrationRecords::DecodeHookLoadSection(b, r)); },
+                 [](const HookLoadBiaoDing& h) { return CalibrationRecords::Encode(h); })},
+        {"calibration date", CalibrationRecords::Encode(winch), 40, 8, "Date",
+         Decoder(winch, [](auto b, auto& r) { return FromStatus(CalibrationRecords::DecodeWinchSection(b, r)); },
+                 [](const JCCSBDF& w) { return CalibrationRecords::Encode(w); })},
+        {"last layer circumference", CalibrationRecords::Encode(winch), 108, 4, "LayerCircumference[9]",
+         Decoder(winch, [](auto b, auto& r) { return FromStatus(CalibrationRecords::DecodeWinchSection(b, r)); },
+                 [](const JCCSBDF& w) { return CalibrationRecords::Encode(w); })},
+        {"wave scale lower", EncodeFields<WaveScaleLayout>(scale), 4, 4, "Lower",
+         Decoder(scale, [](auto b, auto& r) { return FromSection(DecodeWaveScale(b, r)); },
+                 [](const WaveScale& s) { return EncodeFields<WaveScaleLayout>(s); })},
+    };
+    const struct {
+        const char* name;
+        double value;
+    } numbers[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                   {"+inf", std::numeric_limits<double>::infinity()},
+                   {"-inf", -std::numeric_limits<double>::infinity()}};
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.decode(c.bytes).refused) << c.what; // the valid bytes load
+        for (const auto& n : numbers) {
+            SCOPED_TRACE(std::string(c.what) + " " + n.name);
+            ByteWriter w;
+            if (c.width == 4)
+                w.f32(static_cast<float>(n.value));
+            else
+                w.f64(n.value);
+            std::vector<std::uint8_t> bytes = c.bytes;
+            std::copy(w.data().begin(), w.data().end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+            const Refusal r = c.decode(bytes);
+            EXPECT_TRUE(r.refused);
+            EXPECT_TRUE(r.message.contains(QLatin1String(c.field))) << r.message.toStdString();
+            EXPECT_TRUE(r.unchanged);
+        }
+    }
+}
+
+namespace {
+class JobFileShape : public ::testing::Test {
+protected:
+    std::optional<BilingualText> Problem(const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("job.dat"));
+        EXPECT_TRUE(testsupport::writeAll(path, bytes));
+        return JobFileShapeProblem(path);
+    }
+    QTemporaryDir m_dir;
+};
+
+QByteArray Zeros(qsizetype size, qsizetype countAt = -1, std::int32_t count = 0)
+{
+    QByteArray b(size, '\0');
+    if (countAt >= 0)
+        for (int i = 0; i < 4; ++i)
+            b[countAt + i] = static_cast<char>(static_cast<std::uint32_t>(count) >> (8 * i));
+    return b;
+}
+} // namespace
+
+TEST_F(JobFileShape, AFileThatEndsInsideASectionOrAHistoryBeyondItIsNoJobFile)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* problem; // empty: a job file's shape
+    } cases[] = {
+        {"new, empty job file", {}, ""},
+        {"six bytes of garbage", QByteArray("\x13\x37\xFE\x00\x41\x42", 6), "ends inside section 0x0000"},
+        {"after start-up: up to the depth section", Zeros(0x3C00 + 44), ""},
+        {"cut inside the pressure section", Zeros(0x1C00 + 10), "ends inside section 0x1C00"},
+        {"hook-load points cut", Zeros(0x4C00 + 68 + 12, 0x4C00 + 64, 2), "ends inside section 0x4C00"},
+        {"hook-load points whole", Zeros(0x4C00 + 68 + 16, 0x4C00 + 64, 2), ""},
+        {"history count beyond the file", Zeros(0xC800 + 4, 0xC800, 0x7FFFFFFF), "history record count 2147483647"},
+        {"negative history count", Zeros(0xC800 + 4, 0xC800, -1), "history record count -1"},
+        {"one history record", Zeros(0xC800 + 4 + 192, 0xC800, 1), ""},
+        {"cut inside the history count", Zeros(0xC800 + 2), "ends inside section 0xC800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto problem = Problem(c.bytes);
+        if (*c.problem == '\0') {
+            EXPECT_FALSE(problem) << problem->en.toStdString();
+        } else {
+            ASSERT_TRUE(problem);
+            EXPECT_TRUE(problem->en.contains(QLatin1String(c.problem))) << problem->en.toStdString();
+            EXPECT_FALSE(problem->zh.isEmpty());
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,4 +254,44 @@ TEST(WaveFile, LineReaderFollowsTheFileItReads)
 
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(app.ReadWaveSampleLine(path, kWaveCountLine, nullptr), -1);
+}
+
+TEST(WaveFile, HeaderNumbersThatAreNotFiniteAreRefusedAtReplayStart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nan.mft");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ProbeModeBlock block;
+    block.Settings.ToolfaceThreshold = nan;
+    block.Tables = DefaultSequenceTables();
+    SystemSettings system;
+    system.Declination = -std::numeric_limits<double>::infinity();
+    const auto header = EncodeWaveHeader(block, PressureParams{std::numeric_limits<float>::infinity(), 1, 35, 0, 5, 1},
+                                         system, WaveScale{nan, -10.0f, 150.0f});
+    ASSERT_TRUE(testsupport::writeAll(
+        path, QByteArray(reinterpret_cast<const char*>(header.data()), static_cast<qsizetype>(header.size()))));
+
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.SetMessenger(&messages);
+    app.m_nLanguage = 1;
+    app.m_decodeSettings.ToolfaceThreshold = 8.0f;
+    app.m_fPressureOffset = 0.5f;
+    app.m_systemSettings.Declination = 3.0;
+    app.m_waveScale = {400.0f, -20.0f, 181.0f};
+    app.LoadWaveDecodeSettings(path, &app.m_decodeSettings, &app.m_seqTables);
+    app.LoadWavePressureParams(path);
+    app.LoadWaveSystemSettings(path);
+    app.LoadWaveWorkSettings(path);
+    EXPECT_EQ(app.m_decodeSettings.ToolfaceThreshold, 8.0f);
+    EXPECT_EQ(app.m_fPressureOffset, 0.5f);
+    EXPECT_EQ(app.m_systemSettings.Declination, 3.0);
+    EXPECT_EQ(app.m_waveScale.Upper, 400.0f);
+    EXPECT_EQ(app.m_waveScale.Lower, -20.0f); // refused whole, not field by field
+    const QStringList texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("ToolfaceThreshold")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("m_fPressureOffset")));
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("Declination")));
+    EXPECT_TRUE(texts[3].contains(QStringLiteral("Upper")));
 }
