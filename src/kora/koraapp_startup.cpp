@@ -107,8 +107,17 @@ void CKoraApp::LoadLanguageSetting()
     QString lang;
     if (!m_bFirstRun && LoadLastLang(&lang))
         m_nLanguage = LanguageFromSetting(lang);
-    // A site may key its real-time packets otherwise; a missing or malformed value keeps the default.
-    m_linkReplies.SetRealTimeKey(RealTimeKeyFromSettings(*SettingsKey()));
+    // A site may key its real-time packets otherwise. A missing value is the
+    // shipped set-up and passes quietly; a malformed one is a site's mistake
+    // that would turn every enciphered gamma field into noise, so say so.
+    const RealTimeKeySetting key = RealTimeKeyFromSettings(*SettingsKey());
+    m_linkReplies.SetRealTimeKey(key.Key);
+    if (key.From == RealTimeKeySetting::Source::Malformed)
+        ShowMessage({QStringLiteral("设置中的实时数据密钥（%1）格式不正确，使用默认密钥！").arg(QLatin1String(kRealTimeKeySetting)),
+                     QStringLiteral("The real-time key in the settings (%1) is not in its form; the default key is "
+                                    "used!")
+                         .arg(QLatin1String(kRealTimeKeySetting))},
+                    MessageKind::Error);
 }
 
 bool CKoraApp::TakeInstanceLock(int waitMs)

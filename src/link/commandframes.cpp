@@ -414,11 +414,15 @@ void CCommandFrames::BuildGammaRecordTimingFrame(int delayMinutes, int storeInte
     Fill(m_gammaRecordTiming, kAddrInstrument, kSubGamma, kCmdRecordTiming, w.data());
 }
 
-void CCommandFrames::BuildGammaSampleIntervalFrame(float seconds)
+bool CCommandFrames::BuildGammaSampleIntervalFrame(float seconds)
 {
     const float whole = std::trunc(seconds);
-    const std::uint8_t data[] = {static_cast<std::uint8_t>(whole >= 0.0f && whole <= 255.0f ? whole : 0.0f)};
+    // NaN fails both comparisons.
+    if (!(whole >= 0.0f && whole <= 255.0f))
+        return false;
+    const std::uint8_t data[] = {static_cast<std::uint8_t>(whole)};
     Fill(m_gammaSampleInterval, kAddrInstrument, kSubGamma, kCmdGammaSampleInterval, data);
+    return true;
 }
 
 CCommandFrames::Frame<20> CCommandFrames::GammaCalibrationInfoFrame(const QString& probeNumber,

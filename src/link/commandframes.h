@@ -60,8 +60,8 @@ class CCommandFrames
     void BuildDisplaySamplingStopFrame();
     // The low 16 bits of each value, little-endian.
     void BuildGammaRecordTimingFrame(int delayMinutes, int storeInterval);
-    // Whole seconds; a value outside 0..255 sends 0.
-    void BuildGammaSampleIntervalFrame(float seconds);
+    // Whole seconds; false, and the frame unchanged, for a value outside 0..255.
+    bool BuildGammaSampleIntervalFrame(float seconds);
 
     // The gamma probe's calibration information: "MWD", the probe number as
     // u16, then the date (u16 year, month, day).

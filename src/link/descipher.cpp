@@ -18,10 +18,16 @@ bool IsRealTimeKeyForm(const QString& key)
     return true;
 }
 
-QByteArray RealTimeKeyFromSettings(const QSettings& settings)
+RealTimeKeySetting RealTimeKeyFromSettings(const QSettings& settings)
 {
-    const QString key = settings.value(QLatin1String(kRealTimeKeySetting)).toString();
-    return IsRealTimeKeyForm(key) ? key.toLatin1() : QByteArray(kDefaultRealTimeKey);
+    using Source = RealTimeKeySetting::Source;
+    const QVariant value = settings.value(QLatin1String(kRealTimeKeySetting));
+    if (!value.isValid())
+        return {QByteArray(kDefaultRealTimeKey), Source::Missing};
+    const QString key = value.toString();
+    if (!IsRealTimeKeyForm(key))
+        return {QByteArray(kDefaultRealTimeKey), Source::Malformed};
+    return {key.toLatin1(), Source::Setting};
 }
 
 bool CDesCipher::InitializeKey(std::span<const std::uint8_t> key)

@@ -20,8 +20,18 @@ inline constexpr char kRealTimeKeySetting[] = "RealTimeKey";
 
 // True for ten characters: one or more digits, then one or more lower-case letters.
 bool IsRealTimeKeyForm(const QString& key);
+// The key the settings give, and whether the value there was usable.
+struct RealTimeKeySetting {
+    enum class Source {
+        Setting,   // the value in the settings
+        Missing,   // no value: the default, as installations ship
+        Malformed, // a value not in the form: the default in its place
+    };
+    QByteArray Key;
+    Source From = Source::Setting;
+};
 // The key from the settings, or the default when it is missing or not in the form.
-QByteArray RealTimeKeyFromSettings(const QSettings& settings);
+RealTimeKeySetting RealTimeKeyFromSettings(const QSettings& settings);
 
 class CDesCipher {
 public:

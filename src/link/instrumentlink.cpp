@@ -3,6 +3,7 @@
 #include "link/linkmodel.h"
 #include "link/commandframes.h"
 #include "link/framefinder.h"
+#include "base/gbk.h"
 
 #include <QThread>
 #include <cerrno>
@@ -523,13 +524,17 @@ void CInstrumentLink::ClearProbeMemory(QObject* wnd)
     Raise(Request::ClearProbeMemory, {Copy(Frames().m_frmClearProbeMemory)});
 }
 
-void CInstrumentLink::WriteSequences(QObject* wnd)
+RequestResult CInstrumentLink::WriteSequences(QObject* wnd)
 {
-    m_hProbeModeWnd = wnd;
     // Sequences 5 and 6 follow from the answer handler, out of the same table.
     CCommandFrames& frames = Frames();
-    const bool built = frames.BuildSequenceFrames(m_app.m_seqTables);
-    Raise(Request::WriteSequences, Present({{built, frames.m_frmSequence[0]}}));
+    if (!frames.BuildSequenceFrames(m_app.m_seqTables))
+        return {{QStringLiteral("序列表超过%1项，未发送！").arg(CCommandFrames::kSequenceFrameItems),
+                 QStringLiteral("A sequence table has more than %1 items; nothing was sent!")
+                     .arg(CCommandFrames::kSequenceFrameItems)}};
+    m_hProbeModeWnd = wnd;
+    Raise(Request::WriteSequences, {Copy(frames.m_frmSequence[0])});
+    return {};
 }
 
 void CInstrumentLink::WriteWorkParameters(QObject* wnd)
@@ -716,11 +721,14 @@ void CInstrumentLink::ReadGammaSampleInterval(QObject* wnd)
     m_writer.Write(Frames().m_readGammaSampleInterval);
 }
 
-void CInstrumentLink::WriteGammaSampleInterval(QObject* wnd, float seconds)
+RequestResult CInstrumentLink::WriteGammaSampleInterval(QObject* wnd, float seconds)
 {
+    if (!Frames().BuildGammaSampleIntervalFrame(seconds))
+        return {{QStringLiteral("采样间隔应为0到255秒，未发送！"),
+                 QStringLiteral("The sample interval must be 0 to 255 seconds; nothing was sent!")}};
     m_hGammaIntervalWnd = wnd;
-    Frames().BuildGammaSampleIntervalFrame(seconds);
     m_writer.Write(Frames().m_gammaSampleInterval);
+    return {};
 }
 
 void CInstrumentLink::ReadDepthSensors(QObject* wnd)
@@ -743,7 +751,8 @@ void CInstrumentLink::ResetDepthCounter(QObject* wnd)
 
 void CInstrumentLink::SendDisplayMessage(const QString& text, int kind, QObject* wnd)
 {
-    m_nDisplayTextLength = static_cast<int>(text.size());
+    // The length the display is told is that of the GBK bytes sent, not of the UTF-16 text.
+    m_nDisplayTextLength = static_cast<int>(ToGbk(text, CCommandFrames::kDisplayTextMaxBytes).size());
     m_strDisplayText = text;
     m_nDisplayTextKind = kind;
     m_hDisplayTextWnd = wnd;

@@ -16,6 +16,7 @@
 //   Idle --Open("USB")---> USB thread: start frame -> cycle: read <= 200 bytes
 //     (<= 400 ms); data: dispatch one frame; none: write every flagged request
 //   Running --Close()--> stop flag, bridge cancelled, thread joined --> Idle
+#include "base/bilingualtext.h"
 #include "base/clock.h"
 #include "link/framewriter.h"
 #include "link/linkbridge.h"
@@ -37,6 +38,14 @@
 #include <vector>
 
 struct LinkModel;
+
+// What a request operation did: raised, or refused with the text its caller shows.
+struct RequestResult {
+    BilingualText refusal; // empty when the request was raised
+
+    bool Sent() const { return refusal.en.isEmpty(); }
+    explicit operator bool() const { return Sent(); }
+};
 
 class CCommandFrames;
 
@@ -113,7 +122,9 @@ public:
     void ClearGammaMemory(QObject* wnd);
     void ClearProbeMemory(QObject* wnd);
     // --- Probe mode set-up ---
-    void WriteSequences(QObject* wnd);
+    // Refused, with nothing raised and the window kept, when a table has more
+    // items than a frame holds.
+    [[nodiscard]] RequestResult WriteSequences(QObject* wnd);
     void WriteWorkParameters(QObject* wnd);
     void WriteProbeMode(QObject* wnd);
     void ReadSequences(QObject* wnd);
@@ -147,7 +158,8 @@ public:
     void ReadGammaCalibrationInfo(QObject* wnd);
     // --- Gamma channel, written at once ---
     void ReadGammaSampleInterval(QObject* wnd);
-    void WriteGammaSampleInterval(QObject* wnd, float seconds);
+    // Refused, with nothing written, for seconds outside 0..255.
+    [[nodiscard]] RequestResult WriteGammaSampleInterval(QObject* wnd, float seconds);
     // --- Depth unit ---
     void ReadDepthSensors(QObject* wnd);
     void ReverseDrawworks(QObject* wnd);

@@ -29,6 +29,7 @@ struct LinkRunState {
     QString m_strProbeCalibDate;
     QString m_strGammaProbeNumber = QStringLiteral("0"); // job file 0x2C00, kept as an integer
     QString m_strGammaCalibDate;
+    QString m_strRealTimeStatusText;    // a refused enciphered gamma field, for the status bar
 
     // --- Devices and the transmit cycle ---
     QString m_strPortName = QStringLiteral("COM1"); // "COM1".."COM8" or "USB"
@@ -95,4 +96,12 @@ struct LinkModel : DecodeModel, LinkRunState, NewJobGamma {
     // m_phPort, m_pdwBytesWritten, m_pOverlapped: the link's frame writer stands in for them
     CCommandFrames* m_pCommandFrames = &g_commandFrames; // the one frame table
     ClockFields m_pcClock;              // the PC clock as a clock dialog last copied it
+
+    // Shows a notice through the model's messenger; the reply handlers tell the
+    // engineer this way about an answer they refuse.
+    virtual void ShowMessage(const BilingualText& text, MessageKind kind = MessageKind::Info,
+                             const QString& caption = DefaultMessageCaption()) = 0;
+
+protected:
+    ~LinkModel() = default;
 };

@@ -71,8 +71,17 @@ std::optional<RealTimePacket> DecodeRealTimePacket(std::span<const std::uint8_t>
                                            static_cast<std::size_t>(key.size())));
             if (cipher.DecryptBlock(data.subspan(fieldAt).first<8>())) {
                 ByteReader plain(std::span(cipher.GetPlaintext()).first(8));
-                survey.GammaCount = plain.f32();
-                packet.GammaCalibration = plain.f32();
+                const float count = plain.f32();
+                const float calibration = plain.f32();
+                // A key other than the devices' deciphers to noise; keep none of it.
+                // The comparisons are false for NaN.
+                if (count >= 0.0f && count <= kMaxGammaCount && calibration >= kMinGammaCalibration
+                    && calibration <= kMaxGammaCalibration) {
+                    survey.GammaCount = count;
+                    packet.GammaCalibration = calibration;
+                } else {
+                    packet.GammaFieldRefused = true;
+                }
             }
         }
         raw.Temperature = survey.Temperature;

@@ -23,11 +23,21 @@ struct RealTimePacket {
     bool ToDialWindow = false;
     // Deciphered API per count of types 5 and 6.
     std::optional<float> GammaCalibration;
+    // The deciphered field of a type 5 or 6 packet held no plausible count and
+    // coefficient (a key other than the devices'): neither was kept.
+    bool GammaFieldRefused = false;
 };
 
 // A raw count as the packet sends it (a float) in the probe's 16 bits:
 // truncated toward zero, then kept modulo 2^16; 0 for values no 32-bit integer holds.
 std::uint16_t RawCountFromFloat(float value);
+
+// Bounds of a deciphered gamma field worth keeping: the count the probe keeps in
+// 16 bits and a coefficient of API per count. Noise from another key deciphers
+// mostly to huge or tiny magnitudes, hence the lower bound on the coefficient.
+inline constexpr float kMaxGammaCount = 65535.0f;
+inline constexpr float kMinGammaCalibration = 0.001f;
+inline constexpr float kMaxGammaCalibration = 100.0f;
 
 // Decodes one packet into survey and raw. The survey's temperature and (for the
 // full surveys) gravity toolface stay as the packet sent them; the other

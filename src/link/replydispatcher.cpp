@@ -11,6 +11,7 @@
 #include "base/deviceframe.h"
 #include "link/realtimepacket.h"
 #include "link/sendstate.h"
+#include "store/probemodeblock.h"
 
 #include <algorithm>
 
@@ -69,6 +70,18 @@ QString TextField(std::span<const std::uint8_t> bytes)
 {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return FromGbk(bytes.first(static_cast<std::size_t>(end - bytes.begin())));
+}
+
+// Whether the job-file loader takes these settings back: they are put through
+// its own checks, beside tables it accepts.
+bool JobFileAccepts(const DecodeSettings& settings)
+{
+    ProbeModeBlock block;
+    block.Settings = settings;
+    for (SequenceTable& table : block.Tables)
+        table.Count = 1;
+    ProbeModeBlock check;
+    return check.Decode(block.Encode()).status == ProbeModeBlock::Status::Loaded;
 }
 
 } // namespace
@@ -203,6 +216,14 @@ void ReplyDispatcher::OnRealTimeData(Data data)
     m_app.m_nRealTimeType = packet->Type;
     if (packet->GammaCalibration)
         m_app.m_fGammaCalibration = *packet->GammaCalibration;
+    // Said once, for the status bar: a box here would stop the data every packet.
+    if (packet->GammaFieldRefused && m_app.m_strRealTimeStatusText.isEmpty())
+        m_app.m_strRealTimeStatusText =
+            BilingualText{QStringLiteral("实时数据的伽马加密字段无法解读，请检查实时数据密钥；伽马刻度未更新"),
+                          QStringLiteral("The enciphered gamma field of the real-time data does not decipher to a "
+                                         "plausible value; check the real-time key. The gamma calibration was not "
+                                         "updated")}
+                .For(m_app.m_nLanguage);
     const SurveyRawSample* raw = packet->HasRawSample ? &m_rawSample : nullptr;
     if (packet->ToDialWindow)
         SendKoraMessage<WM_SURVEY_RECORD>(m_link.m_hRealTimeWnd1, raw, &m_survey);
@@ -215,16 +236,23 @@ void ReplyDispatcher::OnMemoryCount(Data data)
 {
     ByteReader r(data);
     const std::int32_t count = r.i32();
-    // A negative count starts no read-out.
-    const bool start = count >= 0;
+    // An empty or negative count starts no read-out and ends the request: the
+    // frame finder lets records through while the flag is set and the count is
+    // not below zero, so a count of 0 would let one record in.
+    const bool start = count > 0;
+    const auto shown = static_cast<quintptr>(std::max(count, 0));
     if (m_link.m_nDownloadMode == 1) {
         m_link.m_nProbeRecordsLeft = std::max(count, 0);
         m_link.m_bProbeDownload = start ? 1 : 0;
-        Send(m_link.m_hProbeHistoryWnd, WM_HISTORY_COUNT, static_cast<quintptr>(std::max(count, 0)));
+        if (!start)
+            m_link.m_bReqProbeMemory = 0;
+        Send(m_link.m_hProbeHistoryWnd, WM_HISTORY_COUNT, shown);
     } else if (m_link.m_nDownloadMode == 2) {
         m_link.m_nGammaRecordsLeft = std::max(count, 0);
         m_link.m_bGammaDownload = start ? 1 : 0;
-        Send(m_link.m_hGammaHistoryWnd, WM_HISTORY_COUNT, static_cast<quintptr>(std::max(count, 0)));
+        if (!start)
+            m_link.m_bReqGammaMemory = 0;
+        Send(m_link.m_hGammaHistoryWnd, WM_HISTORY_COUNT, shown);
     }
 }
 
@@ -378,7 +406,7 @@ void ReplyDispatcher::OnSequenceRead(Data data)
 
 void ReplyDispatcher::OnWorkParamsRead(Data data)
 {
-    DecodeSettings& d = m_app.m_decodeSettings;
+    DecodeSettings d = m_app.m_decodeSettings;
     if (data[1] == 2)
         d.ConfigSet = 1;
     else
@@ -416,8 +444,18 @@ void ReplyDispatcher::OnWorkParamsRead(Data data)
         d.RotatingGyro = 0;
         d.FlowSwitch = 1;
     }
-    Send(m_link.m_hProbeModeWnd, WM_PROBE_WORKPARAMS_READ, 1);
     m_link.m_bReqReadWorkParams = 0;
+    // Settings the job-file loader would refuse are not kept: the next save
+    // would write a file that no longer loads.
+    const bool stored = JobFileAccepts(d);
+    if (stored)
+        m_app.m_decodeSettings = d;
+    else
+        m_app.ShowMessage({QStringLiteral("探管返回的工作参数超出范围，保留当前设置！"),
+                           QStringLiteral("The work parameters the probe returned are out of range; the current "
+                                          "settings are kept!")},
+                          MessageKind::Error);
+    Send(m_link.m_hProbeModeWnd, WM_PROBE_WORKPARAMS_READ, stored ? 1 : 0);
     m_link.m_hWorkParamWnd = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "kora/koraapp.h"
 #include "base/recordingmessenger.h"
 #include "kora/startup.h"
+#include "link/descipher.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -158,6 +159,39 @@ TEST_F(Startup, LanguageComesFromTheSettingsExceptOnTheFirstRun)
         m_app.LoadLanguageSetting();
         EXPECT_EQ(m_app.m_nLanguage, c.language);
         EXPECT_EQ(m_app.m_bFirstRun, c.keyExists ? 0 : 1);
+    }
+}
+
+TEST_F(Startup, AMalformedRealTimeKeyIsReportedOnceInTheChosenLanguage)
+{
+    const struct {
+        const char* what;
+        const char* key; // nullptr: missing
+        const char* lastLang;
+        int notices;
+    } cases[] = {
+        {"missing: the shipped default, quietly", nullptr, "1", 0},
+        {"a key of our form", "24681357zz", "1", 0},
+        {"malformed, English", "short", "1", 1},
+        {"malformed, Chinese", "12345678AB", "0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(SettingsFile());
+        m_app.OpenSettingsKey();
+        m_app.SaveLastLang(QString::fromUtf8(c.lastLang));
+        if (c.key) {
+            QSettings s(SettingsFile(), QSettings::IniFormat);
+            s.setValue(QLatin1String(kRealTimeKeySetting), QString::fromLatin1(c.key));
+        }
+        m_messages.Clear();
+        m_app.LoadLanguageSetting();
+        ASSERT_EQ(static_cast<int>(m_messages.Entries().size()), c.notices);
+        if (c.notices) {
+            const auto& e = m_messages.Entries()[0];
+            EXPECT_EQ(e.language, m_app.m_nLanguage);
+            EXPECT_TRUE(e.text.contains(QLatin1String(kRealTimeKeySetting)));
+        }
     }
 }
 

@@ -42,9 +42,16 @@ TEST(RealTimeKey, FormAndSetting)
 
     QTemporaryDir dir;
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
-    EXPECT_EQ(RealTimeKeyFromSettings(settings), QByteArray(kDefaultRealTimeKey));
+    using Source = RealTimeKeySetting::Source;
+    auto read = [&] {
+        const RealTimeKeySetting k = RealTimeKeyFromSettings(settings);
+        return std::pair(k.Key, k.From);
+    };
+    EXPECT_EQ(read(), std::pair(QByteArray(kDefaultRealTimeKey), Source::Missing));
     settings.setValue(kRealTimeKeySetting, "24681357zz");
-    EXPECT_EQ(RealTimeKeyFromSettings(settings), QByteArray("24681357zz"));
+    EXPECT_EQ(read(), std::pair(QByteArray("24681357zz"), Source::Setting));
     settings.setValue(kRealTimeKeySetting, "short");
-    EXPECT_EQ(RealTimeKeyFromSettings(settings), QByteArray(kDefaultRealTimeKey));
+    EXPECT_EQ(read(), std::pair(QByteArray(kDefaultRealTimeKey), Source::Malformed));
+    settings.setValue(kRealTimeKeySetting, "");
+    EXPECT_EQ(read(), std::pair(QByteArray(kDefaultRealTimeKey), Source::Malformed));
 }

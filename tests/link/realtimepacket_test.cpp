@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nettle/des.h>
 
+#include <limits>
+
 using namespace surveyfixture;
 
 namespace {
@@ -24,7 +26,8 @@ std::vector<std::uint8_t> Encipher(float count, float calibration, const char* k
 }
 
 // A full-survey packet of the given type whose raw counts are those of raw.
-std::vector<std::uint8_t> FullPacket(int type, const SurveyRawSample& raw, const char* key = kDefaultRealTimeKey)
+std::vector<std::uint8_t> FullPacket(int type, const SurveyRawSample& raw, const char* key = kDefaultRealTimeKey,
+                                     float gammaCount = 321.0f, float calibration = 1.25f)
 {
     ByteWriter w;
     // Inclination, azimuth, raw temperature, gravity toolface, magnetic toolface, dip, Gt, Mt.
@@ -39,7 +42,7 @@ std::vector<std::uint8_t> FullPacket(int type, const SurveyRawSample& raw, const
     if (type == 1 || type == 5)
         w.f32(7.5f); // near-bit inclination
     if (type >= 5)
-        w.bytes(Encipher(321.0f, 1.25f, key));
+        w.bytes(Encipher(gammaCount, calibration, key));
     return w.take();
 }
 
@@ -153,4 +156,36 @@ TEST(RealTimePacket, OtherLengthsTouchNothing)
     const std::vector<std::uint8_t> data(50, 0x41);
     EXPECT_FALSE(DecodeRealTimePacket(data, IdealBlock(), kDefaultRealTimeKey, survey, raw));
     EXPECT_EQ(survey.Inclination, 3.0);
+}
+
+TEST(RealTimePacket, AnImplausibleGammaFieldIsNotKept)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float count;
+        float calibration;
+        bool kept;
+    } cases[] = {
+        {0.0f, 0.001f, true},       {65535.0f, 100.0f, true},  {55.0f, 15.116f, true},
+        {nan, 1.25f, false},       {321.0f, nan, false},      {inf, 1.25f, false},
+        {321.0f, inf, false},      {-1.0f, 1.25f, false},     {65536.0f, 1.25f, false},
+        {321.0f, 0.0f, false},     {321.0f, -1.25f, false},   {321.0f, 100.5f, false},
+        {321.0f, 3.0e25f, false},  {321.0f, 2.2e-26f, false}, {321.0f, 0.0009f, false},
+    };
+    const SurveyRawSample sample = ForwardSample({30, 40, 60, 60}, 0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.calibration);
+        SurveyRecord survey;
+        survey.GammaCount = 7.0f;
+        SurveyRawSample raw;
+        const auto packet = DecodeRealTimePacket(FullPacket(5, sample, kDefaultRealTimeKey, c.count, c.calibration),
+                                                 IdealBlock(), kDefaultRealTimeKey, survey, raw);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->GammaFieldRefused, !c.kept);
+        EXPECT_EQ(packet->GammaCalibration.has_value(), c.kept);
+        EXPECT_EQ(survey.GammaCount, c.kept ? c.count : 7.0f);
+        // The survey itself is decoded either way.
+        EXPECT_NEAR(survey.Inclination, 30.0, 0.01);
+    }
 }

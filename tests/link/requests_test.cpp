@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace linktest;
 using testsupport::fromHex;
@@ -146,7 +147,7 @@ TEST_F(Requests, WriteTheirFrames)
          Frames({"01 46 02 03 FF D8 07 66"})},
         // Probe mode set-up.
         {"write sequences: sequence 4 of the default tables",
-         [](CKoraApp& a) { a.m_seqTables = DefaultSequenceTables(); }, [](L l, W w) { l.WriteSequences(w); },
+         [](CKoraApp& a) { a.m_seqTables = DefaultSequenceTables(); }, [](L l, W w) { EXPECT_TRUE(l.WriteSequences(w)); },
          Frames({"01 46 12 25 04 00 01 12 25 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
                  "00 00 00 00 00 00 00 00 00 36 74"})},
         {"write sequences, a table beyond sixteen items: nothing",
@@ -157,7 +158,7 @@ TEST_F(Requests, WriteTheirFrames)
              for (int k = 0; k < 17; ++k)
                  t.Entries[k] = SequenceEntry{QStringLiteral("Gx"), 0, 2, 1, QStringLiteral("否")};
          },
-         [](L l, W w) { l.WriteSequences(w); }, Frames({})},
+         [](L l, W w) { EXPECT_FALSE(l.WriteSequences(w)); }, Frames({})},
         {"write work parameters, default settings",
          [](CKoraApp& a) { a.m_decodeSettings = DefaultDecodeSettings(); }, [](L l, W w) { l.WriteWorkParameters(w); },
          Frames({"01 46 14 19 00 01 01 04 05 06 19 10 06 A0 0F B8 0B 00 00 00 41 00 00 80 3F 00 00 00 EA 9F"})},
@@ -237,10 +238,10 @@ TEST_F(Requests, WriteTheirFrames)
         // Gamma sample interval, written at once.
         {"gamma sample interval read", none, [](L l, W w) { l.ReadGammaSampleInterval(w); },
          Frames({"01 47 09 00 4F"})},
-        {"gamma sample interval 16.9 s, truncated", none, [](L l, W w) { l.WriteGammaSampleInterval(w, 16.9f); },
+        {"gamma sample interval 16.9 s, truncated", none, [](L l, W w) { EXPECT_TRUE(l.WriteGammaSampleInterval(w, 16.9f)); },
          Frames({"01 47 08 01 10 5F"})},
-        {"gamma sample interval 300 s, out of range: 0", none,
-         [](L l, W w) { l.WriteGammaSampleInterval(w, 300.0f); }, Frames({"01 47 08 01 00 4F"})},
+        {"gamma sample interval 300 s, out of range: nothing", none,
+         [](L l, W w) { EXPECT_FALSE(l.WriteGammaSampleInterval(w, 300.0f)); }, Frames({})},
         // Depth unit.
         {"read depth sensors", none, [](L l, W w) { l.ReadDepthSensors(w); }, Frames({"41 46 01 00 06"})},
         {"reverse drawworks", none, [](L l, W w) { l.ReverseDrawworks(w); }, Frames({"41 46 02 00 05"})},
@@ -275,4 +276,72 @@ TEST_F(Requests, WriteTheirFrames)
     EXPECT_EQ(link.m_bRepeatProbeClock, 0);
     EXPECT_EQ(link.m_bRepeatGammaClock, 0);
     EXPECT_EQ(link.m_bRepeatFlowTest, 0);
+}
+
+TEST(RequestRefusals, ChangeNothingAndSayWhyInBothLanguages)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CKoraApp&)> model;
+        std::function<RequestResult(CInstrumentLink&, QObject*)> request;
+        KoraWnd CInstrumentLink::*window;
+    };
+    using L = CInstrumentLink&;
+    using W = QObject*;
+    auto none = [](CKoraApp&) {};
+    auto seventeen = [](CKoraApp& a) {
+        a.m_seqTables = DefaultSequenceTables();
+        SequenceTable& t = a.m_seqTables[2];
+        t.Count = 17;
+        for (int k = 0; k < 17; ++k)
+            t.Entries[k] = SequenceEntry{QStringLiteral("Gx"), 0, 2, 1, QStringLiteral("否")};
+    };
+    const Case cases[] = {
+        {"seventeen sequence items", seventeen, [](L l, W w) { return l.WriteSequences(w); },
+         &CInstrumentLink::m_hProbeModeWnd},
+        {"interval 256 s", none, [](L l, W w) { return l.WriteGammaSampleInterval(w, 256.0f); },
+         &CInstrumentLink::m_hGammaIntervalWnd},
+        {"interval -1 s", none, [](L l, W w) { return l.WriteGammaSampleInterval(w, -1.0f); },
+         &CInstrumentLink::m_hGammaIntervalWnd},
+        {"interval NaN", none, [](L l, W w) { return l.WriteGammaSampleInterval(w, std::nanf("")); },
+         &CInstrumentLink::m_hGammaIntervalWnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKoraApp app;
+        CInstrumentLink& link = app.m_link;
+        c.model(app);
+        const auto sequences = app.m_pCommandFrames->m_frmSequence;
+        const auto interval = app.m_pCommandFrames->m_gammaSampleInterval;
+        RecordingWindow before, asking;
+        link.*c.window = &before;
+        const RequestResult r = c.request(link, &asking);
+        EXPECT_FALSE(r.Sent());
+        EXPECT_FALSE(r.refusal.zh.isEmpty());
+        EXPECT_FALSE(r.refusal.en.isEmpty());
+        EXPECT_NE(r.refusal.zh, r.refusal.en);
+        EXPECT_EQ((link.*c.window).data(), &before);
+        EXPECT_EQ(link.m_bReqWriteSequences, 0);
+        // No frame was built.
+        EXPECT_EQ(app.m_pCommandFrames->m_frmSequence, sequences);
+        EXPECT_EQ(app.m_pCommandFrames->m_gammaSampleInterval, interval);
+    }
+}
+
+TEST(DisplayMessageLength, IsTheGbkByteCountSent)
+{
+    const struct {
+        QString text;
+        int bytes;
+    } cases[] = {
+        {QStringLiteral("abc"), 3},
+        {QString::fromUtf8("井斜"), 4},
+        {QString::fromUtf8("井斜 12.5°"), 11}, // the degree sign is two bytes in GBK
+        {QString(200, QChar(0x4E95)), 252},     // cut whole characters at the frame's limit
+    };
+    for (const auto& c : cases) {
+        CKoraApp app;
+        app.m_link.SendDisplayMessage(c.text, 0, nullptr);
+        EXPECT_EQ(app.m_link.m_nDisplayTextLength, c.bytes) << c.text.toStdString();
+    }
 }
