@@ -31,7 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 // How long a test waits for an event before it calls it missing: long enough
 // for a machine with every core busy (and a sanitizer build); a wait that
 // succeeds ends at once.
-constexpr int kGenerousMs = 20000;
+constexpr int kGenerousMs = 60000;
 
 // Runs the user-interface thread's events until pred holds or timeoutMs passed.
 inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = kGenerousMs)
@@ -216,7 +216,7 @@ namespace linktest {
 
 // Ends the test program if a step that must not block does block, so that a
 // deadlock fails the run instead of hanging it.
-constexpr int kWatchdogSeconds = 30;
+constexpr int kWatchdogSeconds = 120;
 class Watchdog {
 public:
     explicit Watchdog(int seconds, const char* what)

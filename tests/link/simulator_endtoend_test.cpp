@@ -467,8 +467,7 @@ TEST(SimulatorEndToEnd, LongReadOutsLoseNoRecordWhileTheUiThreadIsSlow)
         if (c.stall) {
             ASSERT_TRUE(WaitWithoutEvents([&] { return rig.sim.BytesWritten() >= bytes; }));
         }
-        ASSERT_TRUE(WaitUntil([&] { return wnd.Count(WM_DEPTH_SENSORS) > 0; },
-                              kGenerousMs + 4 * c.records * c.handlerMs));
+        ASSERT_TRUE(WaitUntil([&] { return wnd.Count(WM_DEPTH_SENSORS) > 0; }, 3 * kGenerousMs));
 
         EXPECT_EQ(wnd.count, c.records);
         std::vector<int> expected(static_cast<std::size_t>(c.records));

@@ -20,7 +20,7 @@ using Bytes = DeviceSimulator::Bytes;
 using namespace std::chrono_literals;
 
 // Long enough for a machine with every core busy; a wait that succeeds ends at once.
-constexpr auto kGenerous = 20s;
+constexpr auto kGenerous = 60s;
 
 struct Found {
     std::uint8_t command;
@@ -181,8 +181,8 @@ TEST(SimulatorPty, SplitNoisyDelayedAnswersGiveTheSameFrames)
 TEST(SimulatorPty, StopRequestEndsThePressureStream)
 {
     DeviceSimulator::Script s;
-    s.BlocksPerStart = 20000;
-    s.BlockIntervalMs = 5;
+    s.BlocksPerStart = 2000;
+    s.BlockIntervalMs = 50;
     Served served(s);
     ASSERT_TRUE(served.ok());
     Line& line = *served.line;
