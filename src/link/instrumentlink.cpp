@@ -311,8 +311,16 @@ void CInstrumentLink::ReceiveSerial(ISerialPort& port)
 {
     // A short pause lets a burst arrive whole.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Only as much as the buffer has room for: the rest waits in the port
+    // rather than pushing out the start of a frame still arriving.
+    std::size_t room = BufferRoom();
+    if (room == 0) { // left full by an earlier connection
+        if (!DispatchFrames(false))
+            return;
+        room = BufferRoom();
+    }
     std::array<std::uint8_t, ReceiveBuffer::kMaxChunk> chunk{};
-    const long n = port.Read(chunk);
+    const long n = port.Read(std::span(chunk).first(room));
     if (n <= 0)
         return;
     {
@@ -322,20 +330,32 @@ void CInstrumentLink::ReceiveSerial(ISerialPort& port)
     DispatchFrames(false);
 }
 
+std::size_t CInstrumentLink::BufferRoom() const
+{
+    const std::lock_guard lock(m_bufferLock);
+    return m_buffer.Room();
+}
+
 void CInstrumentLink::UsbThread()
 {
     const std::shared_ptr<IUsbAdapter> usb = m_usb;
     m_writer.Attach([usb](std::span<const std::uint8_t> frame) { return usb->WriteData(frame) > 0; });
     m_writer.Write(m_startFrames[1]);
     while (!m_bStop) {
+        const std::size_t room = std::min(BufferRoom(), kUsbReadSize);
+        if (room == 0) {
+            // Full of answers still waiting: one goes in place of a read.
+            DispatchFrames(true);
+            continue;
+        }
         std::array<std::uint8_t, kUsbReadSize> chunk{};
-        const int n = usb->ReadData(chunk, kUsbReadWaitMs);
+        const int n = usb->ReadData(std::span(chunk).first(room), kUsbReadWaitMs);
         if (m_bStop)
             break;
         if (n > 0 && static_cast<std::size_t>(n) < ReceiveBuffer::kLimit) {
             {
                 const std::lock_guard lock(m_bufferLock);
-                m_buffer.Append(std::span(chunk).first(std::min<std::size_t>(n, chunk.size())));
+                m_buffer.Append(std::span(chunk).first(std::min<std::size_t>(n, room)));
             }
             DispatchFrames(true);
         } else {
@@ -354,8 +374,12 @@ bool CInstrumentLink::DispatchFrames(bool once)
             const std::lock_guard lock(m_bufferLock);
             found = m_finder ? m_finder(m_buffer.Bytes(), m_buffer.Fill()) : FindAnswer();
         }
-        if (!found || found->consumed == 0)
+        if (!found || found->consumed == 0) {
+            // No complete frame: what is too old to begin one can go.
+            const std::lock_guard lock(m_bufferLock);
+            m_buffer.DropStale();
             return true;
+        }
         // The handlers run on the user-interface thread; this thread waits for them.
         const bool handled = m_bridge.Call([this, frame = std::move(*found)] {
             if (m_handler)

@@ -247,6 +247,7 @@ private:
     void SerialThread(QString portName);
     void UsbThread();
     void ReceiveSerial(ISerialPort& port);
+    std::size_t BufferRoom() const;
     // Finds and dispatches frames; at most one when once is set. False when stopping.
     bool DispatchFrames(bool once);
 

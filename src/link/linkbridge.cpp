@@ -1,7 +1,6 @@
 #include "link/linkbridge.h"
 
 #include <QMetaObject>
-#include <QThread>
 
 namespace {
 
@@ -26,13 +25,21 @@ struct LinkBridge::Job {
     State state = State::Pending;
 };
 
-LinkBridge::LinkBridge() : m_receiver(std::make_unique<BridgeReceiver>(*this)) {}
+LinkBridge::LinkBridge()
+    : m_uiThread(QThread::currentThread()), m_receiver(std::make_unique<BridgeReceiver>(*this))
+{
+}
 
 LinkBridge::~LinkBridge() = default;
 
 bool LinkBridge::Call(std::function<void()> work)
 {
-    if (QThread::currentThread() == m_receiver->thread()) {
+    if (QThread::currentThread() == m_uiThread) {
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_cancelled)
+                return false;
+        }
         work();
         return true;
     }
@@ -41,17 +48,14 @@ bool LinkBridge::Call(std::function<void()> work)
     std::unique_lock lock(m_lock);
     if (m_cancelled)
         return false;
+    const std::uint64_t cancels = m_cancels;
     m_pending.push_back(job);
     if (!QMetaObject::invokeMethod(m_receiver.get(), "RunPending", Qt::QueuedConnection)) {
         m_pending.pop_back();
         return false;
     }
-    m_done.wait(lock, [&] { return job->state == Job::State::Done || m_cancelled; });
-    if (job->state == Job::State::Done)
-        return true;
-    if (job->state == Job::State::Pending)
-        job->state = Job::State::Dropped;
-    return false;
+    m_done.wait(lock, [&] { return job->state == Job::State::Done || m_cancels != cancels; });
+    return job->state == Job::State::Done;
 }
 
 void LinkBridge::RunPending()
@@ -75,10 +79,20 @@ void LinkBridge::RunPending()
     }
 }
 
+std::size_t LinkBridge::Waiting() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_pending.size();
+}
+
 void LinkBridge::Cancel()
 {
     const std::lock_guard lock(m_lock);
     m_cancelled = true;
+    ++m_cancels;
+    for (const auto& job : m_pending)
+        job->state = Job::State::Dropped;
+    m_pending.clear();
     m_done.notify_all();
 }
 
@@ -86,7 +100,6 @@ void LinkBridge::Reset()
 {
     const std::lock_guard lock(m_lock);
     m_cancelled = false;
-    m_pending.clear(); // work dropped by an earlier cancel
 }
 
 #include "linkbridge.moc"

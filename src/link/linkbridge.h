@@ -4,13 +4,16 @@
 //
 //   link thread: Call(work) --post--> UI thread runs work --done--> Call returns true
 //                     \--- Cancel() from any thread: Call returns false at once;
-//                          work not yet started never runs, work already running
-//                          finishes on its own (it owns copies of what it reads).
+//                          work not yet started never runs (not even after a
+//                          Reset), work already running finishes on its own (it
+//                          owns copies of what it reads).
 //
 // Cancel is what lets the user-interface thread stop and join the link thread,
 // even from inside a handler that the link thread is waiting for.
 #include <QObject>
+#include <QThread>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,23 +27,31 @@ public:
     LinkBridge(const LinkBridge&) = delete;
     LinkBridge& operator=(const LinkBridge&) = delete;
 
-    // Link thread: true once work has run on the user-interface thread; false
-    // when the bridge is or becomes cancelled. Called on the user-interface thread
-    // itself it runs work directly.
+    // Any thread: true once work has run on the user-interface thread; false
+    // when the bridge is or becomes cancelled. Called on the user-interface
+    // thread itself it runs work directly (waiting for its own event loop would
+    // never end).
     bool Call(std::function<void()> work);
-    // Any thread: ends every wait and refuses further calls until Reset.
+    // Any thread: ends every wait, drops the work not yet started and refuses
+    // further calls until Reset.
     void Cancel();
     void Reset();
 
     // User-interface thread: runs the work handed over so far.
     void RunPending();
+    // Work handed over and not yet started.
+    std::size_t Waiting() const;
 
 private:
     struct Job;
 
+    QThread* const m_uiThread;
     std::unique_ptr<QObject> m_receiver;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::deque<std::shared_ptr<Job>> m_pending;
     std::condition_variable m_done;
     bool m_cancelled = false;
+    // Counts cancels, so that a caller woken only after a Cancel and a Reset
+    // still sees that its wait was ended.
+    std::uint64_t m_cancels = 0;
 };

@@ -642,6 +642,12 @@ int DeviceSimulator::AnswerCount() const
     return m_answers;
 }
 
+std::size_t DeviceSimulator::BytesWritten() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_bytesWritten;
+}
+
 // --- The serving thread ---
 
 void DeviceSimulator::Attach(int fd)
@@ -736,6 +742,7 @@ bool DeviceSimulator::WriteDue()
             continue;
         if (n < 0)
             return errno == EAGAIN; // full: wait until the line takes more
+        m_bytesWritten += static_cast<std::size_t>(n);
         b.erase(b.begin(), b.begin() + n);
         if (!b.empty())
             return true;

@@ -161,6 +161,8 @@ public:
     int RequestCount(std::uint8_t address, std::uint8_t subAddress, std::uint8_t command) const;
     // Answer frames built so far (dropped ones included).
     int AnswerCount() const;
+    // Bytes the serving thread has written to its descriptor so far.
+    std::size_t BytesWritten() const;
 
     // The answer frames a device sends, whole; for tests and tools.
     static Bytes AnswerFrame(std::uint8_t source, std::uint8_t command, std::span<const std::uint8_t> data = {});
@@ -203,6 +205,7 @@ private:
     Bytes m_inbox;
     std::vector<Request> m_requests;
     int m_answers = 0;
+    std::size_t m_bytesWritten = 0;
     std::vector<int> m_ruleHits;
     std::int32_t m_blockNumber = 0;
     std::array<Bytes, 3> m_sequences; // the 37 data bytes last written for sequences 4, 5, 6

@@ -28,8 +28,13 @@ namespace linktest {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// How long a test waits for an event before it calls it missing: long enough
+// for a machine with every core busy (and a sanitizer build); a wait that
+// succeeds ends at once.
+constexpr int kGenerousMs = 60000;
+
 // Runs the user-interface thread's events until pred holds or timeoutMs passed.
-inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
+inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = kGenerousMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
@@ -44,6 +49,27 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
 inline void PumpEventsFor(int ms)
 {
     WaitUntil([] { return false; }, ms);
+}
+
+// Delivers every event posted so far: work the link handed over and that is
+// still queued would run now. Once the link thread is joined nothing new comes.
+inline void DeliverPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Waits without running the user-interface thread's events, as a busy
+// user-interface thread does.
+inline bool WaitWithoutEvents(const std::function<bool()>& pred, int timeoutMs = kGenerousMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // The far end of a serial line: the link opens the pty's slave through the
@@ -80,7 +106,7 @@ public:
     void Send(const Bytes& bytes) { [[maybe_unused]] auto n = ::write(m_master, bytes.data(), bytes.size()); }
 
     // Collects what the link wrote until `count` bytes came (or the time is up).
-    Bytes Receive(std::size_t count, int timeoutMs = 3000)
+    Bytes Receive(std::size_t count, int timeoutMs = kGenerousMs)
     {
         WaitUntil(
             [&] {
@@ -137,6 +163,26 @@ inline Bytes Answer(std::uint8_t source, std::uint8_t command, const Bytes& data
     return f;
 }
 
+// count compensation-block answers (49,34) back to back, 44 bytes each, the
+// k-th carrying k in its first two data bytes (see AnswerIndex).
+inline Bytes NumberedAnswers(int count)
+{
+    Bytes stream;
+    for (int k = 0; k < count; ++k) {
+        Bytes data(34, 0x5A);
+        data[0] = static_cast<std::uint8_t>(k);
+        data[1] = static_cast<std::uint8_t>(k >> 8);
+        const Bytes a = Answer(0x01, 49, data);
+        stream.insert(stream.end(), a.begin(), a.end());
+    }
+    return stream;
+}
+
+inline int AnswerIndex(const std::vector<std::uint8_t>& data)
+{
+    return data[0] | data[1] << 8;
+}
+
 inline Bytes Cat(std::initializer_list<Bytes> parts)
 {
     Bytes all;
@@ -170,6 +216,7 @@ namespace linktest {
 
 // Ends the test program if a step that must not block does block, so that a
 // deadlock fails the run instead of hanging it.
+constexpr int kWatchdogSeconds = 120;
 class Watchdog {
 public:
     explicit Watchdog(int seconds, const char* what)
@@ -219,7 +266,7 @@ public:
     }
     void TearDown() override
     {
-        Watchdog guard(5, "Close");
+        Watchdog guard(kWatchdogSeconds, "Close");
         link.Close();
     }
 

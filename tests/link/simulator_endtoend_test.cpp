@@ -11,8 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numeric>
+#include <random>
+#include <thread>
 
+using linktest::DeliverPostedEvents;
+using linktest::kGenerousMs;
+using linktest::kWatchdogSeconds;
 using linktest::WaitUntil;
+using linktest::WaitWithoutEvents;
 using linktest::Watchdog;
 using Fault = DeviceSimulator::Fault;
 
@@ -45,6 +52,8 @@ public:
         case WM_DISPLAY_HANDSHAKE_STEP: handshake = static_cast<int>(wParam); break;
         default: break;
         }
+        if (onMessage)
+            onMessage(msg);
         return 0;
     }
     int Count(unsigned msg) const { return static_cast<int>(std::ranges::count(messages, msg)); }
@@ -58,6 +67,7 @@ public:
     int count = -1;
     int lastBlock = -1;
     int handshake = 0;
+    std::function<void(unsigned)> onMessage;
 };
 
 // The devices on a pty that the program opens as kPort, and the program's link.
@@ -72,7 +82,7 @@ public:
     }
     ~Rig()
     {
-        Watchdog guard(5, "Close");
+        Watchdog guard(kWatchdogSeconds, "Close");
         app.m_link.Close();
         sim.Stop();
         ::unsetenv((std::string("HXMWD_PORT_") + kPort).c_str());
@@ -132,6 +142,7 @@ struct Outcome {
     std::vector<int> numbers;
     std::vector<GammaData> gamma;
     float gammaCalibration = 0;
+    int realTimeType = 0;
     int realTimeRequests = 0;
 };
 
@@ -160,6 +171,7 @@ Outcome Drive(const DeviceSimulator::Script& script)
     run.pane = pane.surveys;
     run.raws = pane.raws;
     run.gammaCalibration = app.m_fGammaCalibration;
+    run.realTimeType = app.m_nRealTimeType;
 
     app.m_link.ReadProbeMemory(&history, app.GetCompensationBlock());
     EXPECT_TRUE(WaitUntil([&] { return history.history.size() == script.ProbeHistory.size(); }));
@@ -195,76 +207,85 @@ void ExpectSameSurvey(const SurveyRecord& a, const SurveyRecord& b)
 
 // A real-time survey reaches both registered windows with the values the
 // survey computation gives on the simulator's raw counts and compensation
-// block; the memory read-outs deliver the count, then every record.
+// block, from the full packet with the enciphered gamma field (type 5) and from
+// the one without it (type 1); the memory read-outs deliver the count, then
+// every record.
 TEST(SimulatorEndToEnd, RealTimeSurveyAndReadOutsReachTheWindows)
 {
-    const DeviceSimulator::Script script = Instrument();
-    const Outcome run = Drive(script);
+    for (const int type : {5, 1}) {
+        SCOPED_TRACE(type);
+        DeviceSimulator::Script script = Instrument();
+        script.DirectionalPacketType = type;
+        const Outcome run = Drive(script);
 
-    EXPECT_TRUE(std::ranges::equal(run.block.Bytes(), script.Compensation.Bytes()));
+        EXPECT_TRUE(std::ranges::equal(run.block.Bytes(), script.Compensation.Bytes()));
 
-    // Expected: the survey of the packet's counts (truncated) at its temperature.
-    SurveyRawSample raw;
-    raw.Temperature = script.RealTime.Temperature;
-    for (std::size_t i = 0; i < 6; ++i)
-        raw.Counts[i] = static_cast<std::uint16_t>(script.RealTime.RawCounts[i]);
-    SurveyRecord expected;
-    ASSERT_TRUE(ComputeSurvey(raw, expected, script.Compensation));
+        // Expected: the survey of the packet's counts (truncated) at its temperature.
+        SurveyRawSample raw;
+        raw.Temperature = script.RealTime.Temperature;
+        for (std::size_t i = 0; i < 6; ++i)
+            raw.Counts[i] = static_cast<std::uint16_t>(script.RealTime.RawCounts[i]);
+        SurveyRecord expected;
+        ASSERT_TRUE(ComputeSurvey(raw, expected, script.Compensation));
 
-    ASSERT_FALSE(run.pane.empty());
-    ASSERT_EQ(run.dial.size(), run.pane.size());
-    ASSERT_EQ(run.raws.size(), run.pane.size());
-    EXPECT_EQ(run.raws[0].Counts, raw.Counts);
-    const SurveyRecord& s = run.pane[0];
-    EXPECT_TRUE(s.Valid);
-    EXPECT_DOUBLE_EQ(s.Inclination, expected.Inclination);
-    EXPECT_DOUBLE_EQ(s.Azimuth, expected.Azimuth);
-    EXPECT_DOUBLE_EQ(s.MagneticToolface, expected.MagneticToolface);
-    EXPECT_DOUBLE_EQ(s.Dip, expected.Dip);
-    EXPECT_DOUBLE_EQ(s.Gt, expected.Gt);
-    EXPECT_DOUBLE_EQ(s.Mt, expected.Mt);
-    EXPECT_EQ(s.Axes, expected.Axes);
-    EXPECT_NEAR(s.Inclination, 30.0, 0.01); // and the orientation the probe was in
-    EXPECT_NEAR(s.Azimuth, 40.0, 0.02);
-    EXPECT_DOUBLE_EQ(s.GravityToolface, 77.0); // the instrument's own
-    EXPECT_DOUBLE_EQ(s.Temperature, script.RealTime.Temperature);
-    EXPECT_DOUBLE_EQ(s.Voltage, 24.5);
-    EXPECT_DOUBLE_EQ(s.NearBitInclination, 29.0);
-    EXPECT_FLOAT_EQ(s.GammaCount, 88.5f); // deciphered
-    EXPECT_FLOAT_EQ(run.gammaCalibration, 1.75f);
-    ExpectSameSurvey(run.dial[0], s);
+        ASSERT_FALSE(run.pane.empty());
+        ASSERT_EQ(run.dial.size(), run.pane.size());
+        ASSERT_EQ(run.raws.size(), run.pane.size());
+        EXPECT_EQ(run.realTimeType, type);
+        EXPECT_EQ(run.raws[0].Counts, raw.Counts);
+        const SurveyRecord& s = run.pane[0];
+        EXPECT_TRUE(s.Valid);
+        EXPECT_DOUBLE_EQ(s.Inclination, expected.Inclination);
+        EXPECT_DOUBLE_EQ(s.Azimuth, expected.Azimuth);
+        EXPECT_DOUBLE_EQ(s.MagneticToolface, expected.MagneticToolface);
+        EXPECT_DOUBLE_EQ(s.Dip, expected.Dip);
+        EXPECT_DOUBLE_EQ(s.Gt, expected.Gt);
+        EXPECT_DOUBLE_EQ(s.Mt, expected.Mt);
+        EXPECT_EQ(s.Axes, expected.Axes);
+        EXPECT_NEAR(s.Inclination, 30.0, 0.01); // and the orientation the probe was in
+        EXPECT_NEAR(s.Azimuth, 40.0, 0.02);
+        EXPECT_DOUBLE_EQ(s.GravityToolface, 77.0); // the instrument's own
+        EXPECT_DOUBLE_EQ(s.Temperature, script.RealTime.Temperature);
+        EXPECT_DOUBLE_EQ(s.Voltage, 24.5);
+        EXPECT_DOUBLE_EQ(s.NearBitInclination, 29.0);
+        if (type == 5) {
+            EXPECT_FLOAT_EQ(s.GammaCount, 88.5f); // deciphered
+            EXPECT_FLOAT_EQ(run.gammaCalibration, 1.75f);
+        }
+        ExpectSameSurvey(run.dial[0], s);
 
-    EXPECT_EQ(run.count, 2);
-    ASSERT_EQ(run.history.size(), 2u);
-    EXPECT_EQ(run.numbers, (std::vector<int>{1, 2}));
-    for (std::size_t k = 0; k < 2; ++k) {
-        SCOPED_TRACE(k);
-        const auto& rec = script.ProbeHistory[k];
-        SurveyRawSample r;
-        r.Temperature = rec.TemperatureCount;
-        r.Counts = rec.Counts;
-        SurveyRecord e;
-        ASSERT_TRUE(ComputeSurvey(r, e, script.Compensation));
-        const HistorySample& h = run.history[k];
-        EXPECT_DOUBLE_EQ(h.Inclination, e.Inclination);
-        EXPECT_DOUBLE_EQ(h.Azimuth, e.Azimuth);
-        EXPECT_DOUBLE_EQ(h.GravityToolface, e.GravityToolface);
-        EXPECT_DOUBLE_EQ(h.Dip, e.Dip);
-        EXPECT_EQ(h.Axes, e.Axes);
-        EXPECT_DOUBLE_EQ(h.Temperature, rec.TemperatureCount * 0.1);
-        EXPECT_DOUBLE_EQ(h.Voltage, 25.0);
-        EXPECT_EQ(h.TimeText, QStringLiteral("2026-12-13 20:15:30"));
+        EXPECT_EQ(run.count, 2);
+        ASSERT_EQ(run.history.size(), 2u);
+        EXPECT_EQ(run.numbers, (std::vector<int>{1, 2}));
+        for (std::size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const auto& rec = script.ProbeHistory[k];
+            SurveyRawSample r;
+            r.Temperature = rec.TemperatureCount;
+            r.Counts = rec.Counts;
+            SurveyRecord e;
+            ASSERT_TRUE(ComputeSurvey(r, e, script.Compensation));
+            const HistorySample& h = run.history[k];
+            EXPECT_DOUBLE_EQ(h.Inclination, e.Inclination);
+            EXPECT_DOUBLE_EQ(h.Azimuth, e.Azimuth);
+            EXPECT_DOUBLE_EQ(h.GravityToolface, e.GravityToolface);
+            EXPECT_DOUBLE_EQ(h.Dip, e.Dip);
+            EXPECT_EQ(h.Axes, e.Axes);
+            EXPECT_DOUBLE_EQ(h.Temperature, rec.TemperatureCount * 0.1);
+            EXPECT_DOUBLE_EQ(h.Voltage, 25.0);
+            EXPECT_EQ(h.TimeText, QStringLiteral("2026-12-13 20:15:30"));
+        }
+        EXPECT_NEAR(run.history[0].Inclination, 10.0, 0.01);
+        EXPECT_NEAR(run.history[1].GravityToolface, 270.0, 0.02);
+        EXPECT_EQ(run.history[0].PumpState, QStringLiteral("开"));
+        EXPECT_EQ(run.history[1].PumpState, QStringLiteral("关"));
+        EXPECT_DOUBLE_EQ(run.history[0].NearBitInclination, 0.0);
+        EXPECT_FLOAT_EQ(static_cast<float>(run.history[1].NearBitInclination), 84.5f);
+
+        ASSERT_EQ(run.gamma.size(), 2u);
+        EXPECT_FLOAT_EQ(run.gamma[1].Cnt, 260.0f);
+        EXPECT_EQ(run.gamma[1].Time.ToQDateTime(), QDateTime(QDate(2010, 1, 2), QTime(0, 0, 7)));
     }
-    EXPECT_NEAR(run.history[0].Inclination, 10.0, 0.01);
-    EXPECT_NEAR(run.history[1].GravityToolface, 270.0, 0.02);
-    EXPECT_EQ(run.history[0].PumpState, QStringLiteral("开"));
-    EXPECT_EQ(run.history[1].PumpState, QStringLiteral("关"));
-    EXPECT_DOUBLE_EQ(run.history[0].NearBitInclination, 0.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(run.history[1].NearBitInclination), 84.5f);
-
-    ASSERT_EQ(run.gamma.size(), 2u);
-    EXPECT_FLOAT_EQ(run.gamma[1].Cnt, 260.0f);
-    EXPECT_EQ(run.gamma[1].Time.ToQDateTime(), QDateTime(QDate(2010, 1, 2), QTime(0, 0, 7)));
 }
 
 // Split into small pieces, with garbage, idle markers and damaged copies before
@@ -385,4 +406,151 @@ TEST(SimulatorEndToEnd, ConnectPingsAreAnsweredPerPresentDevice)
         for (const Step& step : steps)
             EXPECT_EQ(step.answered(), step.present) << step.connectStep;
     }
+}
+
+// Read-outs many times longer than the receive buffer, sent back to back while
+// the user-interface thread is slow in every record's handler, or stalls until
+// the device has sent the whole read-out: every record arrives once, in order,
+// with its own content, before an answer asked for after the count.
+TEST(SimulatorEndToEnd, LongReadOutsLoseNoRecordWhileTheUiThreadIsSlow)
+{
+    struct Case {
+        const char* what;
+        bool gamma;
+        int records;
+        int handlerMs;
+        bool stall;
+    };
+    const Case cases[] = {
+        {"probe records, 20 ms in each handler", false, 500, 20, false},
+        {"gamma records, 5 ms in each handler", true, 300, 5, false},
+        {"probe records, the user-interface thread stalled while all are sent", false, 200, 0, true},
+    };
+    const SurveyRawSample raw = surveyfixture::ForwardSample({10, 200, 90, 60}, 0.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceSimulator::Script script;
+        script.Compensation = surveyfixture::IdealBlock();
+        script.GammaChannel = c.gamma;
+        script.DepthUnit = true;
+        std::size_t bytes = 10 + 4; // the count
+        for (int k = 0; k < c.records; ++k) {
+            if (c.gamma) {
+                script.GammaHistory.push_back({k * 60, static_cast<std::uint16_t>(k)});
+                bytes += 10 + 10;
+            } else {
+                DeviceSimulator::DirectionalRecord rec;
+                rec.Counts = raw.Counts;
+                rec.TemperatureCount = static_cast<std::uint16_t>(k);
+                rec.VoltageByte = 125;
+                rec.Time = {2026, 1, 1, k / 60 % 24, k % 60, 0};
+                rec.NearBitInclination = 0.5f * static_cast<float>(k); // the 34-byte form
+                script.ProbeHistory.push_back(rec);
+                bytes += 10 + 34;
+            }
+        }
+        Rig rig(script);
+        ASSERT_TRUE(rig.ok);
+        CInstrumentLink& link = rig.app.m_link;
+        CaptureWindow wnd;
+        // The depth unit's answer, asked for once the count came, is sent after the last record.
+        wnd.onMessage = [&](unsigned msg) {
+            if (msg == WM_HISTORY_COUNT)
+                link.ReadDepthSensors(&wnd);
+            else if (msg == WM_HISTORY_RECORD || msg == WM_GAMMA_HISTORY_RECORD)
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.handlerMs));
+        };
+        if (c.gamma)
+            link.ReadGammaMemory(&wnd);
+        else
+            link.ReadProbeMemory(&wnd, rig.app.GetCompensationBlock());
+        if (c.stall) {
+            ASSERT_TRUE(WaitWithoutEvents([&] { return rig.sim.BytesWritten() >= bytes; }));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return wnd.Count(WM_DEPTH_SENSORS) > 0; }, 3 * kGenerousMs));
+
+        EXPECT_EQ(wnd.count, c.records);
+        std::vector<int> expected(static_cast<std::size_t>(c.records));
+        std::iota(expected.begin(), expected.end(), 1);
+        ASSERT_EQ(wnd.numbers, expected);
+        for (int k = 0; k < c.records; ++k) {
+            SCOPED_TRACE(k);
+            if (c.gamma) {
+                EXPECT_EQ(wnd.gamma[k].Cnt, static_cast<float>(k));
+                EXPECT_EQ(wnd.gamma[k].Time.ToQDateTime(), QDateTime(QDate(2010, 1, 1), QTime(0, 0)).addSecs(k * 60));
+            } else {
+                const HistorySample& h = wnd.history[k];
+                EXPECT_DOUBLE_EQ(h.Temperature, k * 0.1);
+                EXPECT_FLOAT_EQ(static_cast<float>(h.NearBitInclination), 0.5f * static_cast<float>(k));
+                EXPECT_EQ(h.TimeText, QStringLiteral("2026-01-01 %1:%2:00")
+                                          .arg(k / 60 % 24, 2, 10, QLatin1Char('0'))
+                                          .arg(k % 60, 2, 10, QLatin1Char('0')));
+            }
+        }
+    }
+}
+
+// Opening, closing and asking in quick turns while answers stream in, now and
+// then closing from inside a handler: every close returns, nothing reaches a
+// window after its close, and the link still works at the end. Under
+// ThreadSanitizer this is the check of the link's locking.
+TEST(SimulatorEndToEnd, OpenCloseAndRequestChurnLeavesAWorkingLink)
+{
+    DeviceSimulator::Script script = Instrument();
+    script.DepthUnit = true;
+    script.BlocksPerStart = 40;
+    script.BlockIntervalMs = 1;
+    Rig rig(script);
+    ASSERT_TRUE(rig.ok);
+    CKoraApp& app = rig.app;
+    CInstrumentLink& link = app.m_link;
+    app.m_bDirChannelAnswered = 1;
+    app.m_bGammaChannelAnswered = 1;
+
+    CaptureWindow wnd;
+    bool closeInHandler = false;
+    int closedInHandler = 0;
+    wnd.onMessage = [&](unsigned) {
+        if (!closeInHandler)
+            return;
+        closeInHandler = false;
+        Watchdog guard(kWatchdogSeconds, "Close inside a handler");
+        link.Close();
+        ++closedInHandler;
+    };
+    const std::vector<std::uint8_t> depthPing = BuildDeviceFrame(kAddrDepthUnit, kSubDirectional, 0x00, {});
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        link.Open(QString::fromLatin1(kPort));
+        link.ReadDepthSensors(&wnd);
+        link.StartRealTimeData(&wnd, &wnd, app.GetCompensationBlock());
+        link.ReadCompensationFile();
+        link.StartProbePulseTest(&wnd);
+        link.ReadGammaMemory(&wnd);
+        link.WriteFrame(depthPing); // from this thread, while the link thread writes too
+        closeInHandler = round % 4 == 1;
+        const std::size_t before = wnd.messages.size();
+        const std::size_t more = closeInHandler ? 1 : random() % 6;
+        WaitUntil([&] { return !link.IsRunning() || wnd.messages.size() >= before + more; });
+        link.StopProbePulseTest();
+        {
+            Watchdog guard(kWatchdogSeconds, "Close");
+            link.Close();
+        }
+        closeInHandler = false;
+        EXPECT_FALSE(link.IsRunning());
+        const std::size_t atClose = wnd.messages.size();
+        DeliverPostedEvents();
+        EXPECT_EQ(wnd.messages.size(), atClose); // nothing handed over after the close
+    }
+    EXPECT_GT(closedInHandler, 0);
+
+    // Still a working link: a new request is written and its answer reaches its window.
+    CaptureWindow last;
+    link.Open(QString::fromLatin1(kPort));
+    const int asked = rig.sim.RequestCount(kAddrDepthUnit, kSubDirectional, 0x01);
+    link.ReadDepthSensors(&last);
+    ASSERT_TRUE(WaitUntil([&] { return rig.sim.RequestCount(kAddrDepthUnit, kSubDirectional, 0x01) > asked; }));
+    ASSERT_TRUE(WaitUntil([&] { return last.Count(WM_DEPTH_SENSORS) > 0; }));
 }

@@ -8,27 +8,41 @@
 #include <QSettings>
 #include <atomic>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <mutex>
+#include <numeric>
 
 using namespace linktest;
 using testsupport::fromHex;
 
-TEST(ReceiveBuffer, KeepsTheNewestBytesUpToTheLimit)
+// A read brings no more than the free space, so nothing held is pushed out;
+// only when no complete frame is held may the bytes too old to begin one go.
+TEST(ReceiveBuffer, TakesOnlyItsRoomAndDropsOnlyBytesTooOldToBeginAFrame)
 {
     ReceiveBuffer buf;
-    Bytes first(1000);
-    for (std::size_t i = 0; i < first.size(); ++i)
-        first[i] = static_cast<std::uint8_t>(i);
-    buf.Append(first);
-    buf.Append(Bytes(1279, 0xAA)); // 999 oldest dropped: 1 left, then the chunk
+    EXPECT_EQ(buf.Room(), 1279u); // one read brings at most 1279 bytes
+    Bytes bytes(1300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    EXPECT_EQ(buf.Append(std::span(bytes).first(1000)), 1000u);
+    EXPECT_EQ(buf.Room(), 280u);
+    EXPECT_EQ(buf.Append(std::span(bytes).subspan(1000)), 280u); // the rest waits in the port
     EXPECT_EQ(buf.Fill(), 1280u);
-    EXPECT_EQ(buf.Bytes()[0], static_cast<std::uint8_t>(999));
-    EXPECT_EQ(buf.Bytes()[1], 0xAA);
+    EXPECT_EQ(buf.Room(), 0u);
+    EXPECT_EQ(buf.Append(bytes), 0u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 1280, buf.Bytes().begin())); // the oldest still there
 
-    buf.Consume(1270);
+    buf.DropStale(); // the newest 270 may begin a frame of up to 271 bytes still arriving
+    EXPECT_EQ(buf.Fill(), 270u);
+    EXPECT_TRUE(std::equal(bytes.begin() + 1010, bytes.begin() + 1280, buf.Bytes().begin()));
+    EXPECT_EQ(buf.Bytes()[270], 0); // what fell free is zero
+    buf.DropStale();
+    EXPECT_EQ(buf.Fill(), 270u);
+
+    buf.Consume(260);
     EXPECT_EQ(buf.Fill(), 10u);
-    EXPECT_EQ(buf.Bytes()[9], 0xAA);
-    EXPECT_EQ(buf.Bytes()[10], 0); // what fell free is zero
+    EXPECT_EQ(buf.Bytes()[9], bytes[1279]);
+    EXPECT_EQ(buf.Bytes()[10], 0);
 
     buf.ZeroBytes();
     EXPECT_EQ(buf.Fill(), 10u);
@@ -114,6 +128,12 @@ struct FakePortState {
         const std::lock_guard g(lock);
         return written;
     }
+    // The link has read everything delivered so far.
+    bool Drained() const
+    {
+        int pending = 0;
+        return ::ioctl(readFd, FIONREAD, &pending) == 0 && pending == 0;
+    }
 
     int readFd = -1;
     int writeFd = -1;
@@ -173,10 +193,43 @@ TEST_F(FakeTransport, AFrameSpoiltByAParityErrorIsSkippedAndTheNextOneHandled)
     Bytes spoilt = Answer(0x41, 0x01, {1, 2, 3, 4, 5, 6, 7, 8});
     spoilt[11] = 0x00; // the line reads a byte with bad parity as 0
     port->Deliver(Cat({spoilt, Answer(0x41, 0x03)}));
-    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 1; }));
+    port->Deliver(Answer(0x41, 0x02)); // a marker: nothing else came before it
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 2; }));
     EXPECT_EQ(wnd.got[0].wParam, 0x03u);
-    PumpEventsFor(100);
-    EXPECT_EQ(wnd.got.size(), 1u);
+    EXPECT_EQ(wnd.got[1].wParam, 0x02u);
+}
+
+TEST_F(FakeTransport, AnAnswerSplitAcrossReadsIsHandledOnceWhenWhole)
+{
+    link.ReadDepthSensors(&wnd);
+    const Bytes split = Answer(0x01, 0x09, {0x10});
+    port->Deliver(Bytes(split.begin(), split.begin() + 7));
+    ASSERT_TRUE(WaitUntil([&] { return port->Drained(); })); // the first part was read alone
+    port->Deliver(Cat({Bytes(split.begin() + 7, split.end()), Answer(0x41, 0x03)}));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 2; }));
+    EXPECT_EQ(wnd.got[0].wParam, 0x09u);
+    EXPECT_EQ(wnd.got[1].wParam, 0x03u);
+}
+
+// More waits in the port than the buffer holds, and each read ends inside a
+// frame: the read after the handlers ran takes only the room left, so the start
+// of the frame still arriving is kept and no answer is lost.
+TEST_F(FakeTransport, AFrameStillArrivingIsKeptWhenMoreWaitsThanTheBufferHolds)
+{
+    constexpr int kAnswers = 150; // 44 bytes each: 6,600 bytes, reads end inside a frame
+    std::vector<int> indices;
+    bool marker = false;
+    alsoOnFrame = [&](const ReceivedFrame& f) {
+        if (f.command == 49)
+            indices.push_back(AnswerIndex(f.data));
+        else
+            marker = true;
+    };
+    port->Deliver(Cat({NumberedAnswers(kAnswers), Answer(0x41, 0x03)}));
+    ASSERT_TRUE(WaitUntil([&] { return marker; }));
+    std::vector<int> expected(kAnswers);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(indices, expected);
 }
 
 TEST_F(FakeTransport, AStalledWriteLosesItsFrameAndTheLinkGoesOn)
@@ -195,8 +248,10 @@ TEST_F(FakeTransport, AStalledWriteLosesItsFrameAndTheLinkGoesOn)
     link.PingProbe();
     ASSERT_TRUE(WaitUntil([&] { return port->Written().size() == 2; }));
     EXPECT_EQ(port->Written()[1], fromHex("FF FF FF FF FF FF E0 00 04 00 E4"));
-    PumpEventsFor(100);
-    EXPECT_EQ(port->Written().size(), 2u); // nothing is retried
+    link.PingChannelF(); // a marker: the lost frame was not retried before it
+    ASSERT_TRUE(WaitUntil([&] { return port->Written().size() >= 3; }));
+    ASSERT_EQ(port->Written().size(), 3u);
+    EXPECT_EQ(port->Written()[2], fromHex("FF FF FF FF FF FF 01 46 00 00 47"));
 }
 
 TEST_F(FakeTransport, AnUnpluggedPortNeitherSpinsNorBlocksClosing)

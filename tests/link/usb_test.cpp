@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <numeric>
 
 using namespace linktest;
 using testsupport::fromHex;
@@ -32,10 +33,14 @@ public:
         m_maxRead = std::max<std::size_t>(m_maxRead, into.size());
         m_lastWait = waitMs;
         if (!m_reads.empty()) {
-            const Bytes chunk = m_reads.front();
-            m_reads.pop_front();
-            std::copy(chunk.begin(), chunk.end(), into.begin());
-            return static_cast<int>(chunk.size());
+            // As much of the next chunk as the read asks for; the rest comes with the next read.
+            Bytes& chunk = m_reads.front();
+            const std::size_t n = std::min(chunk.size(), into.size());
+            std::copy_n(chunk.begin(), n, into.begin());
+            chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+            if (chunk.empty())
+                m_reads.pop_front();
+            return static_cast<int>(n);
         }
         // An empty read waits a little (not the whole 400 ms) to keep the test short.
         m_wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_interrupted; });
@@ -112,10 +117,12 @@ TEST_F(UsbLink, WritesRequestsOnlyInCyclesWithoutDataInUsbOrder)
     adapter->Script({Answer(0x41, 0x01, Bytes(8, 0)), Answer(0x41, 0x02)});
     link.Open(QStringLiteral("USB"));
     ASSERT_TRUE(WaitUntil([&] { return wnd.got.size() == 2 && adapter->Writes().size() >= 5; }));
-    PumpEventsFor(50);
+    link.PingChannelG(); // a marker: nothing else was written before it
+    ASSERT_TRUE(WaitUntil([&] { return adapter->Writes().size() >= 6; }));
 
     const auto writes = adapter->Writes();
-    ASSERT_EQ(writes.size(), 5u);
+    ASSERT_EQ(writes.size(), 6u);
+    EXPECT_EQ(writes[5].frame, fromHex("FF FF FF FF FF FF 01 47 00 00 46"));
     EXPECT_EQ(writes[0].frame, fromHex("FF FF FF FF FF FF E0 00 00 01 01 00"));
     EXPECT_EQ(writes[0].cycle, 0);
     const Bytes expected[] = {fromHex("FF FF FF FF FF FF E0 00 04 00 E4"),
@@ -148,13 +155,32 @@ TEST_F(UsbLink, HandlesOneAnswerPerCycleThatReadData)
     EXPECT_EQ(wnd.got[2].wParam, 0x05u);
 }
 
+// The adapter holds more than the buffer while each cycle hands over only one
+// answer: reads take no more than the room left, a full buffer hands answers
+// over without reading, and every answer arrives, in order. (Answers left in
+// the buffer wait for cycles that read data: single idle bytes here.)
+TEST_F(UsbLink, AnswersPilingUpBeyondTheBufferAreAllHandledInOrder)
+{
+    constexpr int kAnswers = 120; // 44 bytes each, five in every 200-byte read
+    std::vector<int> indices;
+    alsoOnFrame = [&](const ReceivedFrame& f) { indices.push_back(AnswerIndex(f.data)); };
+    adapter->Script({NumberedAnswers(kAnswers)});
+    for (int k = 0; k < kAnswers; ++k)
+        adapter->Script({Bytes{0x00}});
+    link.Open(QStringLiteral("USB"));
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(indices.size()) >= kAnswers; }));
+    std::vector<int> expected(kAnswers);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(indices, expected);
+}
+
 TEST_F(UsbLink, WithoutAnAdapterRequestsAreDroppedAndClosingIsPrompt)
 {
     link.SetUsbAdapter(nullptr); // back to "no adapter"
     link.Open(QStringLiteral("USB"));
     link.PingProbe();
     ASSERT_TRUE(WaitUntil([&] { return link.m_bReqPingProbe == 0; }));
-    Watchdog guard(2, "Close without an adapter");
+    Watchdog guard(kWatchdogSeconds, "Close without an adapter");
     link.Close();
     EXPECT_FALSE(link.IsRunning());
 }

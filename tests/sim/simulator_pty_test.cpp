@@ -1,5 +1,5 @@
-// The device simulator serving a pty from its own thread: delays, split and
-// noisy writes, and the pressure stream that a stop request ends.
+// The device simulator serving a descriptor from its own thread: delays, split
+// and noisy writes, and the pressure stream that a stop request ends.
 #include "link/commandframes.h"
 #include "base/deviceframe.h"
 #include "sim/devicesimulator.h"
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,64 +19,107 @@ namespace {
 using Bytes = DeviceSimulator::Bytes;
 using namespace std::chrono_literals;
 
-// The program's end of the line.
+// Long enough for a machine with every core busy; a wait that succeeds ends at once.
+constexpr auto kGenerous = 60s;
+
+struct Found {
+    std::uint8_t command;
+    Bytes data;
+};
+
+// The program's end of the line: a pty slave, or a packet socket that keeps
+// each write of the simulator a read of its own.
 class Line {
 public:
-    explicit Line(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    explicit Line(int fd) : m_fd(fd) {}
     ~Line()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
     bool ok() const { return m_fd >= 0; }
     void Write(std::span<const std::uint8_t> b) { ASSERT_EQ(::write(m_fd, b.data(), b.size()), ssize_t(b.size())); }
 
-    // Reads until `count` frames were found or the time is up; keeps the frames found.
-    std::vector<std::pair<std::uint8_t, Bytes>> Frames(std::size_t count, std::chrono::milliseconds limit = 3000ms)
+    // The next frame the program would accept, or nullopt when none came in time.
+    std::optional<Found> Next()
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (m_found.size() < count && std::chrono::steady_clock::now() < deadline) {
-            std::uint8_t buf[256];
+        const auto deadline = std::chrono::steady_clock::now() + kGenerous;
+        for (;;) {
+            if (auto f = FrameFinder::FindFrame(m_stream, DownloadGate{})) {
+                const auto data = m_stream.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
+                Found found{f->Command, Bytes(data, data + f->Length)};
+                m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
+                return found;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            std::uint8_t buf[4096];
             const ssize_t n = ::read(m_fd, buf, sizeof buf);
             if (n > 0) {
                 m_stream.insert(m_stream.end(), buf, buf + n);
-                ++m_reads;
+                m_reads.push_back(static_cast<std::size_t>(n));
             } else {
                 std::this_thread::sleep_for(1ms);
             }
-            const DownloadGate gate{};
-            while (auto f = FrameFinder::FindFrame(m_stream, gate)) {
-                const auto data = m_stream.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
-                m_found.push_back({f->Command, Bytes(data, data + f->Length)});
-                m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
-            }
         }
-        auto out = std::move(m_found);
-        m_found.clear();
+    }
+    // The frames up to and including the first one with command; stops early when none comes in time.
+    std::vector<Found> Until(std::uint8_t command)
+    {
+        std::vector<Found> out;
+        while (auto f = Next()) {
+            out.push_back(*f);
+            if (f->command == command)
+                break;
+        }
         return out;
     }
-    int Reads() const { return m_reads; }
+    // The size of every read so far.
+    const std::vector<std::size_t>& Reads() const { return m_reads; }
 
 private:
     int m_fd;
     Bytes m_stream;
-    std::vector<std::pair<std::uint8_t, Bytes>> m_found;
-    int m_reads = 0;
+    std::vector<std::size_t> m_reads;
 };
 
-// A simulator serving its pty, and the line to it.
+// A simulator serving a pty (or a packet socket pair), and the line to it.
 struct Served {
-    explicit Served(const DeviceSimulator::Script& script) : sim(script)
+    Served(const DeviceSimulator::Script& script, bool packets = false) : sim(script)
     {
-        started = sim.OpenPty() && sim.Start();
-        if (started)
-            line.emplace(sim.SlavePath());
+        int fd = -1;
+        if (packets) {
+            int pair[2];
+            if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) == 0) {
+                m_simEnd = pair[0];
+                sim.Attach(m_simEnd);
+                fd = pair[1];
+            }
+        } else if (sim.OpenPty()) {
+            fd = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        }
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        line.emplace(fd);
+        started = fd >= 0 && sim.Start();
+    }
+    ~Served()
+    {
+        sim.Stop();
+        if (m_simEnd >= 0)
+            ::close(m_simEnd);
     }
     bool ok() const { return started && line->ok(); }
 
     DeviceSimulator sim;
     bool started = false;
     std::optional<Line> line;
+
+private:
+    int m_simEnd = -1;
 };
 
 } // namespace
@@ -106,37 +150,63 @@ TEST(SimulatorPty, SplitNoisyDelayedAnswersGiveTheSameFrames)
     s.MaxChunk = 7;
     s.NoiseRate = 0.3;
     s.AnswerDelayMs = 1;
-    Served served(s);
-    ASSERT_TRUE(served.ok());
-    Line& line = *served.line;
-    line.Write(request);
-    const auto got = line.Frames(33);
-    ASSERT_EQ(got.size(), 33u);
-    for (std::size_t k = 0; k < got.size(); ++k) {
-        EXPECT_EQ(got[k].first, 49);
-        EXPECT_EQ(got[k].second, expected[k]);
+    for (const bool packets : {false, true}) {
+        SCOPED_TRACE(packets ? "packet socket" : "pty");
+        Served served(s, packets);
+        ASSERT_TRUE(served.ok());
+        Line& line = *served.line;
+        line.Write(request);
+        std::vector<Found> got;
+        while (got.size() < 33) {
+            const auto f = line.Next();
+            ASSERT_TRUE(f.has_value()) << got.size();
+            got.push_back(*f);
+        }
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].command, 49);
+            EXPECT_EQ(got[k].data, expected[k]);
+        }
+        if (packets) {
+            // Every write of the simulator is a read here: it really came in pieces.
+            EXPECT_GT(line.Reads().size(), 33u);
+            for (const std::size_t n : line.Reads())
+                EXPECT_LE(n, 7u);
+        }
     }
-    EXPECT_GT(line.Reads(), 33); // it really came in pieces
 }
 
-// A requested pressure stream runs until the probe is told to stop.
+// A requested pressure stream runs until the probe is told to stop: after the
+// answer to a ping sent behind the stop request, no block comes before the
+// answer to a second ping. The stream would otherwise run for minutes.
 TEST(SimulatorPty, StopRequestEndsThePressureStream)
 {
     DeviceSimulator::Script s;
     s.BlocksPerStart = 2000;
-    s.BlockIntervalMs = 2;
+    s.BlockIntervalMs = 50;
     Served served(s);
     ASSERT_TRUE(served.ok());
     Line& line = *served.line;
     const CCommandFrames frames;
     line.Write(frames.m_frmStartPulseTest);
-    const auto first = line.Frames(6);
-    ASSERT_GE(first.size(), 6u);
-    EXPECT_EQ(first[0].first, 1);
-    EXPECT_EQ(first[5].first, 3);
+    std::vector<Found> first;
+    while (first.size() < 6) {
+        const auto f = line.Next();
+        ASSERT_TRUE(f.has_value());
+        first.push_back(*f);
+    }
+    EXPECT_EQ(first[0].command, 1);
+    for (std::size_t k = 1; k < first.size(); ++k)
+        EXPECT_EQ(first[k].command, 3);
+
+    const Bytes ping = BuildDeviceFrame(kAddrProbe, kSubProbe, 0x04, {});
     line.Write(frames.m_frmStopPulseTest);
-    std::this_thread::sleep_for(30ms);
-    line.Frames(1000, 30ms); // what was on its way
-    EXPECT_TRUE(line.Frames(1, 60ms).empty());
+    line.Write(ping);
+    const auto beforeMarker = line.Until(4); // blocks already on their way, then the answer
+    ASSERT_FALSE(beforeMarker.empty());
+    ASSERT_EQ(beforeMarker.back().command, 4);
+    line.Write(ping);
+    const auto afterMarker = line.Until(4);
+    ASSERT_EQ(afterMarker.size(), 1u);
+    EXPECT_EQ(afterMarker[0].command, 4);
     EXPECT_EQ(served.sim.RequestCount(kAddrProbe, kSubProbe, 0x01), 2);
 }
