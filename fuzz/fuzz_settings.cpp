@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int language = LanguageFromSetting(settings.value(QStringLiteral("LastLang")).toString());
     if (language != 0 && language != 1)
         std::abort();
-    if (!IsRealTimeKeyForm(QString::fromLatin1(RealTimeKeyFromSettings(settings))))
+    if (!IsRealTimeKeyForm(QString::fromLatin1(RealTimeKeyFromSettings(settings).Key)))
         std::abort();
     settings.beginGroup(QStringLiteral("Ports"));
     for (const QString& key : settings.childKeys())
