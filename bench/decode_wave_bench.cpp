@@ -5,7 +5,9 @@
 // line reader called line after line, as the replay timer does) against the
 // streaming reader hxmwd-tool decode uses; and peak memory for two file
 // lengths (it must not grow with the file: the lines are streamed, never
-// loaded whole).
+// loaded whole). Last, the whole `hxmwd-tool decode` process on the day file
+// beside the tool's start-up alone (`hxmwd-tool frames`).
+#include "benchprocess.h"
 #include "decode/diagramdecoder.h"
 #include "kora/wavereplay.h"
 #include "sim/signalgenerator.h"
@@ -283,6 +285,34 @@ void BM_PeakMemory(benchmark::State& state)
                 maxRssKb);
 }
 BENCHMARK(BM_PeakMemory)->Arg(kShortLines)->Arg(kDayLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole process as the engineer runs it: start-up, header, every line, output.
+void BM_ToolProcess(benchmark::State& state)
+{
+    const std::string tool = ToolBesideBench();
+    const std::string day = TheFiles().day.toStdString();
+    RunTime decode;
+    RunTime startup;
+    double parseMs = 1e300;
+    for (auto _ : state) {
+        decode = BestRun({tool, "decode", day}, 5);
+        startup = BestRun({tool, "frames"}, 5);
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ParseOnly(TheFiles().day));
+        parseMs = std::min(parseMs, MillisSince(t0));
+    }
+    if (decode.wall < 0 || startup.wall < 0) {
+        state.SkipWithError(("cannot run " + tool).c_str());
+        return;
+    }
+    state.counters["decode_process_ms"] = decode.wall * 1e3;
+    state.counters["startup_ms"] = startup.wall * 1e3;
+    state.counters["parse_only_ms"] = parseMs;
+    std::printf("hxmwd-tool decode of the 24 h file, whole process, best of 5: %.1f ms wall (%.1f ms cpu); the "
+                "tool's start-up alone %.1f ms; parse only in process %.1f ms (goal: under 80 ms whole process)\n",
+                decode.wall * 1e3, decode.cpu * 1e3, startup.wall * 1e3, parseMs);
+}
+BENCHMARK(BM_ToolProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

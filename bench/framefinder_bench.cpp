@@ -5,6 +5,7 @@
 //
 //   framefinder_bench [--tool=PATH | --no-tool] [benchmark flags]
 // PATH defaults to the hxmwd-tool built beside the bench folder.
+#include "benchprocess.h"
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
 
@@ -15,17 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -133,38 +128,6 @@ void Memchr(benchmark::State& state, const Bytes& stream)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
-struct RunTime {
-    double wall = -1.0; // seconds; negative when the run failed
-    double cpu = -1.0;  // user and system time of the child
-};
-
-// One run of args with stdin from a file and stdout to /dev/null.
-RunTime TimedRun(const std::vector<std::string>& args, const std::string& input)
-{
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&io, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    rusage usage{};
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0)
-        wait4(pid, &status, 0, &usage);
-    RunTime t;
-    if (status == 0) {
-        t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        auto seconds = [](const timeval& v) { return static_cast<double>(v.tv_sec) + v.tv_usec / 1e6; };
-        t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    }
-    posix_spawn_file_actions_destroy(&io);
-    return t;
-}
-
 // `hxmwd-tool find` on 64 MiB of each stream, best of three, beside cat.
 void TimeTool(const std::string& tool)
 {
@@ -184,20 +147,9 @@ void TimeTool(const std::string& tool)
             }
         }
         const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-        auto best = [&](const std::vector<std::string>& args) {
-            RunTime b{1e9, 1e9};
-            for (int i = 0; i < 3; ++i) {
-                const RunTime t = TimedRun(args, path);
-                if (t.wall < 0)
-                    return RunTime{};
-                b.wall = std::min(b.wall, t.wall);
-                b.cpu = std::min(b.cpu, t.cpu);
-            }
-            return b;
-        };
         auto rate = [&](double seconds) { return seconds > 0 ? mb / seconds : 0.0; };
-        const RunTime find = best({tool, "find"});
-        const RunTime cat = best({"/bin/cat"});
+        const RunTime find = BestRun({tool, "find"}, 3, path);
+        const RunTime cat = BestRun({"/bin/cat"}, 3, path);
         std::printf("%-8s %12.0f %12.0f %12.0f %12.0f\n", s.name, rate(find.wall), rate(find.cpu), rate(cat.wall),
                     rate(cat.cpu));
         std::filesystem::remove(path);
@@ -209,7 +161,7 @@ void TimeTool(const std::string& tool)
 
 int main(int argc, char** argv)
 {
-    std::string tool = (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "hxmwd-tool").string();
+    std::string tool = ToolBesideBench();
     bool runTool = true;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
