@@ -230,6 +230,8 @@ std::vector<DeviceSimulator::Emission> DeviceSimulator::Take(std::span<const std
         }
         Request r{frame[6], frame[7], frame[8], Bytes(frame.begin() + 10, frame.end() - 1)};
         Handle(r, out, stopStream);
+        if (m_script.OnRequest)
+            m_script.OnRequest(r);
         m_requests.push_back(std::move(r));
         pos = at + frame.size();
     }
@@ -559,6 +561,7 @@ void DeviceSimulator::AnswerProbe(const Request& r, std::vector<Emission>& out, 
             break;
         }
         Emit(out, kSourceProbe, r.Command, {});
+        m_streaming = s.BlocksPerStart <= 0;
         for (int i = 0; i < s.BlocksPerStart; ++i)
             Emit(out, kSourceProbe, 3, PressureBlock(), s.BlockIntervalMs, true);
         break;
@@ -713,8 +716,10 @@ std::size_t DeviceSimulator::ChunkSize(std::size_t left)
 
 void DeviceSimulator::Schedule(std::vector<Emission> emissions, bool stopStream)
 {
-    if (stopStream)
+    if (stopStream) {
         std::erase_if(m_pending, [](const Pending& p) { return p.streamed; });
+        m_streaming = false;
+    }
     Clock::time_point at = Clock::now();
     if (!m_pending.empty())
         at = std::max(at, m_pending.back().due);
@@ -763,6 +768,11 @@ void DeviceSimulator::Run()
             if (m_stop)
                 return;
             blocked = WriteDue();
+            if (m_streaming && std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.streamed; })) {
+                std::vector<Emission> next;
+                Emit(next, kSourceProbe, 3, PressureBlock(), m_script.BlockIntervalMs, true);
+                Schedule(std::move(next), false);
+            }
             if (!blocked && !m_pending.empty()) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_pending.front().due - Clock::now());
                 timeoutMs = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 50));

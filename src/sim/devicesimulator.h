@@ -79,6 +79,12 @@ public:
         std::int16_t TemperatureCount = 0; // types 3 and 4
     };
 
+    // One request frame as the program wrote it.
+    struct Request {
+        std::uint8_t Address = 0, SubAddress = 0, Command = 0;
+        Bytes Data;
+    };
+
     struct Script {
         // Which devices answer.
         bool DirectionalChannel = true; // the instrument's directional channel (plain ping 01 46 00 00)
@@ -99,7 +105,9 @@ public:
         std::vector<GammaRecord> GammaHistory;
         float GammaCoefficient = 0; // API per count, answer (49,4)
 
-        // Pressure blocks after a pulse-test or sampling start.
+        // Pressure blocks after a pulse-test or sampling start; 0: blocks keep
+        // coming, one every BlockIntervalMs, until the stop request (served
+        // thread only: Respond() gives none).
         int BlocksPerStart = 5;
         int BlockIntervalMs = 20;
         std::vector<std::int32_t> PressureSamples; // cycled; empty: a ramp
@@ -126,12 +134,9 @@ public:
         std::size_t MaxChunk = 0;   // > 0: answers go out in random pieces of 1..MaxChunk bytes
         int ChunkPauseMs = 1;       // between the pieces
         std::vector<FaultRule> Faults;
-    };
 
-    // One request frame as the program wrote it.
-    struct Request {
-        std::uint8_t Address = 0, SubAddress = 0, Command = 0;
-        Bytes Data;
+        // Called for every request frame as it arrives, under the simulator's lock.
+        std::function<void(const Request&)> OnRequest;
     };
 
     DeviceSimulator();
@@ -217,5 +222,6 @@ private:
     int m_wakeFd = -1;
     std::thread m_thread;
     bool m_stop = false; // under m_lock
+    bool m_streaming = false; // an endless pressure stream runs; under m_lock
     std::deque<Pending> m_pending; // under m_lock
 };

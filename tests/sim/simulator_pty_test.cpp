@@ -4,6 +4,7 @@
 #include "base/deviceframe.h"
 #include "sim/devicesimulator.h"
 #include "link/framefinder.h"
+#include "ptyline.h"
 
 #include <gtest/gtest.h>
 
@@ -18,73 +19,8 @@ namespace {
 
 using Bytes = DeviceSimulator::Bytes;
 using namespace std::chrono_literals;
-
-// Long enough for a machine with every core busy; a wait that succeeds ends at once.
-constexpr auto kGenerous = 60s;
-
-struct Found {
-    std::uint8_t command;
-    Bytes data;
-};
-
-// The program's end of the line: a pty slave, or a packet socket that keeps
-// each write of the simulator a read of its own.
-class Line {
-public:
-    explicit Line(int fd) : m_fd(fd) {}
-    ~Line()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Line(const Line&) = delete;
-    Line& operator=(const Line&) = delete;
-
-    bool ok() const { return m_fd >= 0; }
-    void Write(std::span<const std::uint8_t> b) { ASSERT_EQ(::write(m_fd, b.data(), b.size()), ssize_t(b.size())); }
-
-    // The next frame the program would accept, or nullopt when none came in time.
-    std::optional<Found> Next()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kGenerous;
-        for (;;) {
-            if (auto f = FrameFinder::FindFrame(m_stream, DownloadGate{})) {
-                const auto data = m_stream.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
-                Found found{f->Command, Bytes(data, data + f->Length)};
-                m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
-                return found;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                return std::nullopt;
-            std::uint8_t buf[4096];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n > 0) {
-                m_stream.insert(m_stream.end(), buf, buf + n);
-                m_reads.push_back(static_cast<std::size_t>(n));
-            } else {
-                std::this_thread::sleep_for(1ms);
-            }
-        }
-    }
-    // The frames up to and including the first one with command; stops early when none comes in time.
-    std::vector<Found> Until(std::uint8_t command)
-    {
-        std::vector<Found> out;
-        while (auto f = Next()) {
-            out.push_back(*f);
-            if (f->command == command)
-                break;
-        }
-        return out;
-    }
-    // The size of every read so far.
-    const std::vector<std::size_t>& Reads() const { return m_reads; }
-
-private:
-    int m_fd;
-    Bytes m_stream;
-    std::vector<std::size_t> m_reads;
-};
+using ptyline::Found;
+using ptyline::Line;
 
 // A simulator serving a pty (or a packet socket pair), and the line to it.
 struct Served {
@@ -177,36 +113,42 @@ TEST(SimulatorPty, SplitNoisyDelayedAnswersGiveTheSameFrames)
 
 // A requested pressure stream runs until the probe is told to stop: after the
 // answer to a ping sent behind the stop request, no block comes before the
-// answer to a second ping. The stream would otherwise run for minutes.
+// answer to a second ping. A long stream and an endless one (0 blocks per start).
 TEST(SimulatorPty, StopRequestEndsThePressureStream)
 {
-    DeviceSimulator::Script s;
-    s.BlocksPerStart = 2000;
-    s.BlockIntervalMs = 50;
-    Served served(s);
-    ASSERT_TRUE(served.ok());
-    Line& line = *served.line;
-    const CCommandFrames frames;
-    line.Write(frames.m_frmStartPulseTest);
-    std::vector<Found> first;
-    while (first.size() < 6) {
-        const auto f = line.Next();
-        ASSERT_TRUE(f.has_value());
-        first.push_back(*f);
-    }
-    EXPECT_EQ(first[0].command, 1);
-    for (std::size_t k = 1; k < first.size(); ++k)
-        EXPECT_EQ(first[k].command, 3);
+    for (const int blocks : {2000, 0}) {
+        SCOPED_TRACE(blocks);
+        DeviceSimulator::Script s;
+        s.BlocksPerStart = blocks;
+        s.BlockIntervalMs = 50;
+        Served served(s);
+        ASSERT_TRUE(served.ok());
+        Line& line = *served.line;
+        const CCommandFrames frames;
+        line.Write(frames.m_frmStartPulseTest);
+        std::vector<Found> first;
+        while (first.size() < 6) {
+            const auto f = line.Next();
+            ASSERT_TRUE(f.has_value());
+            first.push_back(*f);
+        }
+        EXPECT_EQ(first[0].command, 1);
+        for (std::size_t k = 1; k < first.size(); ++k) {
+            EXPECT_EQ(first[k].command, 3);
+            ASSERT_GE(first[k].data.size(), 4u);
+            EXPECT_EQ(first[k].data[0], k - 1); // block numbers count on
+        }
 
-    const Bytes ping = BuildDeviceFrame(kAddrProbe, kSubProbe, 0x04, {});
-    line.Write(frames.m_frmStopPulseTest);
-    line.Write(ping);
-    const auto beforeMarker = line.Until(4); // blocks already on their way, then the answer
-    ASSERT_FALSE(beforeMarker.empty());
-    ASSERT_EQ(beforeMarker.back().command, 4);
-    line.Write(ping);
-    const auto afterMarker = line.Until(4);
-    ASSERT_EQ(afterMarker.size(), 1u);
-    EXPECT_EQ(afterMarker[0].command, 4);
-    EXPECT_EQ(served.sim.RequestCount(kAddrProbe, kSubProbe, 0x01), 2);
+        const Bytes ping = BuildDeviceFrame(kAddrProbe, kSubProbe, 0x04, {});
+        line.Write(frames.m_frmStopPulseTest);
+        line.Write(ping);
+        const auto beforeMarker = line.Until(4); // blocks already on their way, then the answer
+        ASSERT_FALSE(beforeMarker.empty());
+        ASSERT_EQ(beforeMarker.back().command, 4);
+        line.Write(ping);
+        const auto afterMarker = line.Until(4);
+        ASSERT_EQ(afterMarker.size(), 1u);
+        EXPECT_EQ(afterMarker[0].command, 4);
+        EXPECT_EQ(served.sim.RequestCount(kAddrProbe, kSubProbe, 0x01), 2);
+    }
 }

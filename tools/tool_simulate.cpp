@@ -1,0 +1,209 @@
+// hxmwd-tool simulate [OPTIONS]: the simulated devices on a pty until SIGINT or
+// SIGTERM. The first line on stdout is the pty's path, for HXMWD_PORT_COM1.
+#include "blockfile.h"
+#include "link/descipher.h"
+#include "sim/devicesimulator.h"
+#include "store/wavefile.h"
+#include "toolcommand.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const char kUsage[] =
+    "usage: hxmwd-tool simulate [--devices instrument,gamma,probe,display,depth] [--dir-variant plain|extended]\n"
+    "  [--packet-type 1|2|3|5|6] [--gamma-packet-type N] [--counts GX,GY,GZ,MX,MY,MZ] [--temperature C]\n"
+    "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
+    "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]";
+
+struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::optional<std::vector<double>> Numbers(const QString& list)
+{
+    std::vector<double> out;
+    for (const QString& item : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const double v = item.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Raw 24-bit samples from the wave file's lines (the lines hold raw / 2^24 x 10).
+std::optional<std::vector<std::int32_t>> WaveSamples(const QString& path)
+{
+    WaveLineStream stream;
+    if (!stream.Open(path))
+        return std::nullopt;
+    std::vector<std::int32_t> raw;
+    std::array<float, kWaveSamplesPerLine> values{};
+    long line = 0;
+    while (stream.Next(line, values))
+        for (float v : values)
+            raw.push_back(static_cast<std::int32_t>(std::lround(std::clamp(v, -128.0f, 128.0f) / 10.0 * 16777216.0)));
+    return raw;
+}
+
+QString RequestLine(const DeviceSimulator::Request& r)
+{
+    QString line = QStringLiteral("%1\t%2\t%3\t").arg(r.Address, 2, 16, QLatin1Char('0')).arg(r.SubAddress, 2, 16, QLatin1Char('0')).arg(r.Command);
+    for (std::size_t i = 0; i < r.Data.size(); ++i)
+        line += QStringLiteral("%1%2").arg(i ? QStringLiteral(" ") : QString()).arg(r.Data[i], 2, 16, QLatin1Char('0'));
+    return line.toUpper();
+}
+
+int RunSimulate(const QStringList& args)
+{
+    QCommandLineParser parser;
+    auto value = [&](const char* name) {
+        const QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("V"));
+        parser.addOption(option);
+        return option;
+    };
+    const auto devices = value("devices"), variant = value("dir-variant"), packet = value("packet-type"),
+               gammaPacket = value("gamma-packet-type"), counts = value("counts"), temperature = value("temperature"),
+               toolface = value("toolface"), gamma = value("gamma"), gammaCalibration = value("gamma-calibration"),
+               compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
+               period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed");
+    if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
+        return ToolError(QString::fromLatin1(kUsage));
+
+    DeviceSimulator::Script script;
+    script.BlocksPerStart = 0;
+    script.BlockIntervalMs = 1000;
+    if (parser.isSet(devices)) {
+        script.DirectionalChannel = script.GammaChannel = script.Probe = script.Display = script.DepthUnit = false;
+        for (const QString& d : parser.value(devices).split(QLatin1Char(','))) {
+            if (d == QLatin1String("instrument"))
+                script.DirectionalChannel = true;
+            else if (d == QLatin1String("gamma"))
+                script.GammaChannel = true;
+            else if (d == QLatin1String("probe"))
+                script.Probe = true;
+            else if (d == QLatin1String("display"))
+                script.Display = true;
+            else if (d == QLatin1String("depth"))
+                script.DepthUnit = true;
+            else
+                return ToolError(QStringLiteral("unknown device %1").arg(d));
+        }
+    }
+    if (parser.isSet(variant)) {
+        const QString v = parser.value(variant);
+        if (v != QLatin1String("plain") && v != QLatin1String("extended"))
+            return ToolError(QStringLiteral("--dir-variant is plain or extended, not %1").arg(v));
+        script.ExtendedDirectional = v == QLatin1String("extended");
+    }
+    auto integer = [&](const QCommandLineOption& o, int low, int high, int& out) {
+        if (!parser.isSet(o))
+            return true;
+        bool ok = false;
+        const int v = parser.value(o).toInt(&ok);
+        if (!ok || v < low || v > high)
+            return false;
+        out = v;
+        return true;
+    };
+    if (!integer(packet, 1, 6, script.DirectionalPacketType) || script.DirectionalPacketType == 4)
+        return ToolError(QStringLiteral("--packet-type is 1, 2, 3, 5 or 6"));
+    if (!integer(gammaPacket, 1, 6, script.GammaPacketType))
+        return ToolError(QStringLiteral("--gamma-packet-type is 1 to 6"));
+    if (!integer(period, 1, 3600000, script.BlockIntervalMs))
+        return ToolError(QStringLiteral("--block-period is 1 to 3600000 ms"));
+    int seedValue = 1;
+    if (!integer(seed, 0, INT32_MAX, seedValue))
+        return ToolError(QStringLiteral("--seed is a whole number"));
+    script.Seed = static_cast<unsigned>(seedValue);
+
+    auto number = [&](const QCommandLineOption& o, float& out) {
+        if (!parser.isSet(o))
+            return true;
+        const auto v = Numbers(parser.value(o));
+        if (!v || v->size() != 1)
+            return false;
+        out = static_cast<float>(v->front());
+        return true;
+    };
+    DeviceSimulator::RealTimeValues& rt = script.RealTime;
+    if (parser.isSet(counts)) {
+        const auto v = Numbers(parser.value(counts));
+        if (!v || v->size() != 6 || std::any_of(v->begin(), v->end(), [](double c) { return c < 0 || c > 65535; }))
+            return ToolError(QStringLiteral("--counts takes six counts 0..65535"));
+        for (std::size_t i = 0; i < 6; ++i)
+            rt.RawCounts[i] = static_cast<float>((*v)[i]);
+    }
+    if (!number(temperature, rt.Temperature) || !number(toolface, rt.GravityToolface) ||
+        !number(gamma, rt.GammaCount) || !number(gammaCalibration, rt.GammaCalibration))
+        return ToolError(QStringLiteral("--temperature, --toolface, --gamma and --gamma-calibration take one number"));
+    rt.TemperatureCount = static_cast<std::int16_t>(std::clamp(std::lround(rt.Temperature * 10.0f), -32768L, 32767L));
+
+    if (parser.isSet(compensation)) {
+        const auto bytes = ReadBlockFile(parser.value(compensation));
+        if (const QString* error = std::get_if<QString>(&bytes))
+            return ToolError(*error);
+        script.Compensation.Assign(std::get<std::vector<std::uint8_t>>(bytes));
+    }
+    if (parser.isSet(samples) && parser.isSet(wave))
+        return ToolError(QStringLiteral("--samples and --wave exclude each other"));
+    if (parser.isSet(samples)) {
+        const auto v = Numbers(parser.value(samples));
+        if (!v || std::any_of(v->begin(), v->end(), [](double c) { return c < INT32_MIN || c > INT32_MAX; }))
+            return ToolError(QStringLiteral("--samples takes whole raw counts separated by commas"));
+        for (double c : *v)
+            script.PressureSamples.push_back(static_cast<std::int32_t>(c));
+    }
+    if (parser.isSet(wave)) {
+        auto raw = WaveSamples(parser.value(wave));
+        if (!raw || raw->empty())
+            return ToolError(QStringLiteral("%1: no samples in this wave file").arg(parser.value(wave)));
+        script.PressureSamples = std::move(*raw);
+    }
+    if (parser.isSet(key)) {
+        if (!IsRealTimeKeyForm(parser.value(key)))
+            return ToolError(QStringLiteral("--key is ten characters: digits, then lower-case letters"));
+        script.Key = parser.value(key).toLatin1();
+    }
+    std::unique_ptr<std::FILE, Closer> logFile;
+    if (parser.isSet(log)) {
+        logFile.reset(std::fopen(QFile::encodeName(parser.value(log)).constData(), "w"));
+        if (!logFile)
+            return ToolError(QStringLiteral("cannot write %1").arg(parser.value(log)));
+        script.OnRequest = [f = logFile.get()](const DeviceSimulator::Request& r) {
+            std::fprintf(f, "%s\n", RequestLine(r).toLatin1().constData());
+            std::fflush(f);
+        };
+    }
+
+    // The serving thread inherits the mask, so the signals reach sigwait alone.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    DeviceSimulator simulator(std::move(script));
+    if (!simulator.OpenPty() || !simulator.Start())
+        return ToolError(QStringLiteral("cannot open a pty for the simulated devices"));
+    std::printf("%s\n", simulator.SlavePath().c_str());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.Stop();
+    return 0;
+}
+
+ToolCommandRegistration reg("simulate", RunSimulate);
+
+} // namespace
