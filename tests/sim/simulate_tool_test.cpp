@@ -1,6 +1,8 @@
 // hxmwd-tool simulate: the simulated devices on a pty as a process of their own.
+#include "base/defaulttables.h"
 #include "link/commandframes.h"
 #include "ptyline.h"
+#include "sim/wavewriter.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -14,30 +16,55 @@ namespace {
 
 using ptyline::Line;
 
+// The tool started with the arguments, and the program's end of its pty.
+struct StartedTool {
+    QProcess process;
+    std::optional<Line> line;
+
+    explicit StartedTool(const QStringList& args)
+    {
+        process.start(QStringLiteral(HXMWD_TOOL_PATH), QStringList{QStringLiteral("simulate")} + args);
+        if (!process.waitForStarted())
+            return;
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(60000))
+                return;
+        const QByteArray path = process.readLine().trimmed();
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        termios raw{};
+        ::tcgetattr(fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(fd, TCSANOW, &raw);
+        line.emplace(fd);
+    }
+    ~StartedTool()
+    {
+        process.kill();
+        process.waitForFinished(60000);
+    }
+};
+
+std::int32_t SampleAt(const ptyline::Found& block, int i)
+{
+    const std::size_t at = 4 + 6 * static_cast<std::size_t>(i);
+    const auto& d = block.data;
+    return static_cast<std::int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<std::uint32_t>(d[at + 3]) << 24);
+}
+
 // The simulator streams the given raw samples until told to stop, logs every
 // request, and ends cleanly on SIGTERM.
 TEST(SimulateTool, ServesAPtyStreamsSamplesAndLogsRequests)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
-    QProcess tool;
-    tool.start(QStringLiteral(HXMWD_TOOL_PATH),
-               {QStringLiteral("simulate"), QStringLiteral("--devices"), QStringLiteral("probe"),
-                QStringLiteral("--block-period"), QStringLiteral("20"), QStringLiteral("--samples"),
-                QStringLiteral("1000,-2000,3000"), QStringLiteral("--log"), log});
-    ASSERT_TRUE(tool.waitForStarted());
-    while (!tool.canReadLine())
-        ASSERT_TRUE(tool.waitForReadyRead(60000)) << tool.readAllStandardError().toStdString();
-    const QByteArray path = tool.readLine().trimmed();
-    ASSERT_TRUE(path.startsWith("/dev/pts/")) << path.toStdString();
-
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    termios raw{};
-    ::tcgetattr(fd, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(fd, TCSANOW, &raw);
-    Line line(fd);
+    StartedTool started({QStringLiteral("--devices"), QStringLiteral("probe"), QStringLiteral("--block-period"),
+                         QStringLiteral("20"), QStringLiteral("--samples"), QStringLiteral("1000,-2000,3000"),
+                         QStringLiteral("--log"), log});
+    ASSERT_TRUE(started.line) << started.process.readAllStandardError().toStdString();
+    Line& line = *started.line;
+    QProcess& tool = started.process;
     const CCommandFrames frames;
     line.Write(frames.m_frmStartSampling);
     const auto ack = line.Next();
@@ -49,12 +76,8 @@ TEST(SimulateTool, ServesAPtyStreamsSamplesAndLogsRequests)
         ASSERT_TRUE(f);
         ASSERT_EQ(f->command, 3);
         ASSERT_EQ(f->data.size(), 64u);
-        for (int i = 0; i < 10; ++i) {
-            const std::size_t at = 4 + 6 * static_cast<std::size_t>(i);
-            const auto sample = static_cast<std::int32_t>(f->data[at] | f->data[at + 1] << 8 | f->data[at + 2] << 16 |
-                                                          static_cast<std::uint32_t>(f->data[at + 3]) << 24);
-            EXPECT_EQ(sample, expected[(block * 10 + i) % 3]);
-        }
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(SampleAt(*f, i), expected[(block * 10 + i) % 3]);
     }
     line.Write(frames.m_frmStopSampling);
     line.Write(frames.m_frmPingProbe);
@@ -65,6 +88,29 @@ TEST(SimulateTool, ServesAPtyStreamsSamplesAndLogsRequests)
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_EQ(testsupport::readAll(log), QByteArray("E0\t00\t2\t\nE0\t00\t2\t00\nE0\t00\t4\t\n"));
+}
+
+// A recorded wave file's volts go back out as the probe's raw counts.
+TEST(SimulateTool, WaveFileSamplesBecomeRawCounts)
+{
+    QTemporaryDir dir;
+    const QString wave = dir.filePath(QStringLiteral("w.mft"));
+    WaveWriter writer;
+    ASSERT_TRUE(writer.Open(wave, DefaultDecodeSettings(), DefaultSequenceTables(), WaveScale{400.0f, -20.0f, 181.0f}));
+    std::vector<float> kPa(10, 8000.0f); // 1 V
+    kPa[1] = 20000.0f;                   // 2.5 V
+    ASSERT_TRUE(writer.Append(kPa));
+    ASSERT_TRUE(writer.Close());
+
+    StartedTool started({QStringLiteral("--devices"), QStringLiteral("probe"), QStringLiteral("--block-period"),
+                         QStringLiteral("20"), QStringLiteral("--wave"), wave});
+    ASSERT_TRUE(started.line) << started.process.readAllStandardError().toStdString();
+    Line& line = *started.line;
+    line.Write(CCommandFrames().m_frmStartSampling);
+    const auto frames = line.Until(3);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(SampleAt(frames[1], 0), 1677722); // round(1 / 10 x 2^24)
+    EXPECT_EQ(SampleAt(frames[1], 1), 4194304);
 }
 
 TEST(SimulateTool, RefusesWhatItCannotServe)
