@@ -1,7 +1,7 @@
 // hxmwd-tool: the diagnostic command line over the core library.
 #include "toolcommand.h"
 
-#include <QCoreApplication>
+#include <QStringList>
 #include <clocale>
 #include <cstdio>
 
@@ -26,10 +26,12 @@ void ToolLine(const QString& line)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // No QCoreApplication: no subcommand runs an event loop, and setting one up
+    // costs a short command a good share of its time.
     std::setlocale(LC_NUMERIC, "C");
-    QStringList args = app.arguments();
-    args.removeFirst();
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args += QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty() || !ToolCommands().count(args.first().toStdString())) {
         QString names;
         for (const auto& [name, fn] : ToolCommands())
