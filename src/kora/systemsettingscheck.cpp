@@ -1,0 +1,39 @@
+#include "kora/systemsettingscheck.h"
+
+double SettingNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+std::optional<BilingualText> SystemSettingsRangeProblem(const SystemSettings& s)
+{
+    struct Check {
+        double value;
+        double low;
+        double high;
+        BilingualText message;
+    };
+    const Check checks[] = {
+        {s.PumpThreshold, 0, 40000,
+         {QStringLiteral("开/关泵判断门限设定超出范围，请重新设定！(0~40000)!"),
+          QStringLiteral("The threshold of On/off pump is out of range, please re-enter!(0~40000)")}},
+        {s.PumpStableTime, 0, 200,
+         {QStringLiteral("开/关泵稳定时间设定超出范围，请重新设定！(0~200)!"),
+          QStringLiteral("The time setting of On/off pump is out of range, please re-enter!(0~200)")}},
+        {s.ProbeOffset, -360, 360,
+         {QStringLiteral("探管内部偏差设定超出范围，请重新设定！(-360~360)!"),
+          QStringLiteral("The deviation within Probe is out of range, please re-enter!(-360~360)")}},
+        {s.ToolOffset, -360, 360,
+         {QStringLiteral("钻具偏差设定超出范围，请重新设定！(-360~360)!"),
+          QStringLiteral("The deviation of Drill  is out of range, please re-enter!(-360~360)")}},
+        {s.Declination, -180, 180,
+         {QStringLiteral("东磁偏角设定超出范围，请重新设定！(-180~180)!"),
+          QStringLiteral("The east magnetic declination is out of range, please re-enter!(-180~180)")}},
+    };
+    for (const Check& c : checks)
+        if (!(c.low <= c.value && c.value <= c.high))
+            return c.message;
+    return std::nullopt;
+}
