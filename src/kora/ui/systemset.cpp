@@ -1,4 +1,5 @@
 #include "kora/ui/systemset.h"
+#include "base/controlid.h"
 #include "kora/koraapp.h"
 #include "kora/systemsettingscheck.h"
 
@@ -13,16 +14,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename W> W* Named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-} // namespace
-
 Systemset::Systemset(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("Systemset"));
@@ -31,15 +22,15 @@ Systemset::Systemset(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     setWindowTitle(text("系统设置", "System settings"));
 
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    m_editThreshold = Named(new QLineEdit, 1083);
-    m_editStable = Named(new QLineEdit, 1086);
+    m_editThreshold = WithControlId(new QLineEdit, 1083);
+    m_editStable = WithControlId(new QLineEdit, 1086);
     m_editThreshold->setValidator(digits);
     m_editStable->setValidator(digits);
-    m_editImo = Named(new QLineEdit, 1087);
-    m_editDao = Named(new QLineEdit, 1088);
-    m_editDeclination = Named(new QLineEdit, 1089);
+    m_editImo = WithControlId(new QLineEdit, 1087);
+    m_editDao = WithControlId(new QLineEdit, 1088);
+    m_editDeclination = WithControlId(new QLineEdit, 1089);
 
-    auto* pump = Named(new QGroupBox, 1084);
+    auto* pump = WithControlId(new QGroupBox, 1084);
     auto* pumpGrid = new QGridLayout(pump);
     pumpGrid->addWidget(new QLabel(text("开/关泵判断门限", "On/off pump threshold")), 0, 0);
     pumpGrid->addWidget(m_editThreshold, 0, 1);
@@ -48,7 +39,7 @@ Systemset::Systemset(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     pumpGrid->addWidget(m_editStable, 1, 1);
     pumpGrid->addWidget(new QLabel(QStringLiteral("Sec")), 1, 2);
 
-    auto* angles = Named(new QGroupBox, 1090);
+    auto* angles = WithControlId(new QGroupBox, 1090);
     auto* angleGrid = new QGridLayout(angles);
     angleGrid->addWidget(new QLabel(text("系统误差(IMO)", "System error (IMO)")), 0, 0);
     angleGrid->addWidget(m_editImo, 0, 1);
@@ -57,11 +48,11 @@ Systemset::Systemset(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     angleGrid->addWidget(new QLabel(text("东磁偏角", "East declination")), 2, 0);
     angleGrid->addWidget(m_editDeclination, 2, 1);
 
-    m_checkAzimuth = Named(new QCheckBox(text("显示时对方位补偿磁偏角", "Compensate declination on azimuth when shown")), 1102);
-    m_checkToolface = Named(new QCheckBox(text("显示时补偿工具面系统误差", "Compensate toolface system error when shown")), 1103);
+    m_checkAzimuth = WithControlId(new QCheckBox(text("显示时对方位补偿磁偏角", "Compensate declination on azimuth when shown")), 1102);
+    m_checkToolface = WithControlId(new QCheckBox(text("显示时补偿工具面系统误差", "Compensate toolface system error when shown")), 1103);
 
-    m_buttonOk = Named(new QPushButton(text("确定", "OK")), 1100);
-    auto* cancel = Named(new QPushButton(text("取消", "Cancel")), 1101);
+    m_buttonOk = WithControlId(new QPushButton(text("确定", "OK")), 1100);
+    auto* cancel = WithControlId(new QPushButton(text("取消", "Cancel")), 1101);
     // Enter and Escape are routed by keyPressEvent, never by a default button.
     m_buttonOk->setAutoDefault(false);
     cancel->setAutoDefault(false);

@@ -1,4 +1,5 @@
 #include "link/ui/communicationtest.h"
+#include "base/controlid.h"
 #include "kora/koraapp.h"
 
 #include <QCloseEvent>
@@ -10,41 +11,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename W> W* Named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-} // namespace
-
 CCommunicationTest::CCommunicationTest(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("CCommunicationTest"));
     const bool zh = m_app.m_nLanguage == 0;
     auto text = [zh](const char* c, const char* e) { return QString::fromUtf8(zh ? c : e); };
     setWindowTitle(text("通讯测试", "Link test"));
-    m_list = Named(new QComboBox, 1144);
-    m_answered = Named(new QLabel(QStringLiteral("0")), 1141);
-    m_retried = Named(new QLabel(QStringLiteral("0")), 1142);
-    m_failed = Named(new QLabel(QStringLiteral("0")), 1143);
-    m_test = Named(new QPushButton(text("测试", "Test")), 1139);
-    auto* close = Named(new QPushButton(text("关闭", "Close")), 1140);
+    m_list = WithControlId(new QComboBox, 1144);
+    m_answered = WithControlId(new QLabel(QStringLiteral("0")), 1141);
+    m_retried = WithControlId(new QLabel(QStringLiteral("0")), 1142);
+    m_failed = WithControlId(new QLabel(QStringLiteral("0")), 1143);
+    m_test = WithControlId(new QPushButton(text("测试", "Test")), 1139);
+    auto* close = WithControlId(new QPushButton(text("关闭", "Close")), 1140);
     connect(m_test, &QPushButton::clicked, this, &CCommunicationTest::OnTest);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* device = new QHBoxLayout;
-    device->addWidget(Named(new QLabel(text("选择设备", "Select device")), 1133));
+    device->addWidget(WithControlId(new QLabel(text("选择设备", "Select device")), 1133));
     device->addWidget(m_list, 1);
-    auto* result = Named(new QGroupBox(text("结果", "Result")), 1135);
+    auto* result = WithControlId(new QGroupBox(text("结果", "Result")), 1135);
     auto* grid = new QGridLayout(result);
-    grid->addWidget(Named(new QLabel(text("未发生任何问题", "No problem")), 1136), 0, 0);
+    grid->addWidget(WithControlId(new QLabel(text("未发生任何问题", "No problem")), 1136), 0, 0);
     grid->addWidget(m_answered, 0, 1);
-    grid->addWidget(Named(new QLabel(text("重试后成功", "Succeeded after a retry")), 1137), 1, 0);
+    grid->addWidget(WithControlId(new QLabel(text("重试后成功", "Succeeded after a retry")), 1137), 1, 0);
     grid->addWidget(m_retried, 1, 1);
-    grid->addWidget(Named(new QLabel(text("彻底失败", "Failed")), 1138), 2, 0);
+    grid->addWidget(WithControlId(new QLabel(text("彻底失败", "Failed")), 1138), 2, 0);
     grid->addWidget(m_failed, 2, 1);
     grid->setColumnStretch(0, 1);
     auto* buttons = new QHBoxLayout;
