@@ -2,12 +2,13 @@
 // The choice of the job data file at start-up, as a state machine the
 // start-up driver feeds with the engineer's answers:
 //
-//   first run ───────────────────────┐
-//   later run, no file at the path ──┼──> ChooseFile ──cancel──> Exit (code 0)
-//   later run, the file exists ──> AskContinue ──OK──> Done (keep the file)
-//                                     └──Cancel──> ChooseFile
-//   ChooseFile ──path──> CreateFile ──failed (reported once)──> ChooseFile
-//                           └──created──> AskClear ──yes/no──> Done (new file)
+//   first run ──────────────────────────┐
+//   later run, no job file at the path ─┼──> ChooseFile ──cancel──> Exit (code 0)
+//   later run, a job file at the path ──> AskContinue ──OK──> Done (keep the file)
+//                                           └──Cancel──> ChooseFile
+//   ChooseFile ──path──> CreateFile ──not created or not written whole
+//                           │          (reported once)──> ChooseFile
+//                           └──written──> AskClear ──yes/no──> Done (new file)
 #include <QString>
 #include <optional>
 
@@ -15,8 +16,8 @@ class JobFileChoice {
 public:
     enum class State { AskContinue, ChooseFile, CreateFile, AskClear, Done, Exit };
 
-    // firstRun: the settings did not exist; registeredFileExists: a file is at
-    // the path the settings name.
+    // firstRun: the settings did not exist; registeredFileExists: a job file is
+    // at the path the settings name (a file that is not one counts as none).
     JobFileChoice(bool firstRun, bool registeredFileExists);
 
     State GetState() const { return m_state; }

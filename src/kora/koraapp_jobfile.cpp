@@ -13,7 +13,8 @@ using namespace JobFileLayout;
 const BilingualText kNotFound{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
 const BilingualText kNotFoundComp{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can't find current data files!")};
 const BilingualText kSaveFailed{QStringLiteral("写入文件异常!"), QStringLiteral("Save data file abnormal!")};
-const BilingualText kWriteFailedCn = BilingualText::ChineseOnly(QStringLiteral("写文件异常！"));
+// The Chinese text of these writers, with the English of the other writers.
+const BilingualText kWriteFailed{QStringLiteral("写文件异常！"), QStringLiteral("Save data file abnormal!")};
 
 // What the file holds from offset on, up to n bytes; nullopt (shown) when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ReadJobSection(CKoraApp& app, qint64 offset, std::size_t n,
@@ -163,7 +164,7 @@ bool CKoraApp::LoadGammaParams()
 
 bool CKoraApp::SaveGammaParams()
 {
-    return SaveSection<GammaParamsLayout>(*this, GammaParamsOf(*this), kNotFound, kWriteFailedCn);
+    return SaveSection<GammaParamsLayout>(*this, GammaParamsOf(*this), kNotFound, kWriteFailed);
 }
 
 bool CKoraApp::LoadDepthInitParams()
@@ -187,7 +188,7 @@ bool CKoraApp::LoadDepthInitParams()
 
 bool CKoraApp::SaveDepthInitParams()
 {
-    return SaveSection<DepthInitParamsLayout>(*this, DepthInitParamsOf(*this), kNotFound, kWriteFailedCn);
+    return SaveSection<DepthInitParamsLayout>(*this, DepthInitParamsOf(*this), kNotFound, kWriteFailed);
 }
 
 bool CKoraApp::LoadCompensationDepth(float* k1, float* k2)
@@ -202,7 +203,7 @@ bool CKoraApp::LoadCompensationDepth(float* k1, float* k2)
 
 bool CKoraApp::SaveCompensationDepth(float k1, float k2)
 {
-    return SaveSection<CompensationDepthLayout>(*this, {k1, k2}, kNotFoundComp, kWriteFailedCn);
+    return SaveSection<CompensationDepthLayout>(*this, {k1, k2}, kNotFoundComp, kWriteFailed);
 }
 
 bool CKoraApp::LoadGammaFitCoefficients(float* c0, float* c1, float* c2, float* c3)
@@ -219,7 +220,7 @@ bool CKoraApp::LoadGammaFitCoefficients(float* c0, float* c1, float* c2, float* 
 
 bool CKoraApp::SaveGammaFitCoefficients(float c0, float c1, float c2, float c3)
 {
-    return SaveSection<GammaFitCoefficientsLayout>(*this, {{c0, c1, c2, c3}}, kNotFound, kWriteFailedCn);
+    return SaveSection<GammaFitCoefficientsLayout>(*this, {{c0, c1, c2, c3}}, kNotFound, kWriteFailed);
 }
 
 void CKoraApp::InitSequenceTables() { ::InitSequenceTables(m_seqTables, m_seqTablesSaved); }

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTime>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +41,40 @@ bool CreateEmptyFile(const QString& path)
     const bool ok = f.Open(path, BinaryFile::Mode::CreateReplace);
     f.Close();
     return ok;
+}
+
+enum class NewFileWrite { Written, NotCreated, NotWritten };
+
+// The chosen file becomes a new job file whole, through a temporary file and a
+// rename: a file that cannot be written whole (full disk) is left as it was,
+// and none is left behind where there was none. Its folder is not created.
+NewFileWrite WriteNewJobFile(const QString& path)
+{
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return NewFileWrite::NotCreated;
+    QSaveFile f(path);
+    // Unbuffered, so that a short write shows in the count written.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return NewFileWrite::NotCreated;
+    const std::vector<std::uint8_t> bytes = NewJobFileBytes();
+    if (f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        f.error() != QFileDevice::NoError) {
+        f.cancelWriting();
+        return NewFileWrite::NotWritten;
+    }
+    return f.commit() ? NewFileWrite::Written : NewFileWrite::NotWritten;
+}
+
+// True when the file holds none of the section or only zero bytes of it: the
+// section of a new job. False also when the file cannot be read.
+bool SectionIsEmpty(const QString& path, qint64 offset, std::size_t size)
+{
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return false;
+    const std::vector<std::uint8_t> bytes = f.ReadUpTo(offset, size);
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 } // namespace
@@ -131,12 +167,23 @@ bool CKoraApp::TakeInstanceLock(int waitMs)
 
 bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData)
 {
-    bool registeredExists = false;
+    bool registeredUsable = false;
     if (!m_bFirstRun) {
         LoadRegistrySettings(&m_strDataFilePath, &m_strIniFilePath, &m_strLastWorkTime);
-        registeredExists = !m_strDataFilePath.isEmpty() && QFileInfo(m_strDataFilePath).isFile();
+        registeredUsable = !m_strDataFilePath.isEmpty() && QFileInfo(m_strDataFilePath).isFile();
+        // A file that is not a job file is not written to: the engineer chooses another.
+        if (registeredUsable) {
+            if (const auto problem = JobFileProblem(m_strDataFilePath)) {
+                ShowMessage({QStringLiteral("数据文件%1不能使用：%2请重新选择数据文件！")
+                                 .arg(m_strDataFilePath, problem->zh),
+                             QStringLiteral("The data file %1 cannot be used: %2 Please choose a data file!")
+                                 .arg(m_strDataFilePath, problem->en)},
+                            MessageKind::Error);
+                registeredUsable = false;
+            }
+        }
     }
-    JobFileChoice choice(m_bFirstRun != 0, registeredExists);
+    JobFileChoice choice(m_bFirstRun != 0, registeredUsable);
     for (;;) {
         switch (choice.GetState()) {
         case JobFileChoice::State::AskContinue:
@@ -154,13 +201,19 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
             break;
         }
         case JobFileChoice::State::CreateFile: {
-            const bool created = CreateEmptyFile(choice.NewPath());
-            if (!created)
-                ShowMessage({QStringLiteral("无法创建数据文件%1，请重新选择！").arg(choice.NewPath()),
-                             QStringLiteral("Can not create the data file %1, please choose another!")
-                                 .arg(choice.NewPath())},
-                            MessageKind::Error);
-            choice.OnCreated(created);
+            const QString& path = choice.NewPath();
+            const NewFileWrite written = WriteNewJobFile(path);
+            if (written == NewFileWrite::NotCreated)
+                ShowMessage(
+                    {QStringLiteral("无法创建数据文件%1，请重新选择！").arg(path),
+                     QStringLiteral("Can not create the data file %1, please choose another!").arg(path)},
+                    MessageKind::Error);
+            else if (written == NewFileWrite::NotWritten)
+                ShowMessage(
+                    {QStringLiteral("无法写入数据文件%1，请重新选择！").arg(path),
+                     QStringLiteral("Can not write the data file %1, please choose another!").arg(path)},
+                    MessageKind::Error);
+            choice.OnCreated(written == NewFileWrite::Written);
             break;
         }
         case JobFileChoice::State::AskClear:
@@ -169,8 +222,24 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
                                      MessageKind::YesNo));
             break;
         case JobFileChoice::State::Done:
-            if (!choice.NewPath().isEmpty())
-                SetDataFilePath(choice.NewPath());
+            if (choice.NewPath().isEmpty())
+                return true;
+            SetDataFilePath(choice.NewPath());
+            // The new job is recorded before anything of the old one goes, so that
+            // whenever the program ends, either the old job is whole or the new one
+            // is registered.
+            if (!SaveRegistrySettings(m_strDataFilePath, m_strIniFilePath,
+                                      FormatLastWorkTime(QDate::currentDate()))) {
+                if (choice.ClearData())
+                    ShowMessage(
+                        {QStringLiteral("无法记录新的数据文件%1，先前解码及井深数据未清空！")
+                             .arg(m_strDataFilePath),
+                         QStringLiteral("Can not record the new data file %1; the previous decoded and depth "
+                                        "data were not cleared!")
+                             .arg(m_strDataFilePath)},
+                        MessageKind::Error);
+                return true;
+            }
             if (choice.ClearData() && clearData)
                 clearData();
             return true;
@@ -222,23 +291,30 @@ void CKoraApp::LoadJobFileAtStart()
 
     LoadSystemSettings();
 
-    // A new job file is told by its empty depth section: the kelly length and
-    // the weight-on-bit threshold start at zero here, as the file's bytes do.
-    m_fKellyLength = 0.0f;
-    m_fWobThreshold = 0.0f;
+    // Only an absent or all-zero depth section makes a new job: a section its
+    // loader refused keeps its bytes, and so does every other section. A new
+    // job's gamma section is written only where the file holds none either.
+    using namespace JobFileLayout;
+    const bool depthNew = SectionIsEmpty(m_strDataFilePath, kDepthInitOffset, kDepthInitSize);
+    const bool gammaNew = depthNew && SectionIsEmpty(m_strDataFilePath, kGammaParamsOffset, kGammaParamsSize);
     const bool gammaRead = LoadGammaParams();
     const bool depthRead = LoadDepthInitParams();
     // Read for its checks only: the compensation keeps its start value whatever the section holds.
     float compParam = m_fDepthCompParam;
     float compTape = m_fDepthCompTape;
     LoadCompensationDepth(&compParam, &compTape);
-    if (m_fKellyLength == 0.0f && m_fWobThreshold == 0.0f) {
-        static_cast<NewJobGamma&>(*this) = NewJobGamma{};
+    // An all-zero section was read as zeros: the new job's values are the start values.
+    const KoraRunState start;
+    if (depthNew && depthRead) {
         static_cast<NewJobDepth&>(*this) = NewJobDepth{};
-        if (depthRead)
-            SaveDepthInitParams();
-        if (gammaRead)
-            SaveGammaParams();
+        m_fDepthSaveInterval = start.m_fDepthSaveInterval;
+        m_nWinchCalibMethod = start.m_nWinchCalibMethod;
+        SaveDepthInitParams();
+    }
+    if (gammaNew && gammaRead) {
+        static_cast<NewJobGamma&>(*this) = NewJobGamma{};
+        m_fProbeToBit = start.m_fProbeToBit;
+        SaveGammaParams();
     }
 }
 

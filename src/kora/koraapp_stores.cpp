@@ -237,10 +237,19 @@ int CKoraApp::HasGammaAtDepth(float md) const
 
 void CKoraApp::ClearHistoryFiles()
 {
-    // A file that cannot be emptied is skipped; the others are still cleared.
-    for (const char* name : {"DeCode.dat", "GammaHistData.dat", "Depth.dat", "ParamOfVeticalDepth.dat",
-                             "DepthTempdata.dat"})
-        StoreFiles::Rewrite(m_dataRoot.ComDat(QLatin1String(name)), {}, StoreStatus::Silent());
+    // A file that cannot be emptied does not stop the others; the engineer is told which stayed.
+    QStringList kept;
+    for (const char* name :
+         {"DeCode.dat", "GammaHistData.dat", "Depth.dat", "ParamOfVeticalDepth.dat", "DepthTempdata.dat"}) {
+        const QString path = m_dataRoot.ComDat(QLatin1String(name));
+        if (!StoreFiles::Rewrite(path, {}, StoreStatus::Silent()))
+            kept << path;
+    }
+    if (!kept.isEmpty())
+        ShowMessage({QStringLiteral("无法清空历史数据文件：%1！").arg(kept.join(QStringLiteral("，"))),
+                     QStringLiteral("Can not clear the history data files: %1!")
+                         .arg(kept.join(QStringLiteral(", ")))},
+                    MessageKind::Error);
     DeleteAllGammaRecords();
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // Small rules of start-up and shutdown that the settings values follow.
+#include "base/bilingualtext.h"
+
 #include <QDate>
 #include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 // "LastWorkTime": the year, then month and day each as "/0%d" below 10, else "/%d".
 QString FormatLastWorkTime(const QDate& date);
@@ -14,3 +19,14 @@ int InstanceLockWaitMs();
 // "LastLang" as a language: its leading number, 1 English; any other value is
 // Chinese, the first run's language, so that no window mixes the two.
 int LanguageFromSetting(const QString& lastLang);
+
+// Why the file at `path` cannot be taken as a job data file, or nullopt: it
+// cannot be read, it ends inside a section, its history count does not fit it,
+// or every section it reaches is refused by that section's loader. An empty
+// file is a new job file. Start-up writes nothing into a file refused here.
+std::optional<BilingualText> JobFileProblem(const QString& path);
+
+// A new job file whole: the pressure, gamma and depth sections with the values
+// start-up gives a job file whose sections are empty, zero bytes before and
+// between them.
+std::vector<std::uint8_t> NewJobFileBytes();

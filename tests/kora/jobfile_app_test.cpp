@@ -245,6 +245,7 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
     m_app.InitDecodeSettings();
     m_app.m_nWinchCalibMethod = 1;
     m_app.m_hookLoadCalib.Points.assign(20, GouazaiData{1.0f, 2.0f});
+    // In English; the calibration records' text has one language.
     const QString saveFailed = QStringLiteral("Save data file abnormal!");
     const QString writeFailed = QStringLiteral("写文件异常！");
     const struct {
@@ -258,14 +259,14 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
         {"system", kSystemSettingsOffset, kSystemSettingsSize, [this] { return m_app.SaveSystemSettings(); },
          saveFailed},
         {"pressure", kPressureOffset, kPressureSize, [this] { return m_app.SavePressureParams(); }, saveFailed},
-        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); }, writeFailed},
-        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); }, writeFailed},
+        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); }, saveFailed},
+        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); }, saveFailed},
         {"hook load", kHookLoadOffset, 68 + 8 * 20, [this] { return m_app.SaveHookLoadCalibration(); }, writeFailed},
         {"drawworks", kWinchOffset, 112, [this] { return m_app.SaveWinchCalibration(); }, writeFailed},
         {"compensation", kCompensationOffset, kCompensationSize,
-         [this] { return m_app.SaveCompensationDepth(1.5f, 2.5f); }, writeFailed},
+         [this] { return m_app.SaveCompensationDepth(1.5f, 2.5f); }, saveFailed},
         {"gamma fit", kGammaFitOffset, kGammaFitSize, [this] { return m_app.SaveGammaFitCoefficients(1, 2, 3, 4); },
-         writeFailed},
+         saveFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+
 using State = JobFileChoice::State;
 using namespace JobFileLayout;
 
@@ -88,7 +93,11 @@ protected:
         m_app.m_strDataFilePath.clear();
         m_app.m_nLanguage = 1;
     }
-    void TearDown() override { QFile::remove(SettingsFile()); }
+    void TearDown() override
+    {
+        QDir(SettingsFile()).removeRecursively();
+        QFile::remove(SettingsFile());
+    }
     static QString SettingsFile()
     {
         return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("my Application2"),
@@ -96,6 +105,34 @@ protected:
             .fileName();
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    static QByteArray AsBytes(const std::vector<std::uint8_t>& v)
+    {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+    }
+    // A job file with distinct values in every section, from its layout tables.
+    QByteArray ScriptJobFile()
+    {
+        const QString out = Path("script.dat");
+        const auto made = testsupport::runProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(HXMWD_SOURCE_DIR "/tests/store/fixtures/make_jobfile.py"), out});
+        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+        return testsupport::readAll(out);
+    }
+    // Registers `path` as the last job, as a later run finds it.
+    void Register(const QString& path)
+    {
+        QFile::remove(SettingsFile());
+        m_app.OpenSettingsKey();
+        m_app.SaveRegistrySettings(path, QString(), QStringLiteral("2011/10/12"));
+        m_app.m_bFirstRun = 0;
+    }
+    static QString Registered()
+    {
+        return QSettings(SettingsFile(), QSettings::IniFormat)
+            .value(QStringLiteral("DatFilePathName"))
+            .toString();
+    }
 
     QTemporaryDir m_dir;
     RecordingMessenger m_messages;
@@ -231,7 +268,7 @@ TEST_F(Startup, ChoiceOfTheJobFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(SettingsFile());
-        ASSERT_TRUE(testsupport::writeAll(existing, QByteArray("keep")));
+        ASSERT_TRUE(testsupport::writeAll(existing, QByteArray())); // an empty file is a new job file
         if (!c.firstRun) {
             m_app.OpenSettingsKey();
             m_app.SaveRegistrySettings(c.registered ? existing : QString(), QString(), QStringLiteral("2011/10/12"));
@@ -254,7 +291,7 @@ TEST_F(Startup, ChoiceOfTheJobFile)
             EXPECT_EQ(m_app.m_strDataFilePath, expected);
             EXPECT_TRUE(QFile::exists(expected));
             if (c.path) {
-                EXPECT_EQ(QFileInfo(expected).size(), 0);
+                EXPECT_EQ(testsupport::readAll(expected), AsBytes(NewJobFileBytes()));
             }
         }
         if (!chooser.Requests().empty()) {
@@ -308,6 +345,8 @@ TEST_F(Startup, NewJobFileGetsItsDefaultSections)
     EXPECT_EQ(section(kDepthInitOffset, kDepthInitSize),
               EncodeDepthInitParams({0.01f, 1, 0, 0, 10.0f, 0.26f, 0, 0, 20.0f, 160.0f, 1}));
     EXPECT_EQ(section(0, 0x1C00), std::vector<std::uint8_t>(0x1C00, 0)); // nothing before the pressure section
+    // The job-file choice writes a new file whole with the same bytes.
+    EXPECT_EQ(bytes, AsBytes(NewJobFileBytes()));
     EXPECT_EQ(m_app.m_fPressureHigh, 40.0f);
     EXPECT_EQ(m_app.m_fVoltageLow, 1.0f);
     EXPECT_EQ(m_app.m_decodeSettings.SequenceOff, 5);
@@ -339,6 +378,201 @@ TEST_F(Startup, StoredJobFileKeepsProbeToBitAndItsPressureRange)
     EXPECT_EQ(m_app.m_nGammaSampleInterval, 20);
     EXPECT_EQ(m_app.m_strGammaProbeNumber, QStringLiteral("7"));
     EXPECT_EQ(m_app.MainWindowTitle(), Path("job.dat") + QStringLiteral("-HXMWD"));
+}
+
+namespace
+{
+void PutInt(QByteArray& b, qint64 offset, std::int32_t v)
+{
+    std::memcpy(b.data() + offset, &v, sizeof v);
+}
+void PutFloat(QByteArray& b, qint64 offset, float v)
+{
+    std::memcpy(b.data() + offset, &v, sizeof v);
+}
+qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
+{
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return i;
+    return std::min(a.size(), b.size());
+}
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+TEST_F(Startup, ARefusedSectionMakesNoSectionBeRewritten)
+{
+    const QByteArray script = ScriptJobFile();
+    ASSERT_FALSE(script.isEmpty());
+    const struct {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+        bool refused;
+        int gammaSampleInterval; // 20 as the file holds it
+    } cases[] = {
+        {"drawworks method 3", [](QByteArray& b) { PutInt(b, kDepthInitOffset + 40, 3); }, true, 20},
+        {"kelly length not finite", [](QByteArray& b) { PutFloat(b, kDepthInitOffset + 16, kNaN); }, true,
+         20},
+        {"kelly length and threshold zero, the rest held",
+         [](QByteArray& b) {
+             PutFloat(b, kDepthInitOffset + 16, 0.0f);
+             PutFloat(b, kDepthInitOffset + 32, 0.0f);
+         },
+         false, 20},
+        {"gamma calibration not finite", [](QByteArray& b) { PutFloat(b, kGammaParamsOffset, kNaN); }, true,
+         16},
+        {"pressure switch 7", [](QByteArray& b) { PutInt(b, kPressureOffset + 4, 7); }, true, 20},
+    };
+    const QString path = Path("job.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray before = script;
+        c.change(before);
+        ASSERT_TRUE(testsupport::writeAll(path, before));
+        Register(path);
+        m_messages.Clear();
+        m_messages.AddAnswer(true); // continue the job
+        ScriptedFileChooser chooser({});
+        ASSERT_TRUE(m_app.ChooseDataFile(chooser, {}));
+        m_app.InitJobDefaults();
+        m_app.LoadJobFileAtStart();
+        m_app.SaveSettingsAtClose();
+        const QByteArray after = testsupport::readAll(path);
+        EXPECT_TRUE(after == before) << "first changed byte: 0x" << std::hex
+                                     << FirstDifference(after, before);
+        const auto errors = std::count_if(m_messages.Entries().begin(), m_messages.Entries().end(),
+                                          [](const auto& e) { return e.kind == MessageKind::Error; });
+        EXPECT_EQ(errors, c.refused ? 1 : 0) << m_messages.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_app.m_nGammaSampleInterval, c.gammaSampleInterval);
+    }
+}
+
+TEST_F(Startup, ARegisteredFileThatIsNotAJobFileIsNotWrittenTo)
+{
+    const QByteArray script = ScriptJobFile();
+    ASSERT_FALSE(script.isEmpty());
+    QByteArray garbage(6000, '\0'); // ends between sections 0x1400 and 0x1C00
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    QByteArray allRefused = script.left(kDepthInitOffset + static_cast<qsizetype>(kDepthInitSize));
+    PutInt(allRefused, 56 + 720, 99); // the first sequence table's count
+    PutInt(allRefused, kSystemSettingsOffset + 40, 5);
+    PutInt(allRefused, kPressureOffset + 4, 7);
+    PutFloat(allRefused, kGammaParamsOffset, kNaN);
+    PutInt(allRefused, kDepthInitOffset + 40, 3);
+    QByteArray oneRefused = script;
+    PutInt(oneRefused, kDepthInitOffset + 40, 3);
+    const QByteArray text("This is a note, not a job file.\r\n");
+    ASSERT_EQ(text.size(), 33);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int language;
+        bool usable;
+        const char* why; // in the chosen language
+    } cases[] = {
+        {"a 33-byte text file", text, 1, false, "ends inside section 0x0000"},
+        {"a job file cut short", script.left(kGammaParamsOffset + 16), 0, false, "0x2C00"},
+        {"garbage", garbage, 1, false, "Every section of the file was refused"},
+        {"every section refused", allRefused, 0, false, "数据段全部超出范围"},
+        {"one section refused", oneRefused, 1, true, ""},
+        {"empty: a new job file", QByteArray(), 1, true, ""},
+    };
+    const QString path = Path("job.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeAll(path, c.bytes));
+        QFile::remove(Path("new.dat"));
+        Register(path);
+        m_app.m_nLanguage = c.language;
+        m_messages.Clear();
+        m_messages.AddAnswer(c.usable); // usable: continue; not: keep the earlier data
+        ScriptedFileChooser chooser({Path("new.dat")});
+        ASSERT_TRUE(m_app.ChooseDataFile(chooser, {}));
+        ASSERT_FALSE(m_messages.Entries().empty());
+        const auto& first = m_messages.Entries()[0];
+        if (c.usable) {
+            EXPECT_EQ(first.kind, MessageKind::OkCancel);
+            EXPECT_TRUE(chooser.Requests().empty());
+            EXPECT_EQ(m_app.m_strDataFilePath, path);
+            continue;
+        }
+        EXPECT_EQ(first.kind, MessageKind::Error);
+        EXPECT_EQ(first.language, c.language);
+        EXPECT_TRUE(first.text.contains(path) && first.text.contains(QString::fromUtf8(c.why)))
+            << first.text.toStdString();
+        // No continue question: the job-file choice is offered again.
+        ASSERT_EQ(m_messages.Entries().size(), 2u);
+        EXPECT_EQ(m_messages.Entries()[1].kind, MessageKind::YesNo);
+        EXPECT_EQ(chooser.Requests().size(), 1u);
+        EXPECT_EQ(m_app.m_strDataFilePath, Path("new.dat"));
+        EXPECT_EQ(Registered(), Path("new.dat"));
+        EXPECT_EQ(testsupport::readAll(path), c.bytes);
+    }
+}
+
+TEST_F(Startup, NewJobIsRegisteredBeforeTheOldHistoryIsCleared)
+{
+    // Whenever the program ends, either the old job is whole or the new one is
+    // registered: at the moment the clearing starts, the settings on disk and the
+    // new file must already be those of the new job.
+    const QString old = Path("old.dat");
+    const QByteArray script = ScriptJobFile();
+    ASSERT_TRUE(testsupport::writeAll(old, script));
+    Register(old);
+    m_messages.AddAnswer(false); // do not continue
+    m_messages.AddAnswer(true);  // clear the earlier data
+    ScriptedFileChooser chooser({Path("new.dat")});
+    bool cleared = false;
+    QString registeredAtClear;
+    QByteArray newFileAtClear;
+    ASSERT_TRUE(m_app.ChooseDataFile(chooser, [&] {
+        cleared = true;
+        registeredAtClear = Registered();
+        newFileAtClear = testsupport::readAll(Path("new.dat"));
+    }));
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(registeredAtClear, Path("new.dat"));
+    EXPECT_EQ(newFileAtClear, AsBytes(NewJobFileBytes()));
+    EXPECT_EQ(testsupport::readAll(old), script);
+}
+
+TEST_F(Startup, HistoryStaysWhenTheNewJobCannotBeRegistered)
+{
+    // Settings that cannot be written: the path of their file is a folder.
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+    m_app.m_bFirstRun = 0;
+    m_messages.AddAnswer(true); // clear the earlier data
+    ScriptedFileChooser chooser({Path("new.dat")});
+    bool cleared = false;
+    ASSERT_TRUE(m_app.ChooseDataFile(chooser, [&] { cleared = true; }));
+    EXPECT_FALSE(cleared);
+    ASSERT_EQ(m_messages.Entries().size(), 2u); // the clearing question, then the report
+    EXPECT_EQ(m_messages.Entries()[1].kind, MessageKind::Error);
+    EXPECT_TRUE(m_messages.Entries()[1].text.contains(QStringLiteral("were not cleared")));
+    EXPECT_EQ(m_app.m_strDataFilePath, Path("new.dat"));
+}
+
+TEST_F(Startup, AHistoryFileThatCannotBeClearedIsReported)
+{
+    // A folder where a history file belongs cannot be emptied, whoever runs the test.
+    ASSERT_TRUE(
+        QDir().mkpath(m_app.m_dataRoot.ComDat(QStringLiteral("DeCode.dat")) + QStringLiteral("/held")));
+    const QString depth = m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
+    ASSERT_TRUE(testsupport::writeAll(depth, QByteArray(64, 'd')));
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    m_app.m_bFirstRun = 1;
+    m_messages.AddAnswer(true); // clear the earlier data
+    ScriptedFileChooser chooser({Path("new.dat")});
+    ASSERT_TRUE(m_app.ChooseDataFile(chooser, [this] { m_app.ClearHistoryFiles(); }));
+    EXPECT_EQ(QFileInfo(depth).size(), 0); // the others are cleared all the same
+    ASSERT_EQ(m_messages.Entries().size(), 2u);
+    const auto& report = m_messages.Entries()[1];
+    EXPECT_EQ(report.kind, MessageKind::Error);
+    EXPECT_TRUE(report.text.startsWith(QStringLiteral("Can not clear the history data files: ")));
+    EXPECT_TRUE(report.text.contains(QStringLiteral("DeCode.dat")));
+    EXPECT_FALSE(report.text.contains(QStringLiteral("Depth.dat")));
+    m_app.CloseGammaDatabase();
 }
 
 TEST(StartupValues, OnlyARestartedProcessWaitsForTheLock)

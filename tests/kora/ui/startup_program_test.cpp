@@ -16,6 +16,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
 
 class StartupProgram : public ::testing::Test {
@@ -28,14 +33,40 @@ protected:
     testsupport::ProcessResult Run(const QString& fileDialog, const QString& answers,
                                    const QStringList& extraArgs = {})
     {
+        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH), Args(extraArgs),
+                                       Env(fileDialog, answers));
+    }
+    QStringList Env(const QString& fileDialog, const QString& answers) const
+    {
         QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
                         QStringLiteral("XDG_CONFIG_HOME=") + m_config.path(),
                         QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(),
                         QStringLiteral("HXMWD_ANSWERS=") + answers};
         if (!fileDialog.isNull())
             env << QStringLiteral("HXMWD_FILE_DIALOG=") + fileDialog;
-        QStringList args{QStringLiteral("--root"), m_root.path(), QStringLiteral("--quit-after-start")};
-        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH), args + extraArgs, env);
+        return env;
+    }
+    QStringList Args(const QStringList& extraArgs) const
+    {
+        return QStringList{QStringLiteral("--root"), m_root.path(), QStringLiteral("--quit-after-start")} +
+               extraArgs;
+    }
+    // Registers `path` as the last job, as a later run finds it.
+    void Register(const QString& path)
+    {
+        QSettings s(SettingsFile(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("DatFilePathName"), path);
+        s.setValue(QStringLiteral("LastWorkTime"), QStringLiteral("2011/10/12"));
+        s.setValue(QStringLiteral("LastLang"), QStringLiteral("1"));
+    }
+    // A job file with distinct values in every section, from its layout tables.
+    QByteArray ScriptJobFile(const QString& path)
+    {
+        const auto made = testsupport::runProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(HXMWD_SOURCE_DIR "/tests/store/fixtures/make_jobfile.py"), path});
+        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+        return testsupport::readAll(path);
     }
     QString SettingsFile() const { return m_config.filePath(QStringLiteral("my Application2/Settings.ini")); }
     QString Setting(const char* name) const
@@ -178,4 +209,84 @@ TEST_F(StartupProgram, RestartedProcessWaitsForTheClosingOne)
     EXPECT_EQ(restarted.exitCode(), 0);
     EXPECT_FALSE(restarted.readAllStandardError().contains("MSG\tzh\tinfo"));
     EXPECT_TRUE(QFile::exists(DataFile("job.dat")));
+}
+
+TEST_F(StartupProgram, ARefusedDepthSectionLeavesEveryByteOfTheJobFile)
+{
+    ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/Data")));
+    QByteArray job = ScriptJobFile(DataFile("job.dat"));
+    ASSERT_FALSE(job.isEmpty());
+    const std::int32_t method = 3; // drawworks calibration method: 1 or 2
+    std::memcpy(job.data() + 0x3C00 + 40, &method, sizeof method);
+    ASSERT_TRUE(testsupport::writeAll(DataFile("job.dat"), job));
+    Register(DataFile("job.dat"));
+    const auto r = Run(QString(), QStringLiteral("yes"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList messages = Messages(r);
+    ASSERT_EQ(messages.size(), 2) << r.err.constData();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MSG\ten\tokcancel\t")));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("MSG\ten\terror\t")) &&
+                messages[1].contains(QStringLiteral("0x3C00")));
+    const QByteArray after = testsupport::readAll(DataFile("job.dat"));
+    EXPECT_EQ(after.size(), job.size());
+    EXPECT_TRUE(after == job);
+}
+
+TEST_F(StartupProgram, ARegisteredFileThatIsNotAJobFileIsNotWrittenTo)
+{
+    ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/Data")));
+    const QByteArray note("This is a note, not a job file.\r\n");
+    ASSERT_TRUE(testsupport::writeAll(DataFile("note.dat"), note));
+    Register(DataFile("note.dat"));
+    // Cancelled: the program ends and the file stays as it is.
+    auto r = Run(QStringLiteral("cancel"), QStringLiteral("yes"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(Messages(r).size(), 1) << r.err.constData();
+    EXPECT_TRUE(Messages(r)[0].startsWith(QStringLiteral("MSG\ten\terror\tThe data file ")));
+    EXPECT_TRUE(Messages(r)[0].contains(QStringLiteral("it is not a job data file")));
+    EXPECT_EQ(testsupport::readAll(DataFile("note.dat")), note);
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("note.dat"));
+
+    // Another file chosen: it becomes the job.
+    r = Run(DataFile("job.dat"), QStringLiteral("no"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_EQ(Messages(r).size(), 2) << r.err.constData();
+    EXPECT_TRUE(Messages(r)[1].startsWith(QStringLiteral("MSG\ten\tyesno\t")));
+    EXPECT_EQ(testsupport::readAll(DataFile("note.dat")), note);
+    EXPECT_EQ(Setting("DatFilePathName"), DataFile("job.dat"));
+    EXPECT_EQ(QFileInfo(DataFile("job.dat")).size(), kNewJobFileSize);
+}
+
+TEST_F(StartupProgram, AFullDiskRegistersNoJobFileAndSpeaksTheChosenLanguage)
+{
+    // The file-size limit stands in for a full disk: every write past 4 KiB fails.
+    QProcess p;
+    p.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : Env(DataFile("job.dat"), QStringLiteral("yes")))
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HXMWD_APP_PATH), Args({QStringLiteral("--lang"), QStringLiteral("1")}));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    testsupport::ProcessResult r;
+    r.exitCode = p.exitCode();
+    r.err = p.readAllStandardError();
+    // The dialog is offered again after the failure; cancelled, the program ends.
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList messages = Messages(r);
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("MSG\ten\terror\tCan not write the data file %1, please choose another!")
+            .arg(DataFile("job.dat"))))
+        << r.err.constData();
+    for (const QString& m : messages) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("MSG\ten\t"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("Do not found"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("写"))) << m.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(DataFile("job.dat")));
+    EXPECT_EQ(Setting("DatFilePathName"), QString());
 }
