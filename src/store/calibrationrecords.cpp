@@ -5,12 +5,14 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 const StoreStatus kJobFileMissing = StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
                                                       QStringLiteral("Can not find the current data file!"));
 const StoreStatus kJobFileMissingLoad = StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
                                                           QStringLiteral("Can't find current data files!"));
-const StoreStatus kWriteError = StoreStatus::Fail(QStringLiteral("写文件异常！"));
+const StoreStatus kWriteError =
+    StoreStatus::Fail(QStringLiteral("写文件异常！"), QStringLiteral("Save data file abnormal!"));
 const StoreStatus kSectionCountError = StoreStatus::Fail(QStringLiteral("读取错误！"));
 const StoreStatus kTooManyPoints = StoreStatus::Fail(
     QStringLiteral("钩载标定点超过%1个，不能保存到数据文件!").arg(CalibrationRecords::kMaxSectionPoints),
@@ -20,8 +22,9 @@ const StoreStatus kHookListMissing = StoreStatus::Fail(QStringLiteral("没有找
                                                        QStringLiteral("Find no well depth parameter file!"));
 const StoreStatus kWinchListMissing = StoreStatus::Fail(
     QStringLiteral("没有找到绞车标定文件!"), QStringLiteral("Can not find the winch calibration data file!"));
-const StoreStatus kHookListNotFound = StoreStatus::Fail(
-    QStringLiteral("没有找到钩载标定数据!"), QStringLiteral("Can not find the hook load calibration data file!"));
+const StoreStatus kHookListNotFound =
+    StoreStatus::Fail(QStringLiteral("没有找到钩载标定数据!"),
+                      QStringLiteral("Can not find the hook load calibration data file!"));
 const StoreStatus kWinchListNotFound = StoreStatus::Fail(
     QStringLiteral("没有找到绞车标定数据!"), QStringLiteral("Can not find the winch calibration data file!"));
 const StoreStatus kListCountError =
@@ -78,15 +81,19 @@ StoreStatus CalibrationRecords::LoadHookLoadSection(const QString& jobFile, Hook
     return bytes ? DecodeHookLoadSection(*bytes, calib) : kJobFileMissingLoad;
 }
 
-StoreStatus CalibrationRecords::DecodeHookLoadSection(std::span<const std::uint8_t> bytes, HookLoadBiaoDing& calib)
+StoreStatus CalibrationRecords::DecodeHookLoadSection(std::span<const std::uint8_t> bytes,
+                                                      HookLoadBiaoDing& calib)
 {
     // Points beyond the section's room would lie in the drawworks section.
     ByteReader r(bytes.first(std::min(bytes.size(), kHookLoadHeaderSize + kPointSize * kMaxSectionPoints)));
     HookLoadBiaoDing c;
     switch (ReadHookLoad(r, c)) {
-    case RecordRead::Whole: break;
-    case RecordRead::End: return StoreStatus::Silent();
-    case RecordRead::Broken: return kSectionCountError;
+    case RecordRead::Whole:
+        break;
+    case RecordRead::End:
+        return StoreStatus::Silent();
+    case RecordRead::Broken:
+        return kSectionCountError;
     }
     const StoreStatus finite = FiniteOrRefused<HookLoadBiaoDingLayout>(kHookLoadSection, c);
     if (finite)
@@ -129,8 +136,9 @@ StoreStatus CalibrationRecords::AppendHookLoadList(const QString& path, const Ho
 
 StoreStatus CalibrationRecords::LoadHookLoadList(const QString& path, std::vector<HookLoadBiaoDing>& out)
 {
-    return LoadRecordFile(path, kHookListNotFound,
-                          [&out](std::span<const std::uint8_t> bytes) { return ParseHookLoadList(bytes, out); });
+    return LoadRecordFile(path, kHookListNotFound, [&out](std::span<const std::uint8_t> bytes) {
+        return ParseHookLoadList(bytes, out);
+    });
 }
 
 StoreStatus CalibrationRecords::CreateWinchList(const QString& path, const JCCSBDF& calib)
@@ -156,9 +164,13 @@ RecordParse CalibrationRecords::ParseHookLoadList(std::span<const std::uint8_t> 
         HookLoadBiaoDing calib;
         const std::size_t start = r.pos();
         switch (ReadHookLoad(r, calib)) {
-        case RecordRead::Whole: out.push_back(std::move(calib)); break;
-        case RecordRead::End: return {StoreStatus::Ok(), bytes.size() - start};
-        case RecordRead::Broken: return {kListCountError, 0};
+        case RecordRead::Whole:
+            out.push_back(std::move(calib));
+            break;
+        case RecordRead::End:
+            return {StoreStatus::Ok(), bytes.size() - start};
+        case RecordRead::Broken:
+            return {kListCountError, 0};
         }
     }
 }

@@ -2,23 +2,27 @@
 
 #include "store/recordfile.h"
 
-namespace {
+namespace
+{
 using DrillRows = FixedRecordFile<ZJTableCellLayout>;
 using SnapshotRecords = FixedRecordFile<SnapshotRecordLayout>;
 using Stations = FixedRecordFile<CalcVeticalDepthLayout>;
 using GammaTempRecords = FixedRecordFile<GammaTempLayout>;
 
-const StoreStatus kWriteError = StoreStatus::Fail(QStringLiteral("写文件异常！"));
-const StoreStatus kDrillTableMissing = StoreStatus::Fail(QStringLiteral("没有找到钻具表文件!"),
-                                                         QStringLiteral("Can not find the drill table data file!"));
-const StoreStatus kSnapshotNotCreated = StoreStatus::Fail(QStringLiteral("无法创建深度临时存储文件!"),
-                                                          QStringLiteral("Can not create the depth snapshot file!"));
+const StoreStatus kWriteError =
+    StoreStatus::Fail(QStringLiteral("写文件异常！"), QStringLiteral("Save data file abnormal!"));
+const StoreStatus kDrillTableMissing = StoreStatus::Fail(
+    QStringLiteral("没有找到钻具表文件!"), QStringLiteral("Can not find the drill table data file!"));
+const StoreStatus kSnapshotNotCreated = StoreStatus::Fail(
+    QStringLiteral("无法创建深度临时存储文件!"), QStringLiteral("Can not create the depth snapshot file!"));
 const StoreStatus kSnapshotMissing = StoreStatus::Fail(QStringLiteral("零时存储文件丢失!"));
 const StoreStatus kStationsMissingWrite = StoreStatus::Fail(QStringLiteral("没有找到垂深计算参数文件！"));
-const StoreStatus kStationsMissingRead = StoreStatus::Fail(
-    QStringLiteral("没有找到垂深计算参数文件!"), QStringLiteral("Can not find the hang depth calculation data file!"));
-const StoreStatus kGammaTempMissing = StoreStatus::Fail(
-    QStringLiteral("没有找到gamma解码临时数据!"), QStringLiteral("Can not find the gamma decode temporary data file!"));
+const StoreStatus kStationsMissingRead =
+    StoreStatus::Fail(QStringLiteral("没有找到垂深计算参数文件!"),
+                      QStringLiteral("Can not find the hang depth calculation data file!"));
+const StoreStatus kGammaTempMissing =
+    StoreStatus::Fail(QStringLiteral("没有找到gamma解码临时数据!"),
+                      QStringLiteral("Can not find the gamma decode temporary data file!"));
 } // namespace
 
 std::vector<std::uint8_t> SideRecords::EncodeDrillToolTable(const std::vector<ZJTableCell>& rows,
@@ -36,7 +40,8 @@ std::vector<std::uint8_t> SideRecords::EncodeDrillToolTable(const std::vector<ZJ
 StoreStatus SideRecords::SaveDrillToolTable(const QString& path, const std::vector<ZJTableCell>& rows,
                                             float bhaLength, float callTolerance)
 {
-    return StoreFiles::Rewrite(path, EncodeDrillToolTable(rows, bhaLength, callTolerance), kDrillTableMissing);
+    return StoreFiles::Rewrite(path, EncodeDrillToolTable(rows, bhaLength, callTolerance),
+                               kDrillTableMissing);
 }
 
 StoreStatus SideRecords::LoadDrillToolTable(const QString& path, std::vector<ZJTableCell>& rows,
@@ -47,8 +52,9 @@ StoreStatus SideRecords::LoadDrillToolTable(const QString& path, std::vector<ZJT
     });
 }
 
-std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes, std::vector<ZJTableCell>& rows,
-                                             float& bhaLength, float& callTolerance)
+std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes,
+                                             std::vector<ZJTableCell>& rows, float& bhaLength,
+                                             float& callTolerance)
 {
     ByteReader r(bytes);
     // A value the file ends inside, and every value after it, keeps its place.
@@ -111,7 +117,8 @@ StoreStatus SideRecords::LoadSurveyStations(const QString& path, std::vector<Cal
     return Stations::Load(path, out, kStationsMissingRead);
 }
 
-std::size_t SideRecords::ParseSurveyStations(std::span<const std::uint8_t> bytes, std::vector<CalcVeticalDepth>& out)
+std::size_t SideRecords::ParseSurveyStations(std::span<const std::uint8_t> bytes,
+                                             std::vector<CalcVeticalDepth>& out)
 {
     return Stations::Parse(bytes, out);
 }

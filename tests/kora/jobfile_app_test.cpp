@@ -1,25 +1,26 @@
 // The application's job-file accessors: members in and out of their sections.
-#include "store/jobfile.h"
-#include "kora/koraapp.h"
 #include "base/recordingmessenger.h"
+#include "kora/koraapp.h"
+#include "store/jobfile.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace JobFileLayout;
 
-namespace {
+namespace
+{
 
-class JobFileApp : public ::testing::Test {
-protected:
+class JobFileApp : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_app.SetMessenger(&m_messages);
@@ -84,9 +85,11 @@ TEST_F(JobFileApp, SectionSaveLeavesEveryOtherByte)
         const QByteArray after = FileBytes();
         ASSERT_EQ(after.size(), before.size()) << c.what;
         EXPECT_EQ(after.left(c.offset), before.left(c.offset)) << c.what;
-        EXPECT_EQ(after.mid(c.offset + static_cast<qint64>(c.size)), before.mid(c.offset + static_cast<qint64>(c.size)))
+        EXPECT_EQ(after.mid(c.offset + static_cast<qint64>(c.size)),
+                  before.mid(c.offset + static_cast<qint64>(c.size)))
             << c.what;
-        EXPECT_NE(after.mid(c.offset, static_cast<qint64>(c.size)), before.mid(c.offset, static_cast<qint64>(c.size)))
+        EXPECT_NE(after.mid(c.offset, static_cast<qint64>(c.size)),
+                  before.mid(c.offset, static_cast<qint64>(c.size)))
             << c.what;
     }
     EXPECT_TRUE(m_messages.Entries().empty());
@@ -166,10 +169,9 @@ TEST_F(JobFileApp, MissingFileIsReportedOnceAndNeverCreated)
     EXPECT_FALSE(m_app.LoadCompensationDepth(&k1, &k2));
     // The probe mode loader is silent about a missing file.
     EXPECT_FALSE(m_app.LoadDecodeSettings(&m_app.m_decodeSettings, &m_app.m_seqTables));
-    EXPECT_EQ(m_messages.Texts(),
-              (QStringList{QStringLiteral("Can not find the current data file!"),
-                           QStringLiteral("Can not find the current data file!"),
-                           QStringLiteral("Can't find current data files!")}));
+    EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("Can not find the current data file!"),
+                                               QStringLiteral("Can not find the current data file!"),
+                                               QStringLiteral("Can't find current data files!")}));
 }
 
 TEST_F(JobFileApp, CorruptSectionsKeepTheMembersAndSayWhy)
@@ -177,8 +179,9 @@ TEST_F(JobFileApp, CorruptSectionsKeepTheMembersAndSayWhy)
     QByteArray bytes = Pattern(0xD000);
     // Pressure section with calibrated flag 7.
     const auto pressure = EncodePressureParams({1.0f, 7, 30, 1, 5, 1});
-    bytes.replace(kPressureOffset, static_cast<qsizetype>(pressure.size()),
-                  QByteArray(reinterpret_cast<const char*>(pressure.data()), static_cast<qsizetype>(pressure.size())));
+    bytes.replace(
+        kPressureOffset, static_cast<qsizetype>(pressure.size()),
+        QByteArray(reinterpret_cast<const char*>(pressure.data()), static_cast<qsizetype>(pressure.size())));
     WriteFile(bytes); // the pattern makes the probe block's counts out of range too
     m_app.m_nPressureHigh = 40;
     m_app.m_decodeSettings.PumpOnWait = 40;
@@ -210,7 +213,8 @@ TEST_F(JobFileApp, ProbeModeBlockRoundTripsThroughTheApplication)
     EXPECT_EQ(m_app.m_nActiveLayout, 2);
 }
 
-namespace {
+namespace
+{
 qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
 {
     qsizetype i = 0;
@@ -221,8 +225,8 @@ qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
 
 // Runs `save` in a child process whose file size limit is `limit` bytes. 0: the save
 // reported failure with `expected`; 1: it claimed success; 2: it said something else.
-int SaveUnderFileSizeLimit(rlim_t limit, const std::function<bool()>& save, const RecordingMessenger& messages,
-                           const QString& expected)
+int SaveUnderFileSizeLimit(rlim_t limit, const std::function<bool()>& save,
+                           const RecordingMessenger& messages, const QString& expected)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -245,9 +249,8 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
     m_app.InitDecodeSettings();
     m_app.m_nWinchCalibMethod = 1;
     m_app.m_hookLoadCalib.Points.assign(20, GouazaiData{1.0f, 2.0f});
-    // In English; the calibration records' text has one language.
+    // In English, every section's own failure text.
     const QString saveFailed = QStringLiteral("Save data file abnormal!");
-    const QString writeFailed = QStringLiteral("写文件异常！");
     const struct {
         const char* what;
         qint64 offset;
@@ -255,18 +258,23 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
         std::function<bool()> save;
         QString message;
     } cases[] = {
-        {"probe mode", kProbeModeOffset, kProbeModeSize, [this] { return m_app.SaveDecodeSettings(); }, saveFailed},
+        {"probe mode", kProbeModeOffset, kProbeModeSize, [this] { return m_app.SaveDecodeSettings(); },
+         saveFailed},
         {"system", kSystemSettingsOffset, kSystemSettingsSize, [this] { return m_app.SaveSystemSettings(); },
          saveFailed},
-        {"pressure", kPressureOffset, kPressureSize, [this] { return m_app.SavePressureParams(); }, saveFailed},
-        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); }, saveFailed},
-        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); }, saveFailed},
-        {"hook load", kHookLoadOffset, 68 + 8 * 20, [this] { return m_app.SaveHookLoadCalibration(); }, writeFailed},
-        {"drawworks", kWinchOffset, 112, [this] { return m_app.SaveWinchCalibration(); }, writeFailed},
+        {"pressure", kPressureOffset, kPressureSize, [this] { return m_app.SavePressureParams(); },
+         saveFailed},
+        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); },
+         saveFailed},
+        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); },
+         saveFailed},
+        {"hook load", kHookLoadOffset, 68 + 8 * 20, [this] { return m_app.SaveHookLoadCalibration(); },
+         saveFailed},
+        {"drawworks", kWinchOffset, 112, [this] { return m_app.SaveWinchCalibration(); }, saveFailed},
         {"compensation", kCompensationOffset, kCompensationSize,
          [this] { return m_app.SaveCompensationDepth(1.5f, 2.5f); }, saveFailed},
-        {"gamma fit", kGammaFitOffset, kGammaFitSize, [this] { return m_app.SaveGammaFitCoefficients(1, 2, 3, 4); },
-         saveFailed},
+        {"gamma fit", kGammaFitOffset, kGammaFitSize,
+         [this] { return m_app.SaveGammaFitCoefficients(1, 2, 3, 4); }, saveFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
