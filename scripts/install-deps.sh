@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-translations-l10n
   libopencv-core-dev nettle-dev
   libxlsxwriter-dev libminizip-dev libpugixml-dev libfreexl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-liberation
   xvfb xauth socat imagemagick poppler-utils python3-openpyxl python3-xlwt sqlite3
   clang libclang-rt-14-dev
 )
