@@ -10,7 +10,10 @@ struct Word {
     qsizetype end = 0; // index just past the word in the line
 };
 
-bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 // The first `count` words of the line, each with where it ends.
 std::vector<Word> Words(const QString& line, std::size_t count)
@@ -294,9 +297,11 @@ UiRunPlan PlanUiRun(const QStringList& arguments)
 QList<QCommandLineOption> UiScriptOptions()
 {
     return {
-        QCommandLineOption(QStringLiteral("command"), QStringLiteral("Run the menu command ID once the window is up."),
+        QCommandLineOption(QStringLiteral("command"),
+                           QStringLiteral("Run the menu command ID once the window is up."),
                            QStringLiteral("ID")),
-        QCommandLineOption(QStringLiteral("script"), QStringLiteral("Run the UI script FILE once the window is up."),
+        QCommandLineOption(QStringLiteral("script"),
+                           QStringLiteral("Run the UI script FILE once the window is up."),
                            QStringLiteral("FILE")),
         QCommandLineOption(QStringLiteral("screenshot"),
                            QStringLiteral("Save the main window to FILE once idle, then quit."),

@@ -95,7 +95,8 @@ TEST(UiScript, RefusesBadLinesSayingWhy)
     for (const auto& c : cases) {
         UiScriptError error;
         EXPECT_FALSE(ParseUiScriptLine(QString::fromUtf8(c.line), 12, &error)) << c.line;
-        EXPECT_EQ(error, (UiScriptError{12, QString::fromUtf8(c.why)})) << c.line << " -> " << error.why.toStdString();
+        EXPECT_EQ(error, (UiScriptError{12, QString::fromUtf8(c.why)}))
+            << c.line << " -> " << error.why.toStdString();
     }
 }
 
@@ -119,10 +120,10 @@ TEST(UiScript, CommandLineKeepsOrderAndEndsWithTheScreenshot)
     const QString script = dir.filePath(QStringLiteral("a.txt"));
     ASSERT_TRUE(testsupport::writeAll(script, "dump CMainFrame 130\nquit\n"));
 
-    const UiRunPlan plan = PlanUiRun({QStringLiteral("hxmwd"), QStringLiteral("--screenshot"), QStringLiteral("s.png"),
-                                      QStringLiteral("--command"), QStringLiteral("32926"), QStringLiteral("--root"),
-                                      QStringLiteral("/r"), QStringLiteral("--script=") + script,
-                                      QStringLiteral("--command=32927")});
+    const UiRunPlan plan = PlanUiRun(
+        {QStringLiteral("hxmwd"), QStringLiteral("--screenshot"), QStringLiteral("s.png"),
+         QStringLiteral("--command"), QStringLiteral("32926"), QStringLiteral("--root"), QStringLiteral("/r"),
+         QStringLiteral("--script=") + script, QStringLiteral("--command=32927")});
     ASSERT_TRUE(plan.any);
     ASSERT_FALSE(plan.error);
     std::vector<std::pair<A, int>> shape;

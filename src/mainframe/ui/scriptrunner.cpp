@@ -63,14 +63,20 @@ void PrintLine(std::FILE* stream, const QString& line)
     std::fflush(stream);
 }
 
-QString ClassOf(const QObject* o) { return QString::fromLatin1(o->metaObject()->className()); }
+QString ClassOf(const QObject* o)
+{
+    return QString::fromLatin1(o->metaObject()->className());
+}
 
 bool HasMethod(const QObject* o, const char* signature)
 {
     return o->metaObject()->indexOfMethod(signature) >= 0;
 }
 
-QString Flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Flag(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 // The rows the view shows: hidden rows and columns left out, a list view's one column.
 QStringList ViewRows(const QAbstractItemView* view)
@@ -105,7 +111,8 @@ QStringList ViewRows(const QAbstractItemView* view)
 
 class UiScriptRunner final : public QObject {
 public:
-    UiScriptRunner(QMainWindow* frame, UiRunPlan plan) : QObject(frame), m_frame(frame), m_plan(std::move(plan))
+    UiScriptRunner(QMainWindow* frame, UiRunPlan plan)
+        : QObject(frame), m_frame(frame), m_plan(std::move(plan))
     {
     }
 
@@ -113,7 +120,10 @@ public:
 
 private:
     // Every step starts from the event loop, never from inside the previous one.
-    void Continue(int delayMs = 0) { QTimer::singleShot(delayMs, this, [this] { RunStep(); }); }
+    void Continue(int delayMs = 0)
+    {
+        QTimer::singleShot(delayMs, this, [this] { RunStep(); });
+    }
 
     void Fail(int line, const QString& why)
     {
@@ -202,7 +212,8 @@ private:
         watch.setInterval(kPollMs);
         connect(&watch, &QTimer::timeout, &watch, [self, &watch, serial, modalBefore] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (self && self->m_pendingAct == serial && modal && modal != modalBefore.data() && modal->isVisible()) {
+            if (self && self->m_pendingAct == serial && modal && modal != modalBefore.data() &&
+                modal->isVisible()) {
                 self->m_pendingAct = 0;
                 watch.stop();
                 self->Continue();
@@ -504,12 +515,14 @@ private:
             QStringList rows;
             QMetaObject::invokeMethod(w, "DumpRows", Qt::DirectConnection, Q_RETURN_ARG(QStringList, rows));
             for (QString& row : rows)
-                row.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+                row.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+                    .replace(QLatin1Char('\r'), QLatin1String("\\r"));
             DumpRows(rows);
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             Dump({QString::number(combo->currentIndex()), Escaped(combo->currentText())});
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            Dump({Escaped(WithoutMnemonics(button->text())), Flag(button->isEnabled()), Flag(button->isChecked())});
+            Dump({Escaped(WithoutMnemonics(button->text())), Flag(button->isEnabled()),
+                  Flag(button->isChecked())});
         } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
             DumpRows(ViewRows(view));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -527,9 +540,11 @@ private:
         } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
             Dump({QString::number(bar->value())});
         } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-            Dump({QString::number(tabs->currentIndex()), Escaped(WithoutMnemonics(tabs->tabText(tabs->currentIndex())))});
+            Dump({QString::number(tabs->currentIndex()),
+                  Escaped(WithoutMnemonics(tabs->tabText(tabs->currentIndex())))});
         } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
-            Dump({QString::number(bar->currentIndex()), Escaped(WithoutMnemonics(bar->tabText(bar->currentIndex())))});
+            Dump({QString::number(bar->currentIndex()),
+                  Escaped(WithoutMnemonics(bar->tabText(bar->currentIndex())))});
         } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
             Dump({Escaped(WithoutMnemonics(box->title()))});
         } else {
@@ -554,7 +569,8 @@ private:
         if (target == m_frame && !m_frame->findChild<QWidget*>(m_step.control)) {
             if (QAction* action = Command(m_step.control)) {
                 UpdateCommands();
-                Dump({Escaped(WithoutMnemonics(action->text())), Flag(action->isEnabled()), Flag(action->isChecked())});
+                Dump({Escaped(WithoutMnemonics(action->text())), Flag(action->isEnabled()),
+                      Flag(action->isChecked())});
                 Continue();
                 return;
             }
@@ -576,7 +592,8 @@ private:
             return;
         const QString name = m_step.target.isEmpty() ? QString::fromLatin1(kMainFrameName) : m_step.target;
         if (target->width() <= 0 || target->height() <= 0) {
-            Fail(QStringLiteral("%1 is empty (%2 x %3)").arg(name).arg(target->width()).arg(target->height()));
+            Fail(
+                QStringLiteral("%1 is empty (%2 x %3)").arg(name).arg(target->width()).arg(target->height()));
             return;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -19,7 +19,8 @@ std::vector<CBCGPSliderButton*>& Buttons()
 
 } // namespace
 
-CBCGPSliderCtrl::CBCGPSliderCtrl(CBCGPSliderButton* button, QWidget* parent) : QSlider(parent), m_pButton(button)
+CBCGPSliderCtrl::CBCGPSliderCtrl(CBCGPSliderButton* button, QWidget* parent)
+    : QSlider(parent), m_pButton(button)
 {
     setTickPosition(QSlider::NoTicks);
     setFocusPolicy(Qt::ClickFocus);
@@ -53,7 +54,8 @@ CBCGPSliderButton::CBCGPSliderButton(QObject* parent) : QWidgetAction(parent)
 }
 
 CBCGPSliderButton::CBCGPSliderButton(unsigned id, std::uint32_t style, int width, QObject* parent)
-    : QWidgetAction(parent), m_iWidth(width != 0 ? width : kDefaultWidth), m_dwStyle(style | kStyleAlways), m_nID(id)
+    : QWidgetAction(parent), m_iWidth(width != 0 ? width : kDefaultWidth), m_dwStyle(style | kStyleAlways),
+      m_nID(id)
 {
     Buttons().push_back(this);
 }

@@ -27,7 +27,8 @@ testsupport::ProcessResult RunFixture(const QStringList& args)
     return testsupport::runProgram(QStringLiteral(HXMWD_SCRIPT_FIXTURE), args, kOffscreen);
 }
 
-testsupport::ProcessResult RunScript(const QTemporaryDir& dir, const QByteArray& script, QStringList extra = {})
+testsupport::ProcessResult RunScript(const QTemporaryDir& dir, const QByteArray& script,
+                                     QStringList extra = {})
 {
     const QString path = dir.filePath(QStringLiteral("script.txt"));
     testsupport::writeAll(path, script);
@@ -109,7 +110,9 @@ TEST(UiScriptRunner, RefusedStepsEndWithStatus3AndTheLine)
         QByteArray out;
     } cases[] = {
         {"wait 1\nfrobnicate\n", {}, "SCRIPT\tline 2\tunknown action \"frobnicate\"\n", ""},
-        {"dump CMainFrame 130\nset CNoSuch 1066 x\n", {}, "SCRIPT\tline 2\tdialog CNoSuch is not open\n",
+        {"dump CMainFrame 130\nset CNoSuch 1066 x\n",
+         {},
+         "SCRIPT\tline 2\tdialog CNoSuch is not open\n",
          "DUMP\t未连接\n"},
         // Fails inside the dialog's own event loop.
         {"command 32926\ndump CTestDialog 1002\nclick CTestDialog 9999\n",
@@ -120,9 +123,13 @@ TEST(UiScriptRunner, RefusedStepsEndWithStatus3AndTheLine)
         {"command 4242\n", {}, "SCRIPT\tline 1\tunknown command 4242\n", ""},
         {"", {"--command", "4242"}, "SCRIPT\tline 0\tunknown command 4242\n", ""},
         {"waitfor CNever 50\n", {}, "SCRIPT\tline 1\tdialog CNever did not show within 50 ms\n", ""},
-        {"command 32926\nset CTestDialog 1004 x\n", {}, "SCRIPT\tline 2\tcontrol 1004 of CTestDialog is disabled\n",
+        {"command 32926\nset CTestDialog 1004 x\n",
+         {},
+         "SCRIPT\tline 2\tcontrol 1004 of CTestDialog is disabled\n",
          ""},
-        {"command 32926\nset CTestDialog 1002 7\n", {}, "SCRIPT\tline 2\tcombo 1002 has no item \"7\" (3 items)\n",
+        {"command 32926\nset CTestDialog 1002 7\n",
+         {},
+         "SCRIPT\tline 2\tcombo 1002 has no item \"7\" (3 items)\n",
          ""},
         {"command 32926\nclick CTestDialog 1066\n", {}, "SCRIPT\tline 2\tcannot click a QLineEdit\n", ""},
         {"screenshot x.png pane:0,0\n", {}, "SCRIPT\tline 1\tpane:0,0 is empty (0 x 100)\n", ""},

@@ -97,7 +97,8 @@ TEST(CBCGPSliderButton, DragSendsTheCommandPerChangeAndOnRelease)
     option.maximum = slider->maximum();
     option.sliderPosition = slider->value();
     option.sliderValue = slider->value();
-    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
     QPoint at = handle.center();
     QTest::mousePress(slider, Qt::LeftButton, {}, at);
     std::vector<int> seen;

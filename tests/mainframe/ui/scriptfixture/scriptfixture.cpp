@@ -79,7 +79,10 @@ class RowsPane : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    Q_INVOKABLE QStringList DumpRows() const { return {QStringLiteral("Tilt\t3.5"), QStringLiteral("GTF\t120")}; }
+    Q_INVOKABLE QStringList DumpRows() const
+    {
+        return {QStringLiteral("Tilt\t3.5"), QStringLiteral("GTF\t120")};
+    }
 };
 
 class TestFrame : public QMainWindow {
