@@ -14,7 +14,8 @@
 //                                 CONTROL the target itself
 //   screenshot FILE [TARGET]      without TARGET the main frame
 //   close DIALOG                  as the close box
-//   quit                          as closing the program
+//   quit                          as closing the program; when the frame refuses
+//                                 to close, the script goes on
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>

@@ -184,18 +184,20 @@ private:
                         dialog->close();
                 });
             break;
+        // exit(), not quit(): quit() would close every window again, asking the
+        // frame's closing questions a second time, and may be refused.
         case UiScriptAction::Quit:
             if (m_frame->close()) {
                 m_stopped = true;
-                QCoreApplication::quit();
+                QCoreApplication::exit(0);
             } else {
-                Continue();
+                Continue(); // the closing was refused, as the engineer may
             }
             break;
         case UiScriptAction::Exit:
             m_stopped = true;
             m_frame->close();
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
             break;
         }
     }

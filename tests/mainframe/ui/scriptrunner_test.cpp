@@ -22,17 +22,13 @@ QByteArray ScriptLines(const QByteArray& err)
     return lines;
 }
 
-testsupport::ProcessResult RunFixture(const QStringList& args)
-{
-    return testsupport::runProgram(QStringLiteral(HXMWD_SCRIPT_FIXTURE), args, kOffscreen);
-}
-
 testsupport::ProcessResult RunScript(const QTemporaryDir& dir, const QByteArray& script,
-                                     QStringList extra = {})
+                                     QStringList extra = {}, QStringList env = {})
 {
     const QString path = dir.filePath(QStringLiteral("script.txt"));
     testsupport::writeAll(path, script);
-    return RunFixture(QStringList{QStringLiteral("--script"), path} + extra);
+    return testsupport::runProgram(QStringLiteral(HXMWD_SCRIPT_FIXTURE),
+                                   QStringList{QStringLiteral("--script"), path} + extra, kOffscreen + env);
 }
 
 TEST(UiScriptRunner, DumpsControlsCommandsAndPanesThroughAModalDialog)
@@ -99,6 +95,17 @@ TEST(UiScriptRunner, SavesPanesAndTheFrame)
     const QImage whole(frame);
     EXPECT_GE(whole.width(), 480);
     EXPECT_GE(whole.height(), 200);
+}
+
+TEST(UiScriptRunner, ARefusedQuitGoesOnAndTheScreenshotRunStillEnds)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath(QStringLiteral("frame.png"));
+    const auto r = RunScript(dir, "quit\ndump CMainFrame 130\n", {QStringLiteral("--screenshot"), frame},
+                             {QStringLiteral("FIXTURE_REFUSE_CLOSE=1")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("DUMP\t未连接\n"));
+    EXPECT_FALSE(QImage(frame).isNull());
 }
 
 TEST(UiScriptRunner, RefusedStepsEndWithStatus3AndTheLine)

@@ -1,12 +1,13 @@
 // A small main frame that follows the script contract, run by the runner's
 // tests as a program: two commands and one that only the command update
 // enables, a status pane, three panes (one of them empty, one painted with
-// rows), and command 32926 running a dialog modally whose result lands in
+// rows), a close that an environment variable refuses, and command 32926 running a dialog modally whose result lands in
 // status pane 130.
 #include "mainframe/ui/scriptrunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -117,6 +118,16 @@ public:
         rows->setObjectName(QStringLiteral("pane:0,3"));
         rows->setGeometry(240, 0, 240, 160);
         setCentralWidget(client);
+    }
+
+protected:
+    // Stands in for a closing question answered no.
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (qEnvironmentVariableIsSet("FIXTURE_REFUSE_CLOSE"))
+            event->ignore();
+        else
+            QMainWindow::closeEvent(event);
     }
 
 public slots:
