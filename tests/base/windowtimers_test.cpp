@@ -18,7 +18,8 @@ struct Log {
     IWindowTimers::Handler For(const char* owner, const FakeTimerClock& clock)
     {
         return [this, owner, &clock](int id) {
-            fired.push_back(std::string(owner) + ":" + std::to_string(id) + "@" + std::to_string(clock.NowMs()));
+            fired.push_back(std::string(owner) + ":" + std::to_string(id) + "@" +
+                            std::to_string(clock.NowMs()));
         };
     }
 };
@@ -75,9 +76,9 @@ TEST(FakeTimerClock, HandlersChangeTimersAsTheyFire)
     t = clock.Create([&](int id) {
         fired.push_back(std::to_string(id) + "@" + std::to_string(clock.NowMs()));
         if (id == 1) {
-            t->Kill(1);                 // its own timer, from its handler
-            t->StartSingleShot(2, 30);  // counts from this firing
-            other.reset();              // an owner that goes loses its timers
+            t->Kill(1);                // its own timer, from its handler
+            t->StartSingleShot(2, 30); // counts from this firing
+            other.reset();             // an owner that goes loses its timers
         }
     });
     other = clock.Create([&](int) { fired.push_back("other"); });
