@@ -3,7 +3,8 @@
 #include "base/stderrmessenger.h"
 #include "kora/ui/qtmessenger.h"
 #include "kora/ui/startupsequence.h"
-#include "mainframe/ui/provisionalmainwindow.h"
+#include "mainframe/ui/mainfrm.h"
+#include "mainframe/ui/scriptrunner.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -53,7 +54,16 @@ int main(int argc, char** argv)
                                         QStringLiteral("0|1"));
     const QCommandLineOption quitOption(QStringLiteral("quit-after-start"),
                                         QStringLiteral("Quit once the window is up."));
-    parser.addOptions({rootOption, langOption, quitOption});
+    // Headless runs: read by the UI script runner from the raw arguments, in their order.
+    const QCommandLineOption commandOption(QStringLiteral("command"),
+                                           QStringLiteral("Run the menu command ID once the window is up."),
+                                           QStringLiteral("ID"));
+    const QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("Run the UI script FILE."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Save the main window to FILE once idle, then quit."),
+                                              QStringLiteral("FILE"));
+    parser.addOptions({rootOption, langOption, quitOption, commandOption, scriptOption, screenshotOption});
     parser.addHelpOption();
     parser.process(app);
 
@@ -74,10 +84,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    ProvisionalMainWindow window;
-    window.show();
-    if (!startup.AfterWindow(window))
+    CMainFrame frame(theApp);
+    frame.ActivateFrame();
+    if (!startup.AfterWindow(frame))
         return 0;
+    StartUiScripts(&frame, QCoreApplication::arguments());
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &app, &QApplication::quit);
     const int code = app.exec();

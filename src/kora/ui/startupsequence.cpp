@@ -18,13 +18,13 @@ bool StartupSequence::BeforeWindow(std::optional<int> languageOverride)
     return theApp.TakeInstanceLock(InstanceLockWaitMs());
 }
 
-bool StartupSequence::AfterWindow(QWidget& mainWindow)
+bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
 {
     // Scripted answers in headless runs: an offscreen dialog could never be answered.
     if (ScriptedFileChooser::EnvironmentIsSet() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         m_chooser = std::make_unique<ScriptedFileChooser>(ScriptedFileChooser::FromEnvironment());
     else
-        m_chooser = std::make_unique<QtFileChooser>(&mainWindow);
+        m_chooser = std::make_unique<QtFileChooser>(&mainFrame);
 
     theApp.SetFileChooser(m_chooser.get());
 
@@ -35,8 +35,8 @@ bool StartupSequence::AfterWindow(QWidget& mainWindow)
     if (!theApp.ChooseDataFile(theApp.FileChooser(), [] { theApp.ClearHistoryFiles(); }))
         return false;
     theApp.LoadJobFileAtStart();
-    mainWindow.setWindowTitle(theApp.MainWindowTitle());
-    theApp.m_pMainWnd = &mainWindow;
+    mainFrame.setWindowTitle(theApp.MainWindowTitle());
+    theApp.m_pMainWnd = &mainFrame;
     m_running = true;
     return true;
 }

@@ -5,16 +5,16 @@
 //
 //   BeforeWindow: language from the settings (--lang overrides), Qt's Chinese
 //                 texts, the single-instance lock
-//   AfterWindow:  theApp's file chooser, default tables, the job-file choice, the job file's sections,
-//                 the window title
+//   AfterWindow:  (the main frame is up) theApp's file chooser, default tables, the job-file
+//                 choice, the job file's sections, the frame's title "%s-HXMWD"
 //   AfterWindow also opens the message and gamma databases; AtClose and the
 //   destructor close them (before Qt's application object goes).
 //   AtClose:      "DatFilePathName", "IniFilePathName", "DocumentPath",
 //                 "LastWorkTime", "LastLang"
 #include "base/filechooser.h"
 
+#include <QMainWindow>
 #include <QTranslator>
-#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -29,7 +29,7 @@ public:
     // false: another instance runs (shown); the program ends.
     bool BeforeWindow(std::optional<int> languageOverride);
     // false: the engineer cancelled the job-file choice; the program ends with code 0.
-    bool AfterWindow(QWidget& mainWindow);
+    bool AfterWindow(QMainWindow& mainFrame);
     void AtClose();
 
 private:

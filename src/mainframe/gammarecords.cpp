@@ -1,0 +1,29 @@
+#include "mainframe/gammarecords.h"
+
+#include "kora/koraapp.h"
+
+GammaData GammaDataFromRow(const GammaDecodeData& row)
+{
+    GammaData record;
+    record.Validate = row.Validate;
+    record.Time = row.Time;
+    record.Depth = row.Depth;
+    record.State = row.IsDrilling() ? 1 : 2;
+    record.Cnt = row.Cnt;
+    record.API = row.API;
+    record.Sample = static_cast<std::int32_t>(row.Sample);
+    return record;
+}
+
+bool LoadGammaDataIfEmpty(CKoraApp& app)
+{
+    if (!app.m_vecGammaData.empty())
+        return false;
+    std::vector<GammaDecodeData> rows;
+    app.LoadGammaRecords(&rows); // a failure is shown by the store; whatever was read is kept
+    app.m_vecGammaData.reserve(rows.size());
+    for (const GammaDecodeData& row : rows)
+        app.m_vecGammaData.push_back(GammaDataFromRow(row));
+    app.m_nGammaDepthCount = static_cast<int>(app.m_vecGammaData.size());
+    return true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The program's one top-level window: menu bar, toolbar "Standard", status
+// panes, and the client area divided into a fixed tree of splitters:
+//
+//   m_wndSplitterMain (2 x 1)
+//     (0,0) m_wndSplitterTop (1 x 4)
+//             (0,0) pump gauge   (0,1) m_wndSplitterGamma (2 x 1): title, curve
+//             (0,2) dial view, the gamma list in gamma mode   (0,3) decoded-data pane
+//     (1,0) waveform view (owns the decode driver)
+//
+// The frame is always maximised and its pane sizes are set only by the
+// program: the top row takes 0.7 of the client height, the columns the
+// proportions of the view mode (framelayout.h).
+//
+// Commands: one QAction per command id (objectName the id, data() the id),
+// enabled, marked and labelled from EvaluateCommand by UpdateCommandUI; a
+// command asks its rule again before its handler runs.
+//
+// Headless hooks find things by objectName: the frame "CMainFrame", commands
+// and status panes by id ("32926", "130"), panes "pane:0,0" to "pane:0,3" of the
+// top row and "pane:1,0" of the outer splitter.
+#include "decode/decodestatussink.h"
+#include "mainframe/commanddispatch.h"
+#include "mainframe/commandstate.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+
+class CDiagram;
+class CKoraApp;
+class KoraView;
+class QAction;
+class QLabel;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class Testsplider;
+
+// Status pane ids, in the bar's order.
+enum StatusPaneId : unsigned {
+    ID_INDICATOR_CONNECT = 130,
+    ID_INDICATOR_SYNC = 129,
+    ID_INDICATOR_PULSE_COUNT = 131,
+    ID_INDICATOR_PULSE_DECODE = 132,
+    ID_INDICATOR_SEQUENCE = 133,
+    ID_INDICATOR_PUMP_TIME = 134,
+};
+
+class CMainFrame : public QMainWindow, public IDecodeStatusSink {
+    Q_OBJECT
+public:
+    static constexpr int kPumpTimePaneWidth = 100;
+    static constexpr int kUpdateIntervalMs = 200;
+
+    // The application object must outlive the frame. Builds the bars and the
+    // pane tree and applies the stored look.
+    explicit CMainFrame(CKoraApp& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Shows the frame maximised over the screen's available area, whatever was asked.
+    void ActivateFrame();
+
+    // --- Status panes (each fits the pane to its text) ---
+    void SetConnectText(const QString& text);
+    void SetSyncText(const QString& text) override;
+    // n < 0 shows "none".
+    void SetPulseCount(int n) override;
+    void SetPulseDecodeText(const QString& text) override;
+    void SetSequenceText(const QString& text) override;
+    // Pane 134: the pump-time text.
+    void SetPumpTimeText(const QString& text);
+    QLabel* StatusPane(unsigned id) const;
+
+    // --- Commands ---
+    QAction* Command(unsigned id) const;
+    RunState CurrentRunState() const;
+    // Runs the command through its rule; false when the rule refused it.
+    bool RunCommand(unsigned id);
+    CommandDispatch& Dispatch() { return m_dispatch; }
+
+    // --- Views and layout ---
+    void OnApplicationLook(int id);
+    // Swaps the view of one pane for a new one of the class `view` (made by its
+    // Q_INVOKABLE constructor), unless the pane already shows that class. A pane
+    // that is no view refuses. The decode driver's target of that column follows.
+    bool ReplaceView(Testsplider* splitter, int row, int column, const QMetaObject& view);
+    void OnDialMode();
+    void OnGammaMode();
+    // Column widths and row height from the client size, as the view mode asks.
+    void OnSize();
+    CDiagram* Diagram() const { return m_pDiagram; }
+
+    // --- Members ---
+    QMenuBar* m_wndMenuBar = nullptr;
+    QStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    Testsplider* m_wndSplitterMain = nullptr;
+    Testsplider* m_wndSplitterTop = nullptr;
+    Testsplider* m_wndSplitterGamma = nullptr;
+    int m_bSplittersReady = 0;
+    int m_bRealTimeTestOn = 0;
+    int m_bConnected = 0;
+    int m_bSamplingOn = 0;
+    int m_bPulseTestOn = 0;
+    int m_bRecordingWave = 0;
+    int m_bReplayStarted = 0;
+    int m_bReplayPaused = 0;
+    int m_bReplaying = 0;
+    int m_bSystemSetOpen = 0;
+    int m_bWorkSetOpen = 0;
+    int m_bHistoPending = 0;
+    int m_bStickSlipOn = 0;
+    QPointer<QAction> m_pReplaySlider; // the replay slider while a replay runs
+    int m_nReplayLine = 0;
+    int m_nReplayLineCount = 0;
+    int m_bProbeModeWait = 0;
+    int m_nPumpState = 0;
+    int m_nPumpStatePrev = 0;
+    int m_nAppLook = 0;
+    int m_nViewMode = 2; // 2 dial, 1 gamma
+
+public slots:
+    // Enables, marks and labels every command from its rule.
+    void UpdateCommandUI();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateCommands();
+    void CreateMenuBar();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void OnCreateClient();
+    void SetPaneText(unsigned id, const QString& text);
+    void NameTopPanes();
+    void InitialUpdateAll();
+    void UpdateTitle();
+    QString Text(const char* zh, const char* en) const;
+
+    CKoraApp& m_app;
+    CommandDispatch m_dispatch;
+    std::map<unsigned, QAction*> m_commands;
+    CDiagram* m_pDiagram = nullptr;
+    QTimer m_updateTimer;
+};
