@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 const QColor kLiveBackground(235, 233, 231);
 }
@@ -25,5 +27,14 @@ void StandInView::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromLatin1(metaObject()->className()));
+    // A narrow pane (the pump gauge's column) shrinks the name rather than cut it.
+    const QString name = QString::fromLatin1(metaObject()->className());
+    const QRect area = rect().adjusted(3, 3, -3, -3);
+    QFont font = painter.font();
+    const int full = QFontMetrics(font).horizontalAdvance(name);
+    if (full > area.width() && area.width() > 0) {
+        font.setPointSizeF(std::max(4.0, font.pointSizeF() * area.width() / full));
+        painter.setFont(font);
+    }
+    painter.drawText(area, Qt::AlignCenter, name);
 }

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -272,4 +274,24 @@ TEST_F(MainFrame, DecodedValuesReachThePaneEachColumnShows)
     ASSERT_EQ(decodedTo(list), 0);
     replay();
     EXPECT_GT(decodedTo(list), 0) << "the decoder follows the swapped view";
+}
+
+TEST_F(MainFrame, StoredLookIsAppliedAndAnUnknownOneChangesNothing)
+{
+    QSettings layout(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("my Application2"),
+                     QStringLiteral("BCGP AppWizard-Generated Applications"));
+    layout.setValue(QStringLiteral("ApplicationLook"), 32826);
+    layout.sync();
+    Open(0);
+    EXPECT_EQ(m_frame->m_nAppLook, 32826);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(212, 208, 200));
+
+    layout.setValue(QStringLiteral("ApplicationLook"), 40000);
+    layout.sync();
+    Open(0);
+    EXPECT_EQ(m_frame->m_nAppLook, 40000);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(212, 208, 200)) << "the look stays";
+    layout.sync();
+    EXPECT_EQ(layout.value(QStringLiteral("ApplicationLook")).toInt(), 40000) << "written back unchanged";
+    layout.remove(QStringLiteral("ApplicationLook"));
 }
