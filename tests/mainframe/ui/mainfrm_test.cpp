@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +198,13 @@ TEST_F(MainFrame, CommandsAreActionsNamedByIdAndGuardedByTheirRule)
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(fileNew->isEnabled()) << "the update after the attempt disables it again";
     EXPECT_TRUE(m_frame->RunCommand(ID_VIEW_GAMMA));
+
+    // Opening a menu brings its commands up to date.
+    fileNew->setEnabled(true);
+    QMenu* fileMenu = m_frame->menuBar()->actions().first()->menu();
+    ASSERT_TRUE(fileMenu->actions().contains(fileNew));
+    emit fileMenu->aboutToShow();
+    EXPECT_FALSE(fileNew->isEnabled());
 }
 
 TEST_F(MainFrame, StatusPanesInBothLanguages)
