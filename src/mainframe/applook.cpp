@@ -4,7 +4,8 @@
 
 #include <QSettings>
 
-namespace {
+namespace
+{
 QSettings LayoutSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("my Application2"),

@@ -7,8 +7,9 @@
 #include <functional>
 #include <map>
 
-class CommandDispatch {
-public:
+class CommandDispatch
+{
+  public:
     using Handler = std::function<void()>;
 
     void SetHandler(unsigned id, Handler handler) { m_handlers[id] = std::move(handler); }
@@ -16,6 +17,6 @@ public:
     // True when the handler ran: it exists and the rule enables it for `state`.
     bool Run(unsigned id, const RunState& state) const;
 
-private:
+  private:
     std::map<unsigned, Handler> m_handlers;
 };

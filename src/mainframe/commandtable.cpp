@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 BilingualText T(const char* zh, const char* en)
 {
@@ -83,22 +84,27 @@ std::vector<MenuSpec> BuildMenu()
 {
     return {
         {T("文件(&F)", "&File"),
-         {Item(ID_FILE_NEW), Item(ID_FILE_OPEN), Separator(), Item(ID_FILE_PRINT_PREVIEW), Item(ID_FILE_PRINT_SETUP),
-          Item(ID_GAMMA_PRINT_SET), Separator(), Item(ID_FILE_MRU_FILE1), Separator(), Item(ID_APP_EXIT)}},
+         {Item(ID_FILE_NEW), Item(ID_FILE_OPEN), Separator(), Item(ID_FILE_PRINT_PREVIEW),
+          Item(ID_FILE_PRINT_SETUP), Item(ID_GAMMA_PRINT_SET), Separator(), Item(ID_FILE_MRU_FILE1),
+          Separator(), Item(ID_APP_EXIT)}},
         {T("通讯(&C)", "&Communication"), {Item(ID_CONNECT), Item(ID_PORT_SELECT)}},
         {T("工作(&W)", "&Work"),
          {Item(ID_SAMPLING), Separator(), Item(ID_SYSTEM_SET), Item(ID_WORK_SET), Item(ID_PRESSURE_CALIB),
           Item(ID_STICK_SLIP)}},
         {T("视图(&V)", "&View"),
-         {Item(ID_VIEW_DIAL), Item(ID_VIEW_GAMMA), Item(ID_DEPTH_CONTROL), Separator(),
-          {0, T("语言设置", "Language"), {ID_LANGUAGE_CHINESE, ID_LANGUAGE_ENGLISH}}, Item(ID_VIEW_STATUS_BAR)}},
+         {Item(ID_VIEW_DIAL),
+          Item(ID_VIEW_GAMMA),
+          Item(ID_DEPTH_CONTROL),
+          Separator(),
+          {0, T("语言设置", "Language"), {ID_LANGUAGE_CHINESE, ID_LANGUAGE_ENGLISH}},
+          Item(ID_VIEW_STATUS_BAR)}},
         {T("仪器(&I)", "&Instruments"),
          {Item(ID_PROBE_INFO), Item(ID_PROBE_MODE), Item(ID_HISTORY_DATA), Item(ID_PROBE_CLOCK), Separator(),
-          Item(ID_DISPLAY_SET), Item(ID_DISPLAY_MESSAGE), Separator(), Item(ID_PULSE_TEST), Item(ID_REAL_TIME_TEST),
-          Item(ID_FLOW_TEST), Item(ID_COMM_TEST)}},
+          Item(ID_DISPLAY_SET), Item(ID_DISPLAY_MESSAGE), Separator(), Item(ID_PULSE_TEST),
+          Item(ID_REAL_TIME_TEST), Item(ID_FLOW_TEST), Item(ID_COMM_TEST)}},
         {T("数据(&D)", "&Data"),
-         {Item(ID_VIEW_DECODE_RECORD), Separator(), Item(ID_RECORD_WAVE), Item(ID_REPLAY_WAVE), Item(ID_PAUSE_WAVE),
-          Item(ID_STOP_WAVE)}},
+         {Item(ID_VIEW_DECODE_RECORD), Separator(), Item(ID_RECORD_WAVE), Item(ID_REPLAY_WAVE),
+          Item(ID_PAUSE_WAVE), Item(ID_STOP_WAVE)}},
         {T("伽马(&G)", "&Gamma"),
          {Item(ID_GAMMA_SETUP), Item(ID_GAMMA_DRAW_SET), Item(ID_GAMMA_INFO), Item(ID_GAMMA_HISTORY)}},
         {T("帮助(&H)", "&Help"), {Item(ID_HELP_FINDER), Item(ID_APP_ABOUT)}},
@@ -116,7 +122,8 @@ const std::vector<CommandText>& MainCommands()
 const CommandText* FindCommand(unsigned id)
 {
     const auto& commands = MainCommands();
-    const auto it = std::find_if(commands.begin(), commands.end(), [id](const CommandText& c) { return c.id == id; });
+    const auto it =
+        std::find_if(commands.begin(), commands.end(), [id](const CommandText& c) { return c.id == id; });
     return it == commands.end() ? nullptr : &*it;
 }
 
@@ -129,10 +136,11 @@ const std::vector<MenuSpec>& MainMenu()
 const std::array<unsigned, kToolbarButtons>& ToolbarCommands()
 {
     static const std::array<unsigned, kToolbarButtons> order{
-        ID_FILE_NEW,   ID_FILE_OPEN,    ID_CONNECT,     ID_PROBE_MODE,   ID_SYSTEM_SET,         ID_SAMPLING,
-        ID_REAL_TIME_TEST, ID_PULSE_TEST, ID_WORK_SET,  ID_VIEW_DECODE_RECORD, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE,
-        ID_STICK_SLIP, ID_RECORD_WAVE,  ID_STOP_WAVE,   ID_PAUSE_WAVE,   ID_REPLAY_WAVE,        ID_VIEW_GAMMA,
-        ID_VIEW_DIAL,  ID_DEPTH_CONTROL, ID_APP_ABOUT};
+        ID_FILE_NEW,    ID_FILE_OPEN,       ID_CONNECT,    ID_PROBE_MODE,  ID_SYSTEM_SET,
+        ID_SAMPLING,    ID_REAL_TIME_TEST,  ID_PULSE_TEST, ID_WORK_SET,    ID_VIEW_DECODE_RECORD,
+        ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_STICK_SLIP, ID_RECORD_WAVE, ID_STOP_WAVE,
+        ID_PAUSE_WAVE,  ID_REPLAY_WAVE,     ID_VIEW_GAMMA, ID_VIEW_DIAL,   ID_DEPTH_CONTROL,
+        ID_APP_ABOUT};
     return order;
 }
 

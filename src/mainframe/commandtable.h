@@ -9,9 +9,9 @@
 
 struct CommandText {
     unsigned id = 0;
-    BilingualText text;      // with its '&' mnemonic
-    QStringList shortcuts;   // portable key texts ("Ctrl+N"); empty: none
-    bool accelOnly = false;  // reached by its keys only, never shown in a menu
+    BilingualText text;     // with its '&' mnemonic
+    QStringList shortcuts;  // portable key texts ("Ctrl+N"); empty: none
+    bool accelOnly = false; // reached by its keys only, never shown in a menu
 };
 
 // One line of a menu: a command, a separator (id 0, no items) or a submenu.

@@ -6,10 +6,10 @@
 #include "mainframe/commandtable.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
-namespace {
+namespace
+{
 
 // Run states that other rules depend on: the view commands must not care.
 std::vector<RunState> SomeRunStates()
@@ -97,10 +97,10 @@ TEST(CommandTable, KeysReachTheirCommands)
     const struct {
         const char* key;
         unsigned id;
-    } keys[] = {{"Ctrl+N", ID_FILE_NEW}, {"Ctrl+O", ID_FILE_OPEN}, {"Ctrl+C", ID_CONNECT},
-                {"Ctrl+S", ID_FILE_SAVE}, {"Ctrl+P", ID_FILE_PRINT}, {"Alt+Backspace", ID_EDIT_UNDO},
+    } keys[] = {{"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+C", ID_CONNECT},
+                {"Ctrl+S", ID_FILE_SAVE},   {"Ctrl+P", ID_FILE_PRINT},  {"Alt+Backspace", ID_EDIT_UNDO},
                 {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-                {"F6", ID_NEXT_PANE}, {"Shift+F6", ID_PREV_PANE}};
+                {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE}};
     for (const auto& k : keys) {
         std::vector<unsigned> owners;
         for (const CommandText& command : MainCommands())

@@ -4,9 +4,8 @@
 #include "mainframe/framelayout.h"
 #include "mainframe/gammarecords.h"
 
-#include <gtest/gtest.h>
-
 #include <QSettings>
+#include <gtest/gtest.h>
 
 TEST(FrameLayout, ColumnsFollowTheViewMode)
 {
@@ -14,8 +13,10 @@ TEST(FrameLayout, ColumnsFollowTheViewMode)
     for (int w : {1600, 1366, 1023, 801, 10}) {
         SCOPED_TRACE(w);
         const int dial = static_cast<int>(w * 0.65);
-        EXPECT_EQ(TopColumnWidths(kDialViewMode, w, bar), (std::array<int, 4>{0, 0, dial, std::max(0, w - dial - bar)}));
-        const int c0 = static_cast<int>(w * 0.06), c1 = static_cast<int>(w * 0.27), c2 = static_cast<int>(w * 0.4);
+        EXPECT_EQ(TopColumnWidths(kDialViewMode, w, bar),
+                  (std::array<int, 4>{0, 0, dial, std::max(0, w - dial - bar)}));
+        const int c0 = static_cast<int>(w * 0.06), c1 = static_cast<int>(w * 0.27),
+                  c2 = static_cast<int>(w * 0.4);
         const int shownBars = (c0 > 0) + (c1 > 0) + (c2 > 0);
         EXPECT_EQ(TopColumnWidths(kGammaViewMode, w, bar),
                   (std::array<int, 4>{c0, c1, c2, std::max(0, w - c0 - c1 - c2 - shownBars * bar)}));

@@ -5,9 +5,10 @@
 #include "decode/diagramdecoder.h"
 #include "mainframe/ui/standinview.h"
 
-class CDiagram : public StandInView {
+class CDiagram : public StandInView
+{
     Q_OBJECT
-public:
+  public:
     // The host and the status sink must outlive the view; the sink may be null.
     CDiagram(IDecodeHost& host, IDecodeStatusSink* status, QWidget* parent = nullptr);
 
@@ -19,6 +20,6 @@ public:
 
     DiagramDecoder m_decoder;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -2,8 +2,9 @@
 // Stand-in for the gamma data list (the dial pane in gamma mode) until its view is built.
 #include "mainframe/ui/standinview.h"
 
-class CGAMMALIST : public StandInView {
+class CGAMMALIST : public StandInView
+{
     Q_OBJECT
-public:
+  public:
     Q_INVOKABLE explicit CGAMMALIST(QWidget* parent = nullptr) : StandInView(parent) {}
 };

@@ -7,9 +7,10 @@
 
 #include <QWidget>
 
-class KoraView : public QWidget, public KoraMessageTarget {
+class KoraView : public QWidget, public KoraMessageTarget
+{
     Q_OBJECT
-public:
+  public:
     explicit KoraView(QWidget* parent = nullptr) : QWidget(parent) {}
     // The frame's initial update of all views: at creation and after every view swap.
     virtual void OnInitialUpdate() {}

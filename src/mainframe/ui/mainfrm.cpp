@@ -28,7 +28,8 @@
 #include <QToolBar>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // The five looks as palettes of the Fusion style: classic grey, flat office,
 // office blue, themed beige and the light default.
@@ -373,8 +374,8 @@ void CMainFrame::OnCreateClient()
     const int h = m_wndSplitterMain->height();
     const auto gamma = GammaColumnHeights(w);
     m_wndSplitterGamma->setSizes({gamma[0], gamma[1]});
-    m_wndSplitterTop->setSizes({static_cast<int>(w * 0.06), static_cast<int>(w * 0.27), static_cast<int>(w * 0.4),
-                                static_cast<int>(w * 0.27)});
+    m_wndSplitterTop->setSizes({static_cast<int>(w * 0.06), static_cast<int>(w * 0.27),
+                                static_cast<int>(w * 0.4), static_cast<int>(w * 0.27)});
     const int row0 = TopRowHeight(h);
     m_wndSplitterMain->setSizes({row0, std::max(1, h - row0 - Testsplider::kBarWidth)});
     InitialUpdateAll();

@@ -48,9 +48,10 @@ enum StatusPaneId : unsigned {
     ID_INDICATOR_PUMP_TIME = 134,
 };
 
-class CMainFrame : public QMainWindow, public IDecodeStatusSink {
+class CMainFrame : public QMainWindow, public IDecodeStatusSink
+{
     Q_OBJECT
-public:
+  public:
     static constexpr int kPumpTimePaneWidth = 100;
     static constexpr int kUpdateIntervalMs = 200;
 
@@ -121,14 +122,14 @@ public:
     int m_nAppLook = 0;
     int m_nViewMode = 2; // 2 dial, 1 gamma
 
-public slots:
+  public slots:
     // Enables, marks and labels every command from its rule.
     void UpdateCommandUI();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void CreateCommands();
     void CreateMenuBar();
     void CreateToolBar();

@@ -2,8 +2,9 @@
 // Stand-in for the pump-pressure gauge until its view is built.
 #include "mainframe/ui/standinview.h"
 
-class CpumpView : public StandInView {
+class CpumpView : public StandInView
+{
     Q_OBJECT
-public:
+  public:
     Q_INVOKABLE explicit CpumpView(QWidget* parent = nullptr) : StandInView(parent) {}
 };

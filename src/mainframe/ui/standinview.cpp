@@ -1,10 +1,10 @@
 #include "mainframe/ui/standinview.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
-namespace {
+namespace
+{
 const QColor kLiveBackground(235, 233, 231);
 }
 

@@ -3,18 +3,19 @@
 // live-display background and takes every program message without acting.
 #include "mainframe/ui/koraview.h"
 
-class StandInView : public KoraView {
+class StandInView : public KoraView
+{
     Q_OBJECT
-public:
+  public:
     explicit StandInView(QWidget* parent = nullptr);
 
     qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
     void OnInitialUpdate() override { ++m_nInitialUpdates; }
 
-    int m_nMessages = 0;       // program messages received
+    int m_nMessages = 0; // program messages received
     unsigned m_nLastMessage = 0;
     int m_nInitialUpdates = 0;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };

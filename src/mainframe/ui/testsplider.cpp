@@ -2,17 +2,19 @@
 
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 
 // A bar that takes the mouse and does nothing with it.
-class FixedSplitterHandle : public QSplitterHandle {
-public:
+class FixedSplitterHandle : public QSplitterHandle
+{
+  public:
     FixedSplitterHandle(Qt::Orientation orientation, QSplitter* parent) : QSplitterHandle(orientation, parent)
     {
         setCursor(Qt::ArrowCursor);
     }
 
-protected:
+  protected:
     void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }

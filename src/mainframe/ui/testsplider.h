@@ -4,9 +4,10 @@
 // disappear leave no stack of bars behind.
 #include <QSplitter>
 
-class Testsplider : public QSplitter {
+class Testsplider : public QSplitter
+{
     Q_OBJECT
-public:
+  public:
     static constexpr int kBarWidth = 4;
 
     explicit Testsplider(Qt::Orientation orientation, QWidget* parent = nullptr);
@@ -18,6 +19,6 @@ public:
     // fill the splitter. A pane of size 0 is hidden and 0 wide (or high).
     void SetPaneSizes(const QList<int>& sizes);
 
-protected:
+  protected:
     QSplitterHandle* createHandle() override;
 };

@@ -7,7 +7,8 @@
 #include <QPixmap>
 #include <QtMath>
 
-namespace {
+namespace
+{
 
 constexpr int kSize = 24;
 
@@ -109,9 +110,9 @@ void Draw(QPainter& p, unsigned id)
         break;
     case ID_PULSE_TEST:
         p.setPen(QPen(red, 2));
-        p.drawPolyline(QPolygonF({QPointF(1, 18), QPointF(5, 18), QPointF(5, 6), QPointF(10, 6), QPointF(10, 18),
-                                  QPointF(14, 18), QPointF(14, 6), QPointF(19, 6), QPointF(19, 18),
-                                  QPointF(23, 18)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(1, 18), QPointF(5, 18), QPointF(5, 6), QPointF(10, 6), QPointF(10, 18),
+                       QPointF(14, 18), QPointF(14, 6), QPointF(19, 6), QPointF(19, 18), QPointF(23, 18)}));
         break;
     case ID_WORK_SET:
         p.setPen(QPen(dark, 1.5));
@@ -146,8 +147,8 @@ void Draw(QPainter& p, unsigned id)
         break;
     case ID_STICK_SLIP:
         p.setPen(QPen(QColor(160, 80, 20), 2));
-        p.drawPolyline(QPolygonF({QPointF(1, 12), QPointF(5, 4), QPointF(9, 20), QPointF(13, 4), QPointF(17, 20),
-                                  QPointF(21, 8), QPointF(23, 12)}));
+        p.drawPolyline(QPolygonF({QPointF(1, 12), QPointF(5, 4), QPointF(9, 20), QPointF(13, 4),
+                                  QPointF(17, 20), QPointF(21, 8), QPointF(23, 12)}));
         break;
     case ID_RECORD_WAVE:
         p.setPen(Qt::NoPen);

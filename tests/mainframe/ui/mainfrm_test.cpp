@@ -13,8 +13,6 @@
 #include "mainframe/ui/showview.h"
 #include "mainframe/ui/testsplider.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -24,14 +22,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 
-class MainFrame : public ::testing::Test {
-protected:
+class MainFrame : public ::testing::Test
+{
+  protected:
     void SetUp() override { Open(0); }
 
     void Open(int language)
@@ -96,7 +97,8 @@ TEST_F(MainFrame, GammaModeShowsFourColumnsAndTheGammaList)
     QWidget* dial = Pane("pane:0,2");
     Trigger(ID_VIEW_GAMMA);
     const int w = Client().width();
-    const int c0 = static_cast<int>(w * 0.06), c1 = static_cast<int>(w * 0.27), c2 = static_cast<int>(w * 0.4);
+    const int c0 = static_cast<int>(w * 0.06), c1 = static_cast<int>(w * 0.27),
+              c2 = static_cast<int>(w * 0.4);
     EXPECT_EQ(TopWidths(), (std::vector<int>{c0, c1, c2, w - c0 - c1 - c2 - 3 * Testsplider::kBarWidth}));
     EXPECT_EQ(m_frame->m_wndSplitterTop->height(), static_cast<int>(Client().height() * 0.7));
     EXPECT_EQ(m_frame->findChildren<QWidget*>(QStringLiteral("pane:0,2")).size(), 1);
@@ -131,7 +133,8 @@ TEST_F(MainFrame, ChoosingTheModeShownAgainReappliesWidthsAndTitle)
 TEST_F(MainFrame, DraggingABarChangesNothing)
 {
     Trigger(ID_VIEW_GAMMA);
-    for (Testsplider* splitter : {m_frame->m_wndSplitterMain, m_frame->m_wndSplitterTop, m_frame->m_wndSplitterGamma}) {
+    for (Testsplider* splitter :
+         {m_frame->m_wndSplitterMain, m_frame->m_wndSplitterTop, m_frame->m_wndSplitterGamma}) {
         const QList<int> before = splitter->sizes();
         QSplitterHandle* bar = splitter->handle(1);
         ASSERT_TRUE(bar->isVisible());
@@ -160,9 +163,11 @@ TEST_F(MainFrame, GammaModeReadsTheTableOnlyWhenNoRecordsAreInMemory)
     Trigger(ID_VIEW_DIAL);
     ASSERT_TRUE(m_app.OpenGammaDatabase());
     ASSERT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 100.5f, 40.0f, 80.0f, 16,
-                                      QStringLiteral("钻进"), 1), 1);
+                                      QStringLiteral("钻进"), 1),
+              1);
     ASSERT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:25"), 101.0f, 41.0f, 82.0f, 16,
-                                      QStringLiteral("非钻进"), 0), 1);
+                                      QStringLiteral("非钻进"), 0),
+              1);
     m_app.m_vecGammaData.clear();
     Trigger(ID_VIEW_GAMMA);
     ASSERT_EQ(m_app.m_vecGammaData.size(), 2u);
@@ -180,7 +185,8 @@ TEST_F(MainFrame, CommandsAreActionsNamedByIdAndGuardedByTheirRule)
         ASSERT_NE(action, nullptr) << command.id;
         EXPECT_EQ(action->parent(), m_frame.get());
         EXPECT_EQ(action->data().toUInt(), command.id);
-        EXPECT_EQ(action->isEnabled(), command.id == ID_VIEW_DIAL || command.id == ID_VIEW_GAMMA) << command.id;
+        EXPECT_EQ(action->isEnabled(), command.id == ID_VIEW_DIAL || command.id == ID_VIEW_GAMMA)
+            << command.id;
     }
     const QList<QAction*> buttons = m_frame->m_wndToolBar->actions();
     ASSERT_EQ(buttons.size(), static_cast<qsizetype>(kToolbarButtons));
@@ -230,8 +236,10 @@ TEST_F(MainFrame, StatusPanesInBothLanguages)
         // Each setter writes its own pane, which fits the text and keeps it.
         const QString longText = QStringLiteral("a rather longer status text than before");
         const std::pair<unsigned, void (CMainFrame::*)(const QString&)> setters[] = {
-            {130, &CMainFrame::SetConnectText},     {129, &CMainFrame::SetSyncText},
-            {132, &CMainFrame::SetPulseDecodeText}, {133, &CMainFrame::SetSequenceText},
+            {130, &CMainFrame::SetConnectText},
+            {129, &CMainFrame::SetSyncText},
+            {132, &CMainFrame::SetPulseDecodeText},
+            {133, &CMainFrame::SetSequenceText},
             {134, &CMainFrame::SetPumpTimeText}};
         for (const auto& [id, setter] : setters) {
             QLabel* pane = m_frame->StatusPane(id);
@@ -262,7 +270,8 @@ TEST_F(MainFrame, DecodedValuesReachThePaneEachColumnShows)
             std::array<float, 10> volts{};
             for (std::size_t k = 0; k < 10; ++k)
                 volts[k] = kPa[i + k] / 8000.0f;
-            SendKoraMessage<WM_REPLAY_SAMPLES>(Pane("pane:1,0"), volts.data(), static_cast<qintptr>(i / 10 + 1));
+            SendKoraMessage<WM_REPLAY_SAMPLES>(Pane("pane:1,0"), volts.data(),
+                                               static_cast<qintptr>(i / 10 + 1));
         }
     };
     auto decodedTo = [](QWidget* pane) { return static_cast<StandInView*>(pane)->m_nMessages; };
