@@ -4,11 +4,29 @@
 
 CommandState EvaluateCommand(unsigned id, const RunState& state)
 {
-    (void)state;
+    const RunState& s = state;
     switch (id) {
     case ID_VIEW_DIAL:
     case ID_VIEW_GAMMA:
         return {true, false, std::nullopt};
+    case ID_CONNECT:
+        if (s.m_bConnected)
+            return {true, true, BilingualText{QStringLiteral("断开连接"), QStringLiteral("Disconnect")}};
+        if (s.m_bReplaying || s.m_bDepthCtrlOpen)
+            return {false, false, std::nullopt};
+        return {true, false, BilingualText{QStringLiteral("开始连接"), QStringLiteral("Start to connect")}};
+    case ID_PORT_SELECT:
+        return {!s.m_bConnected, false, std::nullopt};
+    case ID_SYSTEM_SET:
+        return {true, s.m_bSystemSetOpen != 0, std::nullopt};
+    case ID_DISPLAY_SET:
+        return {s.m_bDisplayPresent && !s.m_bDepthCtrlOpen, false, std::nullopt};
+    case ID_DISPLAY_MESSAGE:
+        return {s.m_bDisplayPresent != 0, false, std::nullopt};
+    case ID_COMM_TEST:
+        return {s.m_bConnected && !s.m_bSamplingOn && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
+                    !s.m_bProbeHistoOpen && !s.m_bProbeModeWait,
+                false, std::nullopt};
     default:
         // Present but not runnable until its handler is built.
         return {};

@@ -11,8 +11,9 @@ constexpr int kHandshakeSpacingMs = 500;
 
 } // namespace
 
-ConnectSequence::ConnectSequence(CKoraApp& app, IConnectLink& link, IWindowTimers& timers, IConnectHost& host)
-    : m_app(app), m_link(link), m_timers(timers), m_host(host)
+ConnectSequence::ConnectSequence(CKoraApp& app, IConnectLink& link, IWindowTimers& timers, IConnectHost& host,
+                                 int& connected)
+    : m_bConnected(connected), m_app(app), m_link(link), m_timers(timers), m_host(host)
 {
 }
 

@@ -80,7 +80,8 @@ public:
     static constexpr int kStepTimer = 101;
     static constexpr int kHandshakeTimer = 102;
 
-    ConnectSequence(CKoraApp& app, IConnectLink& link, IWindowTimers& timers, IConnectHost& host);
+    // connected: the frame's switch, kept here for it.
+    ConnectSequence(CKoraApp& app, IConnectLink& link, IWindowTimers& timers, IConnectHost& host, int& connected);
 
     // The command: connect when not connected, else disconnect.
     void OnConnect();
@@ -97,7 +98,8 @@ public:
     static QString NotConnectedText(int language, const QString& port);
     static QString DisconnectedText(int language);
 
-    int m_bConnected = 0; // the frame's: from a connect until a disconnect, a failed verdict or a port failure
+    // The frame's: from a connect until a disconnect, a failed verdict or a port failure.
+    int& m_bConnected;
 
 private:
     enum class Stage { Idle, BeforeProbe, AfterProbe, AfterF, AfterFEx, AfterG, AfterDepth, Handshaking };

@@ -40,9 +40,11 @@ TEST(CommandState, ViewModeCommandsAreAlwaysEnabledAndUnmarked)
 
 TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
 {
+    const std::set<unsigned> built{ID_VIEW_DIAL,   ID_VIEW_GAMMA,   ID_CONNECT,         ID_PORT_SELECT,
+                                   ID_SYSTEM_SET,  ID_DISPLAY_SET,  ID_DISPLAY_MESSAGE, ID_COMM_TEST};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
-            if (command.id != ID_VIEW_DIAL && command.id != ID_VIEW_GAMMA) {
+            if (!built.count(command.id)) {
                 EXPECT_FALSE(EvaluateCommand(command.id, state).enabled) << command.id;
             }
         }
@@ -50,15 +52,65 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
     EXPECT_FALSE(EvaluateCommand(12345, RunState{}).enabled);
 }
 
+// The link commands and the settings dialogs: enabled, mark and label by the run state.
+TEST(CommandState, LinkAndSettingsRows)
+{
+    const BilingualText start{QStringLiteral("开始连接"), QStringLiteral("Start to connect")};
+    const BilingualText stop{QStringLiteral("断开连接"), QStringLiteral("Disconnect")};
+    auto with = [](auto change) {
+        RunState s;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        unsigned id;
+        RunState state;
+        CommandState expected;
+    } rows[] = {
+        {"connect idle", ID_CONNECT, RunState{}, {true, false, start}},
+        {"connect connected", ID_CONNECT, with([](RunState& s) { s.m_bConnected = 1; }), {true, true, stop}},
+        {"connect connected and replaying", ID_CONNECT,
+         with([](RunState& s) { s.m_bConnected = s.m_bReplaying = 1; }), {true, true, stop}},
+        {"connect replaying", ID_CONNECT, with([](RunState& s) { s.m_bReplaying = 1; }), {false, false, std::nullopt}},
+        {"connect depth panel open", ID_CONNECT, with([](RunState& s) { s.m_bDepthCtrlOpen = 1; }),
+         {false, false, std::nullopt}},
+        {"port select idle", ID_PORT_SELECT, RunState{}, {true, false, std::nullopt}},
+        {"port select connected", ID_PORT_SELECT, with([](RunState& s) { s.m_bConnected = 1; }),
+         {false, false, std::nullopt}},
+        {"system set", ID_SYSTEM_SET, RunState{}, {true, false, std::nullopt}},
+        {"system set open", ID_SYSTEM_SET, with([](RunState& s) { s.m_bSystemSetOpen = 1; }),
+         {true, true, std::nullopt}},
+        {"display set absent", ID_DISPLAY_SET, RunState{}, {false, false, std::nullopt}},
+        {"display set present", ID_DISPLAY_SET, with([](RunState& s) { s.m_bDisplayPresent = 1; }),
+         {true, false, std::nullopt}},
+        {"display set, depth panel open", ID_DISPLAY_SET,
+         with([](RunState& s) { s.m_bDisplayPresent = s.m_bDepthCtrlOpen = 1; }), {false, false, std::nullopt}},
+        {"message, depth panel open", ID_DISPLAY_MESSAGE,
+         with([](RunState& s) { s.m_bDisplayPresent = s.m_bDepthCtrlOpen = 1; }), {true, false, std::nullopt}},
+        {"link test not connected", ID_COMM_TEST, RunState{}, {false, false, std::nullopt}},
+        {"link test connected", ID_COMM_TEST, with([](RunState& s) { s.m_bConnected = 1; }),
+         {true, false, std::nullopt}},
+        {"link test while sampling", ID_COMM_TEST, with([](RunState& s) { s.m_bConnected = s.m_bSamplingOn = 1; }),
+         {false, false, std::nullopt}},
+        {"link test, probe busy", ID_COMM_TEST, with([](RunState& s) { s.m_bConnected = s.m_bProbeModeWait = 1; }),
+         {false, false, std::nullopt}},
+        {"link test, history open", ID_COMM_TEST,
+         with([](RunState& s) { s.m_bConnected = s.m_bProbeHistoOpen = 1; }), {false, false, std::nullopt}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(EvaluateCommand(r.id, r.state), r.expected) << r.name;
+}
+
 TEST(CommandDispatch, AHandlerRunsOnlyWhileItsRuleEnablesIt)
 {
     CommandDispatch dispatch;
     std::vector<unsigned> ran;
-    for (unsigned id : {ID_FILE_NEW, ID_CONNECT, ID_VIEW_GAMMA, ID_VIEW_DIAL})
+    for (unsigned id : {ID_FILE_NEW, ID_COMM_TEST, ID_VIEW_GAMMA, ID_VIEW_DIAL})
         dispatch.SetHandler(id, [&ran, id] { ran.push_back(id); });
     const RunState state;
     EXPECT_FALSE(dispatch.Run(ID_FILE_NEW, state));
-    EXPECT_FALSE(dispatch.Run(ID_CONNECT, state));
+    EXPECT_FALSE(dispatch.Run(ID_COMM_TEST, state)); // not connected
     EXPECT_TRUE(dispatch.Run(ID_VIEW_GAMMA, state));
     EXPECT_FALSE(dispatch.Run(ID_APP_ABOUT, state)); // enabled or not, it has no handler
     EXPECT_TRUE(dispatch.Run(ID_VIEW_DIAL, state));

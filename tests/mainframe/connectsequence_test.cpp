@@ -49,7 +49,8 @@ protected:
     CKoraApp m_app;
     FakeTimerClock m_clock;
     std::unique_ptr<IWindowTimers> m_timers = m_clock.Create([this](int id) { m_sequence.OnTimer(id); });
-    ConnectSequence m_sequence{m_app, *this, *m_timers, *this};
+    int m_bConnected = 0;
+    ConnectSequence m_sequence{m_app, *this, *m_timers, *this, m_bConnected};
     QStringList m_calls;
     QStringList m_texts;
     std::map<Ping, int> m_withdrawn;

@@ -4,6 +4,7 @@
 #include "mainframe/applook.h"
 #include "mainframe/commandids.h"
 #include "mainframe/commandtable.h"
+#include "mainframe/connectsequence.h"
 #include "mainframe/framelayout.h"
 #include "mainframe/gammarecords.h"
 #include "mainframe/ui/diagram.h"
@@ -95,6 +96,7 @@ CMainFrame::CMainFrame(CKoraApp& app, QWidget* parent) : QMainWindow(parent), m_
 
     m_dispatch.SetHandler(ID_VIEW_DIAL, [this] { OnDialMode(); });
     m_dispatch.SetHandler(ID_VIEW_GAMMA, [this] { OnGammaMode(); });
+    CreateLink();
 
     // Command states follow the run state without every writer of a flag
     // having to ask for it, as the platform's idle updates did.
@@ -109,6 +111,7 @@ CMainFrame::~CMainFrame()
 {
     // The panes go before the splitters; the driver's targets are guarded pointers.
     m_updateTimer.stop();
+    m_timers.reset();
 }
 
 void CMainFrame::ActivateFrame()

@@ -19,6 +19,8 @@
 // Headless hooks find things by objectName: the frame "CMainFrame", commands
 // and status panes by id ("32926", "130"), panes "pane:0,0" to "pane:0,3" of the
 // top row and "pane:1,0" of the outer splitter.
+#include "base/messages.h"
+#include "base/windowtimers.h"
 #include "decode/decodestatussink.h"
 #include "mainframe/commanddispatch.h"
 #include "mainframe/commandstate.h"
@@ -27,8 +29,17 @@
 #include <QPointer>
 #include <QTimer>
 #include <map>
+#include <memory>
 
+class CCommunicationTest;
 class CDiagram;
+class ConnectSequence;
+class IConnectHost;
+class IConnectLink;
+class PortSelect;
+class SXMessage;
+class SXSetting;
+class Systemset;
 class CKoraApp;
 class KoraView;
 class QAction;
@@ -48,7 +59,7 @@ enum StatusPaneId : unsigned {
     ID_INDICATOR_PUMP_TIME = 134,
 };
 
-class CMainFrame : public QMainWindow, public IDecodeStatusSink
+class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMessageTarget
 {
     Q_OBJECT
   public:
@@ -93,6 +104,21 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink
     void OnSize();
     CDiagram* Diagram() const { return m_pDiagram; }
 
+    // --- Link (mainfrm_link.cpp) ---
+    // The link's messages to the frame: the display handshake, a port failure.
+    qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
+    // Timers by id: 1 the connect verdict, and the connect sequence's own waits.
+    void OnTimer(int id);
+    void OnConnect();
+    void OnPortSelect();
+    void OnSystemSet();
+    void OnDisplaySet();
+    void OnDisplayMessage();
+    void OnCommTest();
+    ConnectSequence& Connection() { return *m_connect; }
+    // Where the frame's timers come from; the program's are QTimers. Call before any command runs.
+    void SetTimerSource(IWindowTimerSource& source);
+
     // --- Members ---
     QMenuBar* m_wndMenuBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -121,6 +147,12 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink
     int m_nPumpStatePrev = 0;
     int m_nAppLook = 0;
     int m_nViewMode = 2; // 2 dial, 1 gamma
+    // Dialogs, made with the frame and shown modally by their commands.
+    Systemset* m_dlgSystemset = nullptr;
+    PortSelect* m_dlgPortSelect = nullptr;
+    CCommunicationTest* m_dlgCommTest = nullptr;
+    SXSetting* m_dlgDisplaySet = nullptr;
+    SXMessage* m_dlgDisplayMessage = nullptr;
 
   public slots:
     // Enables, marks and labels every command from its rule.
@@ -130,6 +162,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void CreateLink();
     void CreateCommands();
     void CreateMenuBar();
     void CreateToolBar();
@@ -146,4 +179,9 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink
     std::map<unsigned, QAction*> m_commands;
     CDiagram* m_pDiagram = nullptr;
     QTimer m_updateTimer;
+    QtWindowTimerSource m_qtTimers;
+    std::unique_ptr<IWindowTimers> m_timers;
+    std::unique_ptr<IConnectLink> m_connectLink;
+    std::unique_ptr<IConnectHost> m_connectHost;
+    std::unique_ptr<ConnectSequence> m_connect;
 };

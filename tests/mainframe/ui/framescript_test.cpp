@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +20,11 @@ protected:
                               QStringLiteral("XDG_CONFIG_HOME=") + m_dir.filePath(QStringLiteral("config")),
                               QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime")),
                               QStringLiteral("HXMWD_FILE_DIALOG=") + m_dir.filePath(QStringLiteral("job.dat"))};
+        // A runtime folder others can read is refused for a shared one, where the
+        // single-instance lock of a parallel test would stop this program.
         QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
                                        {QStringLiteral("--root"), m_dir.filePath(QStringLiteral("root")),
                                         QStringLiteral("--lang"), QString::number(language),

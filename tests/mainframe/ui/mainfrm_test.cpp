@@ -185,7 +185,7 @@ TEST_F(MainFrame, CommandsAreActionsNamedByIdAndGuardedByTheirRule)
         ASSERT_NE(action, nullptr) << command.id;
         EXPECT_EQ(action->parent(), m_frame.get());
         EXPECT_EQ(action->data().toUInt(), command.id);
-        EXPECT_EQ(action->isEnabled(), command.id == ID_VIEW_DIAL || command.id == ID_VIEW_GAMMA)
+        EXPECT_EQ(action->isEnabled(), EvaluateCommand(command.id, m_frame->CurrentRunState()).enabled)
             << command.id;
     }
     const QList<QAction*> buttons = m_frame->m_wndToolBar->actions();
