@@ -1,7 +1,8 @@
 // Frame finder throughput on three kinds of stream (mixed answers, idle markers
 // and noise; random noise; idle 0xFF bytes) through the link's receive path,
-// fed in USB- and serial-sized reads as the link threads do, beside memchr over
-// the same bytes and beside a scan from the buffer's start after every read. Then `hxmwd-tool find`
+// fed in USB- and serial-sized reads as the link threads do, beside the
+// finder's own share of that work, memchr over the same bytes and a scan from
+// the buffer's start after every read. Then `hxmwd-tool find`
 // end to end on 64 MiB of each stream, beside cat over the same file.
 //
 //   framefinder_bench [--tool=PATH | --no-tool] [benchmark flags]
@@ -104,26 +105,31 @@ void LinkPath(benchmark::State& state, const Bytes& stream)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
-// For comparison, the scan from the buffer's start after every read that the
-// link made before its finder resumed: the same reads and drops, on a window
-// of the stream.
-void Rescan(benchmark::State& state, const Bytes& stream)
+// The finder's own work, without the buffer's copies and the answers' hand-over:
+// the same reads and drops on a window of the stream, with the resumed scan or,
+// for comparison, the scan from the window's start after every read that the
+// link made before.
+template <bool Resume> void Window(benchmark::State& state, const Bytes& stream)
 {
     const std::size_t read = static_cast<std::size_t>(state.range(0));
     const DownloadGate gate{};
     std::size_t frames = 0;
     for (auto _ : state) {
+        FrameFinder finder;
         std::size_t origin = 0;
         for (std::size_t end = 0; end < stream.size();) {
             end = std::min(end + std::min(read, ReceiveBuffer::kLimit - (end - origin)), stream.size());
             for (;;) {
                 const std::span<const std::uint8_t> buffer(stream.data() + origin, end - origin);
-                const auto f = FrameFinder::FindFrame(buffer, gate);
+                const auto f = Resume ? finder.Next(buffer, gate) : FrameFinder::FindFrame(buffer, gate);
                 if (!f) {
-                    origin = std::max(origin, end - std::min(end, ReceiveBuffer::kLongestFrame - 1));
+                    const std::size_t stale = end - origin - std::min(end - origin, ReceiveBuffer::kLongestFrame - 1);
+                    finder.Drop(stale);
+                    origin += stale;
                     break;
                 }
                 ++frames;
+                finder.Drop(f->Consumed);
                 origin += f->Consumed;
             }
         }
@@ -206,7 +212,8 @@ int main(int argc, char** argv)
         const Bytes& bytes = streams[i];
         benchmark::RegisterBenchmark((name + "/memchr").c_str(), Memchr, bytes);
         benchmark::RegisterBenchmark((name + "/link").c_str(), LinkPath, bytes)->Arg(200)->Arg(1279);
-        benchmark::RegisterBenchmark((name + "/rescan").c_str(), Rescan, bytes)->Arg(200);
+        benchmark::RegisterBenchmark((name + "/finder").c_str(), Window<true>, bytes)->Arg(200)->Arg(1279);
+        benchmark::RegisterBenchmark((name + "/rescan").c_str(), Window<false>, bytes)->Arg(200);
     }
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
