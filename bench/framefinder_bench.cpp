@@ -1,6 +1,8 @@
 // Frame finder throughput on three kinds of stream (mixed answers, idle markers
-// and noise; random noise; idle 0xFF bytes), fed in serial-sized reads as the
-// link thread does, beside memchr over the same bytes. Then `hxmwd-tool find`
+// and noise; random noise; idle 0xFF bytes) through the link's receive path,
+// fed in USB- and serial-sized reads as the link threads do, beside the
+// finder's own share of that work, memchr over the same bytes and a scan from
+// the buffer's start after every read. Then `hxmwd-tool find`
 // end to end on 64 MiB of each stream, beside cat over the same file.
 //
 //   framefinder_bench [--tool=PATH | --no-tool] [benchmark flags]
@@ -8,6 +10,7 @@
 #include "benchprocess.h"
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
+#include "link/receivepath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,12 +77,39 @@ struct Stream {
 };
 const Stream kStreams[] = {{"mixed", MixedStream}, {"noise", NoiseStream}, {"idle", IdleStream}};
 
-constexpr std::size_t kLinkKeeps = 1280; // the receive buffer's limit
+// The link's receive path over the stream, as the link thread runs it: reads
+// of at most the given size (and the buffer's room) are appended, every whole
+// answer is handed on and dropped, and the bytes too old to begin a frame go.
+void LinkPath(benchmark::State& state, const Bytes& stream)
+{
+    const std::size_t most = static_cast<std::size_t>(state.range(0));
+    const DownloadGate gate{};
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        ReceivePath path;
+        std::size_t at = 0;
+        const ReceivePath::Read read = [&](std::span<std::uint8_t> into) {
+            const std::size_t n = std::min(into.size(), stream.size() - at);
+            std::memcpy(into.data(), stream.data() + at, n);
+            at += n;
+            return static_cast<long>(n);
+        };
+        while (at < stream.size())
+            path.Receive(most, read, false, [&] { return gate; }, [&](ReceivedFrame&&) {
+                ++frames;
+                return true;
+            });
+    }
+    benchmark::DoNotOptimize(frames);
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
 
-// The link's receive path over the stream: each read is appended, frames are
-// taken until none is whole, and the buffer keeps its newest 1280 bytes. The
-// buffer is a window of the stream, so only the finder's work is measured.
-template <bool Resume> void LinkPath(benchmark::State& state, const Bytes& stream)
+// The finder's own work, without the buffer's copies and the answers' hand-over:
+// the same reads and drops on a window of the stream, with the resumed scan or,
+// for comparison, the scan from the window's start after every read that the
+// link made before.
+template <bool Resume> void Window(benchmark::State& state, const Bytes& stream)
 {
     const std::size_t read = static_cast<std::size_t>(state.range(0));
     const DownloadGate gate{};
@@ -88,16 +118,16 @@ template <bool Resume> void LinkPath(benchmark::State& state, const Bytes& strea
         FrameFinder finder;
         std::size_t origin = 0;
         for (std::size_t end = 0; end < stream.size();) {
-            end = std::min(end + read, stream.size());
-            if (end - origin > kLinkKeeps) {
-                finder.Drop(end - kLinkKeeps - origin);
-                origin = end - kLinkKeeps;
-            }
+            end = std::min(end + std::min(read, ReceiveBuffer::kLimit - (end - origin)), stream.size());
             for (;;) {
                 const std::span<const std::uint8_t> buffer(stream.data() + origin, end - origin);
                 const auto f = Resume ? finder.Next(buffer, gate) : FrameFinder::FindFrame(buffer, gate);
-                if (!f)
+                if (!f) {
+                    const std::size_t stale = end - origin - std::min(end - origin, ReceiveBuffer::kLongestFrame - 1);
+                    finder.Drop(stale);
+                    origin += stale;
                     break;
+                }
                 ++frames;
                 finder.Drop(f->Consumed);
                 origin += f->Consumed;
@@ -181,8 +211,9 @@ int main(int argc, char** argv)
         const std::string name = kStreams[i].name;
         const Bytes& bytes = streams[i];
         benchmark::RegisterBenchmark((name + "/memchr").c_str(), Memchr, bytes);
-        benchmark::RegisterBenchmark((name + "/resumed").c_str(), LinkPath<true>, bytes)->Arg(200)->Arg(1279);
-        benchmark::RegisterBenchmark((name + "/rescan").c_str(), LinkPath<false>, bytes)->Arg(200);
+        benchmark::RegisterBenchmark((name + "/link").c_str(), LinkPath, bytes)->Arg(200)->Arg(1279);
+        benchmark::RegisterBenchmark((name + "/finder").c_str(), Window<true>, bytes)->Arg(200)->Arg(1279);
+        benchmark::RegisterBenchmark((name + "/rescan").c_str(), Window<false>, bytes)->Arg(200);
     }
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();

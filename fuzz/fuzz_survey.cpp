@@ -1,8 +1,8 @@
 // A compensation block file and raw counts through the survey computation, over
 // arbitrary bytes: the block is the file's first 1024 bytes, then a temperature
 // and six counts. Whatever the coefficients hold (NaN, infinities, zeros), a
-// survey is either valid with finite values, or invalid with its computed
-// fields 0.
+// survey is either valid with finite values in their ranges, or invalid with
+// its computed fields 0.
 #include "decode/compensationblock.h"
 #include "decode/surveycomputation.h"
 
@@ -34,5 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (double v : r.Axes)
         if (!std::isfinite(v))
             std::abort();
+    if (r.Valid && (r.Inclination < 0.0 || r.Inclination > 180.0 || r.Azimuth < 0.0 || r.Azimuth >= 360.0 ||
+                    r.GravityToolface < 0.0 || r.GravityToolface > 360.0 || r.MagneticToolface < 0.0 ||
+                    r.MagneticToolface > 360.0 || r.Dip < -90.0 || r.Dip > 90.0 || r.Gt < 0.0 || r.Mt < 0.0))
+        std::abort();
     return 0;
 }

@@ -1,14 +1,26 @@
 #include "base/deviceframe.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::uint8_t FrameChecksum(const std::uint8_t* data, std::size_t count)
 {
     // Every byte counts, even past 256: a long display text frame reaches 259.
-    std::uint8_t x = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    // Eight bytes at a time, folded at the end: the frame finder checks every
+    // frame it takes whole.
+    std::uint64_t x = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        x ^= word;
+    }
+    for (; i < count; ++i)
         x ^= data[i];
-    return x;
+    x ^= x >> 32;
+    x ^= x >> 16;
+    x ^= x >> 8;
+    return static_cast<std::uint8_t>(x);
 }
 
 std::uint8_t BcdToBinary(std::uint8_t b)

@@ -15,6 +15,9 @@ double Clamp1(double v) { return std::clamp(v, -1.0, 1.0); }
 
 double AcosDegrees(double v) { return std::acos(Clamp1(v)) * kDegPerRad; }
 
+// A signed zero reads as zero: atan2 would make a half turn of -0.0.
+double Unsigned(double v) { return v == 0.0 ? 0.0 : v; }
+
 template <std::size_t N> std::array<double, N> ReadDoubles(const CompensationBlock& block, std::size_t offset)
 {
     std::array<double, N> out{};
@@ -174,20 +177,26 @@ bool CorrectAxesAndAzimuth(const std::array<double, 3>& g, const std::array<doub
     const double y = my * gx - mx * gy;
     const double x = (gx * gx + gy * gy) * mz - gx * mx * gz - gz * my * gy;
     double azimuth = std::atan2(y, x) * kDegPerRad + 360.0;
+    // Within 1e-7 of 360 reads as north; an angle a hair below 0 from atan2
+    // would otherwise come back as a tiny negative azimuth.
     if (azimuth > 359.9999999)
-        azimuth -= 360.0;
+        azimuth = std::max(azimuth - 360.0, 0.0);
     record.Azimuth = azimuth;
     return true;
 }
 
 double GravityToolfaceFromAxes(double x, double y)
 {
+    x = Unsigned(x);
+    y = Unsigned(y);
     const double t = std::atan2(x, y) * kDegPerRad;
     return (x < 0 && y < 0) ? t + 450.0 : t + 90.0;
 }
 
 double MagneticToolfaceFromAxes(double x, double y)
 {
+    x = Unsigned(x);
+    y = Unsigned(y);
     const double t = std::atan2(x, y) * kDegPerRad;
     return (x >= 0 && y < 0) ? t - 90.0 : t + 270.0;
 }

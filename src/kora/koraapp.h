@@ -163,7 +163,7 @@ struct NewJobDepth {
     friend bool operator==(const NewJobDepth&, const NewJobDepth&) = default;
 };
 
-class CKoraApp : public LinkModel,
+class CKoraApp final : public LinkModel,
                  public KoraRunState,
                  public KoraRunRecords,
                  public PressureCalibration,

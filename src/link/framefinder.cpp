@@ -73,24 +73,6 @@ std::size_t RunBefore(std::uint8_t header)
     return header == kProbeAnswerHeader ? kProbeRun : header == kAnswerHeader ? kAnswerRun : 0;
 }
 
-// FrameChecksum eight bytes at a time: every frame taken is checked whole.
-std::uint8_t CheckOf(const std::uint8_t* p, std::size_t n)
-{
-    std::uint64_t x = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        x ^= word;
-    }
-    for (; i < n; ++i)
-        x ^= p[i];
-    x ^= x >> 32;
-    x ^= x >> 16;
-    x ^= x >> 8;
-    return static_cast<std::uint8_t>(x);
-}
-
 // The first E1 or C6 byte in [p, end), or end: one pass for both bytes, 32 at a time.
 const std::uint8_t* FindHeaderByte(const std::uint8_t* p, const std::uint8_t* end)
 {
@@ -258,7 +240,7 @@ FrameFinder::Verdict FrameFinder::Examine(std::span<const std::uint8_t> b, std::
     end = m_origin + e;
     if (e > b.size())
         return Verdict::Pending;
-    if (CheckOf(b.data() + h, 4u + length) != b[e - 1])
+    if (FrameChecksum(b.data() + h, 4u + length) != b[e - 1])
         return Verdict::Reject;
     frame = AnswerFrame{source, command, length, h + 4, e};
     return Verdict::Accept;

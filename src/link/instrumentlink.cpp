@@ -205,14 +205,7 @@ bool CInstrumentLink::IsRunning() const
 
 void CInstrumentLink::ClearReceiveBuffer()
 {
-    const std::lock_guard lock(m_bufferLock);
-    m_buffer.ZeroBytes();
-}
-
-void CInstrumentLink::SetFrameDispatch(LinkFrameFinder finder, LinkFrameHandler handler)
-{
-    m_finder = std::move(finder);
-    m_handler = std::move(handler);
+    m_receive.ZeroBytes();
 }
 
 void CInstrumentLink::SetFrameHandler(LinkFrameHandler handler)
@@ -220,21 +213,9 @@ void CInstrumentLink::SetFrameHandler(LinkFrameHandler handler)
     m_handler = std::move(handler);
 }
 
-std::optional<ReceivedFrame> CInstrumentLink::FindAnswer()
+DownloadGate CInstrumentLink::Gate() const
 {
-    const DownloadGate gate{m_bProbeDownload != 0, m_nProbeRecordsLeft, m_bGammaDownload != 0,
-                            m_nGammaRecordsLeft};
-    const auto bytes = m_buffer.Bytes();
-    const auto found = FrameFinder::FindFrame(bytes.first(m_buffer.Fill()), gate);
-    if (!found)
-        return std::nullopt;
-    if (found->Source == FrameSource::DepthUnit)
-        m_nFrameSource = 5;
-    else if (found->Source == FrameSource::Probe && found->Command == 2 && found->Length == 0)
-        m_nFrameSource = 1;
-    const auto data = bytes.subspan(found->DataOffset, found->Length);
-    return ReceivedFrame{found->Consumed, static_cast<std::uint8_t>(found->Source), found->Command,
-                         Bytes(data.begin(), data.end())};
+    return {m_bProbeDownload != 0, m_nProbeRecordsLeft, m_bGammaDownload != 0, m_nGammaRecordsLeft};
 }
 
 void CInstrumentLink::SetSerialPortFactory(SerialPortFactory factory)
@@ -274,10 +255,7 @@ void CInstrumentLink::SerialThread(QString portName)
         m_finished = true;
         return;
     }
-    {
-        const std::lock_guard lock(m_bufferLock);
-        m_buffer.ZeroBytes();
-    }
+    m_receive.ZeroBytes();
     m_writer.Attach([p = port.get()](std::span<const std::uint8_t> frame) { return p->Write(frame); });
     m_writer.Write(m_startFrames[0]);
 
@@ -313,27 +291,7 @@ void CInstrumentLink::ReceiveSerial(ISerialPort& port)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Only as much as the buffer has room for: the rest waits in the port
     // rather than pushing out the start of a frame still arriving.
-    std::size_t room = BufferRoom();
-    if (room == 0) { // left full by an earlier connection
-        if (!DispatchFrames(false))
-            return;
-        room = BufferRoom();
-    }
-    std::array<std::uint8_t, ReceiveBuffer::kMaxChunk> chunk{};
-    const long n = port.Read(std::span(chunk).first(room));
-    if (n <= 0)
-        return;
-    {
-        const std::lock_guard lock(m_bufferLock);
-        m_buffer.Append(std::span(chunk).first(static_cast<std::size_t>(n)));
-    }
-    DispatchFrames(false);
-}
-
-std::size_t CInstrumentLink::BufferRoom() const
-{
-    const std::lock_guard lock(m_bufferLock);
-    return m_buffer.Room();
+    Receive(ReceiveBuffer::kMaxChunk, [&port](std::span<std::uint8_t> into) { return port.Read(into); }, false);
 }
 
 void CInstrumentLink::UsbThread()
@@ -342,57 +300,37 @@ void CInstrumentLink::UsbThread()
     m_writer.Attach([usb](std::span<const std::uint8_t> frame) { return usb->WriteData(frame) > 0; });
     m_writer.Write(m_startFrames[1]);
     while (!m_bStop) {
-        const std::size_t room = std::min(BufferRoom(), kUsbReadSize);
-        if (room == 0) {
-            // Full of answers still waiting: one goes in place of a read.
-            DispatchFrames(true);
-            continue;
-        }
-        std::array<std::uint8_t, kUsbReadSize> chunk{};
-        const int n = usb->ReadData(std::span(chunk).first(room), kUsbReadWaitMs);
+        // One answer per cycle with data; full of answers still waiting, one
+        // goes in place of a read.
+        const auto received = Receive(
+            kUsbReadSize, [&usb](std::span<std::uint8_t> into) { return usb->ReadData(into, kUsbReadWaitMs); },
+            true);
         if (m_bStop)
             break;
-        if (n > 0 && static_cast<std::size_t>(n) < ReceiveBuffer::kLimit) {
-            {
-                const std::lock_guard lock(m_bufferLock);
-                m_buffer.Append(std::span(chunk).first(std::min<std::size_t>(n, room)));
-            }
-            DispatchFrames(true);
-        } else {
+        if (received == ReceivePath::Received::Nothing)
             Serve(kUsbOrder, true);
-        }
     }
     m_writer.Detach();
     m_finished = true;
 }
 
-bool CInstrumentLink::DispatchFrames(bool once)
+ReceivePath::Received CInstrumentLink::Receive(std::size_t most, const ReceivePath::Read& read, bool once)
 {
-    do {
-        std::optional<ReceivedFrame> found;
-        {
-            const std::lock_guard lock(m_bufferLock);
-            found = m_finder ? m_finder(m_buffer.Bytes(), m_buffer.Fill()) : FindAnswer();
-        }
-        if (!found || found->consumed == 0) {
-            // No complete frame: what is too old to begin one can go.
-            const std::lock_guard lock(m_bufferLock);
-            m_buffer.DropStale();
-            return true;
-        }
-        // The handlers run on the user-interface thread; this thread waits for them.
-        const bool handled = m_bridge.Call([this, frame = std::move(*found)] {
-            if (m_handler)
-                m_handler(frame);
+    return m_receive.Receive(
+        most, read, once, [this] { return Gate(); },
+        [this](ReceivedFrame&& frame) {
+            if (frame.source == static_cast<std::uint8_t>(FrameSource::DepthUnit))
+                m_nFrameSource = 5;
+            else if (frame.source == static_cast<std::uint8_t>(FrameSource::Probe) && frame.command == 2 &&
+                     frame.data.empty())
+                m_nFrameSource = 1;
+            // The handlers run on the user-interface thread; this thread waits for them.
+            const bool handled = m_bridge.Call([this, frame = std::move(frame)] {
+                if (m_handler)
+                    m_handler(frame);
+            });
+            return handled && !m_bStop;
         });
-        {
-            const std::lock_guard lock(m_bufferLock);
-            m_buffer.Consume(found->consumed);
-        }
-        if (!handled)
-            return false;
-    } while (!once && !m_bStop);
-    return true;
 }
 
 // --- Requests ---------------------------------------------------------------

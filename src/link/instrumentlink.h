@@ -21,7 +21,7 @@
 #include "link/framewriter.h"
 #include "link/linkbridge.h"
 #include "base/messages.h"
-#include "link/receivebuffer.h"
+#include "link/receivepath.h"
 #include "link/serialtransport.h"
 #include "link/usbadapter.h"
 
@@ -49,19 +49,6 @@ struct RequestResult {
 
 class CCommandFrames;
 
-// One answer found in the receive buffer, copied for the user-interface thread.
-struct ReceivedFrame {
-    std::size_t consumed = 0;       // bytes dropped from the buffer front: all up to the frame's end
-    std::uint8_t source = 0;        // 0x01 instrument, 0x40 display, 0x41 depth unit, 0xE1 probe
-    std::uint8_t command = 0;
-    std::vector<std::uint8_t> data; // the N data bytes
-};
-
-// Link thread, with the buffer locked: the first answer in bytes[0, fill), or none.
-// The default is FrameFinder with the link's download state.
-using LinkFrameFinder =
-    std::function<std::optional<ReceivedFrame>(std::span<const std::uint8_t, ReceiveBuffer::kSize> bytes,
-                                               std::size_t fill)>;
 // User-interface thread, while the link thread waits: runs the reply handlers
 // of one answer (the dispatch table).
 using LinkFrameHandler = std::function<void(const ReceivedFrame&)>;
@@ -86,12 +73,12 @@ public:
     bool IsRunning() const;
     // Zeroes the receive buffer's bytes; the fill is kept.
     void ClearReceiveBuffer();
+    // The history answers the frame finder lets through now (the download state).
+    DownloadGate Gate() const;
 
     // --- Wiring (user-interface thread, while no link thread runs) ---
     void SetMainWindow(QObject* mainWnd) { m_hMainWnd = mainWnd; }
     void SetFrameHandler(LinkFrameHandler handler);
-    // Tests replace the finder as well.
-    void SetFrameDispatch(LinkFrameFinder finder, LinkFrameHandler handler);
     void SetSerialPortFactory(SerialPortFactory factory);
     void SetUsbAdapter(std::shared_ptr<IUsbAdapter> adapter);
     // The time the display handshake sends; the system clock unless a test fixes it.
@@ -234,7 +221,6 @@ private:
 
     void InitSlots();
     CCommandFrames& Frames();
-    std::optional<ReceivedFrame> FindAnswer();
     // Stores the frames of a request, sets its flag and wakes its group.
     void Raise(Request r, std::vector<std::vector<std::uint8_t>> serialFrames,
                std::vector<std::vector<std::uint8_t>> usbFrames);
@@ -247,9 +233,8 @@ private:
     void SerialThread(QString portName);
     void UsbThread();
     void ReceiveSerial(ISerialPort& port);
-    std::size_t BufferRoom() const;
-    // Finds and dispatches frames; at most one when once is set. False when stopping.
-    bool DispatchFrames(bool once);
+    // Reads, appends and hands on the answers found, at most one when once is set.
+    ReceivePath::Received Receive(std::size_t most, const ReceivePath::Read& read, bool once);
 
     LinkModel& m_app;
     FrameWriter m_writer;
@@ -258,8 +243,7 @@ private:
     std::array<Slot, static_cast<std::size_t>(Request::Count)> m_slots;
     std::mutex m_slotLock;
 
-    mutable std::mutex m_bufferLock;
-    ReceiveBuffer m_buffer;
+    ReceivePath m_receive;
 
     QString m_szPortName;
     std::thread m_pThread;
@@ -268,7 +252,6 @@ private:
     std::atomic<unsigned> m_groups{0};
     int m_wakeFd = -1;
 
-    LinkFrameFinder m_finder;
     LinkFrameHandler m_handler;
     SerialPortFactory m_portFactory;
     std::shared_ptr<IUsbAdapter> m_usb;

@@ -22,8 +22,9 @@ void ReceiveBuffer::Consume(std::size_t n)
     if (n == 0)
         return;
     std::memmove(m_bytes.data(), m_bytes.data() + n, m_fill - n);
+    // Behind the old fill everything is zero already.
+    std::memset(m_bytes.data() + m_fill - n, 0, n);
     m_fill -= n;
-    std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_fill), m_bytes.end(), 0);
 }
 
 void ReceiveBuffer::DropStale()

@@ -141,6 +141,16 @@ TEST(SurveyComputation, ToolfaceQuadrantsAndAzimuthWrap)
     EXPECT_NEAR(GravityToolfaceFromAxes(1.0, 1.0), 135.0, 1e-9);
     EXPECT_NEAR(MagneticToolfaceFromAxes(1.0, -1.0), 45.0, 1e-9); // atan2 135
     EXPECT_NEAR(MagneticToolfaceFromAxes(-1.0, 1.0), 225.0, 1e-9);
+    // A corrected axis of -0.0 is 0, not a half turn away.
+    const struct {
+        double x, y, gravity, magnetic;
+    } zeros[] = {{-0.0, -1.0, 270.0, 90.0}, {0.0, -0.0, 90.0, 270.0}, {-0.0, -0.0, 90.0, 270.0},
+                 {-1.0, -0.0, 0.0, 180.0}};
+    for (const auto& z : zeros) {
+        SCOPED_TRACE(testing::Message() << z.x << ", " << z.y);
+        EXPECT_EQ(GravityToolfaceFromAxes(z.x, z.y), z.gravity);
+        EXPECT_EQ(MagneticToolfaceFromAxes(z.x, z.y), z.magnetic);
+    }
 
     // Tool pointing north with the field along it: atan2 gives exactly 0, reported as 0.
     SurveyRecord r;
@@ -149,6 +159,35 @@ TEST(SurveyComputation, ToolfaceQuadrantsAndAzimuthWrap)
         identity[i * 4] = identity[9 + i * 4] = 1.0;
     ASSERT_TRUE(CorrectAxesAndAzimuth({0.0, -0.5, std::sqrt(0.75)}, {0.0, -0.3, 0.9}, identity, r));
     EXPECT_EQ(r.Azimuth, 0.0);
+}
+
+TEST(SurveyComputation, AzimuthAlwaysLiesFromZeroUpToButNot360)
+{
+    // Gravity along -y: the azimuth is atan2(mx, mz) with the identity correction.
+    std::array<double, 18> identity{};
+    for (int i = 0; i < 3; ++i)
+        identity[i * 4] = identity[9 + i * 4] = 1.0;
+    const struct {
+        const char* name;
+        double mx, mz, azimuth;
+    } cases[] = {
+        {"north", 0.0, 1.0, 0.0},
+        {"a hair west of north", -5e-13, 1.0, 0.0},
+        {"within 1e-7 of 360", -1.5e-9, 1.0, 0.0},
+        {"just beyond 1e-7 of 360", -3.5e-9, 1.0, 360.0 - 3.5e-9 * 180.0 / M_PI},
+        {"a hair east of north", 1e-9, 1.0, 1e-9 * 180.0 / M_PI},
+        {"east", 1.0, 0.0, 90.0},
+        {"south", 0.0, -1.0, 180.0},
+        {"west", -1.0, 0.0, 270.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurveyRecord r;
+        ASSERT_TRUE(CorrectAxesAndAzimuth({0.0, -1.0, 0.0}, {c.mx, 0.0, c.mz}, identity, r));
+        EXPECT_GE(r.Azimuth, 0.0);
+        EXPECT_LT(r.Azimuth, 360.0);
+        EXPECT_NEAR(r.Azimuth, c.azimuth, 1e-9);
+    }
 }
 
 TEST(SurveyComputation, DegenerateBlocksGiveInvalidSurveyWithoutNan)

@@ -1,10 +1,12 @@
 #include "base/deviceframe.h"
 #include "link/framefinder.h"
-#include "link/receivebuffer.h"
+#include "link/receivepath.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 using testsupport::fromHex;
@@ -49,27 +51,58 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
-// The link's receive path: append each read, then take frames until none is
-// whole, with a fresh scan of the whole buffer each time or with one finder
-// that resumes where it stopped.
+// Reads of the given sizes in turn from a stream, as a port gives them.
+class ChunkedStream {
+public:
+    ChunkedStream(const Bytes& stream, std::vector<std::size_t> chunks) : m_stream(stream), m_chunks(std::move(chunks))
+    {
+    }
+    long Read(std::span<std::uint8_t> into)
+    {
+        const std::size_t n =
+            std::min({m_chunks[m_reads++ % m_chunks.size()], into.size(), m_stream.size() - m_at});
+        std::copy_n(m_stream.begin() + static_cast<std::ptrdiff_t>(m_at), n, into.begin());
+        m_at += n;
+        return static_cast<long>(n);
+    }
+    bool AtEnd() const { return m_at == m_stream.size(); }
+
+private:
+    const Bytes& m_stream;
+    std::vector<std::size_t> m_chunks;
+    std::size_t m_reads = 0;
+    std::size_t m_at = 0;
+};
+
+// Every answer of the stream read in chunks: through the link's receive path,
+// or with a plain buffer scanned afresh from its start after every read.
 std::vector<Found> FindAll(const Bytes& stream, const std::vector<std::size_t>& chunks, const DownloadGate& gate,
-                           bool resume)
+                           bool linkPath)
 {
     std::vector<Found> found;
+    ChunkedStream port(stream, chunks);
+    if (linkPath) {
+        ReceivePath path;
+        while (!port.AtEnd())
+            path.Receive(
+                ReceiveBuffer::kMaxChunk, [&](std::span<std::uint8_t> into) { return port.Read(into); }, false,
+                [&] { return gate; },
+                [&](ReceivedFrame&& f) {
+                    found.push_back({static_cast<FrameSource>(f.source), f.command, f.data});
+                    return true;
+                });
+        return found;
+    }
     Bytes buffer;
-    FrameFinder finder;
-    std::size_t at = 0;
-    for (std::size_t i = 0; at < stream.size(); ++i) {
-        const std::size_t n = std::min(chunks[i % chunks.size()], stream.size() - at);
-        buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
-                      stream.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-        while (const auto f = resume ? finder.Next(buffer, gate) : FrameFinder::FindFrame(buffer, gate)) {
+    while (!port.AtEnd()) {
+        std::array<std::uint8_t, ReceiveBuffer::kMaxChunk> chunk{};
+        const auto n = static_cast<std::size_t>(port.Read(chunk));
+        buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+        while (const auto f = FrameFinder::FindFrame(buffer, gate)) {
             EXPECT_LE(f->Consumed, buffer.size());
             const auto data = buffer.begin() + static_cast<std::ptrdiff_t>(f->DataOffset);
             found.push_back({f->Source, f->Command, Bytes(data, data + f->Length)});
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(f->Consumed));
-            finder.Drop(f->Consumed);
         }
     }
     return found;
@@ -268,44 +301,51 @@ TEST(FrameFinder, ResumedScanAnswersAsAScanOfTheWholeBuffer)
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         const Bytes bytes = stream(20000);
-        ReceiveBuffer buffer;
-        FrameFinder finder;
+        ReceivePath path;
         DownloadGate gate{};
-        auto expectSameAnswer = [&]() -> std::optional<AnswerFrame> {
-            const auto view = buffer.Bytes().first(buffer.Fill());
-            const auto resumed = finder.Next(view, gate);
-            const auto whole = FrameFinder::FindFrame(view, gate);
-            const auto byPosition = ScanByPosition(view, gate);
-            EXPECT_EQ(resumed.has_value(), whole.has_value());
-            EXPECT_EQ(resumed.has_value(), byPosition.has_value());
-            if (!resumed || !whole || !byPosition)
-                return std::nullopt;
-            EXPECT_EQ(resumed->Consumed, whole->Consumed);
-            EXPECT_EQ(resumed->DataOffset, whole->DataOffset);
-            EXPECT_EQ(resumed->Source, whole->Source);
-            EXPECT_EQ(resumed->Command, whole->Command);
-            EXPECT_EQ(resumed->Length, whole->Length);
-            EXPECT_EQ(std::pair(resumed->DataOffset, resumed->Consumed), *byPosition);
-            return resumed;
-        };
-        for (std::size_t at = 0; at < bytes.size();) {
-            const std::size_t n = std::min<std::size_t>(1 + rng() % 300, bytes.size() - at);
-            // The buffer trims its oldest bytes to fit a read; the finder drops them too.
-            const std::size_t before = buffer.Fill();
-            buffer.Append(std::span(bytes).subspan(at, n));
-            finder.Drop(before + n - buffer.Fill());
-            at += n;
+        // Handlers open and close the history read-outs, and the gamma history
+        // window clears the buffer now and then, also while an answer is handled.
+        auto meanwhile = [&] {
             if (rng() % 10 == 0)
                 gate = gates[rng() % std::size(gates)];
             if (rng() % 50 == 0)
-                buffer.ZeroBytes(); // the gamma history window clears it now and then
-            while (const auto f = expectSameAnswer()) {
-                // Asked again before it goes, the same frame is the answer.
-                EXPECT_EQ(finder.Next(buffer.Bytes().first(buffer.Fill()), gate)->Consumed, f->Consumed);
-                buffer.Consume(f->Consumed);
-                finder.Drop(f->Consumed);
-                ++taken;
+                path.ZeroBytes();
+        };
+        auto deliver = [&](ReceivedFrame&& f) {
+            const Bytes view = path.Contents();
+            const auto whole = FrameFinder::FindFrame(view, gate);
+            const auto byPosition = ScanByPosition(view, gate);
+            EXPECT_TRUE(whole);
+            EXPECT_TRUE(byPosition);
+            if (whole && byPosition) {
+                EXPECT_EQ(f.consumed, whole->Consumed);
+                EXPECT_EQ(f.source, static_cast<std::uint8_t>(whole->Source));
+                EXPECT_EQ(f.command, whole->Command);
+                EXPECT_EQ(f.data, Bytes(view.begin() + static_cast<std::ptrdiff_t>(whole->DataOffset),
+                                        view.begin() + static_cast<std::ptrdiff_t>(whole->DataOffset + whole->Length)));
+                EXPECT_EQ(std::pair(whole->DataOffset, whole->Consumed), *byPosition);
             }
+            ++taken;
+            meanwhile();
+            return true;
+        };
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const std::size_t chunk = 1 + rng() % 300;
+            path.Receive(
+                ReceiveBuffer::kMaxChunk,
+                [&](std::span<std::uint8_t> into) {
+                    const std::size_t n = std::min({chunk, into.size(), bytes.size() - at});
+                    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, into.begin());
+                    at += n;
+                    return static_cast<long>(n);
+                },
+                false, [&] { return gate; }, deliver);
+            // Nothing whole is left, and no more than a frame still arriving may need.
+            EXPECT_FALSE(FrameFinder::FindFrame(path.Contents(), gate));
+            EXPECT_LT(path.Fill(), ReceiveBuffer::kLongestFrame);
+            EXPECT_EQ(path.Dropped() + path.Fill(), at);
+            meanwhile();
         }
     }
     EXPECT_GT(taken, 500u);
