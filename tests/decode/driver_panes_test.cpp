@@ -100,9 +100,11 @@ SignalOptions OptionsFor(Path path)
 std::string Describe(const std::vector<Sent>& sends)
 {
     std::string s;
-    for (const Sent& x : sends)
-        s += "(" + std::to_string(x.column) + "," + std::to_string(x.msg) + "," + std::to_string(x.code) + "," +
-             (x.withSamples ? "samples" : "0") + ")";
+    // Appended piece by piece: GCC 12 misreads '"(" + std::to_string(...)' as an overlapping copy.
+    for (const Sent& x : sends) {
+        s.append("(").append(std::to_string(x.column)).append(",").append(std::to_string(x.msg)).append(",");
+        s.append(std::to_string(x.code)).append(",").append(x.withSamples ? "samples" : "0").append(")");
+    }
     return s;
 }
 
