@@ -356,3 +356,49 @@ bool XListData::SetHeaderCheckImage(int col, int image)
     m_columns[std::size_t(col)].checkImage = image;
     return true;
 }
+
+int XListMenuId(int allRowsView)
+{
+    return allRowsView == 1 ? 218 : 219;
+}
+
+BilingualText XListMenuTitle(int menuId)
+{
+    if (menuId == 218)
+        return {QStringLiteral("Gamma 数据菜单"), QStringLiteral("Gamma Data Menu")};
+    if (menuId == 219)
+        return {QStringLiteral("显示"), QStringLiteral("View")};
+    return {};
+}
+
+const std::vector<XListMenuEntry>& XListMenuEntries(int menuId)
+{
+    static const XListMenuEntry separator{0, {}};
+    static const std::vector<XListMenuEntry> menu218{
+        {32930, {QStringLiteral("将选中行标记为无效"), QStringLiteral("Mark Selected Rows Invalid")}},
+        {32931, {QStringLiteral("将选中行标记为有效"), QStringLiteral("Mark Selected Rows Valid")}},
+        {32977, {QStringLiteral("将选中数据发送至打印数据"), QStringLiteral("Send Selected Data to Print Data")}},
+        separator,
+        {32935, {QStringLiteral("删除选中数据"), QStringLiteral("Delete Selected Data")}},
+        {32966, {QStringLiteral("删除无效数据"), QStringLiteral("Delete Invalid Data")}},
+        {32973, {QStringLiteral("清空列表数据"), QStringLiteral("Clear List Data")}},
+        separator,
+        {32936, {QStringLiteral("显示有效数据"), QStringLiteral("Show Valid Data")}},
+        {32967, {QStringLiteral("显示全部数据"), QStringLiteral("Show All Data")}},
+        separator,
+        {32938, {QStringLiteral("计算选中的数据..."), QStringLiteral("Compute Selected Data...")}},
+        {32939, {QStringLiteral("井深合成..."), QStringLiteral("Depth Synthesis...")}},
+        {32944, {QStringLiteral("修改比例系数..."), QStringLiteral("Change Scale Coefficient...")}},
+        separator,
+        {32942, {QStringLiteral("按时间升序排序"), QStringLiteral("Sort by Time Ascending")}},
+        {32943, {QStringLiteral("按井深升序排序"), QStringLiteral("Sort by Depth Ascending")}},
+        separator,
+        {32949, {QStringLiteral("导出excel文件"), QStringLiteral("Export Excel File")}},
+        {32975, {QStringLiteral("导入excel数据"), QStringLiteral("Import Excel Data")}},
+    };
+    static const std::vector<XListMenuEntry> menu219{
+        {32968, {QStringLiteral("显示全部数据"), QStringLiteral("Show All Data")}},
+    };
+    static const std::vector<XListMenuEntry> none;
+    return menuId == 218 ? menu218 : menuId == 219 ? menu219 : none;
+}

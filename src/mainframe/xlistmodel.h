@@ -3,6 +3,8 @@
 // row, the header items with their check images, and the rules every
 // operation follows (out-of-range calls do nothing and answer 0, -1 or an
 // empty text). No widgets: the list control draws from here.
+#include "base/bilingualtext.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -120,3 +122,14 @@ private:
     XListColour m_defaultText = 0x000000;
     XListColour m_defaultBack = 0xFFFFFF;
 };
+
+// The right button's menu of the gamma data list: 218 in the all-rows view,
+// else 219. Entries with id 0 are separators.
+struct XListMenuEntry {
+    int id;
+    BilingualText text;
+};
+int XListMenuId(int allRowsView);
+BilingualText XListMenuTitle(int menuId);
+// Empty for any other menu id.
+const std::vector<XListMenuEntry>& XListMenuEntries(int menuId);

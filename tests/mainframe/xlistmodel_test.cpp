@@ -244,3 +244,35 @@ TEST(XListData, RowStateStaysWithColumnZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XListMenu, AllRowsViewChoosesMenu218ElseMenu219)
+{
+    struct Case {
+        int allRows, menu, commands;
+        const char *firstZh, *firstEn;
+    };
+    const Case cases[] = {
+        {1, 218, 15, "将选中行标记为无效", "Mark Selected Rows Invalid"},
+        {0, 219, 1, "显示全部数据", "Show All Data"},
+        {2, 219, 1, "显示全部数据", "Show All Data"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(XListMenuId(c.allRows), c.menu);
+        const auto& entries = XListMenuEntries(c.menu);
+        int commands = 0;
+        for (const XListMenuEntry& e : entries) {
+            commands += e.id != 0;
+            EXPECT_EQ(e.id == 0, e.text.zh.isEmpty());
+            EXPECT_EQ(e.text.zh.isEmpty(), e.text.en.isEmpty());
+        }
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(entries.front().text, (BilingualText{QString::fromUtf8(c.firstZh), QString::fromUtf8(c.firstEn)}));
+    }
+    EXPECT_EQ(XListMenuTitle(218).zh, QStringLiteral("Gamma 数据菜单"));
+    EXPECT_EQ(XListMenuTitle(219).zh, QStringLiteral("显示"));
+    EXPECT_TRUE(XListMenuEntries(220).empty());
+}
+
+} // namespace
