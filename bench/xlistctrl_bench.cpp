@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 10000;
 
@@ -53,7 +54,8 @@ void Summary()
     Setup(list);
     const auto t0 = std::chrono::steady_clock::now();
     AppendRows(list, kRows);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("\nCXListCtrl: %d rows appended in %.1f ms (%.1f us per row)\n", list.GetItemCount(), ms,
                 1000.0 * ms / kRows);
 }

@@ -377,7 +377,8 @@ const std::vector<XListMenuEntry>& XListMenuEntries(int menuId)
     static const std::vector<XListMenuEntry> menu218{
         {32930, {QStringLiteral("将选中行标记为无效"), QStringLiteral("Mark Selected Rows Invalid")}},
         {32931, {QStringLiteral("将选中行标记为有效"), QStringLiteral("Mark Selected Rows Valid")}},
-        {32977, {QStringLiteral("将选中数据发送至打印数据"), QStringLiteral("Send Selected Data to Print Data")}},
+        {32977,
+         {QStringLiteral("将选中数据发送至打印数据"), QStringLiteral("Send Selected Data to Print Data")}},
         separator,
         {32935, {QStringLiteral("删除选中数据"), QStringLiteral("Delete Selected Data")}},
         {32966, {QStringLiteral("删除无效数据"), QStringLiteral("Delete Invalid Data")}},

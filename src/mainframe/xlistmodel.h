@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +31,7 @@ struct XListCell {
     int progressPercent = 0;
     QString progressFormat; // one integer; empty: "%d%%"
     int progressShowText = 1;
-    int check = -1; // -1 none, 0 unchecked, 1 checked
+    int check = -1;            // -1 none, 0 unchecked, 1 checked
     std::uint32_t rowData = 0; // column 0's record only
 };
 
@@ -49,8 +48,9 @@ struct XListColumn {
 // caller's format never reaches printf.
 QString FormatProgressText(const QString& format, int percent);
 
-class XListData {
-public:
+class XListData
+{
+  public:
     void SetDefaultColours(XListColour text, XListColour back);
     XListColour DefaultTextColour() const { return m_defaultText; }
     XListColour DefaultBackColour() const { return m_defaultBack; }
@@ -116,7 +116,7 @@ public:
     int HeaderCheckImage(int col) const; // -1 out of range
     bool SetHeaderCheckImage(int col, int image);
 
-private:
+  private:
     std::vector<XListColumn> m_columns;
     std::vector<std::vector<XListCell>> m_rows;
     XListColour m_defaultText = 0x000000;

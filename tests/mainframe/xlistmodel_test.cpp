@@ -3,11 +3,11 @@
 // progress attributes.
 #include "mainframe/xlistmodel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
-#include <functional>
-
-namespace {
+namespace
+{
 
 constexpr XListColour kRed = 0xFF0000, kGreyBack = 0xEBE9E7, kWinText = 0x101010, kWinBack = 0xFAFAFA;
 
@@ -216,9 +216,15 @@ TEST(XListData, ProgressTextFormats)
         const char* want;
     };
     const Case cases[] = {
-        {"", 42, "42%"},          {"%d%%", 7, "7%"},        {"%d of 100", 100, "100 of 100"},
-        {"[%3d]", 5, "[  5]"},    {"[%-3d]", 5, "[5  ]"},   {"%03d", 5, "005"},
-        {"%s %d", 9, "%s 9"},     {"%d %d", 1, "1 %d"},     {"%n%%", 3, "%n%"},
+        {"", 42, "42%"},
+        {"%d%%", 7, "7%"},
+        {"%d of 100", 100, "100 of 100"},
+        {"[%3d]", 5, "[  5]"},
+        {"[%-3d]", 5, "[5  ]"},
+        {"%03d", 5, "005"},
+        {"%s %d", 9, "%s 9"},
+        {"%d %d", 1, "1 %d"},
+        {"%n%%", 3, "%n%"},
         {"no number", 3, "no number"},
     };
     for (const Case& c : cases)
@@ -245,7 +251,8 @@ TEST(XListData, RowStateStaysWithColumnZero)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(XListMenu, AllRowsViewChoosesMenu218ElseMenu219)
 {
@@ -268,7 +275,8 @@ TEST(XListMenu, AllRowsViewChoosesMenu218ElseMenu219)
             EXPECT_EQ(e.text.zh.isEmpty(), e.text.en.isEmpty());
         }
         EXPECT_EQ(commands, c.commands);
-        EXPECT_EQ(entries.front().text, (BilingualText{QString::fromUtf8(c.firstZh), QString::fromUtf8(c.firstEn)}));
+        EXPECT_EQ(entries.front().text,
+                  (BilingualText{QString::fromUtf8(c.firstZh), QString::fromUtf8(c.firstEn)}));
     }
     EXPECT_EQ(XListMenuTitle(218).zh, QStringLiteral("Gamma 数据菜单"));
     EXPECT_EQ(XListMenuTitle(219).zh, QStringLiteral("显示"));

@@ -8,10 +8,10 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollBar>
-
 #include <algorithm>
 
-namespace {
+namespace
+{
 constexpr int kHoverTimer = 1;
 }
 
@@ -134,12 +134,24 @@ bool CXComboList::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_Escape:
         Send(WM_XCOMBOLIST_VK_ESCAPE);
         return true;
-    case Qt::Key_PageUp: target = sel - page + 1; break;
-    case Qt::Key_PageDown: target = sel + page - 1; break;
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = last; break;
-    case Qt::Key_Up: target = sel - 1; break;
-    case Qt::Key_Down: target = sel + 1; break;
+    case Qt::Key_PageUp:
+        target = sel - page + 1;
+        break;
+    case Qt::Key_PageDown:
+        target = sel + page - 1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = last;
+        break;
+    case Qt::Key_Up:
+        target = sel - 1;
+        break;
+    case Qt::Key_Down:
+        target = sel + 1;
+        break;
     default:
         if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
             const QChar letter = QChar(u'A' + (key->key() - Qt::Key_A));

@@ -4,7 +4,6 @@
 // registered combo messages; the list decides what to do with them.
 #include <QFrame>
 #include <QPointer>
-
 #include <memory>
 
 class IWindowTimers;
@@ -12,9 +11,10 @@ class IWindowTimerSource;
 class QListWidget;
 class QScrollBar;
 
-class CXComboList : public QFrame {
+class CXComboList : public QFrame
+{
     Q_OBJECT
-public:
+  public:
     // list receives the messages; timers run the hover timer.
     CXComboList(QObject* list, IWindowTimerSource& timers, QWidget* parent = nullptr);
     ~CXComboList() override;
@@ -26,10 +26,10 @@ public:
     void Activate(int scrollBarWidth);
     int FocusLosses() const { return m_nFocusLosses; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Send(int message);
     void MoveScrollTo(int selection);
     void OnHoverTimer();

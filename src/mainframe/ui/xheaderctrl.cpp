@@ -4,11 +4,10 @@
 
 #include <QEvent>
 #include <QPaintEvent>
-#include <QStyle>
-
-#include <algorithm>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <algorithm>
 
 CXHeaderCtrl::CXHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -144,13 +143,15 @@ void CXHeaderCtrl::DrawItemContent(QPainter& painter, QRect rect, int logicalInd
         painter.restore();
         rect.setLeft(rect.left() + pm.width() + m_nSpacing);
     }
-    const QPixmap bitmap = model()->headerData(logicalIndex, Qt::Horizontal, XHeaderBitmapRole).value<QPixmap>();
+    const QPixmap bitmap =
+        model()->headerData(logicalIndex, Qt::Horizontal, XHeaderBitmapRole).value<QPixmap>();
     if (!bitmap.isNull() && bitmap.width() + m_nSpacing <= rect.width()) {
-        painter.drawPixmap(rect.right() + 1 - bitmap.width(), rect.top() + (rect.height() - bitmap.height()) / 2,
-                           bitmap);
+        painter.drawPixmap(rect.right() + 1 - bitmap.width(),
+                           rect.top() + (rect.height() - bitmap.height()) / 2, bitmap);
         rect.setRight(rect.right() - bitmap.width() - m_nSpacing);
     }
-    const QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString().left(80);
+    const QString text =
+        model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString().left(80);
     if (!text.isEmpty() && rect.width() > 0) {
         painter.setPen(QColor(0, 0, 255));
         const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());

@@ -12,9 +12,10 @@ enum XHeaderRole {
     XHeaderBitmapRole,                    // QPixmap drawn at the item's right end
 };
 
-class CXHeaderCtrl : public QHeaderView {
+class CXHeaderCtrl : public QHeaderView
+{
     Q_OBJECT
-public:
+  public:
     explicit CXHeaderCtrl(QWidget* parent = nullptr);
 
     // Images 1 (unchecked) and 2 (checked) of a check column; image 0 gives the size.
@@ -28,13 +29,13 @@ public:
     int SetDrawOption(int option, int value);
     int Spacing() const { return m_nSpacing; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     QSize sizeHint() const override;
     virtual void DrawItemContent(QPainter& painter, QRect rect, int logicalIndex);
 
-private:
+  private:
     void ReadColours();
 
     int m_bDoubleBuffer = 1; // Qt paints widgets through a back buffer anyway

@@ -15,13 +15,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
-#include <qdrawutil.h>
-
 #include <algorithm>
+#include <qdrawutil.h>
 
 Q_LOGGING_CATEGORY(lcXListCtrl, "hxmwd.xlistctrl", QtWarningMsg)
 
-namespace {
+namespace
+{
 
 constexpr int kRowHeight = 22;
 constexpr int kTimerButton = 1, kTimerCancel = 2, kTimerCommit = 3, kTimerPreview = 4;
@@ -195,8 +195,10 @@ CXListCtrl::CXListCtrl(QWidget* parent, IWindowTimerSource* timers) : QTableView
 
 CXListCtrl::~CXListCtrl()
 {
+    // The drop-down's hover timer comes from our timer source: it goes first.
+    delete m_pListBox;
+    m_pListBox = nullptr;
     m_timers.reset();
-    DestroyDropDown();
 }
 
 void CXListCtrl::ReadColours()
@@ -596,7 +598,9 @@ void CXListCtrl::OnRButtonDown(QMouseEvent* event)
     menu->exec(event->globalPosition().toPoint());
 }
 
-void CXListCtrl::UpdateMenuCommands(QMenu&) {}
+void CXListCtrl::UpdateMenuCommands(QMenu&)
+{
+}
 
 std::unique_ptr<QMenu> CXListCtrl::BuildPopupMenu() const
 {
@@ -619,7 +623,9 @@ std::unique_ptr<QMenu> CXListCtrl::BuildPopupMenu() const
     return menu;
 }
 
-void CXListCtrl_Decode::OnRButtonDown(QMouseEvent*) {}
+void CXListCtrl_Decode::OnRButtonDown(QMouseEvent*)
+{
+}
 
 bool CXListCtrl::viewportEvent(QEvent* event)
 {
@@ -630,7 +636,8 @@ bool CXListCtrl::viewportEvent(QEvent* event)
         const QModelIndex index = indexAt(help->pos());
         qCDebug(lcXListCtrl, "in CToolTipListCtrl::OnToolHitTest: %d,%d", index.row(), index.column());
         if (index.isValid()) {
-            qCDebug(lcXListCtrl, "in CXListCtrl::OnToolTipText: id=%d", index.row() * 1000 + index.column() + 1);
+            qCDebug(lcXListCtrl, "in CXListCtrl::OnToolTipText: id=%d",
+                    index.row() * 1000 + index.column() + 1);
             const QString text = GetCellToolTip(index.row(), index.column()).left(80);
             if (!text.isEmpty()) {
                 QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
@@ -770,7 +777,8 @@ void CXListCtrl::OnTimer(int id)
 
 // --- drawing ---
 
-void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const
 {
     const CXListCtrl& list = *m_list;
     XListData& data = m_list->m_model->Data();
@@ -822,7 +830,8 @@ void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             painter->setClipRect(bar.intersected(barArea));
             painter->setPen(back);
             painter->drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, label);
-            painter->setClipRect(QRect(bar.right() + 1, inside.top(), inside.width(), inside.height()).intersected(rc));
+            painter->setClipRect(
+                QRect(bar.right() + 1, inside.top(), inside.width(), inside.height()).intersected(rc));
             painter->setPen(text);
             painter->drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, label);
             painter->restore();
@@ -838,8 +847,8 @@ void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->fillRect(frame.adjusted(1, 1, 0, 0), QColor(255, 255, 255));
         const QRect button = CXListCtrl::ComboButtonRect(rc);
         painter->setPen(disabled ? list.m_crGrayText : list.m_crWindowText);
-        painter->drawText(rc.adjusted(2, 0, -button.width() - 2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          cell->text);
+        painter->drawText(rc.adjusted(2, 0, -button.width() - 2, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cell->text);
         int shift = 0;
         if (cell->comboOpen) {
             painter->fillRect(button, list.m_cr3DFace);
@@ -881,8 +890,8 @@ void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         if (!cellText.isEmpty()) {
             const XListColumn* column = data.Column(col);
             const Qt::Alignment align = !column || column->align == XListAlign::Left ? Qt::AlignLeft
-                                        : column->align == XListAlign::Right     ? Qt::AlignRight
-                                                                                 : Qt::AlignHCenter;
+                                        : column->align == XListAlign::Right         ? Qt::AlignRight
+                                                                                     : Qt::AlignHCenter;
             painter->setPen(selText);
             painter->drawText(textRect, align | Qt::AlignVCenter | Qt::TextSingleLine, cellText);
         }

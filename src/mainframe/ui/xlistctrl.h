@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
-
 #include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXListCtrl)
@@ -37,15 +36,19 @@ class IWindowTimers;
 class IWindowTimerSource;
 class QMenu;
 
-inline QColor XListDefault() { return QColor(); }
+inline QColor XListDefault()
+{
+    return QColor();
+}
 
 // Seven 3-pixel strokes, the mark of a checked box, from (x, y).
 void DrawCheckMark(QPainter& painter, int x, int y, const QColor& colour);
 
 // The rows as the view sees them; the list control changes them through its API.
-class XListItemModel final : public QAbstractTableModel {
+class XListItemModel final : public QAbstractTableModel
+{
     Q_OBJECT
-public:
+  public:
     using QAbstractTableModel::QAbstractTableModel;
     XListData& Data() { return m_data; }
     const XListData& Data() const { return m_data; }
@@ -65,13 +68,14 @@ public:
     void RowChanged(int row);
     void HeaderChanged(int col);
 
-private:
+  private:
     XListData m_data;
 };
 
-class CXListCtrl : public QTableView, public KoraMessageTarget {
+class CXListCtrl : public QTableView, public KoraMessageTarget
+{
     Q_OBJECT
-public:
+  public:
     // A platform list item: row, column, text and image.
     struct Item {
         int row = 0;
@@ -94,7 +98,8 @@ public:
     int InsertItem(int row, const QString& text);
     int InsertItem(const Item& item);
     // A null QString keeps the text.
-    int SetItemText(int row, int col, const QString& text, const QColor& textColour, const QColor& backColour);
+    int SetItemText(int row, int col, const QString& text, const QColor& textColour,
+                    const QColor& backColour);
     int SetItemText(int row, int col, const QString& text);
     QString GetItemText(int row, int col) const;
     int SetItem(const Item& item);
@@ -155,11 +160,11 @@ public:
     int m_bInvalidOnlyView = 0;
     int m_bAllRowsView = 1;
 
-signals:
+  signals:
     // A command chosen in the right button's menu.
     void MenuCommand(int id);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -170,7 +175,7 @@ protected:
     // Before the menu shows: the command-state updates (none here).
     virtual void UpdateMenuCommands(QMenu& menu);
 
-private:
+  private:
     friend class XListDelegate;
     void ReadColours();
     QColor Colour(XListColour value) const;
@@ -212,21 +217,24 @@ private:
     QString m_strInitialString;
 };
 
-class CXListCtrl_Decode : public CXListCtrl {
+class CXListCtrl_Decode : public CXListCtrl
+{
     Q_OBJECT
-public:
+  public:
     using CXListCtrl::CXListCtrl;
 
-protected:
+  protected:
     void OnRButtonDown(QMouseEvent* event) override;
 };
 
 // Draws a cell by its attributes: progress, combo (selected row), check box, image and text.
-class XListDelegate final : public QStyledItemDelegate {
-public:
+class XListDelegate final : public QStyledItemDelegate
+{
+  public:
     explicit XListDelegate(CXListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
-private:
+  private:
     CXListCtrl* m_list;
 };

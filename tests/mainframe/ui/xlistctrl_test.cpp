@@ -12,17 +12,17 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The list's parent, recording the messages the list sends it.
-class Parent : public QWidget, public KoraMessageTarget {
-public:
+class Parent : public QWidget, public KoraMessageTarget
+{
+  public:
     qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam) override
     {
         messages.push_back({int(msg), int(wParam), int(lParam)});
@@ -35,8 +35,9 @@ public:
     std::vector<Message> messages;
 };
 
-class XListCtrlTest : public testing::Test {
-protected:
+class XListCtrlTest : public testing::Test
+{
+  protected:
     XListCtrlTest() : list(new CXListCtrl(&parent, &clock))
     {
         parent.resize(420, 260);
@@ -49,7 +50,10 @@ protected:
         QApplication::processEvents();
     }
 
-    QPoint CellCentre(int row, int col) const { return list->visualRect(list->model()->index(row, col)).center(); }
+    QPoint CellCentre(int row, int col) const
+    {
+        return list->visualRect(list->model()->index(row, col)).center();
+    }
     QColor PixelAt(const QImage& img, int row, int col, int dx = 2, int dy = 2) const
     {
         const QRect r = list->visualRect(list->model()->index(row, col));
@@ -180,7 +184,8 @@ TEST_F(XListCtrlTest, ComboEscapeRestoresAndEnterCommits)
         const QRect cell = list->visualRect(list->model()->index(3, 2));
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 5, cell.center().y()));
         ASSERT_NE(list->DropDown(), nullptr);
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 5, cell.center().y()));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {},
+                            QPoint(cell.right() - 5, cell.center().y()));
         QListWidget* box = list->DropDown()->ListBox();
         EXPECT_EQ(box->count(), 3);
         EXPECT_EQ(box->currentRow(), 1); // the item equal to the cell text
