@@ -8,6 +8,7 @@
 #include "mainframe/ui/xlistctrl.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -176,6 +177,7 @@ TEST_F(XListCtrlTest, ComboEscapeRestoresAndEnterCommits)
         bool message;
     };
     const Case cases[] = {{Qt::Key_Escape, "beta", false}, {Qt::Key_Return, "gamma", true}};
+    QCursor::setPos(parent.mapToGlobal(QPoint(1, 1))); // away from the drop-down's hover
     for (const Case& c : cases) {
         parent.messages.clear();
         list->SetCellCombo(3, 2, 1, &choices, 3, 1);
