@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -223,6 +224,48 @@ TEST_F(XListCtrlTest, ComboDropDownCancelsAfterItsThirdFocusLoss)
     EXPECT_EQ(list->DropDown(), nullptr);
     EXPECT_EQ(list->GetItemText(0, 1), QStringLiteral("a"));
     EXPECT_TRUE(parent.messages.empty());
+}
+
+TEST_F(XListCtrlTest, DropDownKeysMoveTheScrollBarAndPreviewTheChoice)
+{
+    QStringList choices;
+    for (const char* s : {"ant", "bee", "", "cat", "cow", "dog", "eel", "elk", "fox", "gnu", "hen", "yak"})
+        choices << QString::fromLatin1(s); // the empty one is left out of the drop-down
+    struct Case {
+        int start;
+        Qt::Key key;
+        int want;
+    };
+    // want -1: a page down from start, -2: a page up (the page is the rows that fit).
+    const Case cases[] = {
+        {5, Qt::Key_Down, 6},      {5, Qt::Key_Up, 4},      {5, Qt::Key_Home, 0}, {5, Qt::Key_End, 10},
+        {5, Qt::Key_PageDown, -1}, {5, Qt::Key_PageUp, -2}, {0, Qt::Key_Up, 0},   {10, Qt::Key_Down, 10},
+        {0, Qt::Key_PageUp, 0},    {2, Qt::Key_C, 3},       {3, Qt::Key_C, 2},    {0, Qt::Key_E, 5},
+    };
+    QCursor::setPos(parent.mapToGlobal(QPoint(1, 1)));
+    list->SetCellCombo(0, 1, 1, &choices, 4, 0);
+    list->SelectItem(0);
+    const QRect cell = list->visualRect(list->model()->index(0, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 5, cell.center().y()));
+    ASSERT_NE(list->DropDown(), nullptr);
+    QListWidget* box = list->DropDown()->ListBox();
+    ASSERT_EQ(box->count(), 11);
+    const int page = list->DropDown()->GetScrollBarCtrl()->pageStep();
+    ASSERT_GE(page, 3);
+    for (const Case& c : cases) {
+        const int want = c.want == -1 ? c.start + page - 1 : c.want == -2 ? c.start - page + 1 : c.want;
+        box->setCurrentRow(c.start);
+        QTest::keyClick(box, c.key);
+        EXPECT_EQ(list->DropDown()->GetScrollBarCtrl()->value(), want) << c.start << " " << c.key;
+        clock.Advance(60);
+        EXPECT_EQ(list->GetItemText(0, 1), box->currentItem()->text()) << c.start << " " << c.key;
+    }
+    // The item under the cursor becomes the selection at the next hover tick.
+    box->setCurrentRow(0);
+    const QRect item = box->visualItemRect(box->item(1));
+    QCursor::setPos(box->viewport()->mapToGlobal(item.center()));
+    clock.Advance(80);
+    EXPECT_EQ(box->currentRow(), 1);
 }
 
 TEST_F(XListCtrlTest, ProgressBarFillsItsShareInTheHighlightColour)
