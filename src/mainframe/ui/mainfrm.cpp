@@ -7,7 +7,7 @@
 #include "mainframe/connectsequence.h"
 #include "mainframe/framelayout.h"
 #include "mainframe/gammarecords.h"
-#include "mainframe/ui/diagram.h"
+#include "decode/ui/diagram.h"
 #include "mainframe/ui/gammalist.h"
 #include "mainframe/ui/gammascrollview.h"
 #include "mainframe/ui/gammatitle.h"

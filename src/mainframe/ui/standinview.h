@@ -1,7 +1,7 @@
 #pragma once
 // A pane whose real view is not built yet: it draws its class name on the
 // live-display background and takes every program message without acting.
-#include "mainframe/ui/koraview.h"
+#include "base/ui/koraview.h"
 
 class StandInView : public KoraView
 {

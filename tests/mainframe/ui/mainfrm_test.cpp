@@ -7,7 +7,7 @@
 #include "link/replyrecords.h"
 #include "mainframe/commandids.h"
 #include "mainframe/commandtable.h"
-#include "mainframe/ui/diagram.h"
+#include "decode/ui/diagram.h"
 #include "mainframe/ui/gammalist.h"
 #include "mainframe/ui/mainfrm.h"
 #include "mainframe/ui/showview.h"
