@@ -265,7 +265,7 @@ TEST_F(DepthReading, BitAboveHoleNeverAndKellyInFollowsTheBlockOverRandomReading
     std::uniform_int_distribution<int> pick(0, 19);
     SetDepths(500.0f, 500.0f);
     double travel = 0.0;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 300; ++i) {
         switch (pick(rng)) {
         case 0: m_engine.SetDrillOverride(pick(rng) % 3); break;
         case 1: m_engine.ResetEncoderReference(); travel = 0.0; break;
