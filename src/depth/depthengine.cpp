@@ -462,13 +462,22 @@ void DepthEngine::RestampGamma()
 
 void DepthEngine::OnFlushDepthRecords()
 {
-    QuietStore(m_bDepthFileErrorShown, [&] {
-        bool ok = true;
-        for (const DepthData& d : m_app.m_vecDepthData)
-            if (d.State == 1 && ok)
-                ok = m_app.AppendDepthRecord(d);
-        return ok;
-    });
+    // The drilling records in list order, in one write: record by record, opening
+    // the file for each, a long section's flush took seconds.
+    std::vector<DepthData> drilling;
+    drilling.reserve(m_app.m_vecDepthData.size());
+    for (const DepthData& d : m_app.m_vecDepthData)
+        if (d.State == 1)
+            drilling.push_back(d);
+    if (!drilling.empty()) {
+        QuietStore(m_bDepthFileErrorShown, [&] {
+            const StoreStatus status =
+                DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), drilling);
+            if (!status.ok && status.HasMessage())
+                m_app.ShowMessage(status.message);
+            return status.ok;
+        });
+    }
     m_app.m_vecDepthData.clear();
 }
 

@@ -5,6 +5,7 @@
 #include "depthfixture.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace depthtest;
@@ -265,4 +266,16 @@ TEST_F(DepthCorrection, AGammaDatabaseThatIsGoneIsShownOnceAndMemoryIsRestamped)
     EXPECT_NEAR(m_app.m_vecGammaData[2].Depth, 1009.0, 1e-3);
     EXPECT_EQ(m_messages.Texts(), QStringList{"Can't find the gamma decode database!"});
     EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Can't find the gamma decode database!"));
+}
+
+TEST_F(DepthCorrection, AnUnwritableDepthFileIsShownOnceAndTheListStillEmpties)
+{
+    ASSERT_TRUE(QDir().mkpath(ComDat("Depth.dat")));
+    for (int i = 0; i < 2; ++i) {
+        m_app.m_vecDepthData = {{At(0), 1000.0f, 0.0f, 1}};
+        m_engine.OnFlushDepthRecords();
+        EXPECT_TRUE(m_app.m_vecDepthData.empty());
+    }
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_app.m_strStoreStatusText, m_messages.Entries()[0].text);
 }
