@@ -165,6 +165,12 @@ void DepthEngine::Open()
     m_app.LoadDrillToolTable(&m_app.m_vecZJTable, &m_app.m_fBhaLength, &m_app.m_fCallTolerance);
 }
 
+void DepthEngine::Close()
+{
+    m_timers->Kill(kWatchdogTimer);
+    m_timers->Kill(kNextJointTimer);
+}
+
 // --- Messages and timers ---
 
 qintptr DepthEngine::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)

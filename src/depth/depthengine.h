@@ -63,6 +63,8 @@ public:
     // The data part of the panel's opening: calibrations and depth set-up from the
     // job file, the start values, the snapshot and the drill-string table.
     void Open();
+    // The panel's window is gone: its timers with it (the engine's state stays).
+    void Close();
 
     // WM_DEPTH_SENSORS and WM_FLUSH_DEPTH_RECORDS for the panel's message handler.
     qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam);

@@ -279,3 +279,28 @@ TEST_F(DepthCorrection, AnUnwritableDepthFileIsShownOnceAndTheListStillEmpties)
     ASSERT_EQ(m_messages.Entries().size(), 1u);
     EXPECT_EQ(m_app.m_strStoreStatusText, m_messages.Entries()[0].text);
 }
+
+TEST_F(DepthCorrection, TheGammaTransactionKeepsAllOrNothing)
+{
+    AddGamma();
+    GammaDatabase& db = *m_app.m_pGammaConn;
+    ASSERT_TRUE(db.Begin().ok);
+    ASSERT_TRUE(db.UpdateDepth(At(1), 42.0f).ok);
+    db.Rollback();
+    EXPECT_EQ(GammaTable()[1], QStringLiteral("2026-03-01 08:00:01|0.0"));
+    ASSERT_TRUE(db.Begin().ok);
+    ASSERT_TRUE(db.UpdateDepth(At(1), 42.0f).ok);
+    ASSERT_TRUE(db.Commit().ok);
+    EXPECT_EQ(GammaTable()[1], QStringLiteral("2026-03-01 08:00:01|42.0"));
+    db.Close();
+    EXPECT_FALSE(db.Begin().ok);
+}
+
+TEST_F(DepthCorrection, ClosingThePanelStopsTheNextJointTimer)
+{
+    m_engine.m_bAutoTrack = 1;
+    m_engine.Timers().StartSingleShot(DepthEngine::kNextJointTimer, DepthEngine::kNextJointMs);
+    m_engine.Close();
+    m_timers.Advance(DepthEngine::kNextJointMs);
+    EXPECT_TRUE(m_messages.Entries().empty()); // no next-joint run ("All single is over!")
+}
