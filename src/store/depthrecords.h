@@ -36,6 +36,8 @@ public:
     static std::vector<std::uint8_t> Encode(const DepthData& record);
     // Appends one record, creating a missing file.
     static StoreStatus Append(const QString& path, const DepthData& record);
+    // Appends the records in one write (a flush after a connection holds thousands).
+    static StoreStatus Append(const QString& path, std::span<const DepthData> records);
     // Appends every whole record of the file to `out`; a trailing partial record is ignored.
     static StoreStatus Load(const QString& path, std::vector<DepthData>& out);
     // Returns the bytes after the last whole record.

@@ -1,5 +1,6 @@
 #include "store/gammadatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -61,6 +62,35 @@ StoreStatus GammaDatabase::Open(const QString& path)
     const QString index = QStringLiteral("CREATE INDEX IF NOT EXISTS GammaTime ON Gamma (Time)");
     return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("Gamma"), columns, {index}),
                                      kOpenFailed, kNotWritable);
+}
+
+StoreStatus GammaDatabase::Begin()
+{
+    if (!IsOpen())
+        return NotOpen();
+    QSqlDatabase db = m_conn.Database();
+    if (db.transaction())
+        return StoreStatus::Ok();
+    m_conn.KeepError(db.lastError().text());
+    return kUpdateFailed;
+}
+
+StoreStatus GammaDatabase::Commit()
+{
+    if (!IsOpen())
+        return NotOpen();
+    QSqlDatabase db = m_conn.Database();
+    if (db.commit())
+        return StoreStatus::Ok();
+    m_conn.KeepError(db.lastError().text());
+    db.rollback();
+    return kUpdateFailed;
+}
+
+void GammaDatabase::Rollback()
+{
+    if (IsOpen())
+        m_conn.Database().rollback();
 }
 
 StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cnt, float api, int sample,

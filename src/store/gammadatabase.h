@@ -27,6 +27,12 @@ public:
     const QString& DriverError() const { return m_conn.ErrorText(); }
     // Groups the statements until its Commit() into one transaction.
     SqliteTransaction Transaction() { return SqliteTransaction(m_conn); }
+    // The same for a caller whose transaction spans calls through other owners:
+    // Begin, the statements, then Commit or Rollback. A failed Commit leaves the
+    // transaction rolled back.
+    StoreStatus Begin();
+    StoreStatus Commit();
+    void Rollback();
 
     // timeText as "%Y-%m-%d %H:%M:%S"; numbers kept to 3 decimals.
     StoreStatus Insert(const QString& timeText, float depth, float cnt, float api, int sample,

@@ -1,0 +1,609 @@
+#include "depth/depthengine.h"
+#include "depth/depthmodel.h"
+
+#include "base/bytecodec.h"
+#include "base/messages.h"
+#include "kora/koraapp.h"
+#include "link/transmitwrite.h"
+#include "store/depthrecords.h"
+
+#include <cmath>
+
+namespace {
+using namespace DepthControl;
+
+constexpr int kUndetermined = 1;
+constexpr int kDrilling = 2;
+constexpr int kNotDrilling = 3;
+
+const BilingualText kDrillingText{QStringLiteral("钻进"), QStringLiteral("Drilling")};
+const BilingualText kNotDrillingText{QStringLiteral("非钻进"), QStringLiteral("UnDrilling")};
+const BilingualText kUnknownText{QStringLiteral("未知"), QStringLiteral("UnKnown")};
+const BilingualText kNoJointLength{QStringLiteral("请输入单根长后再校正误差！"),
+                                   QStringLiteral("Please input single long after calibration error again !")};
+const BilingualText kTableUsedUp{QStringLiteral("所有单根已打完！"), QStringLiteral("All single is over!")};
+
+// Holds back what a store call shows, so that the caller decides.
+class HeldMessage final : public IMessenger {
+public:
+    bool Show(MessageKind kind, int language, const QString& text, const QString& caption) override
+    {
+        if (!held) {
+            held = true;
+            m_kind = kind;
+            m_language = language;
+            m_text = text;
+            m_caption = caption;
+        }
+        return true;
+    }
+    void ShowOn(IMessenger& to) const { to.Show(m_kind, m_language, m_text, m_caption); }
+    const QString& Text() const { return m_text; }
+    bool held = false;
+
+private:
+    MessageKind m_kind = MessageKind::Info;
+    int m_language = 0;
+    QString m_text;
+    QString m_caption;
+};
+
+// The number in an edit as the panel reads it: a text that is no number counts as 0.
+double EditNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+} // namespace
+
+DepthEngine::DepthEngine(CKoraApp& app, IWindowTimerSource& timers, const IClock& clock, IDepthView* view)
+    : m_app(app), m_clock(clock), m_timers(timers.Create([this](int id) { OnTimer(id); }))
+{
+    SetView(view);
+}
+
+DepthEngine::~DepthEngine() = default;
+
+void DepthEngine::SetView(IDepthView* view)
+{
+    m_view = view ? view : &m_readouts;
+}
+
+QString DepthEngine::Number(double value)
+{
+    return QString::asprintf("%.3f", value);
+}
+
+float DepthEngine::RemainingLength() const
+{
+    const DepthState& s = m_app.m_depthState;
+    return s.JointLength + s.JointValue2 - s.HoleDepth;
+}
+
+void DepthEngine::ShowValue(int id)
+{
+    const DepthState& s = m_app.m_depthState;
+    switch (id) {
+    case kHookLoad: m_view->SetControlText(id, Number(s.HookLoad)); break;
+    case kWeightOnBit: m_view->SetControlText(id, Number(s.RefHookLoad - s.HookLoad)); break;
+    case kBlockHeight: m_view->SetControlText(id, Number(s.BlockHeight)); break;
+    case kKellyIn: m_view->SetControlText(id, Number(s.KellyIn)); break;
+    case kBitToBottom: m_view->SetControlText(id, Number(s.HoleDepth - s.BitDepth)); break;
+    case kBitDepth: m_view->SetControlText(id, Number(s.BitDepth)); break;
+    case kHoleDepth: m_view->SetControlText(id, Number(s.HoleDepth)); break;
+    case kJointLength: m_view->SetControlText(id, Number(s.JointLength)); break;
+    case kRefHookLoad: m_view->SetControlText(id, Number(s.RefHookLoad)); break;
+    case kMode: m_view->SetControlText(id, s.Mode); break;
+    case kRemaining: ShowRemaining(); break;
+    default: break;
+    }
+}
+
+void DepthEngine::ShowValues(std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        ShowValue(id);
+}
+
+void DepthEngine::ShowRemaining()
+{
+    m_view->SetControlText(kRemaining, Number(RemainingLength()));
+}
+
+void DepthEngine::SetMode(int state)
+{
+    m_app.m_nDrillState = state;
+    m_app.m_depthState.Mode = (state == kDrilling ? kDrillingText : kNotDrillingText).For(m_app.m_nLanguage);
+}
+
+// --- Opening ---
+
+void DepthEngine::Open()
+{
+    m_bAutoTrack = 0;
+    m_timers->Kill(kNextJointTimer);
+    m_app.LoadDepthInitParams();
+    m_app.LoadHookLoadCalibration();
+    m_app.LoadWinchCalibration();
+
+    DepthState& s = m_app.m_depthState;
+    s = DepthState{};
+    s.RefHookLoad = m_app.m_fInitHookLoadA + m_app.m_fInitHookLoadB;
+    m_app.m_nDrillState = kUndetermined;
+    m_app.m_nDrillStateOverride = 0;
+    m_fLastJointDepth = 0.0f;
+    m_dPrevTravel = 0.0;
+
+    m_app.m_vecDepthData.clear();
+    DepthSnapshot snap;
+    snap.RefHookLoad = s.RefHookLoad;
+    snap.Travel = m_dPrevTravel;
+    if (m_app.LoadDepthTempData(&snap)) {
+        s.RefHookLoad = snap.RefHookLoad;
+        s.HookLoad = snap.HookLoad;
+        s.BlockHeight = snap.BlockHeight;
+        s.KellyIn = snap.KellyIn;
+        s.JointLength = snap.JointLength;
+        s.BitDepth = snap.BitDepth;
+        s.HoleDepth = snap.HoleDepth;
+        m_dPrevTravel = snap.Travel;
+        s.JointValue2 = snap.JointValue2;
+        m_fLastJointDepth = snap.HoleDepthMark;
+        m_app.m_vecDepthData = std::move(snap.Records);
+    }
+    g_fLastRecordDepth = s.HoleDepth;
+
+    if (m_app.m_bDepthUnitPresent == 1) {
+        ShowValues({kRefHookLoad, kHookLoad, kWeightOnBit, kBlockHeight, kKellyIn, kJointLength, kBitToBottom,
+                    kBitDepth, kHoleDepth});
+        m_view->SetControlText(kMode, kUnknownText.For(m_app.m_nLanguage));
+        ShowRemaining();
+    }
+    // The store appends the file's rows: a second opening would double the table.
+    m_app.m_vecZJTable.clear();
+    m_app.LoadDrillToolTable(&m_app.m_vecZJTable, &m_app.m_fBhaLength, &m_app.m_fCallTolerance);
+}
+
+void DepthEngine::Close()
+{
+    m_timers->Kill(kWatchdogTimer);
+    m_timers->Kill(kNextJointTimer);
+}
+
+// --- Messages and timers ---
+
+qintptr DepthEngine::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)
+{
+    if (msg == WM_DEPTH_SENSORS) {
+        const std::uint8_t* bytes = KoraWParam<WM_DEPTH_SENSORS>(wParam);
+        const int* raw = KoraLParam<WM_DEPTH_SENSORS>(lParam);
+        if (bytes && raw) {
+            ByteReader r(std::span<const std::uint8_t>(bytes, 4));
+            OnDepthSensors(r.i32(), *raw);
+        }
+    } else if (msg == WM_FLUSH_DEPTH_RECORDS) {
+        OnFlushDepthRecords();
+    }
+    return 0;
+}
+
+void DepthEngine::OnTimer(int id)
+{
+    if (id == kWatchdogTimer) {
+        RequestWatchdogExpired();
+    } else if (id == kNextJointTimer) {
+        m_timers->Kill(kNextJointTimer);
+        AddNextJoint();
+    }
+}
+
+void DepthEngine::ArmRequestWatchdog()
+{
+    m_bAnswered = 0;
+    m_timers->Start(kWatchdogTimer, kWatchdogMs);
+}
+
+void DepthEngine::RequestWatchdogExpired()
+{
+    m_timers->Kill(kWatchdogTimer);
+    m_app.m_bDepthRequestBusy = 0;
+    if (m_bAnswered == 0)
+        RestoreSendState(m_app);
+}
+
+// --- One reading ---
+
+void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
+{
+    m_timers->Kill(kWatchdogTimer);
+    m_app.m_bDepthRequestBusy = 0;
+
+    // A jump is the counter starting over or a bad frame: it only moves the baseline.
+    if (!m_nPrevCount || std::fabs(static_cast<double>(*m_nPrevCount) - static_cast<double>(count)) >= kJumpLimit) {
+        m_nPrevCount = count;
+        return;
+    }
+    m_nPrevCount = count;
+    m_view->SetControlText(kCount, QString::asprintf("%.0f", static_cast<double>(count)));
+    m_bAnswered = 1;
+    RestoreSendState(m_app);
+
+    // A calibration that would divide by zero leaves everything as it was.
+    const std::optional<double> load = DepthModel::HookLoad(m_app.m_hookLoadCalib.Points, raw);
+    const std::optional<double> travel = DepthModel::Travel(m_app.m_winchCalib, m_app.m_fDepthCompParam, count);
+    if (!load || !travel)
+        return;
+
+    DepthState& s = m_app.m_depthState;
+    s.HookLoad = static_cast<float>(*load);
+    ShowValues({kHookLoad, kWeightOnBit});
+
+    // Positive while the block moves down. A drop of more than 10 m is taken as a
+    // bad count: the baseline stays until the block is back within reach.
+    const double step = m_dPrevTravel - *travel;
+    if (step > kStepLimit)
+        return;
+    m_dPrevTravel = *travel;
+    m_app.m_nDepthTravel = static_cast<int>(*travel);
+
+    // Drilling state.
+    const bool onBottom = s.BitDepth + step >= s.HoleDepth;
+    const bool candidate = (s.RefHookLoad - s.HookLoad > m_app.m_fWobThreshold && onBottom && step >= 0.0)
+        || m_app.m_nDrillStateOverride == 1;
+    int& state = m_app.m_nDrillState;
+    if (candidate) {
+        if (state == kNotDrilling)
+            ++m_nDrillSamples;
+        if ((state == kNotDrilling && m_nDrillSamples >= 1) || state == kUndetermined) {
+            SetMode(kDrilling);
+            m_nDrillSamples = m_nIdleSamples = 0;
+        }
+    } else {
+        if (state == kDrilling)
+            ++m_nIdleSamples;
+        if ((state == kDrilling && m_nIdleSamples >= 3) || state == kUndetermined) {
+            SetMode(kNotDrilling);
+            m_nDrillSamples = m_nIdleSamples = 0;
+        }
+    }
+    if (m_app.m_nDrillStateOverride == 2)
+        SetMode(kNotDrilling);
+    ShowValue(kMode);
+    if (state == kDrilling)
+        m_view->EnableDrillingLocked(false);
+    else if (state == kNotDrilling)
+        m_view->EnableDrillingLocked(true);
+
+    // Depths.
+    const float kelly = m_app.m_fKellyLength;
+    if (step >= 0.0 && s.BitDepth + step >= s.HoleDepth && state == kDrilling) {
+        // Drilling ahead: the bit first reaches bottom, then deepens the hole.
+        if (s.BitDepth < s.HoleDepth)
+            s.HoleDepth = static_cast<float>(s.BitDepth + step);
+        else
+            s.HoleDepth = static_cast<float>(s.HoleDepth + step);
+        s.BitDepth = s.HoleDepth;
+        s.BlockHeight = static_cast<float>(s.BlockHeight - step);
+        s.KellyIn = kelly - s.BlockHeight;
+        ShowValues({kBlockHeight, kKellyIn, kBitToBottom, kBitDepth, kHoleDepth, kMode, kRemaining});
+    } else {
+        if (state == kDrilling && step < 0.0) {
+            // Picking up while drilling.
+            s.BlockHeight = static_cast<float>(s.BlockHeight - step);
+            s.KellyIn = kelly - s.BlockHeight;
+            if (s.HookLoad > m_app.m_fSlipsThreshold)
+                s.BitDepth = static_cast<float>(s.BitDepth + step);
+        } else {
+            s.BlockHeight = static_cast<float>(s.BlockHeight - step);
+            s.KellyIn = kelly - s.BlockHeight;
+            if (s.HookLoad <= m_app.m_fSlipsThreshold) {
+                // In the slips: the block moves, the string does not.
+                SetMode(kNotDrilling);
+                if (m_nSlipsPhase == 0)
+                    m_nSlipsPhase = 1;
+            } else {
+                s.BitDepth = static_cast<float>(s.BitDepth + step);
+                SetMode(kNotDrilling);
+                if (step >= 0.0) {
+                    if (m_nSlipsPhase == 1)
+                        m_nSlipsPhase = 2;
+                    if (m_bAutoTrack == 1 && m_nSlipsPhase == 2) {
+                        // Out of the slips and going down: a single was added.
+                        m_timers->StartSingleShot(kNextJointTimer, kNextJointMs);
+                        m_nSlipsPhase = 0;
+                    }
+                }
+            }
+        }
+        ShowValues({kBlockHeight, kKellyIn, kBitToBottom, kBitDepth, kMode});
+        if (s.BitDepth > s.HoleDepth)
+            s.BitDepth = s.HoleDepth;
+    }
+
+    KeepRecordIfDue();
+    m_view->Repaint();
+    WriteSnapshot();
+}
+
+void DepthEngine::KeepRecordIfDue()
+{
+    const DepthState& s = m_app.m_depthState;
+    if (s.HoleDepth - g_fLastRecordDepth >= m_app.m_fDepthSaveInterval
+        && (m_app.m_nDrillStateOverride == 1 || m_app.m_nDrillState == kDrilling)) {
+        g_fLastRecordDepth = s.HoleDepth;
+        DepthData record;
+        record.Time = KoraDateTime::FromQDateTime(m_clock.Now());
+        record.Depth = s.HoleDepth;
+        record.TVD = 0.0f;
+        record.State = m_app.m_nDrillState == kDrilling ? 1 : 2;
+        m_app.m_vecDepthData.push_back(record);
+    }
+}
+
+bool DepthEngine::QuietStore(int& shown, const std::function<bool()>& call)
+{
+    IMessenger* installed = m_app.InstalledMessenger();
+    HeldMessage held;
+    m_app.SetMessenger(&held);
+    const bool ok = call();
+    m_app.SetMessenger(installed);
+    if (!ok && held.held) {
+        m_app.m_strStoreStatusText = held.Text();
+        if (!shown) {
+            shown = 1;
+            held.ShowOn(m_app.Messenger());
+        }
+    }
+    return ok;
+}
+
+void DepthEngine::WriteSnapshot()
+{
+    const DepthState& s = m_app.m_depthState;
+    DepthSnapshot snap;
+    snap.RefHookLoad = s.RefHookLoad;
+    snap.HookLoad = s.HookLoad;
+    snap.BlockHeight = s.BlockHeight;
+    snap.KellyIn = s.KellyIn;
+    snap.JointLength = s.JointLength;
+    snap.BitDepth = s.BitDepth;
+    snap.HoleDepth = s.HoleDepth;
+    snap.Travel = m_dPrevTravel;
+    snap.JointValue2 = s.JointValue2;
+    snap.HoleDepthMark = m_fLastJointDepth;
+    snap.Records = m_app.m_vecDepthData;
+    QuietStore(m_bSnapshotErrorShown, [&] { return m_app.SaveDepthTempData(snap); });
+}
+
+// --- Joint correction ---
+
+void DepthEngine::OnCorrectButton()
+{
+    if (m_app.m_depthState.JointLength == 0.0f) {
+        m_app.ShowMessage(kNoJointLength);
+        return;
+    }
+    CorrectJointDepth();
+}
+
+void DepthEngine::CorrectJointDepth()
+{
+    DepthState& s = m_app.m_depthState;
+    const float length = static_cast<float>(EditNumber(m_view->ControlText(kRemaining)));
+
+    s.HoleDepth += length;
+    g_fLastRecordDepth = s.HoleDepth;
+    s.JointValue2 = s.HoleDepth;
+    s.BlockHeight -= length;
+    s.BitDepth += length;
+    s.KellyIn += length;
+    ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom});
+
+    // Stretch the records kept since the last correction so that the last lands on
+    // the corrected depth, then move them to the gamma sensor.
+    double measured = static_cast<double>(s.JointLength) - static_cast<double>(length);
+    if (measured == 0.0)
+        measured = 0.001;
+    const double scale = static_cast<double>(s.JointLength) / measured;
+    const double reference = m_fLastJointDepth;
+    const float offset = m_app.m_fGammaSensorOffset;
+    for (DepthData& d : m_app.m_vecDepthData) {
+        d.Depth = static_cast<float>(reference + (d.Depth - reference) * scale);
+        d.Depth -= offset;
+    }
+
+    m_fLastJointDepth = s.HoleDepth;
+    m_app.m_fHoleDepthMark = s.HoleDepth;
+    s.JointLength = 0.0f;
+    ShowRemaining();
+
+    RestampGamma();
+    m_app.m_nGammaDepthCount = static_cast<int>(m_app.m_vecGammaData.size());
+
+    // The panel's own message; without a panel the engine flushes itself.
+    if (m_app.m_hDepthCtrlWnd)
+        SendKoraMessage<WM_FLUSH_DEPTH_RECORDS>(m_app.m_hDepthCtrlWnd);
+    else
+        OnFlushDepthRecords();
+    SendKoraMessage<WM_REFRESH_GAMMA_LIST>(m_gammaListPane);
+}
+
+void DepthEngine::RestampGamma()
+{
+    std::vector<GammaData>& gamma = m_app.m_vecGammaData;
+    const std::size_t from = static_cast<std::size_t>(std::max(0, m_app.m_nGammaDepthCount));
+    if (from >= gamma.size())
+        return;
+    // One look-up per record through an index built once; the same answers as the scan.
+    const DepthTimeIndex index(m_app.m_vecDepthData);
+    GammaDatabase* db = m_app.m_pGammaConn.get();
+    const bool inTransaction = db && db->IsOpen() && db->Begin().ok;
+    bool written = true;
+    int position = 0;
+    QuietStore(m_bGammaUpdateErrorShown, [&] {
+        for (std::size_t i = from; i < gamma.size(); ++i) {
+            float depth = 0.0f;
+            int state = 0;
+            DepthRecords::FindDepthAtTime(index, gamma[i].Time, 0.0, depth, state, position);
+            // A depth of 0 counts as none found.
+            if (depth == 0.0f)
+                continue;
+            gamma[i].Depth = depth;
+            // The rows change together or not at all: after a failure the rest stays in memory only.
+            if (written)
+                written = m_app.UpdateGammaDepth(gamma[i].Time, depth);
+        }
+        if (inTransaction) {
+            if (!written) {
+                db->Rollback();
+            } else if (const StoreStatus committed = db->Commit(); !committed.ok) {
+                m_app.ShowMessage(committed.message);
+                written = false;
+            }
+        }
+        return written;
+    });
+}
+
+void DepthEngine::OnFlushDepthRecords()
+{
+    // The drilling records in list order, in one write: record by record, opening
+    // the file for each, a long section's flush took seconds.
+    std::vector<DepthData> drilling;
+    drilling.reserve(m_app.m_vecDepthData.size());
+    for (const DepthData& d : m_app.m_vecDepthData)
+        if (d.State == 1)
+            drilling.push_back(d);
+    if (!drilling.empty()) {
+        QuietStore(m_bDepthFileErrorShown, [&] {
+            const StoreStatus status =
+                DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), drilling);
+            if (!status.ok && status.HasMessage())
+                m_app.ShowMessage(status.message);
+            return status.ok;
+        });
+    }
+    m_app.m_vecDepthData.clear();
+}
+
+// --- Next joint ---
+
+void DepthEngine::AddNextJoint()
+{
+    m_nSlipsPhase = 0;
+    std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
+    std::size_t first = 0;
+    while (first < table.size() && (table[first].Flag == 1 || table[first].Flag == 2))
+        ++first;
+    if (first == table.size()) {
+        m_app.ShowMessage(kTableUsedUp);
+        return;
+    }
+    DepthState& s = m_app.m_depthState;
+    const float kellyDown = s.BlockHeight + s.BitDepth;
+    std::optional<std::size_t> match;
+    for (std::size_t k = first; k < first + 3 && k < table.size(); ++k) {
+        if (std::fabs(kellyDown - table[k].Depth) < m_app.m_fCallTolerance) {
+            match = k;
+            break;
+        }
+    }
+    if (!match)
+        return;
+    // With no single length current there is nothing to correct: running the
+    // correction would pull every kept record onto the last joint's depth.
+    if (s.JointLength != 0.0f)
+        CorrectJointDepth();
+    float length = 0.0f;
+    for (std::size_t k = first; k <= *match; ++k) {
+        length += table[k].SingleLength;
+        table[k].Flag = 1;
+    }
+    s.JointLength = length;
+    m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+    m_view->SetControlText(kJointLengthEdit, QString());
+    ShowValue(kJointLength);
+    s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
+    ShowValues({kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
+}
+
+// --- The panel's commands ---
+
+void DepthEngine::EnterRefHookLoad(float value)
+{
+    m_app.m_depthState.RefHookLoad = value;
+    ShowValues({kRefHookLoad, kWeightOnBit});
+}
+
+void DepthEngine::EnterBlockHeight(float value)
+{
+    DepthState& s = m_app.m_depthState;
+    s.BlockHeight = value;
+    s.KellyIn = m_app.m_fKellyLength - s.BlockHeight;
+    ShowValue(kBlockHeight);
+}
+
+void DepthEngine::EnterJointLength(float value)
+{
+    DepthState& s = m_app.m_depthState;
+    s.JointLength = value;
+    m_view->SetControlText(kJointLengthEdit, QString());
+    ShowValue(kJointLength);
+    s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
+    ShowValues({kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
+}
+
+void DepthEngine::EnterBitDepth(float value)
+{
+    m_app.m_depthState.BitDepth = value;
+    ShowValue(kBitDepth);
+}
+
+void DepthEngine::EnterHoleDepth(float value, const QString& typed)
+{
+    DepthState& s = m_app.m_depthState;
+    s.HoleDepth = value;
+    m_fLastJointDepth = value;
+    m_app.m_fHoleDepthMark = value;
+    g_fLastRecordDepth = value;
+    s.JointValue2 = value;
+    m_bHoleDepthSet = 1;
+    m_view->SetControlText(kHoleDepth, typed);
+    m_view->SetControlText(kRemaining, QString());
+}
+
+void DepthEngine::SetDrillOverride(int override)
+{
+    m_app.m_nDrillStateOverride = override;
+    if (override == 1)
+        SetMode(kDrilling);
+    else if (override == 2)
+        SetMode(kNotDrilling);
+}
+
+void DepthEngine::SetAutoTrack(int on)
+{
+    m_bAutoTrack = on ? 1 : 0;
+    if (!on)
+        m_timers->Kill(kNextJointTimer);
+}
+
+void DepthEngine::ResetEncoderReference()
+{
+    DepthState& s = m_app.m_depthState;
+    s.BlockHeight = 0.0f;
+    s.KellyIn = m_app.m_fKellyLength;
+    m_view->SetControlText(kBlockHeight, QStringLiteral("0"));
+    ShowValue(kKellyIn);
+    m_dPrevTravel = 0.0;
+    m_nPrevCount = kCountAtTurnZero;
+}
+
+void DepthEngine::OnReadingStart()
+{
+    if (m_bHoleDepthSet == 1) {
+        m_bHoleDepthSet = 0;
+        OnFlushDepthRecords();
+    }
+}

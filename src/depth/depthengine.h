@@ -1,0 +1,142 @@
+#pragma once
+// The depth tracking engine: turns each depth-unit answer (drawworks encoder
+// count, hook-load sensor value) into hook load, block height, kelly-in, bit and
+// hole depth and the drilling state, keeps depth records by hole-depth interval
+// and corrects the depths at every connection. The main frame owns one for the
+// whole run; the depth panel shows it and forwards its messages and buttons.
+// Its results live in the application's members (m_depthState, m_nDrillState,
+// m_vecDepthData, ...), which the gamma side reads. UI thread only.
+//
+// A reading, in order:
+//   watchdog off -> jump test (|count - previous| >= 1000: new baseline, stop)
+//   -> link handed back -> calibration usable? (else stop) -> hook load
+//   -> drum travel -> step test (block down more than 10 m: stop)
+//   -> drilling state -> depth case (a) drilling ahead, (b) picking up while
+//   drilling, (c) otherwise -> record every interval while drilling -> snapshot
+//
+// Drilling state (m_nDrillState):
+//   1 --candidate--> 2        1 --not a candidate--> 3
+//   3 --candidate--> 2        2 --third non-candidate since the switch--> 3
+//   any --override 2 or depth case (c)--> 3 (counters kept)
+// Slips phase, only in depth case (c):
+//   0 --load at or below the slips threshold--> 1 --load above, block not up--> 2
+//   2 --same with automatic tracking--> 0 and timer 5 (next joint in 5 s)
+#include "base/clock.h"
+#include "base/windowtimers.h"
+#include "depth/depthview.h"
+
+#include <QPointer>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CKoraApp;
+struct StoreStatus;
+
+class DepthEngine {
+public:
+    static constexpr int kWatchdogTimer = 4;     // request watchdog
+    static constexpr int kWatchdogMs = 1000;
+    static constexpr int kNextJointTimer = 5;    // automatic next joint
+    static constexpr int kNextJointMs = 5000;
+    static constexpr double kJumpLimit = 1000.0; // counts
+    static constexpr double kStepLimit = 10.0;   // m, block moving down
+    static constexpr int kCountAtTurnZero = 10000;
+    static constexpr double kCountsPerTurn = 48.0;
+
+    // The view may be null (readouts kept in Readouts()); the timers come from the source.
+    DepthEngine(CKoraApp& app, IWindowTimerSource& timers, const IClock& clock, IDepthView* view = nullptr);
+    ~DepthEngine();
+    DepthEngine(const DepthEngine&) = delete;
+    DepthEngine& operator=(const DepthEngine&) = delete;
+
+    // The panel's view while it is open; null: the engine's own readouts.
+    void SetView(IDepthView* view);
+    IDepthView& View() { return *m_view; }
+    const DepthReadouts& Readouts() const { return m_readouts; }
+    // Where WM_REFRESH_GAMMA_LIST goes: the pane at row 0, column 2 (null: nowhere).
+    void SetGammaListPane(QObject* pane) { m_gammaListPane = pane; }
+
+    // The data part of the panel's opening: calibrations and depth set-up from the
+    // job file, the start values, the snapshot and the drill-string table.
+    void Open();
+    // The panel's window is gone: its timers with it (the engine's state stays).
+    void Close();
+
+    // WM_DEPTH_SENSORS and WM_FLUSH_DEPTH_RECORDS for the panel's message handler.
+    qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam);
+    // One answer of the depth unit: its encoder count and hook-load sensor value.
+    void OnDepthSensors(std::int32_t count, int raw);
+    void OnFlushDepthRecords();
+
+    // The correction with L the number in edit 1134 (0 when it holds none).
+    void CorrectJointDepth();
+    // Button 1078: refused with a message while no joint length is entered.
+    void OnCorrectButton();
+    // Timer 5: the next single of the drill-string table.
+    void AddNextJoint();
+
+    // --- The panel's commands on the engine's values ---
+    void EnterRefHookLoad(float value);   // 1072
+    void EnterBlockHeight(float value);   // 1073
+    void EnterJointLength(float value);   // 1075
+    void EnterBitDepth(float value);      // 1080
+    void EnterHoleDepth(float value, const QString& typed); // 1077
+    // Check boxes 1059/1060: 1 forced drilling, 2 forced not drilling, 0 automatic.
+    void SetDrillOverride(int override);
+    void SetAutoTrack(int on);            // 1061; off also stops timer 5
+    // The reset of the encoder reference (1069, answered Yes); the counter reset
+    // request itself is the panel's.
+    void ResetEncoderReference();
+    // A request just went out: clear the answer flag and arm the watchdog.
+    void ArmRequestWatchdog();
+    // Start of reading: after a typed hole depth the kept drilling records go to Depth.dat.
+    void OnReadingStart();
+
+    // Timer handler of the engine's timers (4 and 5).
+    void OnTimer(int id);
+    IWindowTimers& Timers() { return *m_timers; }
+
+    // Remaining length of the current single: JointLength + JointValue2 - HoleDepth.
+    float RemainingLength() const;
+    // "%.3f" as every readout.
+    static QString Number(double value);
+
+    // --- Members of the panel that the engine keeps ---
+    std::optional<int> m_nPrevCount;   // no value until the first reading
+    double m_dPrevTravel = 0.0;        // m
+    int m_bAnswered = 0;
+    int m_nDrillSamples = 0;
+    int m_nIdleSamples = 0;
+    int m_nSlipsPhase = 0;
+    int m_bAutoTrack = 0;
+    float m_fLastJointDepth = 0.0f;    // m, reference of the record rescaling
+    float g_fLastRecordDepth = 0.0f;   // m, hole depth of the last kept record
+    int m_bHoleDepthSet = 0;
+    // Store failures of the reading path: shown once, then status text only.
+    int m_bSnapshotErrorShown = 0;
+    int m_bDepthFileErrorShown = 0;
+    int m_bGammaUpdateErrorShown = 0;
+
+private:
+    void SetMode(int state);
+    void ShowValue(int id);
+    void ShowValues(std::initializer_list<int> ids);
+    void ShowRemaining();
+    void KeepRecordIfDue();
+    void WriteSnapshot();
+    void RestampGamma();
+    void RequestWatchdogExpired();
+    // Runs a store call with its message held back: shown the first time, then status text.
+    bool QuietStore(int& shown, const std::function<bool()>& call);
+
+    CKoraApp& m_app;
+    const IClock& m_clock;
+    std::unique_ptr<IWindowTimers> m_timers;
+    DepthReadouts m_readouts;
+    IDepthView* m_view = &m_readouts;
+    QPointer<QObject> m_gammaListPane;
+};

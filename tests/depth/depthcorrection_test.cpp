@@ -1,0 +1,306 @@
+// The joint correction and the next joint: the records rescaled and moved to the
+// gamma sensor, the drilling records written to Depth.dat, the newer gamma
+// records re-stamped in memory and in table Gamma, the drill-string matching,
+// and the engine's opening from the job file, the snapshot and the table.
+#include "depthfixture.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace depthtest;
+
+namespace {
+const QDateTime kT0(QDate(2026, 3, 1), QTime(8, 0));
+
+KoraDateTime At(int seconds)
+{
+    return KoraDateTime::FromQDateTime(kT0.addSecs(seconds));
+}
+
+class DepthCorrection : public DepthFixture {
+protected:
+    void SetUp() override
+    {
+        DepthFixture::SetUp();
+        DepthState& s = m_app.m_depthState;
+        s.JointLength = 9.5f;
+        s.JointValue2 = 1000.0f;
+        s.HoleDepth = 1009.3f;
+        s.BitDepth = 1009.3f;
+        s.BlockHeight = 5.0f;
+        s.KellyIn = 5.0f;
+        s.RefHookLoad = 300.0f;
+        s.HookLoad = 200.0f;
+        m_engine.m_fLastJointDepth = 1000.0f;
+        m_app.m_fGammaSensorOffset = 0.5f;
+        m_app.m_vecDepthData = {{At(0), 1000.0f, 0.0f, 1}, {At(5), 1005.0f, 0.0f, 2}, {At(10), 1009.3f, 0.0f, 1}};
+        // The remaining length as the engine shows it: 0.2 m.
+        m_engine.View().SetControlText(DepthControl::kRemaining, DepthEngine::Number(m_engine.RemainingLength()));
+
+        m_panel.forward = [this](unsigned msg) {
+            if (msg == WM_FLUSH_DEPTH_RECORDS)
+                m_engine.OnFlushDepthRecords();
+        };
+        m_app.m_hDepthCtrlWnd = &m_panel;
+        m_engine.SetGammaListPane(&m_gammaList);
+    }
+
+    // Gamma records in memory and in table Gamma; the first existed at the last correction.
+    void AddGamma()
+    {
+        ASSERT_TRUE(m_app.OpenGammaDatabase());
+        const struct {
+            int seconds;
+            float depth;
+        } rows[] = {{10, 7.0f}, {1, 0.0f}, {9, 0.0f}, {100, 3.0f}};
+        for (const auto& r : rows) {
+            GammaData g;
+            g.Time = At(r.seconds);
+            g.Depth = r.depth;
+            g.Validate = 1;
+            m_app.m_vecGammaData.push_back(g);
+            ASSERT_EQ(m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), r.depth, 10.0f, 20.0f, 16,
+                                              QStringLiteral("钻进"), 1),
+                      1);
+        }
+        m_app.m_nGammaDepthCount = 1;
+    }
+
+    QStringList GammaTable() const
+    {
+        const auto r = testsupport::runProgram(QStringLiteral("sqlite3"),
+                                               {ComDat("GammaDecodeData.db"),
+                                                QStringLiteral("SELECT Time, round(Depth, 2) FROM Gamma ORDER BY rowid")});
+        return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    std::vector<DepthData> DepthFile()
+    {
+        std::vector<DepthData> out;
+        m_app.LoadDepthRecords(&out);
+        return out;
+    }
+
+    const DepthState& S() const { return m_app.m_depthState; }
+
+    MessageSink m_panel;
+    MessageSink m_gammaList;
+};
+} // namespace
+
+TEST_F(DepthCorrection, TheExampleCorrection)
+{
+    AddGamma();
+    m_engine.CorrectJointDepth();
+
+    EXPECT_NEAR(S().HoleDepth, 1009.5, 1e-4);
+    EXPECT_EQ(S().BitDepth, S().HoleDepth);
+    EXPECT_EQ(S().JointValue2, S().HoleDepth);
+    EXPECT_EQ(m_engine.m_fLastJointDepth, S().HoleDepth);
+    EXPECT_EQ(m_app.m_fHoleDepthMark, S().HoleDepth);
+    EXPECT_EQ(m_engine.g_fLastRecordDepth, S().HoleDepth);
+    EXPECT_EQ(S().JointLength, 0.0f);
+    EXPECT_NEAR(S().BlockHeight, 4.8, 1e-5);
+    EXPECT_FLOAT_EQ(S().KellyIn, m_app.m_fKellyLength - S().BlockHeight);
+    EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kRemaining), QStringLiteral("0.000"));
+
+    // The drilling records, stretched onto the corrected depth, then at the gamma sensor,
+    // are in Depth.dat; the not-drilling one is dropped; the list is empty.
+    const std::vector<DepthData> written = DepthFile();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_NEAR(written[0].Depth, 1000.0 - 0.5, 1e-4);
+    EXPECT_NEAR(written[1].Depth, 1009.5 - 0.5, 1e-3);
+    EXPECT_TRUE(m_app.m_vecDepthData.empty());
+
+    // Gamma records from the count of the last correction on, by nearest time within
+    // 25 s; one without a record near keeps its depth.
+    ASSERT_EQ(m_app.m_vecGammaData.size(), 4u);
+    EXPECT_EQ(m_app.m_vecGammaData[0].Depth, 7.0f);
+    EXPECT_NEAR(m_app.m_vecGammaData[1].Depth, 999.5, 1e-4);
+    EXPECT_NEAR(m_app.m_vecGammaData[2].Depth, 1009.0, 1e-3);
+    EXPECT_EQ(m_app.m_vecGammaData[3].Depth, 3.0f);
+    EXPECT_EQ(m_app.m_nGammaDepthCount, 4);
+    EXPECT_EQ(GammaTable(), (QStringList{"2026-03-01 08:00:10|7.0", "2026-03-01 08:00:01|999.5",
+                                         "2026-03-01 08:00:09|1009.0", "2026-03-01 08:01:40|3.0"}));
+
+    EXPECT_EQ(m_panel.received, std::vector<unsigned>{WM_FLUSH_DEPTH_RECORDS});
+    EXPECT_EQ(m_gammaList.received, std::vector<unsigned>{WM_REFRESH_GAMMA_LIST});
+    EXPECT_TRUE(m_messages.Entries().empty());
+}
+
+TEST_F(DepthCorrection, ACorrectionWithNothingMeasuredUsesAMillimetre)
+{
+    m_engine.View().SetControlText(DepthControl::kRemaining, QStringLiteral("9.5"));
+    m_app.m_vecDepthData = {{At(0), 1000.5f, 0.0f, 1}};
+    m_app.m_fGammaSensorOffset = 0.0f;
+    m_engine.CorrectJointDepth();
+    const std::vector<DepthData> written = DepthFile();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NEAR(written[0].Depth, 1000.0 + 0.5 * 9.5 / 0.001, 0.01);
+}
+
+TEST_F(DepthCorrection, TheButtonWantsAJointLength)
+{
+    m_app.m_depthState.JointLength = 0.0f;
+    const DepthState before = m_app.m_depthState;
+    m_engine.OnCorrectButton();
+    EXPECT_EQ(m_messages.Texts(), QStringList{"Please input single long after calibration error again !"});
+    EXPECT_EQ(m_app.m_depthState.HoleDepth, before.HoleDepth);
+    EXPECT_EQ(m_app.m_vecDepthData.size(), 3u);
+    EXPECT_TRUE(m_panel.received.empty());
+}
+
+TEST_F(DepthCorrection, TheNextJointMatchesASingleADoubleOrNothing)
+{
+    // Used, invalid, then two waiting singles; block + bit = 1014.3 m.
+    const std::vector<ZJTableCell> table{{1, QStringLiteral("1"), 9.5f, 9.5f, 1000.0f},
+                                         {2, QStringLiteral("2"), 9.0f, 18.5f, 1009.0f},
+                                         {0, QStringLiteral("3"), 4.8f, 23.3f, 1005.0f},
+                                         {0, QStringLiteral("4"), 9.4f, 32.7f, 1014.4f},
+                                         {0, QStringLiteral("5"), 9.4f, 42.1f, 1023.8f}};
+    m_app.m_fCallTolerance = 0.5f;
+    m_app.m_fHookLoadPerMeter = 0.26f;
+
+    // The row after the first waiting one matches: a double of both, marked used.
+    m_app.m_vecZJTable = table;
+    m_engine.m_nSlipsPhase = 2;
+    m_engine.AddNextJoint();
+    EXPECT_EQ(m_engine.m_nSlipsPhase, 0);
+    EXPECT_NEAR(S().HoleDepth, 1009.5, 1e-4); // the correction ran
+    EXPECT_FLOAT_EQ(S().JointLength, 4.8f + 9.4f);
+    EXPECT_NEAR(S().RefHookLoad, 300.0 + 14.2 * 0.26, 1e-4);
+    EXPECT_EQ(m_app.m_vecZJTable[2].Flag, 1);
+    EXPECT_EQ(m_app.m_vecZJTable[3].Flag, 1);
+    EXPECT_EQ(m_app.m_vecZJTable[4].Flag, 0);
+    std::vector<ZJTableCell> saved;
+    float bha = 0.0f;
+    float tolerance = 0.0f;
+    ASSERT_TRUE(m_app.LoadDrillToolTable(&saved, &bha, &tolerance));
+    EXPECT_EQ(saved, m_app.m_vecZJTable);
+    EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kJointLength), QStringLiteral("14.200"));
+    EXPECT_NEAR(m_engine.RemainingLength(), 14.2, 1e-4);
+
+    // Nothing within the tolerance of the next three rows: nothing happens.
+    m_app.m_vecZJTable = table;
+    m_app.m_vecZJTable[3].Depth = 1030.0f;
+    const DepthState before = m_app.m_depthState;
+    m_engine.AddNextJoint();
+    EXPECT_EQ(m_app.m_depthState.HoleDepth, before.HoleDepth);
+    EXPECT_EQ(m_app.m_depthState.JointLength, before.JointLength);
+    EXPECT_EQ(m_app.m_vecZJTable, [&] { auto t = table; t[3].Depth = 1030.0f; return t; }());
+
+    // Every row used or invalid: the message, no change.
+    m_app.m_vecZJTable = {table[0], table[1]};
+    m_engine.AddNextJoint();
+    EXPECT_EQ(m_messages.Texts(), QStringList{"All single is over!"});
+    EXPECT_EQ(m_app.m_depthState.HoleDepth, before.HoleDepth);
+}
+
+TEST_F(DepthCorrection, AZeroLengthAutomaticJointKeepsTheRecords)
+{
+    m_app.m_depthState.JointLength = 0.0f;
+    m_app.m_depthState.BlockHeight = 4.7f; // block + bit = 1014.0
+    m_app.m_vecZJTable = {{0, QStringLiteral("1"), 9.4f, 9.4f, 1014.0f}};
+    m_app.m_fCallTolerance = 0.5f;
+    const std::vector<DepthData> kept = m_app.m_vecDepthData;
+    m_engine.AddNextJoint();
+    ASSERT_EQ(m_app.m_vecDepthData.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(m_app.m_vecDepthData[i].Depth, kept[i].Depth);
+    EXPECT_FLOAT_EQ(S().HoleDepth, 1009.3f);
+    EXPECT_FLOAT_EQ(S().JointLength, 9.4f); // the new single is taken
+    EXPECT_EQ(m_app.m_vecZJTable[0].Flag, 1);
+    EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
+}
+
+TEST_F(DepthCorrection, OpeningTakesTheJobFileTheSnapshotAndTheTableOnce)
+{
+    const QString job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
+    ASSERT_TRUE(testsupport::writeAll(job, QByteArray(0x8000, '\0')));
+    m_app.SetDataFilePath(job);
+    m_app.m_fKellyLength = 12.0f;
+    m_app.m_fInitHookLoadA = 100.0f;
+    m_app.m_fInitHookLoadB = 20.0f;
+    ASSERT_TRUE(m_app.SaveDepthInitParams());
+    ASSERT_TRUE(m_app.SaveHookLoadCalibration());
+    ASSERT_TRUE(m_app.SaveWinchCalibration());
+    ASSERT_TRUE(m_app.SaveDrillToolTable({{0, QStringLiteral("1"), 9.4f, 9.4f, 1014.0f}}, 30.0f, 0.5f));
+
+    // No snapshot yet: the start values, with the initial hook loads.
+    m_app.m_hookLoadCalib = {};
+    m_app.m_fKellyLength = 10.0f;
+    m_engine.Open();
+    EXPECT_EQ(m_app.m_hookLoadCalib, StraightLoadLine());
+    EXPECT_EQ(m_app.m_fKellyLength, 12.0f);
+    EXPECT_EQ(S().RefHookLoad, 120.0f);
+    EXPECT_EQ(S().HoleDepth, 0.0f);
+    EXPECT_EQ(m_app.m_nDrillState, 1);
+    EXPECT_EQ(m_app.m_vecZJTable.size(), 1u);
+    EXPECT_EQ(m_messages.Texts(), QStringList{"零时存储文件丢失!"});
+
+    // With a snapshot: its values and records; the table is not doubled.
+    SetDepths(1000.0f, 1009.3f);
+    m_app.m_vecDepthData = {{At(0), 1000.0f, 0.0f, 1}};
+    m_engine.m_fLastJointDepth = 1000.0f;
+    m_engine.m_dPrevTravel = -3.25;
+    m_app.m_nDrillStateOverride = 2;
+    Read(-3.25, 200.0); // writes the snapshot
+    m_engine.Open();
+    EXPECT_EQ(S().HoleDepth, 1009.3f);
+    EXPECT_EQ(S().BitDepth, 1000.0f);
+    EXPECT_EQ(m_engine.m_fLastJointDepth, 1000.0f);
+    EXPECT_EQ(m_engine.g_fLastRecordDepth, 1009.3f);
+    EXPECT_DOUBLE_EQ(m_engine.m_dPrevTravel, -3.25);
+    EXPECT_EQ(m_app.m_vecDepthData.size(), 1u);
+    EXPECT_EQ(m_app.m_nDrillStateOverride, 0);
+    EXPECT_EQ(m_app.m_vecZJTable.size(), 1u);
+}
+
+TEST_F(DepthCorrection, AGammaDatabaseThatIsGoneIsShownOnceAndMemoryIsRestamped)
+{
+    AddGamma();
+    m_app.m_pGammaConn->Close();
+    m_engine.CorrectJointDepth();
+    EXPECT_NEAR(m_app.m_vecGammaData[1].Depth, 999.5, 1e-4);
+    EXPECT_NEAR(m_app.m_vecGammaData[2].Depth, 1009.0, 1e-3);
+    EXPECT_EQ(m_messages.Texts(), QStringList{"Can't find the gamma decode database!"});
+    EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Can't find the gamma decode database!"));
+}
+
+TEST_F(DepthCorrection, AnUnwritableDepthFileIsShownOnceAndTheListStillEmpties)
+{
+    ASSERT_TRUE(QDir().mkpath(ComDat("Depth.dat")));
+    for (int i = 0; i < 2; ++i) {
+        m_app.m_vecDepthData = {{At(0), 1000.0f, 0.0f, 1}};
+        m_engine.OnFlushDepthRecords();
+        EXPECT_TRUE(m_app.m_vecDepthData.empty());
+    }
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_app.m_strStoreStatusText, m_messages.Entries()[0].text);
+}
+
+TEST_F(DepthCorrection, TheGammaTransactionKeepsAllOrNothing)
+{
+    AddGamma();
+    GammaDatabase& db = *m_app.m_pGammaConn;
+    ASSERT_TRUE(db.Begin().ok);
+    ASSERT_TRUE(db.UpdateDepth(At(1), 42.0f).ok);
+    db.Rollback();
+    EXPECT_EQ(GammaTable()[1], QStringLiteral("2026-03-01 08:00:01|0.0"));
+    ASSERT_TRUE(db.Begin().ok);
+    ASSERT_TRUE(db.UpdateDepth(At(1), 42.0f).ok);
+    ASSERT_TRUE(db.Commit().ok);
+    EXPECT_EQ(GammaTable()[1], QStringLiteral("2026-03-01 08:00:01|42.0"));
+    db.Close();
+    EXPECT_FALSE(db.Begin().ok);
+}
+
+TEST_F(DepthCorrection, ClosingThePanelStopsTheNextJointTimer)
+{
+    m_engine.m_bAutoTrack = 1;
+    m_engine.Timers().StartSingleShot(DepthEngine::kNextJointTimer, DepthEngine::kNextJointMs);
+    m_engine.Close();
+    m_timers.Advance(DepthEngine::kNextJointMs);
+    EXPECT_TRUE(m_messages.Entries().empty()); // no next-joint run ("All single is over!")
+}

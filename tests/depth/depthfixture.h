@@ -1,0 +1,96 @@
+#pragma once
+// A depth engine on a data root of its own: the drawworks geometry of the
+// examples (28 first-layer turns, 40 a layer, 2000 mm, 10 lines, 28 mm rope),
+// a straight hook-load line of 0.1 kN a count, a fixed clock and fake timers.
+#include "base/clock.h"
+#include "base/messages.h"
+#include "base/recordingmessenger.h"
+#include "base/windowtimers.h"
+#include "depth/depthengine.h"
+#include "kora/koraapp.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace depthtest {
+
+// Counts for a block travel in the first layer: 240 counts a metre, fewer going down.
+inline std::int32_t CountAt(double travel)
+{
+    return static_cast<std::int32_t>(std::lround(10000.0 + travel * 240.0));
+}
+// The hook-load sensor value for a load in kN.
+inline int RawFor(double kN) { return static_cast<int>(std::lround(kN * 10.0)); }
+
+inline JCCSBDF ExampleDrum()
+{
+    JCCSBDF w;
+    w.RopeDiameter = 28.0f;
+    w.FirstLayerTurns = 28.0f;
+    w.TurnsPerLayer = 40.0f;
+    w.Circumference = 2000.0f;
+    w.Lines = 10.0f;
+    for (std::size_t i = 0; i < w.LayerCircumference.size(); ++i)
+        w.LayerCircumference[i] = static_cast<float>(2000.0 + static_cast<double>(i) * std::sqrt(3.0) * M_PI * 28.0);
+    return w;
+}
+
+inline HookLoadBiaoDing StraightLoadLine()
+{
+    HookLoadBiaoDing h;
+    h.Points = {{0.0f, 0.0f}, {1000.0f, 10000.0f}};
+    return h;
+}
+
+// Records the program messages it receives.
+class MessageSink final : public QObject, public KoraMessageTarget {
+public:
+    qintptr OnKoraMessage(unsigned msg, quintptr, qintptr) override
+    {
+        received.push_back(msg);
+        if (forward)
+            forward(msg);
+        return 0;
+    }
+    std::vector<unsigned> received;
+    std::function<void(unsigned)> forward;
+};
+
+class DepthFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(m_app.m_dataRoot.EnsureFolders());
+        m_app.m_nLanguage = 1;
+        m_app.SetMessenger(&m_messages);
+        m_app.m_hookLoadCalib = StraightLoadLine();
+        m_app.m_winchCalib = ExampleDrum();
+        m_app.m_fDepthCompParam = 1.0f;
+        m_app.m_fDepthSaveInterval = 0.01f;
+        m_engine.ResetEncoderReference(); // count 10000 at travel 0
+    }
+
+    // A reading with the block at `travel` m (first layer) and the given hook load.
+    void Read(double travel, double kN) { m_engine.OnDepthSensors(CountAt(travel), RawFor(kN)); }
+    void SetDepths(float bit, float hole)
+    {
+        m_app.m_depthState.BitDepth = bit;
+        m_app.m_depthState.HoleDepth = hole;
+    }
+    QString ComDat(const char* name) const { return m_app.m_dataRoot.ComDat(QLatin1String(name)); }
+
+    QTemporaryDir m_dir;
+    RecordingMessenger m_messages;
+    CKoraApp m_app;
+    FixedClock m_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 0))};
+    FakeTimerClock m_timers;
+    DepthEngine m_engine{m_app, m_timers, m_clock};
+};
+
+} // namespace depthtest

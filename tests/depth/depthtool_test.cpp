@@ -1,0 +1,172 @@
+// hxmwd-tool depth: the engine opened from a job file and fed scripted lines,
+// its state printed after each; the files it leaves; lines it cannot read.
+#include "depthfixture.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+using namespace depthtest;
+using testsupport::runTool;
+
+namespace {
+class DepthTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CKoraApp app;
+        app.SetMessenger(&m_messages);
+        app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(app.m_dataRoot.EnsureFolders());
+        m_job = app.m_dataRoot.Data(QStringLiteral("job.dat"));
+        ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
+        app.SetDataFilePath(m_job);
+        app.m_fInitHookLoadA = 250.0f; // with B: a total hook load of 300 kN
+        app.m_fInitHookLoadB = 50.0f;
+        app.m_hookLoadCalib = StraightLoadLine();
+        app.m_winchCalib = ExampleDrum();
+        ASSERT_TRUE(app.SaveDepthInitParams());
+        ASSERT_TRUE(app.SaveHookLoadCalibration());
+        ASSERT_TRUE(app.SaveWinchCalibration());
+        ASSERT_TRUE(app.SaveDrillToolTable({}, 0.0f, 0.5f));
+    }
+
+    // The printed lines for the input lines.
+    QStringList Run(const QStringList& lines, int expectedExit = 0)
+    {
+        const auto r = runTool({QStringLiteral("depth"), QStringLiteral("--root"), m_dir.path(),
+                                QStringLiteral("--job"), m_job},
+                               (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        EXPECT_EQ(r.exitCode, expectedExit) << r.err.constData();
+        m_err = QString::fromUtf8(r.err);
+        return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_dir;
+    RecordingMessenger m_messages;
+    QString m_job;
+    QString m_err;
+};
+
+// State, total and apparent hook load, block, kelly-in, joint, joint value 2, bit, hole, records.
+QString Row(int state, double ref, double hook, double block, double kelly, double joint, double value2, double bit,
+            double hole, int records)
+{
+    QStringList cells{QString::number(state)};
+    for (double v : {ref, hook, block, kelly, joint, value2, bit, hole})
+        cells << QString::asprintf("%.3f", v);
+    cells << QString::number(records);
+    return cells.join(QLatin1Char('\t'));
+}
+} // namespace
+
+TEST_F(DepthTool, DrumTravelsJumpsAndSteps)
+{
+    const QStringList out = Run({
+        "10000\t3000", // the first reading: the baseline only
+        "10960\t3000", // 20 turns: 4.0 m up
+        "11440\t3000", // into the next layer
+        "12439\t3000", // 999 counts on: accepted
+        "13439\t3000", // 1000 on: a new baseline
+        "14800\t3000", // a jump again
+        "14800\t3000", // 21.5845 m
+        "reset",
+        "7600\t3000",  // 10.0 m down from the reset's travel 0, but 2400 counts: a jump
+        "reset",
+    });
+    ASSERT_EQ(out.size(), 10);
+    EXPECT_EQ(out[0].toStdString(), Row(1, 300, 0, 0, 0, 0, 0, 0, 0, 0).toStdString());
+    // Block moving up, not in the slips: not drilling; the bit follows up to the hole's 0.
+    EXPECT_EQ(out[1].toStdString(), Row(3, 300, 300, 4.0, 6.0, 0, 0, -4.0, 0, 0).toStdString());
+    EXPECT_EQ(out[2].toStdString(), Row(3, 300, 300, 6.030, 3.970, 0, 0, -6.030, 0, 0).toStdString());
+    EXPECT_EQ(out[4], out[3]);
+    EXPECT_EQ(out[5], out[3]);
+    EXPECT_EQ(out[6].section(QLatin1Char('\t'), 3, 3), QStringLiteral("21.585"));
+    EXPECT_EQ(out[7].section(QLatin1Char('\t'), 3, 4), QStringLiteral("0.000\t10.000"));
+}
+
+TEST_F(DepthTool, StepLimitAndDrillingAhead)
+{
+    const QStringList out = Run({
+        "9001\t3000", "8002\t3000", "7600\t3000", // down to travel -10 in counts under 1000 apart
+        "reset", "7600\t3000",                     // a new count baseline, travel still 0
+        "7600\t3000",                              // exactly 10.0 m down: accepted
+        "reset", "7599\t3000", "7599\t2500",      // just beyond: refused, the load shown
+        "7600\t3000",                              // back within 10.0 m
+        "reset", "12400\t3000", "12400\t3000",     // 10.3 m up: any upward step passes
+        "reset", "hole 100", "bit 99.5",
+        "9760\t2000", // 1.0 m down with 100 kN on the bit: drilling from 99.5
+        "hole 100", "bit 100",
+        "9712\t2000", // on bottom, 0.2 m
+    });
+    ASSERT_EQ(out.size(), 20);
+    EXPECT_EQ(out[5].section(QLatin1Char('\t'), 3, 3), QStringLiteral("-10.000"));
+    EXPECT_EQ(out[8].section(QLatin1Char('\t'), 2, 3), QStringLiteral("250.000\t0.000"));
+    EXPECT_EQ(out[9].section(QLatin1Char('\t'), 3, 3), QStringLiteral("-10.000"));
+    EXPECT_EQ(out[12].section(QLatin1Char('\t'), 3, 3), QStringLiteral("10.335"));
+    EXPECT_EQ(out[16].toStdString(), Row(2, 300, 200, -1.0, 11.0, 0, 100, 100.5, 100.5, 1).toStdString());
+    EXPECT_EQ(out[19].toStdString(), Row(2, 300, 200, -1.2, 11.2, 0, 100, 100.2, 100.2, 2).toStdString());
+}
+
+TEST_F(DepthTool, TheCorrectionExampleRestampsTheGammaTable)
+{
+    // Two gamma rows of now, one of long ago, in table Gamma.
+    {
+        CKoraApp app;
+        app.SetMessenger(&m_messages);
+        app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(app.OpenGammaDatabase());
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const QString& t : {QStringLiteral("2020-01-01 00:00:00"), now, now})
+            ASSERT_EQ(app.InsertGammaRecord(t, 5.0f, 10.0f, 20.0f, 16, QStringLiteral("钻进"), 1), 1);
+    }
+    const QStringList out = Run({
+        "reset", "hole 1000", "bit 1000", "joint 9.5",
+        "9256\t2000", "8512\t2000", "7768\t2000", // 3 x 3.1 m drilled: hole 1009.3, 0.2 m left
+        "correct",
+    });
+    ASSERT_EQ(out.size(), 8);
+    EXPECT_EQ(out[6].toStdString(), Row(2, 300 + 9.5 * 0.26, 200, -9.3, 19.3, 9.5, 1000, 1009.3, 1009.3, 3).toStdString());
+    EXPECT_EQ(out[7].toStdString(), Row(2, 300 + 9.5 * 0.26, 200, -9.5, 19.5, 0, 1009.5, 1009.5, 1009.5, 0).toStdString());
+
+    // The records, stretched so that the last lands on 1009.5, are in Depth.dat.
+    CKoraApp app;
+    app.SetMessenger(&m_messages);
+    app.m_dataRoot = DataRoot(m_dir.path());
+    std::vector<DepthData> written;
+    ASSERT_TRUE(app.LoadDepthRecords(&written));
+    ASSERT_EQ(written.size(), 3u);
+    const double expected[] = {1000.0 + 3.1 * 9.5 / 9.3, 1000.0 + 6.2 * 9.5 / 9.3, 1009.5};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(written[i].Depth, expected[i], 2e-3) << i;
+
+    // The rows of now took a record's depth; the old one kept its own.
+    const auto r = testsupport::runProgram(QStringLiteral("sqlite3"),
+                                           {m_dir.filePath(QStringLiteral("com_dat/GammaDecodeData.db")),
+                                            QStringLiteral("SELECT round(Depth, 1) FROM Gamma ORDER BY rowid")});
+    const QStringList depths = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(depths.size(), 3);
+    EXPECT_EQ(depths[0], QStringLiteral("5.0"));
+    for (int i = 1; i < 3; ++i)
+        EXPECT_TRUE(depths[i] == "1003.2" || depths[i] == "1006.3" || depths[i] == "1009.5") << depths[i].toStdString();
+}
+
+TEST_F(DepthTool, ALineItCannotReadStopsIt)
+{
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"10000\tabc", "line 2: a reading is COUNT<TAB>RAW"},
+        {"fly 3", "line 2: unknown action 'fly'"},
+        {"override 3", "line 2: 'override' takes a whole number 0..2"},
+        {"hole x", "line 2: 'x' is not a number"},
+        {"correct now", "line 2: 'correct' takes no value"},
+        {"joint 1 2", "line 2: 'joint' takes one value"},
+    };
+    for (const auto& c : cases) {
+        const QStringList out = Run({"reset", c.line, "reset"}, 1);
+        EXPECT_EQ(out.size(), 1) << c.line;
+        EXPECT_TRUE(m_err.contains(QLatin1String(c.why))) << c.line << " " << m_err.toStdString();
+    }
+}

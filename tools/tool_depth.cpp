@@ -1,0 +1,193 @@
+// hxmwd-tool depth --root DIR [--job FILE] < ACTIONS: the depth engine opened as
+// the depth panel opens it, fed one reading or panel action a line:
+//   COUNT<TAB>RAW      an answer of the depth unit (encoder count, hook-load value)
+//   ref V | block V | joint V | bit V | hole V    the panel's entries
+//   correct            button 1078      nextjoint    timer 5
+//   override N (0..2)  autotrack N (0/1)   reset   the encoder reference
+//   wait MS            time passes for the engine's timers (timer 5)
+// After each line: m_nDrillState, RefHookLoad, HookLoad, BlockHeight, KellyIn,
+// JointLength, JointValue2, BitDepth, HoleDepth ("%.3f") and the kept records,
+// tab-separated. The snapshot and Depth.dat are written under DIR/com_dat as the
+// engine writes them; the gamma records of DIR/com_dat/GammaDecodeData.db, when
+// it exists, are the ones a correction re-stamps.
+#include "base/clock.h"
+#include "base/windowtimers.h"
+#include "depth/depthengine.h"
+#include "kora/koraapp.h"
+#include "toolcommand.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+GammaData FromRow(const GammaDecodeData& row)
+{
+    GammaData g;
+    g.Validate = row.Validate;
+    g.Time = row.Time;
+    g.Depth = row.Depth;
+    g.State = row.IsDrilling() ? 1 : 2;
+    g.Cnt = row.Cnt;
+    g.API = row.API;
+    g.Sample = static_cast<std::int32_t>(row.Sample);
+    return g;
+}
+
+QString StateLine(const CKoraApp& app)
+{
+    const DepthState& s = app.m_depthState;
+    QStringList cells{QString::number(app.m_nDrillState)};
+    for (float v : {s.RefHookLoad, s.HookLoad, s.BlockHeight, s.KellyIn, s.JointLength, s.JointValue2, s.BitDepth,
+                    s.HoleDepth})
+        cells << DepthEngine::Number(v);
+    cells << QString::number(app.m_vecDepthData.size());
+    return cells.join(QLatin1Char('\t'));
+}
+
+// Applies one line of input; false with `why` set when it cannot be read.
+bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QString& why)
+{
+    const QStringList reading = line.split(QLatin1Char('\t'));
+    if (reading.size() == 2) {
+        bool okCount = false;
+        bool okRaw = false;
+        const int count = reading[0].trimmed().toInt(&okCount);
+        const uint raw = reading[1].trimmed().toUInt(&okRaw);
+        if (!okCount || !okRaw || raw > 0xFFFF) {
+            why = QStringLiteral("a reading is COUNT<TAB>RAW: a 32-bit count and a sensor value 0..65535");
+            return false;
+        }
+        engine.OnDepthSensors(count, static_cast<int>(raw));
+        return true;
+    }
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        why = QStringLiteral("empty line");
+        return false;
+    }
+    const QString& action = words[0];
+    const bool bare = action == QLatin1String("correct") || action == QLatin1String("nextjoint")
+        || action == QLatin1String("reset");
+    if (bare && words.size() != 1) {
+        why = QStringLiteral("'%1' takes no value").arg(action);
+        return false;
+    }
+    if (words.size() == 1) {
+        if (action == QLatin1String("correct"))
+            engine.OnCorrectButton();
+        else if (action == QLatin1String("nextjoint"))
+            engine.AddNextJoint();
+        else if (action == QLatin1String("reset"))
+            engine.ResetEncoderReference();
+        else {
+            why = QStringLiteral("unknown action '%1'").arg(action);
+            return false;
+        }
+        return true;
+    }
+    if (words.size() != 2) {
+        why = QStringLiteral("'%1' takes one value").arg(action);
+        return false;
+    }
+    bool ok = false;
+    if (action == QLatin1String("override") || action == QLatin1String("autotrack")
+        || action == QLatin1String("wait")) {
+        const int n = words[1].toInt(&ok);
+        const int top = action == QLatin1String("override") ? 2 : action == QLatin1String("autotrack") ? 1 : 86400000;
+        if (!ok || n < 0 || n > top) {
+            why = QStringLiteral("'%1' takes a whole number 0..%2").arg(action).arg(top);
+            return false;
+        }
+        if (action == QLatin1String("override"))
+            engine.SetDrillOverride(n);
+        else if (action == QLatin1String("autotrack"))
+            engine.SetAutoTrack(n);
+        else
+            timers.Advance(n);
+        return true;
+    }
+    const float v = words[1].toFloat(&ok);
+    if (!ok) {
+        why = QStringLiteral("'%1' is not a number").arg(words[1]);
+        return false;
+    }
+    if (action == QLatin1String("ref"))
+        engine.EnterRefHookLoad(v);
+    else if (action == QLatin1String("block"))
+        engine.EnterBlockHeight(v);
+    else if (action == QLatin1String("joint"))
+        engine.EnterJointLength(v);
+    else if (action == QLatin1String("bit"))
+        engine.EnterBitDepth(v);
+    else if (action == QLatin1String("hole"))
+        engine.EnterHoleDepth(v, words[1]);
+    else {
+        why = QStringLiteral("unknown action '%1'").arg(action);
+        return false;
+    }
+    return true;
+}
+
+int RunDepth(const QStringList& args)
+{
+    QString root;
+    QString job;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--root") && i + 1 < args.size())
+            root = args[++i];
+        else if (args[i] == QLatin1String("--job") && i + 1 < args.size())
+            job = args[++i];
+        else
+            return ToolError(QStringLiteral("usage: hxmwd-tool depth --root DIR [--job FILE] < ACTIONS"));
+    }
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return ToolError(QStringLiteral("usage: hxmwd-tool depth --root DIR [--job FILE] < ACTIONS (DIR a folder)"));
+
+    // The gamma database goes through QtSql, which wants an application object.
+    int argc = 1;
+    char name[] = "hxmwd-tool";
+    char* argv[] = {name, nullptr};
+    QCoreApplication qtApp(argc, argv);
+
+    CKoraApp app;
+    app.m_dataRoot = DataRoot(root);
+    if (!app.m_dataRoot.EnsureFolders())
+        return ToolError(QStringLiteral("cannot create the folders under %1").arg(root));
+    app.SetDataFilePath(job);
+    if (QFileInfo::exists(app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))) && app.OpenGammaDatabase()) {
+        std::vector<GammaDecodeData> rows;
+        app.LoadGammaRecords(&rows);
+        for (const GammaDecodeData& row : rows)
+            app.m_vecGammaData.push_back(FromRow(row));
+    }
+
+    SystemClock clock;
+    FakeTimerClock timers;
+    DepthEngine engine(app, timers, clock);
+    engine.Open();
+
+    std::string text;
+    int number = 0;
+    while (std::getline(std::cin, text)) {
+        ++number;
+        QString line = QString::fromUtf8(text);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        QString why;
+        if (!Apply(engine, timers, line, why)) {
+            std::fflush(stdout);
+            return ToolError(QStringLiteral("line %1: %2").arg(number).arg(why));
+        }
+        ToolLine(StateLine(app));
+    }
+    return 0;
+}
+
+ToolCommandRegistration reg("depth", RunDepth);
+
+} // namespace
