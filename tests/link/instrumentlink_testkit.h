@@ -158,6 +158,8 @@ private:
 inline Bytes Answer(std::uint8_t source, std::uint8_t command, const Bytes& data = {})
 {
     Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC6, source, command, static_cast<std::uint8_t>(data.size())};
+    // Room first: GCC 12 warns about the reallocating insert of a nine-byte vector.
+    f.reserve(f.size() + data.size() + 1);
     f.insert(f.end(), data.begin(), data.end());
     f.push_back(FrameChecksum(f.data() + 5, 4 + data.size()));
     return f;
