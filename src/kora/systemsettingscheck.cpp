@@ -1,10 +1,12 @@
 #include "kora/systemsettingscheck.h"
 
+#include <limits>
+
 double SettingNumber(const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 std::optional<BilingualText> SystemSettingsRangeProblem(const SystemSettings& s)
@@ -32,6 +34,7 @@ std::optional<BilingualText> SystemSettingsRangeProblem(const SystemSettings& s)
          {QStringLiteral("东磁偏角设定超出范围，请重新设定！(-180~180)!"),
           QStringLiteral("The east magnetic declination is out of range, please re-enter!(-180~180)")}},
     };
+    // A value that is no number or not finite is outside every range.
     for (const Check& c : checks)
         if (!(c.low <= c.value && c.value <= c.high))
             return c.message;

@@ -7,7 +7,8 @@
 #include <QString>
 #include <optional>
 
-// The text of an edit as a number: a text that is no number counts as 0.
+// The text of an edit as a number; NaN for a text that is no number (empty
+// included), which every range refuses.
 double SettingNumber(const QString& text);
 
 // The message for the first field outside its range (ends included; a value

@@ -4,6 +4,8 @@ void LinkTrial::Start(LinkModel& model)
 {
     m_nAnsweredCount = m_nRetriedCount = m_nFailedCount = 0;
     model.m_bLinkTestAnswered = 0;
+    // A mark left by an earlier test would count this test's first answer as a retry.
+    model.m_bLinkTestRetried = 0;
 }
 
 LinkTrial::Step LinkTrial::OnTimer(LinkModel& model)

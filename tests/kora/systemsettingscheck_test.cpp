@@ -47,12 +47,20 @@ TEST(SystemSettingsCheck, FirstFieldOutOfItsRangeNamesTheProblem)
     }
 }
 
-TEST(SystemSettingsCheck, TextThatIsNoNumberCountsAsZero)
+// A typo must not store 0 (a declination cleared by one wrong key): a text
+// that is no number, or not finite, fails its field's range.
+TEST(SystemSettingsCheck, TextThatIsNoNumberFailsItsRange)
 {
     EXPECT_EQ(SettingNumber(QStringLiteral("12.5")), 12.5);
     EXPECT_EQ(SettingNumber(QStringLiteral(" -3 ")), -3.0);
-    EXPECT_EQ(SettingNumber(QStringLiteral("abc")), 0.0);
-    EXPECT_EQ(SettingNumber(QString()), 0.0);
+    for (const char* text : {"abc", "", "nan", "inf", "-inf", "1e999"}) {
+        SCOPED_TRACE(text);
+        SystemSettings s;
+        s.Declination = SettingNumber(QString::fromLatin1(text));
+        const auto problem = SystemSettingsRangeProblem(s);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_TRUE(problem->en.startsWith(QStringLiteral("The east magnetic declination")));
+    }
 }
 
 } // namespace

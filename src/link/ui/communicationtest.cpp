@@ -24,7 +24,11 @@ CCommunicationTest::CCommunicationTest(CKoraApp& app, QWidget* parent) : QDialog
     m_test = WithControlId(new QPushButton(text("测试", "Test")), 1139);
     auto* close = WithControlId(new QPushButton(text("关闭", "Close")), 1140);
     connect(m_test, &QPushButton::clicked, this, &CCommunicationTest::OnTest);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // As the close box: a dialog closed with its button must not go on pinging.
+    connect(close, &QPushButton::clicked, this, [this] {
+        OnClose();
+        reject();
+    });
 
     auto* device = new QHBoxLayout;
     device->addWidget(WithControlId(new QLabel(text("选择设备", "Select device")), 1133));

@@ -136,6 +136,8 @@ void SXMessage::OnSend()
     });
     if (sent != SendOutcome::NotSent)
         m_timerText.start(m_app.m_nAckWaitMs);
+    else
+        m_app.ShowNotice(FixedNotice::My_FailInfo); // another frame waits: this one was not sent
     if (plan.kind == Kind::SendAndSave)
         m_nMessageCount = std::min(m_nMessageCount + 1, kMaxSavedMessages);
 }
@@ -167,6 +169,8 @@ void SXMessage::ShowPage(int page)
         });
     if (sent != SendOutcome::NotSent)
         m_timerPage.start(m_app.m_nAckWaitMs);
+    else
+        CheckPage(m_nShownPage); // not sent: the buttons show the page the display has
 }
 
 void SXMessage::CheckPage(int page)

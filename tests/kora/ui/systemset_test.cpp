@@ -102,6 +102,18 @@ TEST_F(SystemsetDialog, OutOfRangeShowsItsMessageAndStoresNothing)
     EXPECT_EQ(Section(), before);
 }
 
+TEST_F(SystemsetDialog, ATypoFailsItsFieldInsteadOfStoringZero)
+{
+    Show();
+    const QByteArray before = Section();
+    Set(1089, QStringLiteral("4.2x"));
+    Control<QPushButton>(1100)->click();
+    ASSERT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_TRUE(m_messages.Texts()[0].startsWith(QStringLiteral("The east magnetic declination")));
+    EXPECT_EQ(m_app.m_systemSettings.Declination, 4.25);
+    EXPECT_EQ(Section(), before);
+}
+
 TEST_F(SystemsetDialog, WhileTheProbeStreamRunsOkIsDisabledAndEnterDoesNothing)
 {
     for (const bool pulseTest : {false, true}) {

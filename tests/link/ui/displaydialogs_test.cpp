@@ -122,7 +122,7 @@ TEST_F(DisplayMessageDialog, RefusalsAndAFullListAndAnotherPendingFrame)
     Send(QStringLiteral("m3"));
     EXPECT_EQ(m_app.m_nSendState, kSendPendingDisplayRange);
     EXPECT_FALSE(m_dialog.m_timerText.isActive());
-    EXPECT_TRUE(m_messages.Texts().isEmpty());
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Send failed")}); // said at once, not taken for success
 }
 
 TEST_F(DisplayMessageDialog, PageButtonsShowTheLastAcknowledgedPage)
@@ -148,6 +148,12 @@ TEST_F(DisplayMessageDialog, PageButtonsShowTheLastAcknowledgedPage)
     EXPECT_EQ(m_app.m_nSendState, kSendPendingMessagePage);
     m_dialog.OnPageAckTimer();
     EXPECT_EQ(m_app.m_nSendState, kSendPulseTest);
+    EXPECT_TRUE(Radio(1176)->isChecked());
+    EXPECT_FALSE(Radio(1175)->isChecked());
+
+    m_app.m_nSendState = kSendPendingDepthRead; // refused: back to the acknowledged page at once
+    Radio(1175)->click();
+    EXPECT_FALSE(m_dialog.m_timerPage.isActive());
     EXPECT_TRUE(Radio(1176)->isChecked());
     EXPECT_FALSE(Radio(1175)->isChecked());
 }

@@ -1,8 +1,8 @@
 // The port choice and the link test dialogs.
-#include "link/ui/communicationtest.h"
-#include "link/ui/portselect.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
+#include "link/ui/communicationtest.h"
+#include "link/ui/portselect.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,7 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(PortSelectDialog, OpensOnCom1AndOkStoresTheChoice)
 {
@@ -41,8 +42,9 @@ TEST(PortSelectDialog, OpensOnCom1AndOkStoresTheChoice)
     }
 }
 
-class LinkTestDialog : public ::testing::Test {
-protected:
+class LinkTestDialog : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_app.SetMessenger(&m_messages);
@@ -67,7 +69,7 @@ TEST_F(LinkTestDialog, PingsTheChosenDeviceEachTrialAndAnnouncesTheEnd)
     EXPECT_TRUE(m_dialog.m_timer.isActive());
     EXPECT_EQ(m_dialog.m_timer.interval(), 450);
 
-    m_app.m_link.m_bReqTestProbe = 0; // written
+    m_app.m_link.m_bReqTestProbe = 0;    // written
     m_dialog.m_list->setCurrentIndex(2); // a new choice: from the next trial on
     m_app.m_bLinkTestAnswered = 1;
     m_dialog.OnTimer();
@@ -87,19 +89,29 @@ TEST_F(LinkTestDialog, PingsTheChosenDeviceEachTrialAndAnnouncesTheEnd)
     EXPECT_FALSE(m_dialog.m_timer.isActive());
 }
 
-TEST_F(LinkTestDialog, TheCloseBoxWithdrawsThePingsAndClearsTheCounts)
+TEST_F(LinkTestDialog, CloseBoxAndCloseButtonWithdrawThePingsAndClearTheCounts)
 {
-    TestButton()->click();
-    m_app.m_bLinkTestAnswered = 0;
-    m_dialog.OnTimer(); // silent: retry mark set, ping raised again
-    ASSERT_EQ(m_app.m_bLinkTestRetried, 1);
-    m_app.m_link.m_bReqTestProcessor = 1;
-    m_dialog.close();
-    EXPECT_FALSE(m_dialog.m_timer.isActive());
-    EXPECT_EQ(m_app.m_link.m_bReqTestProbe, 0);
-    EXPECT_EQ(m_app.m_link.m_bReqTestProcessor, 0);
-    EXPECT_EQ(m_app.m_bLinkTestRetried, 0);
-    EXPECT_EQ(Count(1143), QStringLiteral("0"));
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button);
+        m_dialog.show();
+        m_app.m_bLinkTestRetried = 1; // left by an earlier test: not this test's retry
+        TestButton()->click();
+        EXPECT_EQ(m_app.m_bLinkTestRetried, 0);
+        m_app.m_bLinkTestAnswered = 0;
+        m_dialog.OnTimer(); // silent: retry mark set, ping raised again
+        ASSERT_EQ(m_app.m_bLinkTestRetried, 1);
+        m_app.m_link.m_bReqTestProcessor = 1;
+        if (button)
+            m_dialog.findChild<QPushButton*>(QStringLiteral("1140"))->click();
+        else
+            m_dialog.close();
+        EXPECT_FALSE(m_dialog.isVisible());
+        EXPECT_FALSE(m_dialog.m_timer.isActive());
+        EXPECT_EQ(m_app.m_link.m_bReqTestProbe, 0);
+        EXPECT_EQ(m_app.m_link.m_bReqTestProcessor, 0);
+        EXPECT_EQ(m_app.m_bLinkTestRetried, 0);
+        EXPECT_EQ(Count(1143), QStringLiteral("0"));
+    }
 }
 
 } // namespace
