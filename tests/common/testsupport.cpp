@@ -40,6 +40,17 @@ ProcessResult runTool(const QStringList& args, const QByteArray& stdinData)
     return runProgram(QStringLiteral(HXMWD_TOOL_PATH), args, {}, stdinData);
 }
 
+QString startSimulator(QProcess& process, const QStringList& args)
+{
+    process.start(QStringLiteral(HXMWD_TOOL_PATH), QStringList{QStringLiteral("simulate")} + args);
+    if (!process.waitForStarted(10000))
+        return {};
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(60000))
+            return {};
+    return QString::fromLocal8Bit(process.readLine().trimmed());
+}
+
 std::vector<std::uint8_t> fromHex(const char* hex)
 {
     const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the test programs.
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -21,6 +22,10 @@ ProcessResult runTool(const QStringList& args, const QByteArray& stdinData = {})
 ProcessResult runProgram(const QString& program, const QStringList& args,
                          const QStringList& env = {}, const QByteArray& stdinData = {},
                          int timeoutMs = 60000);
+
+// Starts `hxmwd-tool simulate` with the arguments in process; the pty's path
+// (its first line), or empty when it did not start.
+QString startSimulator(QProcess& process, const QStringList& args);
 
 // "0A 1B ..." -> bytes; spaces optional.
 std::vector<std::uint8_t> fromHex(const char* hex);

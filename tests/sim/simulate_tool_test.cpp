@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -23,13 +24,9 @@ struct StartedTool {
 
     explicit StartedTool(const QStringList& args)
     {
-        process.start(QStringLiteral(HXMWD_TOOL_PATH), QStringList{QStringLiteral("simulate")} + args);
-        if (!process.waitForStarted())
+        const QByteArray path = QFile::encodeName(testsupport::startSimulator(process, args));
+        if (path.isEmpty())
             return;
-        while (!process.canReadLine())
-            if (!process.waitForReadyRead(60000))
-                return;
-        const QByteArray path = process.readLine().trimmed();
         const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd < 0)
             return;

@@ -1,0 +1,141 @@
+// The program against simulated devices on a pty, driven by a UI script:
+// connect finds them, the display dialogs send and are acknowledged, the
+// system settings reach the job file.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinkScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override
+    {
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    testsupport::ProcessResult Run(const QString& script, const QString& pty, int language,
+                                   const QString& portVariable = QStringLiteral("HXMWD_PORT_COM1"))
+    {
+        const QString file = Path("script.txt");
+        EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
+        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+                              QStringLiteral("XDG_CONFIG_HOME=") + Path("config"),
+                              QStringLiteral("XDG_RUNTIME_DIR=") + Path("runtime"),
+                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
+                              QStringLiteral("HXMWD_PORT_COM1=/dev/null"), portVariable + QLatin1Char('=') + pty};
+        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
+                                       {QStringLiteral("--root"), Path("root"), QStringLiteral("--lang"),
+                                        QString::number(language), QStringLiteral("--script"), file},
+                                       env, {}, 120000);
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_sim;
+};
+
+TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
+{
+    const QString log = Path("requests.log");
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--log"), log});
+    ASSERT_FALSE(pty.isEmpty());
+    const auto r = Run(QStringLiteral("command 32862\n"
+                                      "wait 13500\n"
+                                      "dump CMainFrame 130\n"
+                                      "dump CMainFrame 32862\n"
+                                      "command 32903\n"
+                                      "waitfor SXMessage\n"
+                                      "set SXMessage 1152 it's 停泵\n"
+                                      "click SXMessage 1153\n"
+                                      "wait 800\n"
+                                      "click SXMessage 1176\n"
+                                      "wait 800\n"
+                                      "dump SXMessage 1176\n"
+                                      "dump SXMessage 1154\n"
+                                      "close SXMessage\n"
+                                      "command 32862\n"
+                                      "dump CMainFrame 130\n"
+                                      "quit\n"),
+                       pty, 0);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(out.size(), 6) << r.out.toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("DUMP\t已连接COM1端口"));
+    EXPECT_TRUE(out[1].endsWith(QStringLiteral("\t1\t1"))) << out[1].toStdString(); // marked: disconnect
+    EXPECT_TRUE(out[2].endsWith(QStringLiteral("\t1\t1"))) << out[2].toStdString(); // the dial page acknowledged
+    EXPECT_TRUE(out.contains(QStringLiteral("DUMP\tit\"s 停泵"))) << r.out.toStdString();
+    EXPECT_EQ(out.last(), QStringLiteral("DUMP\t未连接"));
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("消息发送成功"))) << r.err.toStdString();
+
+    // The text went to the display in GBK, with the quote replaced.
+    const QByteArray requests = testsupport::readAll(log);
+    EXPECT_TRUE(requests.contains(QByteArray("69 74 22 73 20 CD A3 B1 C3"))) << requests.toStdString();
+    // And it is saved in the message table.
+    const auto saved = testsupport::runProgram(QStringLiteral("sqlite3"),
+                                               {Path("root/Message.db"), QStringLiteral("select message from SXMessage")});
+    EXPECT_EQ(saved.out.trimmed(), QStringLiteral("it\"s 停泵").toUtf8());
+}
+
+// The port chosen is the one connected; the link test counts the probe's answers.
+TEST_F(LinkScript, ChosenPortConnectsAndTheLinkTestCountsAnswers)
+{
+    const QString pty =
+        testsupport::startSimulator(m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe")});
+    ASSERT_FALSE(pty.isEmpty());
+    const auto r = Run(QStringLiteral("command 32920\n"
+                                      "waitfor PortSelect\n"
+                                      "set PortSelect 1134 1\n"
+                                      "click PortSelect 1\n"
+                                      "command 32862\n"
+                                      "wait 13500\n"
+                                      "dump CMainFrame 130\n"
+                                      "command 32889\n"
+                                      "waitfor CCommunicationTest\n"
+                                      "click CCommunicationTest 1139\n"
+                                      "wait 2500\n"
+                                      "dump CCommunicationTest 1141\n"
+                                      "dump CCommunicationTest 1143\n"
+                                      "click CCommunicationTest 1140\n"
+                                      "quit\n"),
+                       pty, 1, QStringLiteral("HXMWD_PORT_COM2"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("DUMP\tConnected COM2"));
+    EXPECT_GE(out[1].section(QLatin1Char('\t'), 1).toInt(), 3) << out[1].toStdString(); // a trial every 450 ms
+    EXPECT_EQ(out[2], QStringLiteral("DUMP\t0"));
+}
+
+TEST_F(LinkScript, SystemSettingsReachTheJobFile)
+{
+    const auto r = Run(QStringLiteral("command 32881\n"
+                                      "waitfor Systemset\n"
+                                      "set Systemset 1083 700\n"
+                                      "set Systemset 1089 -3.25\n"
+                                      "click Systemset 1103\n"
+                                      "click Systemset 1100\n"
+                                      "dump CMainFrame 32881\n"
+                                      "quit\n"),
+                       QStringLiteral("/dev/null"), 1);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("DUMP\t")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.trimmed().endsWith("\t1\t0")) << r.out.toStdString(); // closed: no longer marked
+    const auto job = testsupport::runTool({QStringLiteral("job"), Path("job.dat")});
+    EXPECT_TRUE(job.out.contains("PumpThreshold\t700")) << job.out.toStdString();
+    EXPECT_TRUE(job.out.contains("Declination\t-3.25")) << job.out.toStdString();
+    EXPECT_TRUE(job.out.contains("CompensateToolface\t1")) << job.out.toStdString();
+}
+
+} // namespace
