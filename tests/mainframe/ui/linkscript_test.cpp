@@ -3,6 +3,7 @@
 // system settings reach the job file.
 #include "testsupport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -65,6 +66,11 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
                                       "dump SXMessage 1176\n"
                                       "dump SXMessage 1154\n"
                                       "close SXMessage\n"
+                                      "command 32902\n"
+                                      "waitfor SXSetting\n"
+                                      "click SXSetting 1151\n"
+                                      "wait 500\n"
+                                      "close SXSetting\n"
                                       "command 32862\n"
                                       "dump CMainFrame 130\n"
                                       "quit\n"),
@@ -82,6 +88,19 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
     // The text went to the display in GBK, with the quote replaced.
     const QByteArray requests = testsupport::readAll(log);
     EXPECT_TRUE(requests.contains(QByteArray("69 74 22 73 20 CD A3 B1 C3"))) << requests.toStdString();
+    // The clock frames (the handshake's, then the dialog's) carry the PC's date.
+    const QDate today = QDate::currentDate();
+    const QByteArray date = QStringLiteral("%1 %2 %3 %4")
+                                .arg(today.year() & 0xFF, 2, 16, QLatin1Char('0'))
+                                .arg(today.year() >> 8, 2, 16, QLatin1Char('0'))
+                                .arg(today.month(), 2, 16, QLatin1Char('0'))
+                                .arg(today.day(), 2, 16, QLatin1Char('0'))
+                                .toUpper()
+                                .toLatin1();
+    int clocks = 0;
+    for (const QByteArray& line : requests.split('\n'))
+        clocks += line.startsWith("40\t46\t7\t") && line.contains(date);
+    EXPECT_EQ(clocks, 2) << requests.toStdString();
     // And it is saved in the message table.
     const auto saved = testsupport::runProgram(QStringLiteral("sqlite3"),
                                                {Path("root/Message.db"), QStringLiteral("select message from SXMessage")});
