@@ -40,8 +40,9 @@ TEST(CommandState, ViewModeCommandsAreAlwaysEnabledAndUnmarked)
 
 TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
 {
-    const std::set<unsigned> built{ID_VIEW_DIAL,   ID_VIEW_GAMMA,   ID_CONNECT,         ID_PORT_SELECT,
-                                   ID_SYSTEM_SET,  ID_DISPLAY_SET,  ID_DISPLAY_MESSAGE, ID_COMM_TEST};
+    const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
+                                   ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
+                                   ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -95,6 +96,20 @@ TEST(CommandState, LinkAndSettingsRows)
          {false, false, std::nullopt}},
         {"link test, probe busy", ID_COMM_TEST, with([](RunState& s) { s.m_bConnected = s.m_bProbeModeWait = 1; }),
          {false, false, std::nullopt}},
+        {"replay idle", ID_REPLAY_WAVE, RunState{}, {true, false, std::nullopt}},
+        {"replay connected", ID_REPLAY_WAVE, with([](RunState& s) { s.m_bConnected = 1; }),
+         {false, false, std::nullopt}},
+        {"replay replaying", ID_REPLAY_WAVE, with([](RunState& s) { s.m_bReplaying = 1; }),
+         {false, false, std::nullopt}},
+        {"pause playing", ID_PAUSE_WAVE, with([](RunState& s) { s.m_bReplaying = 1; }),
+         {true, false, BilingualText{QStringLiteral("暂停回放"), QStringLiteral("Pause Play")}}},
+        {"pause paused", ID_PAUSE_WAVE, with([](RunState& s) { s.m_bReplaying = s.m_bReplayPaused = 1; }),
+         {true, true, BilingualText{QStringLiteral("开始回放"), QStringLiteral("Start Play")}}},
+        {"pause idle", ID_PAUSE_WAVE, RunState{}, {false, false, std::nullopt}},
+        {"pause idle, pause set", ID_PAUSE_WAVE, with([](RunState& s) { s.m_bReplayPaused = 1; }),
+         {false, true, std::nullopt}},
+        {"stop playing", ID_STOP_WAVE, with([](RunState& s) { s.m_bReplaying = 1; }), {true, false, std::nullopt}},
+        {"stop idle", ID_STOP_WAVE, RunState{}, {false, false, std::nullopt}},
         {"link test, history open", ID_COMM_TEST,
          with([](RunState& s) { s.m_bConnected = s.m_bProbeHistoOpen = 1; }), {false, false, std::nullopt}},
     };

@@ -121,6 +121,9 @@ void CMainFrame::ActivateFrame()
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     showMaximized();
+    // The waveform view's first paint belongs to the frame's appearing: a scale
+    // sent after it (a replay started at once by a script) must hold.
+    m_pDiagram->m_decoder.OnFirstPaint();
 }
 
 QString CMainFrame::Text(const char* zh, const char* en) const

@@ -115,6 +115,16 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnDisplaySet();
     void OnDisplayMessage();
     void OnCommTest();
+
+    // --- Wave replay (mainfrm_wave.cpp) ---
+    static constexpr int kReplayTimer = 0;
+    static constexpr int kReplayPeriodMs = 250;
+    void OnReplayWave();
+    void OnPauseWave();
+    void OnStopWave();
+    // Command 135 from the replay slider: a seek once the button is released.
+    void OnReplaySlider();
+    void OnReplayStep();
     ConnectSequence& Connection() { return *m_connect; }
     // Where the frame's timers come from; the program's are QTimers. Call before any command runs.
     void SetTimerSource(IWindowTimerSource& source);
@@ -163,6 +173,11 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
 
   private:
     void CreateLink();
+    void CreateWaveCommands();
+    // The end of a replay and its stop: the slider gone, the panes reset, the
+    // job file's settings and the default scale back.
+    void EndReplay(bool stopped);
+    void SendToPane(const char* pane, unsigned msg);
     void CreateCommands();
     void CreateMenuBar();
     void CreateToolBar();

@@ -45,6 +45,7 @@ void CMainFrame::CreateLink()
     m_dispatch.SetHandler(ID_DISPLAY_SET, [this] { OnDisplaySet(); });
     m_dispatch.SetHandler(ID_DISPLAY_MESSAGE, [this] { OnDisplayMessage(); });
     m_dispatch.SetHandler(ID_COMM_TEST, [this] { OnCommTest(); });
+    CreateWaveCommands();
 }
 
 void CMainFrame::SetTimerSource(IWindowTimerSource& source)
@@ -56,7 +57,9 @@ void CMainFrame::SetTimerSource(IWindowTimerSource& source)
 
 void CMainFrame::OnTimer(int id)
 {
-    if (m_connect->OnTimer(id))
+    if (id == kReplayTimer)
+        OnReplayStep();
+    else if (m_connect->OnTimer(id))
         UpdateCommandUI();
 }
 

@@ -1,6 +1,11 @@
 // The program driven by UI scripts over its real main frame: dumps of panes
 // and commands, a pane screenshot, each kind of failure with status 3.
 #include "testsupport.h"
+#include "decode/ui/diagram.h"
+#include "kora/koraapp.h"
+#include "sim/wavewriter.h"
+
+#include <cmath>
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +17,15 @@ namespace {
 
 class FrameScript : public ::testing::Test {
 protected:
-    testsupport::ProcessResult Run(const QString& script, int language = 1)
+    testsupport::ProcessResult Run(const QString& script, int language = 1, const QString& fileDialog = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("s%1.txt").arg(++m_scripts));
         EXPECT_TRUE(testsupport::writeAll(path, script.toUtf8()));
         const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
                               QStringLiteral("XDG_CONFIG_HOME=") + m_dir.filePath(QStringLiteral("config")),
                               QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime")),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + m_dir.filePath(QStringLiteral("job.dat"))};
+                              QStringLiteral("HXMWD_FILE_DIALOG=") + m_dir.filePath(QStringLiteral("job.dat")) +
+                                  (fileDialog.isEmpty() ? QString() : QLatin1Char(',') + fileDialog)};
         // A runtime folder others can read is refused for a shared one, where the
         // single-instance lock of a parallel test would stop this program.
         QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
@@ -56,6 +62,52 @@ TEST_F(FrameScript, DumpsCommandsAndPanesAndSavesAPane)
     const QImage pane(shot);
     ASSERT_FALSE(pane.isNull());
     EXPECT_GT(pane.width(), 100);
+}
+
+// A replay through the window: the waveform pane draws the threshold at the
+// file's scale while it plays, and at the default scale once it has ended.
+TEST_F(FrameScript, ReplayDrawsTheThresholdAtTheFilesScaleThenAtTheDefault)
+{
+    const QString wave = m_dir.filePath(QStringLiteral("w.mft"));
+    {
+        CKoraApp app;
+        app.InitSequenceTables();
+        app.InitDecodeSettings();
+        WaveWriter w;
+        ASSERT_TRUE(w.Open(wave, app.m_decodeSettings, app.m_seqTables, WaveScale{600.0f, 0.0f, 300.0f}));
+        ASSERT_TRUE(w.Append(std::vector<float>(40, 800.0f)));
+        ASSERT_TRUE(w.Close());
+    }
+    const QString during = m_dir.filePath(QStringLiteral("during.png"));
+    const QString after = m_dir.filePath(QStringLiteral("after.png"));
+    const auto r = Run(QStringLiteral("command 32913\n"
+                                      "wait 600\n"
+                                      "dump CMainFrame 32917\n"
+                                      "screenshot %1 pane:1,0\n"
+                                      "wait 1200\n"
+                                      "screenshot %2 pane:1,0\n"
+                                      "dump CMainFrame 32913\n"
+                                      "quit\n")
+                           .arg(during, after),
+                       1, wave);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("DUMP\tPause Play\t1\t0")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.trimmed().endsWith("\t1\t0")) << r.out.toStdString(); // replay enabled again
+    auto thresholdRowOf = [](const QImage& img, float value, float lower, float upper) {
+        const PanelRect plot = CDiagram::PlotOf(img.rect());
+        const int row = plot.bottom - static_cast<int>(std::trunc(plot.Height() * (value - lower) / (upper - lower) + 0.5));
+        int n = 0;
+        for (int x = plot.left; x < plot.right; ++x)
+            n += img.pixelColor(x, row) == QColor(0, 255, 0);
+        return n > plot.Width() * 9 / 10;
+    };
+    const QImage playing(during);
+    const QImage ended(after);
+    ASSERT_FALSE(playing.isNull());
+    ASSERT_FALSE(ended.isNull());
+    EXPECT_TRUE(thresholdRowOf(playing, 300, 0, 600));
+    EXPECT_TRUE(thresholdRowOf(ended, 181, -20, 400));
+    EXPECT_FALSE(thresholdRowOf(ended, 300, 0, 600));
 }
 
 TEST_F(FrameScript, EachFailureStopsWithStatusThree)

@@ -1,0 +1,146 @@
+// Wave replay: a recorded file's lines fed to the waveform view every 250 ms
+// with the file's settings in force, paused, stopped or moved by the slider.
+#include "mainframe/ui/mainfrm.h"
+
+#include "base/filechooser.h"
+#include "decode/ui/diagram.h"
+#include "kora/koraapp.h"
+#include "mainframe/commandids.h"
+#include "mainframe/ui/sliderbutton.h"
+#include "store/wavefile.h"
+
+#include <QGuiApplication>
+#include <QToolBar>
+
+namespace {
+constexpr unsigned kReplaySliderCommand = 135;
+} // namespace
+
+void CMainFrame::CreateWaveCommands()
+{
+    m_dispatch.SetHandler(ID_REPLAY_WAVE, [this] { OnReplayWave(); });
+    m_dispatch.SetHandler(ID_PAUSE_WAVE, [this] { OnPauseWave(); });
+    m_dispatch.SetHandler(ID_STOP_WAVE, [this] { OnStopWave(); });
+}
+
+void CMainFrame::SendToPane(const char* pane, unsigned msg)
+{
+    SendKoraMessage(findChild<QWidget*>(QString::fromLatin1(pane)), msg);
+}
+
+void CMainFrame::OnReplayWave()
+{
+    FileDialogRequest request;
+    request.Save = false; // an open dialog: the file must be there
+    request.Filter = Text("波形数据文件 (*.mft)", "Wave data files (*.mft)");
+    request.DefaultSuffix = QStringLiteral("mft");
+    const std::optional<QString> path = m_app.FileChooser().Choose(request);
+    if (!path)
+        return;
+    // Counted first: a file without data lines changes no setting.
+    const long count = m_app.ReadWaveSampleLine(*path, kWaveCountLine, nullptr);
+    if (count <= 0) {
+        m_nReplayLine = 0;
+        m_app.ShowMessage({QStringLiteral("文件没有数据!"), QStringLiteral("No data in this file!")});
+        return;
+    }
+    m_bReplaying = 1;
+    m_bReplayStarted = 1;
+    m_bReplayPaused = 0;
+    m_app.m_bWaveReplaying = 1;
+    m_app.m_strWaveReplayPath = *path;
+    m_app.LoadWaveDecodeSettings(*path, &m_app.m_decodeSettings, &m_app.m_seqTables);
+    m_app.LoadWavePressureParams(*path);
+    m_app.LoadWaveSystemSettings(*path);
+    m_app.LoadWaveWorkSettings(*path);
+    SendKoraMessage<WM_WAVE_SCALE>(m_pDiagram, &m_app.m_waveScale);
+    m_nReplayLineCount = static_cast<int>(count);
+    m_nReplayLine = 0;
+
+    auto* slider = new CBCGPSliderButton(kReplaySliderCommand, 0, 0, this);
+    slider->setObjectName(QString::number(kReplaySliderCommand));
+    slider->SetRange(0, 100);
+    connect(slider, &CBCGPSliderButton::Command, this, [this] { OnReplaySlider(); });
+    m_wndToolBar->insertAction(Command(ID_APP_ABOUT), slider);
+    m_pReplaySlider = slider;
+    m_timers->Start(kReplayTimer, kReplayPeriodMs);
+}
+
+void CMainFrame::OnReplayStep()
+{
+    if (m_nReplayLine >= m_nReplayLineCount) {
+        EndReplay(false);
+        return;
+    }
+    const int k = m_nReplayLine;
+    float values[kWaveSamplesPerLine] = {};
+    m_app.ReadWaveSampleLine(m_app.m_strWaveReplayPath, k + 1, values);
+    const int percent = static_cast<int>(static_cast<double>(k) / m_nReplayLineCount * 100.0);
+    if (percent > 0)
+        if (auto* slider = qobject_cast<CBCGPSliderButton*>(m_pReplaySlider.data()))
+            slider->SetValue(percent, false);
+    SendKoraMessage<WM_REPLAY_SAMPLES>(m_pDiagram, values, k);
+    m_nReplayLine = k + 1;
+}
+
+void CMainFrame::EndReplay(bool stopped)
+{
+    m_timers->Kill(kReplayTimer);
+    m_bReplaying = 0;
+    m_bReplayStarted = 0;
+    m_nReplayLine = 0;
+    if (stopped) {
+        m_bReplayPaused = 0;
+        m_app.m_bWaveReplaying = 0;
+    }
+    if (m_pReplaySlider) {
+        m_wndToolBar->removeAction(m_pReplaySlider);
+        delete m_pReplaySlider.data(); // released with the replay (never from its own signal)
+    }
+    if (stopped)
+        SendKoraMessage(m_pDiagram, WM_RESET_WAVE);
+    else
+        m_pDiagram->ResetDisplay();
+    SendToPane("pane:0,0", WM_RESET_DISPLAYS);
+    SendToPane("pane:0,2", WM_RESET_DISPLAYS);
+    SendToPane("pane:0,3", WM_CLEAR_DECODED_LISTS);
+    m_app.LoadDecodeSettings(&m_app.m_decodeSettings, &m_app.m_seqTables);
+    m_app.LoadPressureParams();
+    m_app.LoadSystemSettings();
+    m_app.m_waveScale = WaveScale{400.0f, -20.0f, 181.0f};
+    SendKoraMessage<WM_WAVE_SCALE>(m_pDiagram, &m_app.m_waveScale);
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnPauseWave()
+{
+    if (m_bReplayPaused == 0) {
+        m_bReplayPaused = 1;
+        m_timers->Kill(kReplayTimer);
+    } else {
+        m_bReplayPaused = 0;
+        m_timers->Start(kReplayTimer, kReplayPeriodMs);
+    }
+}
+
+void CMainFrame::OnStopWave()
+{
+    EndReplay(true);
+}
+
+void CMainFrame::OnReplaySlider()
+{
+    if (m_bReplayStarted != 1)
+        return;
+    m_timers->Kill(kReplayTimer);
+    // The replay waits while the thumb is held.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    const int v = CBCGPSliderButton::GetPos(kReplaySliderCommand);
+    m_nReplayLine = static_cast<int>(v / 100.0 * m_nReplayLineCount);
+    m_pDiagram->ResetDisplay();
+    // A seek resumes a paused replay: the pause command must say so.
+    m_bReplayPaused = 0;
+    m_timers->Start(kReplayTimer, kReplayPeriodMs);
+    UpdateCommandUI();
+}
