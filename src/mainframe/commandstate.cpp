@@ -23,6 +23,14 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         return {s.m_bDisplayPresent && !s.m_bDepthCtrlOpen, false, std::nullopt};
     case ID_DISPLAY_MESSAGE:
         return {s.m_bDisplayPresent != 0, false, std::nullopt};
+    case ID_SAMPLING:
+        return {s.m_bProbePresent && !s.m_bPulseTestOn && !s.m_bRealTimeTestOn && !s.m_bProbeHistoOpen &&
+                    !s.m_bGammaHistOpen,
+                s.m_bSamplingOn != 0, std::nullopt};
+    case ID_PULSE_TEST:
+        return {s.m_bProbePresent && s.m_bDirChannelPresent && !s.m_bSamplingOn && !s.m_bRealTimeTestOn &&
+                    !s.m_bProbeHistoOpen && !s.m_bGammaHistOpen,
+                s.m_bPulseTestOn != 0, std::nullopt};
     case ID_REPLAY_WAVE:
         return {!s.m_bSamplingOn && !s.m_bPulseTestOn && !s.m_bReplaying && !s.m_bRealTimeTestOn && !s.m_bConnected,
                 false, std::nullopt};

@@ -42,7 +42,8 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
 {
     const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
                                    ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
-                                   ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE};
+                                   ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
+                                   ID_PULSE_TEST};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -95,6 +96,22 @@ TEST(CommandState, LinkAndSettingsRows)
         {"link test while sampling", ID_COMM_TEST, with([](RunState& s) { s.m_bConnected = s.m_bSamplingOn = 1; }),
          {false, false, std::nullopt}},
         {"link test, probe busy", ID_COMM_TEST, with([](RunState& s) { s.m_bConnected = s.m_bProbeModeWait = 1; }),
+         {false, false, std::nullopt}},
+        {"sampling, no probe", ID_SAMPLING, RunState{}, {false, false, std::nullopt}},
+        {"sampling, probe", ID_SAMPLING, with([](RunState& s) { s.m_bProbePresent = 1; }), {true, false, std::nullopt}},
+        {"sampling on", ID_SAMPLING, with([](RunState& s) { s.m_bProbePresent = s.m_bSamplingOn = 1; }),
+         {true, true, std::nullopt}},
+        {"sampling, pulse test on", ID_SAMPLING, with([](RunState& s) { s.m_bProbePresent = s.m_bPulseTestOn = 1; }),
+         {false, false, std::nullopt}},
+        {"pulse test, probe only", ID_PULSE_TEST, with([](RunState& s) { s.m_bProbePresent = 1; }),
+         {false, false, std::nullopt}},
+        {"pulse test, probe and channel", ID_PULSE_TEST,
+         with([](RunState& s) { s.m_bProbePresent = s.m_bDirChannelPresent = 1; }), {true, false, std::nullopt}},
+        {"pulse test on", ID_PULSE_TEST,
+         with([](RunState& s) { s.m_bProbePresent = s.m_bDirChannelPresent = s.m_bPulseTestOn = 1; }),
+         {true, true, std::nullopt}},
+        {"pulse test while sampling", ID_PULSE_TEST,
+         with([](RunState& s) { s.m_bProbePresent = s.m_bDirChannelPresent = s.m_bSamplingOn = 1; }),
          {false, false, std::nullopt}},
         {"replay idle", ID_REPLAY_WAVE, RunState{}, {true, false, std::nullopt}},
         {"replay connected", ID_REPLAY_WAVE, with([](RunState& s) { s.m_bConnected = 1; }),

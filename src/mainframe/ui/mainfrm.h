@@ -116,6 +116,17 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnDisplayMessage();
     void OnCommTest();
 
+    // --- Probe stream (mainfrm_probe.cpp) ---
+    static constexpr int kPumpTimer = 3;
+    static constexpr int kTransmitTimer = 5;
+    void OnSampling();
+    void OnPulseTest();
+    // Disconnect's stops: a running pulse test or sampling ended as their commands end them.
+    void StopProbeStreams();
+    void OnPumpTimer();
+    void OnStartTransmit();
+    void OnTransmitStep();
+
     // --- Wave replay (mainfrm_wave.cpp) ---
     static constexpr int kReplayTimer = 0;
     static constexpr int kReplayPeriodMs = 250;
@@ -174,6 +185,11 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
   private:
     void CreateLink();
     void CreateWaveCommands();
+    void CreateProbeCommands();
+    void StopSampling();
+    void StopPulseTest();
+    // Blocks stopped: the waveform, the gauges and the lists reset, the survey table emptied.
+    void ResetAfterStream();
     // The end of a replay and its stop: the slider gone, the panes reset, the
     // job file's settings and the default scale back.
     void EndReplay(bool stopped);

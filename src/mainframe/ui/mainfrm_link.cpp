@@ -16,8 +16,7 @@ class FrameConnectHost final : public IConnectHost {
 public:
     explicit FrameConnectHost(CMainFrame& frame) : m_frame(frame) {}
     void SetConnectText(const QString& text) override { m_frame.SetConnectText(text); }
-    // Sampling, the pulse test and the real-time test have no command yet: none runs.
-    void StopProbeStreams() override {}
+    void StopProbeStreams() override { m_frame.StopProbeStreams(); }
 
 private:
     CMainFrame& m_frame;
@@ -46,6 +45,7 @@ void CMainFrame::CreateLink()
     m_dispatch.SetHandler(ID_DISPLAY_MESSAGE, [this] { OnDisplayMessage(); });
     m_dispatch.SetHandler(ID_COMM_TEST, [this] { OnCommTest(); });
     CreateWaveCommands();
+    CreateProbeCommands();
 }
 
 void CMainFrame::SetTimerSource(IWindowTimerSource& source)
@@ -59,6 +59,12 @@ void CMainFrame::OnTimer(int id)
 {
     if (id == kReplayTimer)
         OnReplayStep();
+    else if (id == kPumpTimer)
+        OnPumpTimer();
+    else if (id == kTransmitTimer) {
+        m_timers->Kill(kTransmitTimer);
+        OnTransmitStep();
+    }
     else if (m_connect->OnTimer(id))
         UpdateCommandUI();
 }
@@ -68,6 +74,12 @@ qintptr CMainFrame::OnKoraMessage(unsigned msg, quintptr wParam, qintptr)
     switch (msg) {
     case WM_DISPLAY_HANDSHAKE_STEP:
         m_connect->OnDisplayHandshakeStep(static_cast<int>(wParam));
+        break;
+    case WM_START_TRANSMIT:
+        OnStartTransmit();
+        break;
+    case WM_DISPLAY_SAMPLES_ACK:
+        OnTransmitStep();
         break;
     case WM_PORT_OPEN_FAILED:
         m_connect->OnPortOpenFailed();

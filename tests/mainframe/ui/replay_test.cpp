@@ -13,6 +13,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -137,6 +138,28 @@ TEST_F(ReplayFrame, AFileWithoutDataChangesNoSetting)
         EXPECT_EQ(m_frame->m_pReplaySlider, nullptr);
         EXPECT_EQ(m_clock.ActiveCount(), 0u);
     }
+}
+
+// Sampling from the frame on the fake clock: the start request, the pump time
+// each second, and the stop resetting pane 134 and the transmit state.
+TEST_F(ReplayFrame, SamplingCountsPumpTimeAndItsStopResets)
+{
+    m_app.m_bProbePresent = 1;
+    m_frame->UpdateCommandUI();
+    ASSERT_TRUE(m_frame->RunCommand(ID_SAMPLING));
+    EXPECT_EQ(m_app.m_nSendState, 13);
+    EXPECT_EQ(m_app.m_link.m_bReqStartSampling, 1);
+    EXPECT_TRUE(m_frame->Command(ID_SAMPLING)->isChecked());
+    EXPECT_FALSE(m_frame->Command(ID_REPLAY_WAVE)->isEnabled());
+    m_clock.Advance(3000);
+    EXPECT_TRUE(m_frame->StatusPane(134)->text().endsWith(QStringLiteral("pump：00:00:03")))
+        << m_frame->StatusPane(134)->text().toStdString();
+    ASSERT_TRUE(m_frame->RunCommand(ID_SAMPLING));
+    EXPECT_EQ(m_app.m_nSendState, 42);
+    EXPECT_EQ(m_app.m_link.m_bReqStopSampling, 1);
+    EXPECT_EQ(m_frame->StatusPane(134)->text(), QStringLiteral("Status： --:--:--"));
+    EXPECT_EQ(m_app.m_nPumpOffSeconds, 0);
+    EXPECT_EQ(m_clock.ActiveCount(), 0u);
 }
 
 } // namespace
