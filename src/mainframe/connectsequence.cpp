@@ -145,6 +145,10 @@ bool ConnectSequence::OnTimer(int id)
     case kVerdictTimer:
         Verdict();
         return true;
+    case kCloseTimer:
+        m_timers.Kill(kCloseTimer);
+        FinishDisconnect();
+        return true;
     default:
         return false;
     }
@@ -217,12 +221,19 @@ void ConnectSequence::OnPortOpenFailed()
 
 void ConnectSequence::Disconnect()
 {
-    CKoraApp& a = m_app;
     m_timers.Kill(kStepTimer);
     m_timers.Kill(kHandshakeTimer);
     m_timers.Kill(kVerdictTimer);
     m_stage = Stage::Idle;
-    m_host.StopProbeStreams();
+    if (m_host.StopProbeStreams())
+        m_timers.StartSingleShot(kCloseTimer, kCloseDelayMs);
+    else
+        FinishDisconnect();
+}
+
+void ConnectSequence::FinishDisconnect()
+{
+    CKoraApp& a = m_app;
     m_link.Close();
     ClearPings();
     a.m_compensationBlock.Clear();

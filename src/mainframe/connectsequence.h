@@ -18,8 +18,9 @@
 //   Timer 1, the verdict: unanswered pings withdrawn; any answer: connected,
 //     present flags of the answered; none: every flag 0, not connected, Close
 //   Port failure: not connected, the message; pings end; the verdict follows
-//   Disconnect: streams stopped by the frame, Close, table and flags cleared,
-//     state 42, pane 130 "not connected"; the rest of a sequence is cancelled
+//   Disconnect: streams stopped by the frame (+0.1 s for their stop requests
+//     to go out), Close, table and flags cleared, state 42, pane 130 "not
+//     connected"; the rest of a sequence is cancelled
 #include "base/windowtimers.h"
 
 #include <QString>
@@ -68,8 +69,9 @@ public:
     virtual ~IConnectHost() = default;
     // Status pane 130, its width fitted.
     virtual void SetConnectText(const QString& text) = 0;
-    // Disconnect's first steps: the real-time test, the pulse test and sampling stopped.
-    virtual void StopProbeStreams() = 0;
+    // Disconnect's first steps: the real-time test, the pulse test and sampling
+    // stopped; true when a stop request went to the link.
+    virtual bool StopProbeStreams() = 0;
 };
 
 class ConnectSequence {
@@ -79,6 +81,9 @@ public:
     // The waits of the sequence, on ids of its own.
     static constexpr int kStepTimer = 101;
     static constexpr int kHandshakeTimer = 102;
+    // A stop request gets this long to reach the line before the link closes.
+    static constexpr int kCloseTimer = 103;
+    static constexpr int kCloseDelayMs = 100;
 
     // connected: the frame's switch, kept here for it.
     ConnectSequence(CKoraApp& app, IConnectLink& link, IWindowTimers& timers, IConnectHost& host, int& connected);
@@ -107,6 +112,7 @@ private:
     void PingDepth();
     void Verdict();
     void ClearPings();
+    void FinishDisconnect();
 
     CKoraApp& m_app;
     IConnectLink& m_link;

@@ -32,7 +32,12 @@ protected:
     void Withdraw(Ping ping) override { ++m_withdrawn[ping]; }
     // IConnectHost
     void SetConnectText(const QString& text) override { m_texts += text; }
-    void StopProbeStreams() override { Log(QStringLiteral("stop streams")); }
+    bool StopProbeStreams() override
+    {
+        Log(QStringLiteral("stop streams"));
+        return m_streamRunning;
+    }
+    bool m_streamRunning = false;
 
     void Log(const QString& what) { m_calls += QStringLiteral("%1 %2").arg(m_clock.NowMs()).arg(what); }
     // Runs the clock to `ms` from the start, doing what is due on the way.
@@ -132,10 +137,22 @@ TEST_F(Connect, DisconnectMidwayCancelsTheRestAndClearsEveryFlag)
     EXPECT_EQ(m_app.m_compensationBlock.ValueAt(8), 0.0);
     EXPECT_EQ(m_clock.ActiveCount(), 0u);
 
+    // A stream running: its stop request goes out, and the link closes 0.1 s later.
+    m_calls.clear();
+    m_sequence.OnConnect();
+    RunTo(32000);
+    m_streamRunning = true;
+    m_sequence.OnConnect();
+    EXPECT_EQ(m_calls.last(), QStringLiteral("32000 stop streams"));
+    RunTo(32100);
+    EXPECT_EQ(m_calls.last(), QStringLiteral("32100 close"));
+    EXPECT_EQ(m_texts.last(), QStringLiteral("Not Connect"));
+    m_streamRunning = false;
+
     // A new connect in which the depth unit does not answer leaves it absent.
     m_calls.clear();
     m_sequence.OnConnect();
-    RunTo(50000, {{31000, [this] { m_app.m_bProbeAnswered = 1; }}});
+    RunTo(50000, {{33000, [this] { m_app.m_bProbeAnswered = 1; }}});
     EXPECT_EQ(m_app.m_bDepthUnitPresent, 0);
     EXPECT_EQ(m_app.m_bProbePresent, 1);
 }

@@ -122,7 +122,8 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnSampling();
     void OnPulseTest();
     // Disconnect's stops: a running pulse test or sampling ended as their commands end them.
-    void StopProbeStreams();
+    // True when a stop request went out.
+    bool StopProbeStreams();
     void OnPumpTimer();
     void OnStartTransmit();
     void OnTransmitStep();

@@ -16,7 +16,7 @@ class FrameConnectHost final : public IConnectHost {
 public:
     explicit FrameConnectHost(CMainFrame& frame) : m_frame(frame) {}
     void SetConnectText(const QString& text) override { m_frame.SetConnectText(text); }
-    void StopProbeStreams() override { m_frame.StopProbeStreams(); }
+    bool StopProbeStreams() override { return m_frame.StopProbeStreams(); }
 
 private:
     CMainFrame& m_frame;

@@ -97,12 +97,14 @@ void CMainFrame::StopPulseTest()
     ResetAfterStream();
 }
 
-void CMainFrame::StopProbeStreams()
+bool CMainFrame::StopProbeStreams()
 {
+    const bool running = m_bPulseTestOn == 1 || m_bSamplingOn == 1;
     if (m_bPulseTestOn == 1)
         StopPulseTest();
     if (m_bSamplingOn == 1)
         StopSampling();
+    return running;
 }
 
 void CMainFrame::OnPumpTimer()

@@ -137,6 +137,38 @@ TEST_F(LinkScript, ChosenPortConnectsAndTheLinkTestCountsAnswers)
     EXPECT_EQ(out[2], QStringLiteral("DUMP\t0"));
 }
 
+// Sampling against the simulated probe, and a disconnect while it runs: the
+// stop request goes out and the panes reset.
+TEST_F(LinkScript, DisconnectWhileSamplingStopsTheProbe)
+{
+    const QString log = Path("requests.log");
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--log"), log});
+    ASSERT_FALSE(pty.isEmpty());
+    const auto r = Run(QStringLiteral("command 32862\n"
+                                      "wait 13500\n"
+                                      "command 32867\n"
+                                      "wait 2600\n"
+                                      "dump CMainFrame 134\n"
+                                      "dump CMainFrame 32867\n"
+                                      "command 32862\n"
+                                      "wait 400\n"
+                                      "dump CMainFrame 130\n"
+                                      "dump CMainFrame 134\n"
+                                      "quit\n"),
+                       pty, 1);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 4) << r.out.toStdString();
+    EXPECT_TRUE(out[0].contains(QStringLiteral("pump：00:00:0"))) << out[0].toStdString();
+    EXPECT_TRUE(out[1].endsWith(QStringLiteral("\t1\t1"))) << out[1].toStdString();
+    EXPECT_EQ(out[2], QStringLiteral("DUMP\tNot Connect"));
+    EXPECT_EQ(out[3], QStringLiteral("DUMP\tStatus： --:--:--"));
+    const QByteArray requests = testsupport::readAll(log);
+    EXPECT_TRUE(requests.contains("E0\t00\t2\t\n")) << requests.toStdString();   // start
+    EXPECT_TRUE(requests.contains("E0\t00\t2\t00\n")) << requests.toStdString(); // stop, before the link closed
+}
+
 TEST_F(LinkScript, SystemSettingsReachTheJobFile)
 {
     const auto r = Run(QStringLiteral("command 32881\n"
