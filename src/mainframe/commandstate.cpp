@@ -31,6 +31,10 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         return {s.m_bProbePresent && s.m_bDirChannelPresent && !s.m_bSamplingOn && !s.m_bRealTimeTestOn &&
                     !s.m_bProbeHistoOpen && !s.m_bGammaHistOpen,
                 s.m_bPulseTestOn != 0, std::nullopt};
+    case ID_RECORD_WAVE:
+        if (s.m_bRecordingWave)
+            return {s.m_bSamplingOn != 0, true, BilingualText{QStringLiteral("停止记录"), QStringLiteral("Stop record")}};
+        return {s.m_bSamplingOn != 0, false, BilingualText{QStringLiteral("记录波形"), QStringLiteral("Record wave")}};
     case ID_REPLAY_WAVE:
         return {!s.m_bSamplingOn && !s.m_bPulseTestOn && !s.m_bReplaying && !s.m_bRealTimeTestOn && !s.m_bConnected,
                 false, std::nullopt};

@@ -43,7 +43,7 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
     const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
                                    ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
                                    ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
-                                   ID_PULSE_TEST};
+                                   ID_PULSE_TEST, ID_RECORD_WAVE};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {

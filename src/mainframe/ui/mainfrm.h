@@ -131,6 +131,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     // --- Wave replay (mainfrm_wave.cpp) ---
     static constexpr int kReplayTimer = 0;
     static constexpr int kReplayPeriodMs = 250;
+    void OnRecordWave();
     void OnReplayWave();
     void OnPauseWave();
     void OnStopWave();

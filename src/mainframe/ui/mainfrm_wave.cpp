@@ -7,6 +7,7 @@
 #include "kora/koraapp.h"
 #include "mainframe/commandids.h"
 #include "mainframe/ui/sliderbutton.h"
+#include "store/probemodeblock.h"
 #include "store/wavefile.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ constexpr unsigned kReplaySliderCommand = 135;
 
 void CMainFrame::CreateWaveCommands()
 {
+    m_dispatch.SetHandler(ID_RECORD_WAVE, [this] { OnRecordWave(); });
     m_dispatch.SetHandler(ID_REPLAY_WAVE, [this] { OnReplayWave(); });
     m_dispatch.SetHandler(ID_PAUSE_WAVE, [this] { OnPauseWave(); });
     m_dispatch.SetHandler(ID_STOP_WAVE, [this] { OnStopWave(); });
@@ -26,6 +28,45 @@ void CMainFrame::CreateWaveCommands()
 void CMainFrame::SendToPane(const char* pane, unsigned msg)
 {
     SendKoraMessage(findChild<QWidget*>(QString::fromLatin1(pane)), msg);
+}
+
+void CMainFrame::OnRecordWave()
+{
+    auto stop = [this] {
+        m_bRecordingWave = 0;
+        m_app.m_fileWaveRecord.Close();
+        m_app.m_bWaveRecording = 0;
+        m_app.m_strWaveRecordPath.clear();
+    };
+    if (m_bRecordingWave == 1) {
+        stop();
+        return;
+    }
+    FileDialogRequest request;
+    request.Save = true; // a new name is what a recording asks for
+    request.StartFolder = m_app.m_dataRoot.Wave(QString());
+    request.Filter = Text("波形数据文件 (*.mft)", "Wave data files (*.mft)");
+    request.DefaultSuffix = QStringLiteral("mft");
+    m_bRecordingWave = 1;
+    const std::optional<QString> path = m_app.FileChooser().Choose(request);
+    if (!path) {
+        stop();
+        return;
+    }
+    const PressureParams pressure = m_app.GetPressureParams();
+    const auto header = EncodeWaveHeader(ProbeModeBlock{m_app.m_decodeSettings, m_app.m_seqTables}, pressure,
+                                         m_app.m_systemSettings, m_app.m_waveScale);
+    // Lines follow the header at once, each written whole as it comes.
+    if (!m_app.m_fileWaveRecord.Open(*path, BinaryFile::Mode::CreateReplace) || !m_app.m_fileWaveRecord.Append(header) ||
+        !m_app.m_fileWaveRecord.Flush()) {
+        stop();
+        m_app.ShowMessage({QStringLiteral("无法创建波形文件%1！").arg(*path),
+                           QStringLiteral("Can not create the wave file %1!").arg(*path)},
+                          MessageKind::Error);
+        return;
+    }
+    m_app.m_bWaveRecording = 1;
+    m_app.m_strWaveRecordPath = *path;
 }
 
 void CMainFrame::OnReplayWave()

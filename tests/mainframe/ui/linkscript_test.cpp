@@ -27,14 +27,16 @@ protected:
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     testsupport::ProcessResult Run(const QString& script, const QString& pty, int language,
-                                   const QString& portVariable = QStringLiteral("HXMWD_PORT_COM1"))
+                                   const QString& portVariable = QStringLiteral("HXMWD_PORT_COM1"),
+                                   const QString& moreFiles = {})
     {
         const QString file = Path("script.txt");
         EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
         const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
                               QStringLiteral("XDG_CONFIG_HOME=") + Path("config"),
                               QStringLiteral("XDG_RUNTIME_DIR=") + Path("runtime"),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
+                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat") +
+                                  (moreFiles.isEmpty() ? QString() : QLatin1Char(',') + moreFiles),
                               QStringLiteral("HXMWD_PORT_COM1=/dev/null"), portVariable + QLatin1Char('=') + pty};
         return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
                                        {QStringLiteral("--root"), Path("root"), QStringLiteral("--lang"),
@@ -137,17 +139,22 @@ TEST_F(LinkScript, ChosenPortConnectsAndTheLinkTestCountsAnswers)
     EXPECT_EQ(out[2], QStringLiteral("DUMP\t0"));
 }
 
-// Sampling against the simulated probe, and a disconnect while it runs: the
-// stop request goes out and the panes reset.
-TEST_F(LinkScript, DisconnectWhileSamplingStopsTheProbe)
+// Sampling against the simulated probe while recording, and a disconnect
+// while it runs: the recording holds the probe's samples, the stop request
+// goes out and the panes reset.
+TEST_F(LinkScript, RecordingWhileSamplingThenDisconnectStopsTheProbe)
 {
     const QString log = Path("requests.log");
+    const QString recording = Path("rec.mft");
     const QString pty = testsupport::startSimulator(
-        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--log"), log});
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--log"), log,
+                QStringLiteral("--block-period"), QStringLiteral("200"), QStringLiteral("--samples"),
+                QStringLiteral("1677722,3355443")});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = Run(QStringLiteral("command 32862\n"
                                       "wait 13500\n"
                                       "command 32867\n"
+                                      "command 32911\n"
                                       "wait 2600\n"
                                       "dump CMainFrame 134\n"
                                       "dump CMainFrame 32867\n"
@@ -156,7 +163,7 @@ TEST_F(LinkScript, DisconnectWhileSamplingStopsTheProbe)
                                       "dump CMainFrame 130\n"
                                       "dump CMainFrame 134\n"
                                       "quit\n"),
-                       pty, 1);
+                       pty, 1, QStringLiteral("HXMWD_PORT_COM1"), recording);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(out.size(), 4) << r.out.toStdString();
@@ -167,6 +174,14 @@ TEST_F(LinkScript, DisconnectWhileSamplingStopsTheProbe)
     const QByteArray requests = testsupport::readAll(log);
     EXPECT_TRUE(requests.contains("E0\t00\t2\t\n")) << requests.toStdString();   // start
     EXPECT_TRUE(requests.contains("E0\t00\t2\t00\n")) << requests.toStdString(); // stop, before the link closed
+
+    // The header, then one line a block from line 1, the samples as volts.
+    const QByteArray wave = testsupport::readAll(recording);
+    ASSERT_GT(wave.size(), 0x1C00 + 2);
+    const QList<QByteArray> lines = wave.mid(0x1C00 + 2).split('\n');
+    ASSERT_GE(lines.size(), 5) << wave.mid(0x1C00).toStdString();
+    EXPECT_EQ(lines[0], QByteArray("1\t\t1.000\t2.000\t1.000\t2.000\t1.000\t2.000\t1.000\t2.000\t1.000\t2.000\t\r"));
+    EXPECT_TRUE(lines[1].startsWith("2\t\t1.000\t2.000\t"));
 }
 
 TEST_F(LinkScript, SystemSettingsReachTheJobFile)

@@ -13,6 +13,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -160,6 +161,32 @@ TEST_F(ReplayFrame, SamplingCountsPumpTimeAndItsStopResets)
     EXPECT_EQ(m_frame->StatusPane(134)->text(), QStringLiteral("Status： --:--:--"));
     EXPECT_EQ(m_app.m_nPumpOffSeconds, 0);
     EXPECT_EQ(m_clock.ActiveCount(), 0u);
+}
+
+// Recording while sampling: the header at once, the command's label, and a
+// file that cannot be made leaving recording off.
+TEST_F(ReplayFrame, RecordingWritesTheHeaderAndStopsOnTheSecondPress)
+{
+    m_app.m_bProbePresent = 1;
+    m_frame->UpdateCommandUI();
+    EXPECT_FALSE(m_frame->Command(ID_RECORD_WAVE)->isEnabled()); // only while sampling
+    ASSERT_TRUE(m_frame->RunCommand(ID_SAMPLING));
+    const QString path = m_dir.filePath(QStringLiteral("rec.mft"));
+    m_chooser = ScriptedFileChooser({path, m_dir.filePath(QStringLiteral("no/such/folder/x.mft"))});
+    ASSERT_TRUE(m_frame->RunCommand(ID_RECORD_WAVE));
+    EXPECT_EQ(m_app.m_bWaveRecording, 1);
+    EXPECT_EQ(QFileInfo(path).size(), 0x1C00 + 2);
+    EXPECT_TRUE(m_frame->Command(ID_RECORD_WAVE)->isChecked());
+    EXPECT_EQ(m_frame->Command(ID_RECORD_WAVE)->text(), QStringLiteral("Stop record"));
+    ASSERT_TRUE(m_frame->RunCommand(ID_RECORD_WAVE));
+    EXPECT_EQ(m_app.m_bWaveRecording, 0);
+    EXPECT_EQ(m_frame->Command(ID_RECORD_WAVE)->text(), QStringLiteral("Record wave"));
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_RECORD_WAVE)); // a file that cannot be made
+    EXPECT_EQ(m_app.m_bWaveRecording, 0);
+    EXPECT_EQ(m_frame->m_bRecordingWave, 0);
+    ASSERT_FALSE(m_messages.Texts().isEmpty());
+    EXPECT_TRUE(m_messages.Texts().last().startsWith(QStringLiteral("Can not create the wave file")));
 }
 
 } // namespace
