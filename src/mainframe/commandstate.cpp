@@ -35,6 +35,18 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         if (s.m_bRecordingWave)
             return {s.m_bSamplingOn != 0, true, BilingualText{QStringLiteral("停止记录"), QStringLiteral("Stop record")}};
         return {s.m_bSamplingOn != 0, false, BilingualText{QStringLiteral("记录波形"), QStringLiteral("Record wave")}};
+    case ID_REAL_TIME_TEST: {
+        const BilingualText label = s.m_bRealTimeTestOn
+                                        ? BilingualText{QStringLiteral("停止探管测试"), QStringLiteral("Stop probe test")}
+                                        : BilingualText{QStringLiteral("探管实时测试"), QStringLiteral("Probe real-time test")};
+        const CommandState on{true, s.m_bRealTimeTestOn != 0, label};
+        if ((s.m_bDirChannelExPresent && s.m_bProbePresent) || (s.m_bGammaChannelPresent && s.m_bProbePresent))
+            return on;
+        if (!s.m_bDirChannelPresent || !s.m_bProbePresent || s.m_bSamplingOn || s.m_bPulseTestOn ||
+            s.m_bProbeHistoOpen || s.m_bProbeModeWait || s.m_bGammaHistOpen)
+            return {false, false, std::nullopt};
+        return on;
+    }
     case ID_REPLAY_WAVE:
         return {!s.m_bSamplingOn && !s.m_bPulseTestOn && !s.m_bReplaying && !s.m_bRealTimeTestOn && !s.m_bConnected,
                 false, std::nullopt};

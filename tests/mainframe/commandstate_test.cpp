@@ -43,7 +43,7 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
     const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
                                    ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
                                    ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
-                                   ID_PULSE_TEST, ID_RECORD_WAVE};
+                                   ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -112,6 +112,20 @@ TEST(CommandState, LinkAndSettingsRows)
          {true, true, std::nullopt}},
         {"pulse test while sampling", ID_PULSE_TEST,
          with([](RunState& s) { s.m_bProbePresent = s.m_bDirChannelPresent = s.m_bSamplingOn = 1; }),
+         {false, false, std::nullopt}},
+        {"real-time, extended channel and probe, sampling", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bDirChannelExPresent = s.m_bProbePresent = s.m_bSamplingOn = 1; }),
+         {true, false, BilingualText{QStringLiteral("探管实时测试"), QStringLiteral("Probe real-time test")}}},
+        {"real-time on, gamma channel and probe", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bGammaChannelPresent = s.m_bProbePresent = s.m_bRealTimeTestOn = 1; }),
+         {true, true, BilingualText{QStringLiteral("停止探管测试"), QStringLiteral("Stop probe test")}}},
+        {"real-time, plain channel and probe", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bDirChannelPresent = s.m_bProbePresent = 1; }),
+         {true, false, BilingualText{QStringLiteral("探管实时测试"), QStringLiteral("Probe real-time test")}}},
+        {"real-time, plain channel, probe busy", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bDirChannelPresent = s.m_bProbePresent = s.m_bProbeModeWait = 1; }),
+         {false, false, std::nullopt}},
+        {"real-time, no probe", ID_REAL_TIME_TEST, with([](RunState& s) { s.m_bDirChannelPresent = 1; }),
          {false, false, std::nullopt}},
         {"replay idle", ID_REPLAY_WAVE, RunState{}, {true, false, std::nullopt}},
         {"replay connected", ID_REPLAY_WAVE, with([](RunState& s) { s.m_bConnected = 1; }),

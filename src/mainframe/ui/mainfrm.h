@@ -37,6 +37,7 @@ class ConnectSequence;
 class IConnectHost;
 class IConnectLink;
 class PortSelect;
+class ReadCompensateFileDlg;
 class SXMessage;
 class SXSetting;
 class Systemset;
@@ -119,6 +120,12 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     // --- Probe stream (mainfrm_probe.cpp) ---
     static constexpr int kPumpTimer = 3;
     static constexpr int kTransmitTimer = 5;
+    static constexpr int kRealTimeTimer = 4;
+    static constexpr int kProbeModeTimer = 2;
+    void OnRealTimeTest();
+    void OnRealTimePoll();
+    void OnCompensationLoaded();
+    void OnProbeSettingsWritten();
     void OnSampling();
     void OnPulseTest();
     // Disconnect's stops: a running pulse test or sampling ended as their commands end them.
@@ -176,6 +183,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     CCommunicationTest* m_dlgCommTest = nullptr;
     SXSetting* m_dlgDisplaySet = nullptr;
     SXMessage* m_dlgDisplayMessage = nullptr;
+    ReadCompensateFileDlg* m_dlgReadCompensation = nullptr;
 
   public slots:
     // Enables, marks and labels every command from its rule.
@@ -190,6 +198,8 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateProbeCommands();
     void StopSampling();
     void StopPulseTest();
+    void StopRealTimeTest();
+    void StartRealTimePoll();
     // Blocks stopped: the waveform, the gauges and the lists reset, the survey table emptied.
     void ResetAfterStream();
     // The end of a replay and its stop: the slider gone, the panes reset, the

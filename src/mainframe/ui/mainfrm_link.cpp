@@ -6,6 +6,7 @@
 #include "kora/ui/systemset.h"
 #include "link/ui/communicationtest.h"
 #include "link/ui/portselect.h"
+#include "link/ui/readcompensatefiledlg.h"
 #include "link/ui/sxmessage.h"
 #include "mainframe/commandids.h"
 #include "mainframe/connectsequence.h"
@@ -37,6 +38,7 @@ void CMainFrame::CreateLink()
     m_dlgCommTest = new CCommunicationTest(m_app, this);
     m_dlgDisplaySet = new SXSetting(m_app, this);
     m_dlgDisplayMessage = new SXMessage(m_app, this);
+    m_dlgReadCompensation = new ReadCompensateFileDlg(m_app, this, this);
 
     m_dispatch.SetHandler(ID_CONNECT, [this] { OnConnect(); });
     m_dispatch.SetHandler(ID_PORT_SELECT, [this] { OnPortSelect(); });
@@ -61,6 +63,13 @@ void CMainFrame::OnTimer(int id)
         OnReplayStep();
     else if (id == kPumpTimer)
         OnPumpTimer();
+    else if (id == kRealTimeTimer)
+        OnRealTimePoll();
+    else if (id == kProbeModeTimer) {
+        m_timers->Kill(kProbeModeTimer);
+        m_bProbeModeWait = 0; // the probe mode dialog re-enables its buttons with its own issue
+        UpdateCommandUI();
+    }
     else if (id == kTransmitTimer) {
         m_timers->Kill(kTransmitTimer);
         OnTransmitStep();
@@ -80,6 +89,18 @@ qintptr CMainFrame::OnKoraMessage(unsigned msg, quintptr wParam, qintptr)
         break;
     case WM_DISPLAY_SAMPLES_ACK:
         OnTransmitStep();
+        break;
+    case WM_COMPENSATION_BLOCK:
+        SendKoraMessage(m_dlgReadCompensation, WM_COMPENSATION_PROGRESS, wParam);
+        break;
+    case WM_COMPENSATION_LOADED:
+        OnCompensationLoaded();
+        break;
+    case WM_GAMMA_COMPENSATION:
+        m_app.m_bGammaCalibRead = 1;
+        break;
+    case WM_PROBE_SETTINGS_WRITTEN:
+        OnProbeSettingsWritten();
         break;
     case WM_PORT_OPEN_FAILED:
         m_connect->OnPortOpenFailed();

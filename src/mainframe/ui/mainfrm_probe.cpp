@@ -6,6 +6,7 @@
 #include "kora/koraapp.h"
 #include "link/commandframes.h"
 #include "link/sendstate.h"
+#include "link/ui/readcompensatefiledlg.h"
 #include "mainframe/commandids.h"
 #include "mainframe/probestream.h"
 
@@ -19,6 +20,7 @@ void CMainFrame::CreateProbeCommands()
 {
     m_dispatch.SetHandler(ID_SAMPLING, [this] { OnSampling(); });
     m_dispatch.SetHandler(ID_PULSE_TEST, [this] { OnPulseTest(); });
+    m_dispatch.SetHandler(ID_REAL_TIME_TEST, [this] { OnRealTimeTest(); });
 }
 
 void CMainFrame::ResetAfterStream()
@@ -97,8 +99,70 @@ void CMainFrame::StopPulseTest()
     ResetAfterStream();
 }
 
+void CMainFrame::OnRealTimeTest()
+{
+    if (m_bRealTimeTestOn == 1) {
+        StopRealTimeTest();
+        return;
+    }
+    m_app.m_bWorkSetEnabled = 0;
+    // Nothing goes to the display during the test.
+    m_app.m_bDisplayPresentSaved = m_app.m_bDisplayPresent;
+    m_app.m_bDisplayPresent = 0;
+    m_bRealTimeTestOn = 1;
+    m_app.m_bRealTimeTest = 1;
+    SendToPane("pane:0,3", WM_HIDE_SURVEY_TAB);
+    if (!m_app.IsCompensationLoaded() && (m_app.m_bDirChannelAnswered == 1 || m_app.m_bDirChannelExPresent == 1)) {
+        // The poll starts once the table has come (WM_COMPENSATION_LOADED).
+        m_app.m_link.ReadCompensationFile();
+        m_dlgReadCompensation->exec();
+        return;
+    }
+    StartRealTimePoll();
+}
+
+void CMainFrame::StartRealTimePoll()
+{
+    m_timers->Start(kRealTimeTimer, m_app.m_bDirChannelExPresent == 1 ? 1000 : 200);
+}
+
+void CMainFrame::OnRealTimePoll()
+{
+    m_app.m_link.StartRealTimeData(findChild<QWidget*>(QStringLiteral("pane:0,2")),
+                                   findChild<QWidget*>(QStringLiteral("pane:0,3")), m_app.GetCompensationBlock());
+}
+
+void CMainFrame::StopRealTimeTest()
+{
+    m_app.m_bWorkSetEnabled = 1;
+    m_app.m_bDisplayPresent = m_app.m_bDisplayPresentSaved;
+    m_bRealTimeTestOn = 0;
+    m_app.m_bRealTimeTest = 0;
+    m_app.m_link.StopRealTimeData();
+    m_timers->Kill(kRealTimeTimer);
+    SendToPane("pane:0,0", WM_RESET_DISPLAYS);
+    SendToPane("pane:0,2", WM_RESET_DISPLAYS);
+    SendToPane("pane:0,3", WM_SHOW_SURVEY_TAB);
+}
+
+void CMainFrame::OnCompensationLoaded()
+{
+    m_app.m_bCompensationLoaded = 1;
+    if (m_bRealTimeTestOn == 1)
+        StartRealTimePoll();
+    // m_bHistoPending opens the probe history viewer, which its own issue builds.
+}
+
+void CMainFrame::OnProbeSettingsWritten()
+{
+    m_timers->StartSingleShot(kProbeModeTimer, 15000);
+    m_bProbeModeWait = 1;
+}
+
 bool CMainFrame::StopProbeStreams()
 {
+    if (m_bRealTimeTestOn == 1)
+        StopRealTimeTest();
     const bool running = m_bPulseTestOn == 1 || m_bSamplingOn == 1;
     if (m_bPulseTestOn == 1)
         StopPulseTest();

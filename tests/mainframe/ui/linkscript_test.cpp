@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -182,6 +183,37 @@ TEST_F(LinkScript, RecordingWhileSamplingThenDisconnectStopsTheProbe)
     ASSERT_GE(lines.size(), 5) << wave.mid(0x1C00).toStdString();
     EXPECT_EQ(lines[0], QByteArray("1\t\t1.000\t2.000\t1.000\t2.000\t1.000\t2.000\t1.000\t2.000\t1.000\t2.000\t\r"));
     EXPECT_TRUE(lines[1].startsWith("2\t\t1.000\t2.000\t"));
+}
+
+// The real-time test on a plain directional channel reads the compensation
+// table first (its progress dialog closes by itself), then polls.
+TEST_F(LinkScript, RealTimeTestReadsTheTableThenPolls)
+{
+    const QString log = Path("requests.log");
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--log"), log});
+    ASSERT_FALSE(pty.isEmpty());
+    const auto r = Run(QStringLiteral("command 32862\n"
+                                      "wait 13500\n"
+                                      "command 32886\n"
+                                      "wait 1500\n"
+                                      "dump CMainFrame 32886\n"
+                                      "command 32886\n"
+                                      "dump CMainFrame 32886\n"
+                                      "quit\n"),
+                       pty, 1);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("DUMP\tStop probe test\t1\t1"));
+    EXPECT_EQ(out[1], QStringLiteral("DUMP\tProbe real-time test\t1\t0"));
+    // The table's request (49) comes before the first poll (25), and the poll repeats.
+    const QStringList requests = QString::fromLatin1(testsupport::readAll(log)).split(QLatin1Char('\n'));
+    const int table = static_cast<int>(requests.indexOf(QRegularExpression(QStringLiteral("^01\t46\t49\t.*"))));
+    const int firstPoll = static_cast<int>(requests.indexOf(QRegularExpression(QStringLiteral("^01\t46\t25\t.*"))));
+    ASSERT_GE(table, 0);
+    ASSERT_GT(firstPoll, table);
+    EXPECT_GE(requests.filter(QRegularExpression(QStringLiteral("^01\t46\t25\t"))).size(), 3);
 }
 
 TEST_F(LinkScript, SystemSettingsReachTheJobFile)
