@@ -2,6 +2,13 @@
 // connect finds them, the display dialogs send and are acknowledged, the
 // system settings reach the job file.
 #include "testsupport.h"
+#include "base/defaulttables.h"
+#include "kora/koraapp.h"
+#include "sim/signalgenerator.h"
+#include "sim/wavewriter.h"
+#include "store/decodelog.h"
+
+#include <QFileInfo>
 
 #include <QDate>
 #include <QDir>
@@ -214,6 +221,58 @@ TEST_F(LinkScript, RealTimeTestReadsTheTableThenPolls)
     ASSERT_GE(table, 0);
     ASSERT_GT(firstPoll, table);
     EXPECT_GE(requests.filter(QRegularExpression(QStringLiteral("^01\t46\t25\t"))).size(), 3);
+}
+
+// Encoded values streamed by the simulated probe while sampling and recording:
+// the value log holds them, and the recording decodes to the same values.
+TEST_F(LinkScript, SampledValuesReachTheLogAndTheRecordingDecodesTheSame)
+{
+    // A recording of telemetry frames for the probe to stream: quiet first.
+    const QString source = Path("source.mft");
+    std::vector<DecodedParam> expected;
+    {
+        CKoraApp app;
+        app.InitSequenceTables();
+        app.InitDecodeSettings();
+        SignalGenerator gen(SignalOptions{}, app.m_decodeSettings, DefaultSequenceTables());
+        const std::vector<float> survey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f};
+        const std::vector<float> toolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
+        for (int type : {6, 5, 4, 6}) {
+            const FramePlan plan = gen.PlanFrame(type, type == 6 ? survey : toolfaces);
+            gen.QueueFrame(plan);
+            expected.insert(expected.end(), plan.Expected.begin(), plan.Expected.end());
+        }
+        std::vector<float> kPa(3000, 0.0f); // quiet while the recording starts
+        const std::vector<float> frames = gen.GenerateAll(1000);
+        kPa.insert(kPa.end(), frames.begin(), frames.end());
+        ASSERT_TRUE(WriteWaveFile(source, app.m_decodeSettings, app.m_seqTables, WaveScale{400.0f, -20.0f, 181.0f}, kPa));
+    }
+    const long lines = testsupport::runTool({QStringLiteral("decode"), source}).out.count('\n');
+    ASSERT_EQ(lines, static_cast<long>(expected.size()));
+    const QString recording = Path("rec.mft");
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--block-period"),
+                QStringLiteral("10"), QStringLiteral("--wave"), source});
+    ASSERT_FALSE(pty.isEmpty());
+    const int playMs = static_cast<int>((QFileInfo(source).size() - 0x1C02) / 70 * 10 + 2000); // a line a block
+    const auto run = Run(QStringLiteral("command 32862\n"
+                                        "wait 13500\n"
+                                        "command 32867\n"
+                                        "command 32911\n"
+                                        "wait %1\n"
+                                        "command 32911\n"
+                                        "command 32867\n"
+                                        "quit\n")
+                             .arg(playMs),
+                         pty, 1, QStringLiteral("HXMWD_PORT_COM1"), recording);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    std::vector<DecodeRecord> logged;
+    DecodeLog::Load(Path("root/com_dat/DeCode.dat"), logged);
+    ASSERT_EQ(logged.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(logged[i].Value, expected[i].Value, std::max(1e-3, double(expected[i].Resolution))) << i;
+    const auto decoded = testsupport::runTool({QStringLiteral("decode"), recording});
+    EXPECT_EQ(decoded.out.count('\n'), static_cast<qsizetype>(expected.size())) << decoded.out.toStdString();
 }
 
 TEST_F(LinkScript, SystemSettingsReachTheJobFile)
