@@ -368,6 +368,8 @@ void CMainFrame::OnCreateClient()
     m_wndSplitterMain->addWidget(m_pDiagram);
     setCentralWidget(m_wndSplitterMain);
     NameTopPanes();
+    for (KoraView* view : findChildren<KoraView*>())
+        view->SetModel(m_app);
 
     // The decoder reaches the top row by column; the gamma column is a splitter,
     // which takes no program messages.
@@ -440,6 +442,7 @@ bool CMainFrame::ReplaceView(Testsplider* splitter, int row, int column, const Q
         qWarning("Unable to switch: pane (%d,%d) cannot show %s", row, column, view.className());
         return false;
     }
+    replacement->SetModel(m_app);
     const bool wasActive = current->isAncestorOf(QApplication::focusWidget()) || current->hasFocus();
     replacement->setObjectName(current->objectName());
     current->setObjectName(QString());

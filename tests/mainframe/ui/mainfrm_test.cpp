@@ -283,8 +283,10 @@ TEST_F(MainFrame, DecodedValuesReachThePaneEachColumnShows)
     EXPECT_EQ(PaneText(133), QStringLiteral("序列：无"));
     EXPECT_EQ(PaneText(129), QStringLiteral("未同步"));
 
+    ASSERT_NE(qobject_cast<CShowView*>(Pane("pane:0,2")), nullptr);
+    m_app.m_bSurveyDataValid = 0;
     replay();
-    EXPECT_GT(decodedTo(Pane("pane:0,2")), 0);
+    EXPECT_EQ(m_app.m_bSurveyDataValid, 1) << "the dial took the values";
     EXPECT_GT(decodedTo(Pane("pane:0,3")), 0);
 
     Trigger(ID_VIEW_GAMMA);
