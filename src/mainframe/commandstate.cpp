@@ -47,6 +47,8 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
             return {false, false, std::nullopt};
         return on;
     }
+    case ID_PRESSURE_CALIB:
+        return {(s.m_bSamplingOn || s.m_bReplaying) && !s.m_bProbeHistoOpen, false, std::nullopt};
     case ID_REPLAY_WAVE:
         return {!s.m_bSamplingOn && !s.m_bPulseTestOn && !s.m_bReplaying && !s.m_bRealTimeTestOn && !s.m_bConnected,
                 false, std::nullopt};

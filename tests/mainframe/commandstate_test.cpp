@@ -43,7 +43,7 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
     const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
                                    ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
                                    ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
-                                   ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST};
+                                   ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST,  ID_PRESSURE_CALIB};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -127,6 +127,11 @@ TEST(CommandState, LinkAndSettingsRows)
          {false, false, std::nullopt}},
         {"real-time, no probe", ID_REAL_TIME_TEST, with([](RunState& s) { s.m_bDirChannelPresent = 1; }),
          {false, false, std::nullopt}},
+        {"calibration idle", ID_PRESSURE_CALIB, RunState{}, {false, false, std::nullopt}},
+        {"calibration while replaying", ID_PRESSURE_CALIB, with([](RunState& s) { s.m_bReplaying = 1; }),
+         {true, false, std::nullopt}},
+        {"calibration while sampling, history open", ID_PRESSURE_CALIB,
+         with([](RunState& s) { s.m_bSamplingOn = s.m_bProbeHistoOpen = 1; }), {false, false, std::nullopt}},
         {"replay idle", ID_REPLAY_WAVE, RunState{}, {true, false, std::nullopt}},
         {"replay connected", ID_REPLAY_WAVE, with([](RunState& s) { s.m_bConnected = 1; }),
          {false, false, std::nullopt}},

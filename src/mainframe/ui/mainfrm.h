@@ -37,6 +37,7 @@ class ConnectSequence;
 class IConnectHost;
 class IConnectLink;
 class PortSelect;
+class PressJz;
 class ReadCompensateFileDlg;
 class SXMessage;
 class SXSetting;
@@ -184,6 +185,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     SXSetting* m_dlgDisplaySet = nullptr;
     SXMessage* m_dlgDisplayMessage = nullptr;
     ReadCompensateFileDlg* m_dlgReadCompensation = nullptr;
+    PressJz* m_dlgPressureCalib = nullptr;
 
   public slots:
     // Enables, marks and labels every command from its rule.

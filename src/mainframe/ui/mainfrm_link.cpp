@@ -10,6 +10,7 @@
 #include "link/ui/sxmessage.h"
 #include "mainframe/commandids.h"
 #include "mainframe/connectsequence.h"
+#include "mainframe/ui/pressjz.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ void CMainFrame::CreateLink()
     m_dlgDisplaySet = new SXSetting(m_app, this);
     m_dlgDisplayMessage = new SXMessage(m_app, this);
     m_dlgReadCompensation = new ReadCompensateFileDlg(m_app, this, this);
+    m_dlgPressureCalib = new PressJz(m_app, this);
+    m_dispatch.SetHandler(ID_PRESSURE_CALIB, [this] { m_dlgPressureCalib->exec(); });
 
     m_dispatch.SetHandler(ID_CONNECT, [this] { OnConnect(); });
     m_dispatch.SetHandler(ID_PORT_SELECT, [this] { OnPortSelect(); });
