@@ -65,7 +65,7 @@ TEST_F(FrameScript, DumpsCommandsAndPanesAndSavesAPane)
 }
 
 // A replay through the window: the waveform pane draws the threshold at the
-// file's scale while it plays, and at the default scale once it has ended.
+// file's scale while it plays, and at the default scale once it is stopped.
 TEST_F(FrameScript, ReplayDrawsTheThresholdAtTheFilesScaleThenAtTheDefault)
 {
     const QString wave = m_dir.filePath(QStringLiteral("w.mft"));
@@ -75,16 +75,19 @@ TEST_F(FrameScript, ReplayDrawsTheThresholdAtTheFilesScaleThenAtTheDefault)
         app.InitDecodeSettings();
         WaveWriter w;
         ASSERT_TRUE(w.Open(wave, app.m_decodeSettings, app.m_seqTables, WaveScale{600.0f, 0.0f, 300.0f}));
-        ASSERT_TRUE(w.Append(std::vector<float>(40, 800.0f)));
+        ASSERT_TRUE(w.Append(std::vector<float>(400, 800.0f))); // 40 lines: 10 s of replay
         ASSERT_TRUE(w.Close());
     }
     const QString during = m_dir.filePath(QStringLiteral("during.png"));
     const QString after = m_dir.filePath(QStringLiteral("after.png"));
+    // Paused for the first picture and stopped for the second, so that no
+    // timing of a loaded machine decides what the pictures show.
     const auto r = Run(QStringLiteral("command 32913\n"
                                       "wait 600\n"
                                       "dump CMainFrame 32917\n"
+                                      "command 32917\n"
                                       "screenshot %1 pane:1,0\n"
-                                      "wait 1200\n"
+                                      "command 32918\n"
                                       "screenshot %2 pane:1,0\n"
                                       "dump CMainFrame 32913\n"
                                       "quit\n")
