@@ -14,6 +14,7 @@
 #include "base/windowtimers.h"
 #include "depth/depthengine.h"
 #include "kora/koraapp.h"
+#include "mainframe/gammarecords.h"
 #include "toolcommand.h"
 
 #include <QCoreApplication>
@@ -24,19 +25,6 @@
 #include <string>
 
 namespace {
-
-GammaData FromRow(const GammaDecodeData& row)
-{
-    GammaData g;
-    g.Validate = row.Validate;
-    g.Time = row.Time;
-    g.Depth = row.Depth;
-    g.State = row.IsDrilling() ? 1 : 2;
-    g.Cnt = row.Cnt;
-    g.API = row.API;
-    g.Sample = static_cast<std::int32_t>(row.Sample);
-    return g;
-}
 
 QString StateLine(const CKoraApp& app)
 {
@@ -163,7 +151,7 @@ int RunDepth(const QStringList& args)
         std::vector<GammaDecodeData> rows;
         app.LoadGammaRecords(&rows);
         for (const GammaDecodeData& row : rows)
-            app.m_vecGammaData.push_back(FromRow(row));
+            app.m_vecGammaData.push_back(GammaDataFromRow(row));
     }
 
     SystemClock clock;

@@ -80,7 +80,7 @@ MenuEntry Separator()
     return {};
 }
 
-std::vector<MenuSpec> BuildMenu()
+std::vector<MenuLayout> BuildMenu()
 {
     return {
         {T("文件(&F)", "&File"),
@@ -127,9 +127,9 @@ const CommandText* FindCommand(unsigned id)
     return it == commands.end() ? nullptr : &*it;
 }
 
-const std::vector<MenuSpec>& MainMenu()
+const std::vector<MenuLayout>& MainMenu()
 {
-    static const std::vector<MenuSpec> menu = BuildMenu();
+    static const std::vector<MenuLayout> menu = BuildMenu();
     return menu;
 }
 

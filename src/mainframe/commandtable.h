@@ -23,7 +23,7 @@ struct MenuEntry {
     bool IsSeparator() const { return id == 0 && items.empty(); }
 };
 
-struct MenuSpec {
+struct MenuLayout {
     BilingualText title;
     std::vector<MenuEntry> entries;
 };
@@ -34,7 +34,7 @@ constexpr std::size_t kToolbarButtons = 21;
 const std::vector<CommandText>& MainCommands();
 // Null for an id the frame does not have.
 const CommandText* FindCommand(unsigned id);
-const std::vector<MenuSpec>& MainMenu();
+const std::vector<MenuLayout>& MainMenu();
 const std::array<unsigned, kToolbarButtons>& ToolbarCommands();
 // The toolbar's window text.
 BilingualText ToolbarTitle();

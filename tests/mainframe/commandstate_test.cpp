@@ -176,7 +176,7 @@ TEST(CommandTable, EveryShownCommandExistsOnceWithBothTexts)
         EXPECT_FALSE(command.text.zh.isEmpty() || command.text.en.isEmpty()) << command.id;
     }
     std::multiset<unsigned> inMenu;
-    for (const MenuSpec& menu : MainMenu())
+    for (const MenuLayout& menu : MainMenu())
         for (const MenuEntry& entry : menu.entries) {
             if (entry.id != 0)
                 inMenu.insert(entry.id);

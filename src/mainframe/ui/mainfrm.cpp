@@ -155,10 +155,10 @@ void CMainFrame::CreateMenuBar()
 {
     m_wndMenuBar = menuBar();
     const int lang = m_app.m_nLanguage;
-    for (const MenuSpec& spec : MainMenu()) {
-        QMenu* menu = m_wndMenuBar->addMenu(spec.title.For(lang));
+    for (const MenuLayout& menuLayout : MainMenu()) {
+        QMenu* menu = m_wndMenuBar->addMenu(menuLayout.title.For(lang));
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
-        for (const MenuEntry& entry : spec.entries) {
+        for (const MenuEntry& entry : menuLayout.entries) {
             if (entry.IsSeparator()) {
                 menu->addSeparator();
             } else if (!entry.items.empty()) {
