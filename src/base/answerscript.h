@@ -1,6 +1,7 @@
 #pragma once
 // Scripted answers of headless and test messengers: questions take the
-// answers in order, then yes; other messages take none.
+// answers in order, then their default (yes; no for a default-no question);
+// other messages take none.
 #include "base/messenger.h"
 
 #include <deque>
@@ -10,10 +11,10 @@ public:
     void Add(bool yes) { m_answers.push_back(yes); }
     bool Answer(MessageKind kind)
     {
-        if (kind != MessageKind::YesNo && kind != MessageKind::OkCancel)
+        if (kind != MessageKind::YesNo && kind != MessageKind::OkCancel && kind != MessageKind::YesNoDefaultNo)
             return true;
         if (m_answers.empty())
-            return true;
+            return kind != MessageKind::YesNoDefaultNo;
         const bool yes = m_answers.front();
         m_answers.pop_front();
         return yes;

@@ -9,6 +9,8 @@ const char* MessageKindName(MessageKind kind)
         return "error";
     case MessageKind::YesNo:
         return "yesno";
+    case MessageKind::YesNoDefaultNo:
+        return "yesno-default-no";
     case MessageKind::OkCancel:
         return "okcancel";
     case MessageKind::Notice:

@@ -7,6 +7,7 @@ enum class MessageKind {
     Info,     // OK only
     Error,    // OK only: a failure, shown as every notice (no icon); headless runs print "error"
     YesNo,    // question: Yes is the yes (English box: OK)
+    YesNoDefaultNo, // question before something that cannot be undone: No is the default, Yes/No in both languages
     OkCancel, // question: OK is the yes
     Notice,   // one of the fixed notice dialogs: its own title, OK only
     Critical, // OK only with the error icon: kept for the main frame's one error report

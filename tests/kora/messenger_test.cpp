@@ -107,6 +107,7 @@ TEST(StderrMessenger, FormatsOneTabSeparatedLinePerMessage)
         {MessageKind::Error, 1, "Write to pc success!", "MSG\ten\terror\tWrite to pc success!"},
         {MessageKind::YesNo, 0, "问?", "MSG\tzh\tyesno\t问?"},
         {MessageKind::OkCancel, 1, "Quit?", "MSG\ten\tokcancel\tQuit?"},
+        {MessageKind::YesNoDefaultNo, 1, "Clear?", "MSG\ten\tyesno-default-no\tClear?"},
         {MessageKind::Notice, 1, "Send failed", "MSG\ten\tnotice\tSend failed"},
         // line breaks and tabs stay inside the one line
         {MessageKind::Info, 1, "a\tb\nc\\d", "MSG\ten\tinfo\ta\\tb\\nc\\\\d"},
@@ -136,6 +137,17 @@ TEST(StderrMessenger, PrintsAndAnswersQuestionsInOrderThenYes)
                                                      "MSG\tzh\tokcancel\tq2\n"
                                                      "MSG\tzh\tyesno\tq3\n"
                                                      "MSG\tzh\tyesno\tq4\n"));
+}
+
+TEST(StderrMessenger, UnscriptedQuestionsTakeTheirDefault)
+{
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    StderrMessenger m({QStringLiteral("yes")}, out);
+    EXPECT_TRUE(m.Show(MessageKind::YesNoDefaultNo, 0, QStringLiteral("q1"), QStringLiteral("HXMWD")));
+    EXPECT_FALSE(m.Show(MessageKind::YesNoDefaultNo, 0, QStringLiteral("q2"), QStringLiteral("HXMWD")));
+    EXPECT_TRUE(m.Show(MessageKind::YesNo, 0, QStringLiteral("q3"), QStringLiteral("HXMWD")));
+    std::fclose(out);
 }
 
 TEST(StderrMessenger, AnswerWords)

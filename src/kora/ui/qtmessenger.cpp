@@ -25,11 +25,17 @@ bool ShowStandardBox(MessageKind kind, int language, const QString& text, const 
     QMessageBox box(IconOf(kind), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     const bool chinese = language == 0;
     QPushButton* yes = nullptr;
+    QPushButton* preferred = nullptr;
     switch (kind) {
     case MessageKind::YesNo:
+    case MessageKind::YesNoDefaultNo: {
         yes = box.addButton(chinese ? QStringLiteral("是(&Y)") : QStringLiteral("&Yes"), QMessageBox::YesRole);
-        box.addButton(chinese ? QStringLiteral("否(&N)") : QStringLiteral("&No"), QMessageBox::NoRole);
+        QPushButton* no = box.addButton(chinese ? QStringLiteral("否(&N)") : QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setEscapeButton(no);
+        if (kind == MessageKind::YesNoDefaultNo)
+            preferred = no;
         break;
+    }
     case MessageKind::OkCancel:
         yes = box.addButton(chinese ? QStringLiteral("确定") : QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.addButton(chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -38,7 +44,7 @@ bool ShowStandardBox(MessageKind kind, int language, const QString& text, const 
         yes = box.addButton(chinese ? QStringLiteral("确定") : QStringLiteral("OK"), QMessageBox::AcceptRole);
         break;
     }
-    box.setDefaultButton(yes);
+    box.setDefaultButton(preferred ? preferred : yes);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -47,8 +53,10 @@ bool ShowStandardBox(MessageKind kind, int language, const QString& text, const 
 
 bool QtMessenger::Show(MessageKind kind, int language, const QString& text, const QString& caption)
 {
-    const bool question = kind == MessageKind::YesNo || kind == MessageKind::OkCancel;
-    if (language == 0 || kind == MessageKind::Notice) {
+    const bool question =
+        kind == MessageKind::YesNo || kind == MessageKind::OkCancel || kind == MessageKind::YesNoDefaultNo;
+    // The English box has only OK/Cancel; a question whose default is No keeps Yes/No in both languages.
+    if (language == 0 || kind == MessageKind::Notice || kind == MessageKind::YesNoDefaultNo) {
         const bool yes = ShowStandardBox(kind, language, text, caption);
         return question ? yes : true;
     }

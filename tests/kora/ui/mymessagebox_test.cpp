@@ -70,6 +70,10 @@ TEST(QtMessenger, QuestionsTakeOkOrYesAsYesInBothLanguages)
         {1, MessageKind::YesNo, Qt::Key_Escape, false},
         {0, MessageKind::YesNo, Qt::Key_Return, true}, // Chinese box: Yes is the default
         {0, MessageKind::OkCancel, Qt::Key_Escape, false},
+        // a question before something that cannot be undone: Enter is No in both languages
+        {0, MessageKind::YesNoDefaultNo, Qt::Key_Return, false},
+        {1, MessageKind::YesNoDefaultNo, Qt::Key_Return, false},
+        {1, MessageKind::YesNoDefaultNo, Qt::Key_Y, true},
         {0, MessageKind::Info, Qt::Key_Return, true},
         {1, MessageKind::Notice, Qt::Key_Return, true},
     };
@@ -90,6 +94,7 @@ TEST(QtMessenger, OnlyTheCriticalReportAndOkCancelQuestionsCarryAnIcon)
         {MessageKind::Info, QMessageBox::NoIcon},      {MessageKind::Error, QMessageBox::NoIcon},
         {MessageKind::Notice, QMessageBox::NoIcon},    {MessageKind::YesNo, QMessageBox::NoIcon},
         {MessageKind::OkCancel, QMessageBox::Question}, {MessageKind::Critical, QMessageBox::Critical},
+        {MessageKind::YesNoDefaultNo, QMessageBox::NoIcon},
     };
     QtMessenger messenger;
     for (const auto& c : cases) {
