@@ -4,8 +4,10 @@
 Core folders, each using only those before it: base, store, decode, link, kora,
 the subsystems (mainframe, depth, probe, gamma, print), then sim, which may use
 all of the core. Windows (FOLDER/ui) may use any core folder but sim, and the
-windows of their own folder or of one before it. The program (src/app) may use
-everything but sim.
+windows of their own folder or of one before it; the main frame's windows
+(mainframe/ui) sit on top of all windows, since the frame opens the windows of
+every subsystem by command, and no other window uses them. The program
+(src/app) may use everything but sim.
 """
 import pathlib
 import re
@@ -30,6 +32,10 @@ def allowed(folder, ui, target, target_ui):
         return None
     if target == "sim":
         return "windows do not use the simulator"
+    if target_ui and folder == "mainframe":
+        return None
+    if target_ui and target == "mainframe" and folder != "mainframe":
+        return "the main frame's windows sit on top: no other window uses them"
     if target_ui and target_rank > rank:
         return f"windows of {folder} use only the windows of {', '.join(CORE[:rank + 1])}"
     return None

@@ -15,10 +15,11 @@ TEST(Layers, UpwardIncludesAreNamedWithTheirRule)
     EXPECT_EQ(r.exitCode, 1);
     const QStringList lines = QString::fromUtf8(r.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{
-                         R"(src/kora/ui/window.cpp:2: upward include of "sim/devicesimulator.h": windows do not use the simulator)",
+                         R"(src/depth/ui/panel.cpp:2: upward include of "mainframe/ui/mainfrm.h": the main frame's windows sit on top: no other window uses them)",
+                     R"(src/kora/ui/window.cpp:2: upward include of "sim/devicesimulator.h": windows do not use the simulator)",
                          R"(src/link/mixed.cpp:3: upward include of "kora/ui/window.h": logic never includes a window)",
                          R"(src/store/bad.cpp:2: upward include of "kora/koraapp.h": store uses only base, store)",
-                         "check-layers: 3 include(s) break the layering (base, store, decode, link, kora, subsystems, sim)",
+                         "check-layers: 4 include(s) break the layering (base, store, decode, link, kora, subsystems, sim)",
                      }));
 }
 

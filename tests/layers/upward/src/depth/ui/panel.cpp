@@ -1,0 +1,2 @@
+// A subsystem window reaching for the frame.
+#include "mainframe/ui/mainfrm.h"

@@ -1,0 +1,2 @@
+// The frame opens every subsystem's windows.
+#include "gamma/ui/history.h"
