@@ -43,7 +43,7 @@ std::vector<SurveyPanelRow> SurveyPanelRows(int type, SurveyRecord& r, const Sys
     auto add = [&rows](QString l, QString v, int x = 160) { rows.push_back({std::move(l), std::move(v), x}); };
     // Room for the minus sign of a value that may be negative.
     auto signedX = [](double v) { return v > 0 ? 160 : 150; };
-    const double api = (r.GammaCount - gamma.base) / gamma.div * gamma.mul;
+    const double api = GammaApi(r.GammaCount, gamma);
     static const char* const kAxes[] = {"Gx：", "Gy：", "Gz：", "Mx：", "My：", "Mz："};
 
     if (type == 3) {

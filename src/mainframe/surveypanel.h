@@ -5,6 +5,7 @@
 // itself first, as the panel is the record's last reader.
 #include "base/records.h"
 #include "decode/surveyrecord.h"
+#include "link/gammaapi.h"
 
 #include <QString>
 #include <vector>
@@ -13,12 +14,6 @@ struct SurveyPanelRow {
     QString label;
     QString value;
     int x = 160; // where the value starts; 150 for a dip or axis value not above 0
-};
-
-struct GammaScale {
-    int base = 0;
-    float div = 1.0f;
-    float mul = 1.0f;
 };
 
 inline constexpr int kSurveyPanelRowHeight = 20;

@@ -11,6 +11,7 @@
 #include "mainframe/commandids.h"
 #include "mainframe/connectsequence.h"
 #include "mainframe/ui/pressjz.h"
+#include "mainframe/ui/test2.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ void CMainFrame::SetTimerSource(IWindowTimerSource& source)
     m_connect.reset();
     m_timers = source.Create([this](int id) { OnTimer(id); });
     m_connect = std::make_unique<ConnectSequence>(m_app, *m_connectLink, *m_timers, *m_connectHost, m_bConnected);
+    if (auto* decoded = findChild<CTest2*>())
+        decoded->SetTimerSource(source);
 }
 
 void CMainFrame::OnTimer(int id)

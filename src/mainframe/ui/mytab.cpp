@@ -25,7 +25,7 @@ void CMyTab::DrawSurveyData(quintptr, SurveyRecord* record)
     m_image = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
     m_image.fill(Qt::white);
     m_rows = SurveyPanelRows(m_app.m_nRealTimeType, *record, settings,
-                             GammaScale{m_app.m_nGammaBase, m_app.m_fGammaScaleDiv, m_app.m_fGammaScaleMul},
+                             GammaScaleOf(m_app),
                              m_app.m_nLanguage);
     if (!m_rows.empty()) {
         QPainter p(&m_image);

@@ -11,6 +11,8 @@
 #include "mainframe/ui/gammalist.h"
 #include "mainframe/ui/mainfrm.h"
 #include "mainframe/ui/showview.h"
+#include "mainframe/ui/test2.h"
+#include "mainframe/ui/xlistctrl.h"
 #include "mainframe/ui/testsplider.h"
 
 #include <QAction>
@@ -287,7 +289,7 @@ TEST_F(MainFrame, DecodedValuesReachThePaneEachColumnShows)
     m_app.m_bSurveyDataValid = 0;
     replay();
     EXPECT_EQ(m_app.m_bSurveyDataValid, 1) << "the dial took the values";
-    EXPECT_GT(decodedTo(Pane("pane:0,3")), 0);
+    EXPECT_GT(static_cast<CTest2*>(Pane("pane:0,3"))->m_listDecoded->GetItemCount(), 0) << "the pane listed them";
 
     Trigger(ID_VIEW_GAMMA);
     QWidget* list = Pane("pane:0,2");

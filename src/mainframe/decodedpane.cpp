@@ -1,0 +1,295 @@
+#include "mainframe/decodedpane.h"
+
+#include "base/paramcodes.h"
+#include "kora/koraapp.h"
+#include "link/commandframes.h"
+#include "link/gammaapi.h"
+#include "link/transmitwrite.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kGammaCode = 19;
+constexpr int kNearBitInclinationCode = 18;
+constexpr int kSurveyTableShown = 18;
+
+QString Fixed(const char* format, double v)
+{
+    return QString::asprintf(format, v);
+}
+
+bool Is(const QString& name, const char* utf8)
+{
+    return name == QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+int RaisedRowLimit(int limit, int listHeight)
+{
+    const int fits = listHeight / kDecodedRowHeight;
+    return fits > limit ? fits - 1 : limit;
+}
+
+QString DecodedValueText(int code, float value)
+{
+    if (code >= 2 && code <= 9)
+        return Fixed("%.1f", value);
+    if (code == 1 || code == kNearBitInclinationCode)
+        return Fixed("%.2f", value);
+    if (code == kGammaCode)
+        return Fixed("%.1f", value);
+    return Fixed("%.4f", value);
+}
+
+QString DecodedErrorText(float resolution)
+{
+    return Fixed("±%.2f", resolution / 2.0f);
+}
+
+QString DecodedNameText(int code, int language)
+{
+    if (code == kGammaCode)
+        return language == 0 ? QStringLiteral("伽马API") : QStringLiteral("Gamma API");
+    return language == 0 ? GetParamNameCn(code) : GetParamNameEn(code);
+}
+
+DecodedRow StickSlipRow(float seconds, int language)
+{
+    return DecodedRow{language == 0 ? QStringLiteral("蹩钻时间") : QStringLiteral("Skip-slip time"),
+                      Fixed("%.1f", seconds), QStringLiteral("±0.1"), 0};
+}
+
+std::vector<DecodedRow> SurveyTableRows(const CKoraApp& app)
+{
+    std::vector<DecodedRow> rows;
+    if (app.m_surveyTable[0].Name.isEmpty())
+        return rows;
+    const int count = app.m_bSurveyTableShowAll != 0 ? kSurveyTableShown
+                                                      : std::clamp(app.m_nSurveyTableCount, 0, kSurveyTableShown);
+    for (int i = 0; i < count; ++i) {
+        const SurveyTableEntry& e = app.m_surveyTable[static_cast<std::size_t>(i)];
+        const char* format = "%.4f";
+        if (Is(e.Name, "井斜") || Is(e.Name, "井斜(近)"))
+            format = "%.2f";
+        else if (Is(e.Name, "Gamma"))
+            format = "%.3f";
+        else
+            for (const char* name : {"温度", "方位", "重力高边", "磁性高边", "地磁倾角", "重力工具面", "磁性工具面", "电池电压"})
+                if (Is(e.Name, name))
+                    format = "%.1f";
+        rows.push_back({e.Name, Fixed(format, e.Value), DecodedErrorText(e.Resolution), e.PulseError == 1 ? 1 : 0});
+    }
+    return rows;
+}
+
+DecodedPaneLogic::DecodedPaneLogic(CKoraApp& app, IDecodedPaneHost& host, const IClock& clock, QObject* ackWindow)
+    : m_app(app), m_host(host), m_clock(clock), m_ackWindow(ackWindow)
+{
+    SetTimerSource(m_qtTimers);
+}
+
+void DecodedPaneLogic::SetTimerSource(IWindowTimerSource& source)
+{
+    m_timers = source.Create([this](int id) { OnTimer(id); });
+}
+
+DecodedRow DecodedPaneLogic::OnDecodedValue(const DecodedParam& param)
+{
+    const int code = param.ParamId;
+    float value = param.Value;
+    const QString name = GetParamNameCn(code);
+    SystemSettings settings;
+    m_app.GetSystemSettings(&settings);
+
+    UpdateMirrors(name, value, settings);
+    value = Corrected(name, value, settings);
+    if (m_app.m_bDisplayPresent == 1)
+        ForwardValue(GetDisplayIndex(name), value);
+
+    DecodedRow row;
+    if (m_app.m_bPulseError == 1) {
+        m_app.m_bPulseError = 0;
+        m_app.m_bValuePulseError = 1;
+        row.red = 1;
+    } else {
+        m_app.m_bValuePulseError = 0;
+    }
+    row.name = DecodedNameText(code, m_app.m_nLanguage);
+    row.value = DecodedValueText(code, code == kGammaCode ? GammaRoad(value) : value);
+    row.error = DecodedErrorText(param.Resolution);
+    return row;
+}
+
+void DecodedPaneLogic::UpdateMirrors(const QString& name, float value, const SystemSettings& s)
+{
+    const QString now = m_clock.Now().time().toString(QStringLiteral("HH:mm:ss"));
+    if (Is(name, "井斜")) {
+        m_app.m_dInclination = value;
+        m_app.m_strInclinationTime = now;
+    } else if (Is(name, "方位")) {
+        m_app.m_dAzimuth = Corrected(name, value, s);
+        m_app.m_strAzimuthTime = now;
+    } else if (Is(name, "重力工具面") || Is(name, "磁性工具面")) {
+        for (int k = 3; k >= 0; --k) {
+            m_app.m_dToolfaceHistory[k + 1] = m_app.m_dToolfaceHistory[k];
+            m_app.m_nToolfaceKind[k + 1] = m_app.m_nToolfaceKind[k];
+        }
+        // Unlike the listed value, a toolface without the offsets is not lifted by 3600 first.
+        m_app.m_dToolfaceHistory[0] = s.CompensateToolface == 1 ? Corrected(name, value, s) : std::fmod(value, 360.0f);
+        m_app.m_nToolfaceKind[0] = Is(name, "重力工具面") ? 1 : 0;
+        m_app.m_strToolfaceTime = now;
+    }
+}
+
+float DecodedPaneLogic::Corrected(const QString& name, float value, const SystemSettings& s)
+{
+    if (Is(name, "重力工具面") || Is(name, "磁性工具面") || Is(name, "重力高边") || Is(name, "磁性高边")) {
+        const float offset = s.CompensateToolface == 1 ? static_cast<float>(s.ProbeOffset + s.ToolOffset) : 0.0f;
+        return std::fmod(value - offset + 3600.0f, 360.0f);
+    }
+    if (Is(name, "方位")) {
+        const float declination = s.CompensateAzimuth == 1 ? static_cast<float>(s.Declination) : 0.0f;
+        return std::fmod(value + declination + 3600.0f, 360.0f);
+    }
+    return value;
+}
+
+// --- Forwarding to the driller's display ---
+
+void DecodedPaneLogic::ForwardValue(int index, float value)
+{
+    if (m_waiting.empty() && m_app.m_bDepthRequestBusy != 1) {
+        Send(index, value);
+        return;
+    }
+    m_waiting.push_back({index, value});
+    if (!m_timers->IsActive(kDepthWaitTimer))
+        m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
+}
+
+void DecodedPaneLogic::Send(int index, float value)
+{
+    m_app.m_nDisplayFrameCounter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
+    m_app.m_hDisplayValueAckWnd = m_ackWindow;
+    m_app.m_nResendParamId = index;
+    m_app.m_fResendValue = value;
+    WriteByState();
+}
+
+bool DecodedPaneLogic::WriteByState()
+{
+    CCommandFrames& frames = *m_app.m_pCommandFrames;
+    const SendOutcome outcome = SendUnderTransmitState(m_app, kSendPendingDisplayValue, [&] {
+        frames.BuildDisplayValueFrame(m_app.m_nResendParamId, m_app.m_fResendValue, m_app.m_nDisplayFrameCounter);
+        m_host.WriteFrame(frames.m_frmDisplayValue);
+    });
+    if (outcome == SendOutcome::NotSent)
+        return false;
+    // Busy only while a frame is really on its way: the depth panel reads only while this is 0.
+    m_app.m_bDisplayValueBusy = 1;
+    m_timers->Start(kRestoreTimer, kRestoreMs);
+    m_timers->Start(kResendTimer, kResendMs);
+    return true;
+}
+
+void DecodedPaneLogic::EndWait(bool restoreState)
+{
+    m_timers->Kill(kRestoreTimer);
+    m_timers->Kill(kResendTimer);
+    m_nResendCount = 0;
+    m_bResendWaited = 0;
+    m_app.m_bDisplayValueBusy = 0;
+    if (restoreState)
+        RestoreSendState(m_app);
+}
+
+void DecodedPaneLogic::OnTimer(int id)
+{
+    if (id == kRestoreTimer) {
+        m_timers->Kill(kRestoreTimer);
+        m_app.m_bDisplayValueBusy = 0;
+        RestoreSendState(m_app);
+    } else if (id == kResendTimer) {
+        m_timers->Kill(kResendTimer);
+        if (m_app.m_bDepthRequestBusy == 1 && m_bResendWaited == 0) {
+            m_bResendWaited = 1; // one second for the depth request, then the resend goes
+            m_timers->StartSingleShot(kResendTimer, kDepthWaitMs);
+            return;
+        }
+        m_bResendWaited = 0;
+        if (m_nResendCount >= kMaxResends) {
+            EndWait(true); // the display never answered: the line and the depth panel go on
+            return;
+        }
+        if (WriteByState())
+            ++m_nResendCount;
+        else
+            EndWait(false); // the line holds another frame: that one's writer restores it
+    } else if (id == kDepthWaitTimer) {
+        m_timers->Kill(kDepthWaitTimer);
+        if (m_waiting.empty())
+            return;
+        if (m_app.m_bDisplayPresent != 1) {
+            m_waiting.clear();
+            return;
+        }
+        const Forward next = m_waiting.front();
+        m_waiting.pop_front();
+        Send(next.index, next.value);
+        if (!m_waiting.empty())
+            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
+    }
+}
+
+void DecodedPaneLogic::OnDisplayValueAck()
+{
+    EndWait(true);
+}
+
+// --- Gamma ---
+
+float DecodedPaneLogic::GammaRoad(float count)
+{
+    KoraDateTime time = KoraDateTime::FromQDateTime(m_clock.Now());
+    float depth = 0.0f;
+    int state = 0;
+    int index = 0;
+    m_app.FindNearestDepthAtTime(&time, kGammaDepthLagSeconds, &depth, &state, &index);
+
+    GammaData g;
+    g.Validate = 1;
+    g.State = state == 1 ? 1 : 2;
+    g.Time = time;
+    g.Depth = depth - m_app.m_fGammaSensorOffset;
+    g.TVD = 0.0f; // worked out later by the gamma tools
+    g.Cnt = count;
+    g.API = GammaApi(count, GammaScaleOf(m_app));
+    g.Sample = m_app.m_nGammaSampleInterval;
+    if (g.State == 1 && m_app.HasGammaAtDepth(g.Depth) == 0) {
+        m_app.m_vecGammaData.push_back(g);
+        // The store would show its own words; this road says it once in its own.
+        const int shownBefore = m_app.m_bGammaInsertErrorShown;
+        m_app.m_bGammaInsertErrorShown = 1;
+        const int inserted = m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), g.Depth, g.Cnt, g.API,
+                                                     g.Sample, QStringLiteral("钻进"), 1);
+        m_app.m_bGammaInsertErrorShown = shownBefore;
+        if (inserted != 1)
+            ReportInsertFailure();
+        const GammaData announced = g; // the receivers get a copy valid during the call
+        m_host.AnnounceGammaRecord(announced);
+    }
+    return g.API;
+}
+
+void DecodedPaneLogic::ReportInsertFailure()
+{
+    const BilingualText text{QStringLiteral("伽马解码插入数据库出错!"),
+                             QStringLiteral("Gamma decoding insert to database error !")};
+    m_app.m_strStoreStatusText = text.For(m_app.m_nLanguage);
+    if (m_app.m_bGammaInsertErrorShown == 0) {
+        m_app.m_bGammaInsertErrorShown = 1;
+        m_app.ShowMessage(text, MessageKind::Error);
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+// What the decoded-data pane does with each decoded value besides listing it:
+// the dial mirrors of the application, the corrected value, its forwarding to
+// the driller's display with resends until acknowledged, and the gamma road
+// (record in memory and table Gamma, announced to the gamma panes). The row
+// the pane lists comes back as text; the pane owns the list.
+//
+// Forwarding waits for the display's acknowledgement on timer 0 (300 ms: the
+// line goes back to the running stream's state) and timer 1 (1 s: the value
+// is sent again, twice at most). While the depth panel's request is on the
+// line, values wait their turn on timer 2 (1 s each, in order) instead of
+// holding the thread. UI thread only.
+#include "base/clock.h"
+#include "base/decodedparam.h"
+#include "base/records.h"
+#include "base/windowtimers.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <vector>
+
+class CKoraApp;
+
+// One row of the pane's lists: name, value and error texts; red after a pulse error.
+struct DecodedRow {
+    QString name;
+    QString value;
+    QString error;
+    int red = 0;
+
+    friend bool operator==(const DecodedRow&, const DecodedRow&) = default;
+};
+
+inline constexpr int kDecodedRowHeight = 22; // px, as the list draws its rows
+inline constexpr int kDecodedRowLimitStart = 4;
+
+// The row limit after the list's client area became `listHeight` pixels high:
+// one row less than fits, and never lower than it was.
+int RaisedRowLimit(int limit, int listHeight);
+
+// The value column of a decoded value: codes 2 to 9 "%.1f", inclination and
+// near-bit inclination "%.2f", gamma "%.1f" (of the API value), others "%.4f".
+QString DecodedValueText(int code, float value);
+// The error column: half the resolution, "±%.2f".
+QString DecodedErrorText(float resolution);
+// The name column: the Chinese name, or the English one; gamma is "伽马API" / "Gamma API".
+QString DecodedNameText(int code, int language);
+// The row of a stick-slip time.
+DecodedRow StickSlipRow(float seconds, int language);
+// The current-values tab: the rows of m_surveyTable (its count, or all 18 when
+// the whole table shows), names as stored; none when entry 0 has no name.
+std::vector<DecodedRow> SurveyTableRows(const CKoraApp& app);
+
+// Where the pane's values leave it: the link and the gamma panes.
+class IDecodedPaneHost {
+public:
+    virtual ~IDecodedPaneHost() = default;
+    virtual void WriteFrame(std::span<const std::uint8_t> frame) = 0;
+    // A stored gamma record, to the gamma list and then the gamma curve.
+    virtual void AnnounceGammaRecord(const GammaData& record) = 0;
+};
+
+class DecodedPaneLogic {
+public:
+    static constexpr int kRestoreTimer = 0;
+    static constexpr int kResendTimer = 1;
+    static constexpr int kDepthWaitTimer = 2;
+    static constexpr int kRestoreMs = 300;
+    static constexpr int kResendMs = 1000;
+    static constexpr int kDepthWaitMs = 1000;
+    static constexpr int kMaxResends = 2;
+    static constexpr double kGammaDepthLagSeconds = 25.0;
+
+    // ackWindow receives the display's acknowledgement (the pane).
+    DecodedPaneLogic(CKoraApp& app, IDecodedPaneHost& host, const IClock& clock, QObject* ackWindow);
+    // The timers come from the frame's source; until then from Qt's.
+    void SetTimerSource(IWindowTimerSource& source);
+
+    // Mirrors, correction, forwarding, the pulse-error colour and the gamma road;
+    // the row to list.
+    DecodedRow OnDecodedValue(const DecodedParam& param);
+    void OnTimer(int id);
+    void OnDisplayValueAck();
+
+    int m_nRowLimit = kDecodedRowLimitStart;
+    int m_nResendCount = 0;
+    int m_bResendWaited = 0; // timer 1 already waited a second for the depth request
+    struct Forward {
+        int index = 0;
+        float value = 0.0f;
+    };
+    std::deque<Forward> m_waiting; // values behind the depth request, oldest first
+
+private:
+    void UpdateMirrors(const QString& name, float value, const SystemSettings& s);
+    static float Corrected(const QString& name, float value, const SystemSettings& s);
+    void ForwardValue(int index, float value);
+    void Send(int index, float value);
+    // Step by the transmit state; true when the frame was written or left pending.
+    bool WriteByState();
+    void EndWait(bool restoreState);
+    float GammaRoad(float count);
+    void ReportInsertFailure();
+
+    CKoraApp& m_app;
+    IDecodedPaneHost& m_host;
+    const IClock& m_clock;
+    QPointer<QObject> m_ackWindow;
+    QtWindowTimerSource m_qtTimers;
+    std::unique_ptr<IWindowTimers> m_timers;
+};

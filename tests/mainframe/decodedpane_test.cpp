@@ -1,0 +1,448 @@
+// The decoded-data pane's logic with a fake clock, a recording link and the
+// gamma table on a data root of its own: the rows' texts and colours, the
+// corrections and dial mirrors, forwarding to the driller's display by the
+// transmit state with its resends and acknowledgement, the wait behind the
+// depth request, and the gamma road.
+#include "base/recordingmessenger.h"
+#include "base/paramcodes.h"
+#include "kora/koraapp.h"
+#include "link/gammaapi.h"
+#include "link/sendstate.h"
+#include "mainframe/decodedpane.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+class RecordingHost final : public IDecodedPaneHost {
+public:
+    void WriteFrame(std::span<const std::uint8_t> frame) override { frames.emplace_back(frame.begin(), frame.end()); }
+    void AnnounceGammaRecord(const GammaData& record) override { announced.push_back(record); }
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<GammaData> announced;
+};
+
+std::vector<std::uint8_t> ValueFrame(int index, float value, int counter)
+{
+    CCommandFrames frames;
+    frames.BuildDisplayValueFrame(index, value, counter);
+    return {frames.m_frmDisplayValue.begin(), frames.m_frmDisplayValue.end()};
+}
+
+DecodedParam Value(int code, float value, float resolution = 0.1f)
+{
+    return DecodedParam{code, value, resolution, 0};
+}
+
+const QDateTime kNow(QDate(2026, 3, 14), QTime(10, 20, 30));
+
+class DecodedPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(m_app.m_dataRoot.EnsureFolders());
+        m_app.SetMessenger(&m_messages);
+        m_app.m_nLanguage = 1;
+        m_logic.SetTimerSource(m_timers);
+    }
+
+    // Display present while a stream runs in `state`.
+    void Streaming(int state)
+    {
+        m_app.m_bDisplayPresent = 1;
+        m_app.m_nSendState = state;
+        m_app.m_bSampling = state == kSendSampling ? 1 : 0;
+        m_app.m_bPulseTest = state == kSendPulseTest ? 1 : 0;
+    }
+
+    // A depth record 25 s before now: drilling (1) or not (2).
+    void DepthRecord(float depth, int state)
+    {
+        DepthData d;
+        d.Time = KoraDateTime::FromQDateTime(kNow.addSecs(-25));
+        d.Depth = depth;
+        d.State = state;
+        m_app.m_vecDepthData.push_back(d);
+    }
+
+    std::vector<GammaDecodeData> StoredGamma()
+    {
+        std::vector<GammaDecodeData> rows;
+        EXPECT_TRUE(m_app.LoadGammaRecords(&rows));
+        return rows;
+    }
+
+    QTemporaryDir m_dir;
+    CKoraApp m_app;
+    RecordingMessenger m_messages;
+    FakeTimerClock m_timers;
+    FixedClock m_clock{kNow};
+    RecordingHost m_host;
+    QObject m_pane;
+    DecodedPaneLogic m_logic{m_app, m_host, m_clock, &m_pane};
+};
+
+TEST(DecodedRowText, EachCodeInItsFormatAndLanguage)
+{
+    struct Case {
+        int code;
+        float value;
+        int language;
+        const char* name;
+        const char* text;
+    } const cases[] = {
+        {1, 3.14159f, 0, "井斜", "3.14"},
+        {1, 3.14159f, 1, "Tilt", "3.14"},
+        {18, 2.345f, 1, "Tilt(near)", "2.35"}, // near-bit: as inclination, name from the code table
+        {18, 2.345f, 0, "井斜(近)", "2.35"},
+        {2, 85.24f, 1, "Temperature", "85.2"},
+        {3, 120.26f, 1, "Azimuth", "120.3"},
+        {7, 45.0f, 1, "GTF", "45.0"},
+        {9, 24.56f, 1, "Voltage", "24.6"},
+        {10, 0.12345f, 1, "Gx", "0.1235"},
+        {17, 1.0f, 1, "Mt", "1.0000"},
+        {19, 55.5f, 0, "伽马API", "55.5"},
+        {19, 55.5f, 1, "Gamma API", "55.5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodedNameText(c.code, c.language), QString::fromUtf8(c.name)) << c.code;
+        EXPECT_EQ(DecodedValueText(c.code, c.value), QString::fromUtf8(c.text)) << c.code;
+    }
+    EXPECT_EQ(DecodedErrorText(0.1f), QStringLiteral("±0.05"));
+    EXPECT_EQ(DecodedErrorText(0.0f), QStringLiteral("±0.00"));
+    EXPECT_EQ(StickSlipRow(2.24f, 1), (DecodedRow{QStringLiteral("Skip-slip time"), QStringLiteral("2.2"),
+                                                   QStringLiteral("±0.1"), 0}));
+    EXPECT_EQ(StickSlipRow(2.25f, 0).name, QStringLiteral("蹩钻时间"));
+}
+
+TEST(DecodedRowLimit, RisesToOneRowLessThanFitsAndNeverShrinks)
+{
+    struct Case {
+        int limit, height, expected;
+    } const cases[] = {
+        {4, 440, 19}, {4, 100, 4}, {4, 110, 4}, {4, 132, 5}, {19, 300, 19}, {19, 0, 19}, {4, -5, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RaisedRowLimit(c.limit, c.height), c.expected) << c.limit << " " << c.height;
+}
+
+TEST(GammaApiScale, ADivisorOfZeroOrNotFiniteGivesZero)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float count;
+        GammaScale scale;
+        float api;
+    } const cases[] = {
+        {110.0f, {10, 0.5f, 1.0f}, 200.0f}, {110.0f, {10, 0.25f, 3.0f}, 1200.0f}, {5.0f, {10, 1.0f, 2.0f}, -10.0f},
+        {110.0f, {10, 0.0f, 1.0f}, 0.0f},   {110.0f, {10, nan, 1.0f}, 0.0f},     {110.0f, {10, inf, 1.0f}, 0.0f},
+        {110.0f, {10, 1e-30f, 1e30f}, 0.0f}, // overflows to inf
+        {110.0f, {10, 1.0f, nan}, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GammaApi(c.count, c.scale), c.api) << c.scale.div << " " << c.scale.mul;
+}
+
+TEST_F(DecodedPane, SurveyTableRowsKeepTheStoredNamesAndTheirFormats)
+{
+    m_app.m_surveyTable[0] = {QStringLiteral("井斜"), 3.14159f, 0.1f, 0};
+    m_app.m_surveyTable[1] = {QStringLiteral("方位"), 120.26f, 0.2f, 1};
+    m_app.m_surveyTable[2] = {QStringLiteral("Gamma"), 55.5f, 1.0f, 0};
+    m_app.m_surveyTable[3] = {QStringLiteral("Gx"), 0.5f, 0.001f, 0};
+    m_app.m_nSurveyTableCount = 4;
+    const std::vector<DecodedRow> rows = SurveyTableRows(m_app);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (DecodedRow{QStringLiteral("井斜"), QStringLiteral("3.14"), QStringLiteral("±0.05"), 0}));
+    EXPECT_EQ(rows[1], (DecodedRow{QStringLiteral("方位"), QStringLiteral("120.3"), QStringLiteral("±0.10"), 1}));
+    EXPECT_EQ(rows[2].value, QStringLiteral("55.500"));
+    EXPECT_EQ(rows[3].value, QStringLiteral("0.5000"));
+
+    m_app.m_bSurveyTableShowAll = 1;
+    EXPECT_EQ(SurveyTableRows(m_app).size(), 18u);
+    m_app.m_surveyTable[0].Name.clear();
+    EXPECT_TRUE(SurveyTableRows(m_app).empty());
+}
+
+TEST_F(DecodedPane, CorrectionsAndDialMirrors)
+{
+    SystemSettings s;
+    s.ProbeOffset = 10.0;
+    s.ToolOffset = 5.0;
+    s.Declination = -3.5;
+    struct Case {
+        int compensate; // both flags
+        int code;
+        float value;
+        const char* listed;
+    } const cases[] = {
+        {1, 7, 10.0f, "355.0"},   // GTF 10 - 15 + 3600 mod 360
+        {0, 7, 10.0f, "10.0"},
+        {1, 8, 400.0f, "25.0"},   // MTF
+        {1, 4, 20.0f, "5.0"},     // GHS
+        {1, 5, -20.0f, "325.0"},  // MHS
+        {1, 3, 1.0f, "357.5"},    // azimuth with the declination
+        {0, 3, -1.0f, "359.0"},
+        {1, 1, 2.5f, "2.50"},     // inclination is not corrected
+        {1, 6, 60.0f, "60.0"},    // DIP neither
+    };
+    for (const Case& c : cases) {
+        s.CompensateToolface = c.compensate;
+        s.CompensateAzimuth = c.compensate;
+        m_app.SetSystemSettings(s);
+        EXPECT_EQ(m_logic.OnDecodedValue(Value(c.code, c.value)).value, QString::fromLatin1(c.listed)) << c.code;
+    }
+
+    // The mirrors: inclination as decoded, azimuth corrected, toolfaces newest first with their kind.
+    s.CompensateToolface = 0;
+    s.CompensateAzimuth = 1;
+    m_app.SetSystemSettings(s);
+    m_app.m_dToolfaceHistory = {1, 2, 3, 4, 5};
+    m_app.m_nToolfaceKind = {1, 1, 1, 1, 1};
+    m_logic.OnDecodedValue(Value(1, 4.25f));
+    m_logic.OnDecodedValue(Value(3, 1.0f));
+    m_logic.OnDecodedValue(Value(8, -30.0f));
+    EXPECT_DOUBLE_EQ(m_app.m_dInclination, 4.25);
+    EXPECT_DOUBLE_EQ(m_app.m_dAzimuth, 357.5);
+    EXPECT_EQ(m_app.m_dToolfaceHistory, (std::array<double, 5>{-30, 1, 2, 3, 4})); // fmod without the lift
+    EXPECT_EQ(m_app.m_nToolfaceKind, (std::array<int, 5>{0, 1, 1, 1, 1}));
+    EXPECT_EQ(m_app.m_strToolfaceTime, QStringLiteral("10:20:30"));
+    EXPECT_EQ(m_app.m_strInclinationTime, QStringLiteral("10:20:30"));
+}
+
+TEST_F(DecodedPane, APulseErrorMakesOneRedRow)
+{
+    m_app.m_bPulseError = 1;
+    EXPECT_EQ(m_logic.OnDecodedValue(Value(1, 1.0f)).red, 1);
+    EXPECT_EQ(m_app.m_bPulseError, 0);
+    EXPECT_EQ(m_app.m_bValuePulseError, 1);
+    EXPECT_EQ(m_logic.OnDecodedValue(Value(1, 1.0f)).red, 0);
+    EXPECT_EQ(m_app.m_bValuePulseError, 0);
+}
+
+TEST_F(DecodedPane, ForwardingFollowsTheTransmitState)
+{
+    struct Case {
+        int state;
+        bool written;
+        int stateAfter;
+        int busy;
+    } const cases[] = {
+        {kSendSampling, true, kSendLineBusy, 1},
+        {kSendPulseTest, true, kSendLineBusy, 1},
+        {kSendLineBusy, false, kSendPendingDisplayValue, 1}, // the transmit step writes it
+        {kSendIdle, true, kSendIdle, 1},
+        {kSendPendingDepthRead, false, kSendPendingDepthRead, 0}, // another frame waits: nothing
+        {kSendPendingDisplayText, false, kSendPendingDisplayText, 0},
+    };
+    for (const Case& c : cases) {
+        m_host.frames.clear();
+        m_app.m_bDisplayValueBusy = 0;
+        Streaming(c.state);
+        m_app.m_nDisplayFrameCounter = 7;
+        m_logic.OnDecodedValue(Value(3, 100.0f));
+        EXPECT_EQ(m_host.frames.size(), c.written ? 1u : 0u) << c.state;
+        if (c.written) {
+            EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 100.0f, 8)) << c.state;
+        }
+        EXPECT_EQ(m_app.m_nSendState, c.stateAfter) << c.state;
+        EXPECT_EQ(m_app.m_bDisplayValueBusy, c.busy) << c.state;
+        EXPECT_EQ(m_app.m_nResendParamId, GetDisplayIndex(QStringLiteral("方位")));
+        EXPECT_EQ(m_app.m_hDisplayValueAckWnd, &m_pane);
+        // Every road ends with the flag down and the timers stopped.
+        m_timers.Advance(5000);
+        EXPECT_EQ(m_app.m_bDisplayValueBusy, 0) << c.state;
+        EXPECT_EQ(m_timers.ActiveCount(), 0u) << c.state;
+    }
+
+    // Without the display nothing goes out.
+    m_host.frames.clear();
+    Streaming(kSendSampling);
+    m_app.m_bDisplayPresent = 0;
+    m_logic.OnDecodedValue(Value(3, 100.0f));
+    EXPECT_TRUE(m_host.frames.empty());
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+}
+
+TEST_F(DecodedPane, TheFrameCounterRunsOneTo256)
+{
+    Streaming(kSendIdle);
+    for (auto [before, after] : {std::pair{0, 1}, {255, 256}, {256, 1}}) {
+        m_app.m_nDisplayFrameCounter = before;
+        m_logic.OnDecodedValue(Value(1, 1.0f));
+        EXPECT_EQ(m_app.m_nDisplayFrameCounter, after);
+        m_logic.OnDisplayValueAck();
+    }
+}
+
+TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
+{
+    Streaming(kSendSampling);
+    m_app.m_nDisplayFrameCounter = 40;
+    m_logic.OnDecodedValue(Value(7, 90.0f));
+    const auto frame = ValueFrame(GetDisplayIndex(QStringLiteral("重力工具面")), 90.0f, 41);
+    ASSERT_EQ(m_host.frames.size(), 1u);
+
+    m_timers.Advance(300);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling) << "back to the stream for its next block";
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    m_timers.Advance(700); // 1 s
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], frame) << "a resend keeps the counter";
+    EXPECT_EQ(m_app.m_nSendState, kSendLineBusy);
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 1);
+    m_timers.Advance(1000); // 2 s
+    ASSERT_EQ(m_host.frames.size(), 3u);
+    EXPECT_EQ(m_host.frames[2], frame);
+    m_timers.Advance(1000); // 3 s: no fourth
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+    EXPECT_EQ(m_logic.m_nResendCount, 0);
+    m_timers.Advance(10000);
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    EXPECT_EQ(m_timers.ActiveCount(), 0u);
+}
+
+TEST_F(DecodedPane, AnAcknowledgementBetweenResendsEndsThem)
+{
+    Streaming(kSendPulseTest);
+    m_logic.OnDecodedValue(Value(1, 5.0f));
+    m_timers.Advance(1000);
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_app.m_nSendState, kSendLineBusy);
+    m_logic.OnDisplayValueAck();
+    EXPECT_EQ(m_app.m_nSendState, kSendPulseTest) << "restored at once";
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    EXPECT_EQ(m_logic.m_nResendCount, 0);
+    m_timers.Advance(5000);
+    EXPECT_EQ(m_host.frames.size(), 2u);
+}
+
+TEST_F(DecodedPane, AResendRefusedForAnotherFrameFreesTheFlag)
+{
+    Streaming(kSendIdle);
+    m_logic.OnDecodedValue(Value(1, 5.0f));
+    m_timers.Advance(500);
+    m_app.m_nSendState = kSendPendingDepthRead; // the depth panel's request waits for the line
+    m_timers.Advance(500);
+    EXPECT_EQ(m_host.frames.size(), 1u);
+    EXPECT_EQ(m_app.m_nSendState, kSendPendingDepthRead) << "the other frame keeps its turn";
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    EXPECT_EQ(m_timers.ActiveCount(), 0u);
+}
+
+TEST_F(DecodedPane, ValuesBehindTheDepthRequestWaitASecondEachInOrder)
+{
+    Streaming(kSendIdle);
+    m_app.m_bDepthRequestBusy = 1;
+    m_logic.OnDecodedValue(Value(1, 1.0f));
+    m_logic.OnDecodedValue(Value(3, 2.0f));
+    EXPECT_TRUE(m_host.frames.empty()) << "nothing is held; the values wait";
+    m_app.m_bDepthRequestBusy = 0;
+    m_logic.OnDecodedValue(Value(9, 3.0f)); // behind the others, though the line is free now
+    EXPECT_TRUE(m_host.frames.empty());
+
+    m_timers.Advance(1000);
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("井斜")), 1.0f, 1));
+    m_logic.OnDisplayValueAck();
+    m_timers.Advance(1000);
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
+    m_logic.OnDisplayValueAck();
+    m_timers.Advance(1000);
+    ASSERT_EQ(m_host.frames.size(), 3u);
+    EXPECT_EQ(m_host.frames[2], ValueFrame(GetDisplayIndex(QStringLiteral("电池电压")), 3.0f, 3));
+    m_logic.OnDisplayValueAck();
+    EXPECT_TRUE(m_logic.m_waiting.empty());
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+
+    // A resend waits one second for the depth request, then goes.
+    m_logic.OnDecodedValue(Value(1, 4.0f));
+    ASSERT_EQ(m_host.frames.size(), 4u);
+    m_app.m_bDepthRequestBusy = 1;
+    m_timers.Advance(1000);
+    EXPECT_EQ(m_host.frames.size(), 4u);
+    m_timers.Advance(1000);
+    EXPECT_EQ(m_host.frames.size(), 5u);
+}
+
+TEST_F(DecodedPane, GammaIsStoredAndAnnouncedOnlyWhileDrillingAtANewDepth)
+{
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    m_app.m_nGammaBase = 10;
+    m_app.m_fGammaScaleDiv = 0.5f;
+    m_app.m_fGammaScaleMul = 1.0f;
+    m_app.m_fGammaSensorOffset = 2.0f;
+    m_app.m_nGammaSampleInterval = 16;
+
+    // Not drilling: listed with its API value, nothing kept.
+    DepthRecord(1000.0f, 2);
+    EXPECT_EQ(m_logic.OnDecodedValue(Value(19, 110.0f)).value, QStringLiteral("200.0"));
+    EXPECT_TRUE(m_app.m_vecGammaData.empty());
+    EXPECT_TRUE(m_host.announced.empty());
+    EXPECT_TRUE(StoredGamma().empty());
+
+    // Drilling: kept, stored and announced.
+    m_app.m_vecDepthData.clear();
+    DepthRecord(1000.0f, 1);
+    EXPECT_EQ(m_logic.OnDecodedValue(Value(19, 60.0f)).value, QStringLiteral("100.0"));
+    ASSERT_EQ(m_app.m_vecGammaData.size(), 1u);
+    const GammaData& g = m_app.m_vecGammaData[0];
+    EXPECT_EQ(g.Validate, 1);
+    EXPECT_EQ(g.State, 1);
+    EXPECT_FLOAT_EQ(g.Depth, 998.0f);
+    EXPECT_FLOAT_EQ(g.TVD, 0.0f);
+    EXPECT_FLOAT_EQ(g.Cnt, 60.0f);
+    EXPECT_FLOAT_EQ(g.API, 100.0f);
+    EXPECT_EQ(g.Sample, 16);
+    EXPECT_EQ(g.Time, KoraDateTime::FromQDateTime(kNow.addSecs(-25)));
+    ASSERT_EQ(m_host.announced.size(), 1u);
+    EXPECT_EQ(m_host.announced[0].Depth, g.Depth);
+    const auto stored = StoredGamma();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FLOAT_EQ(stored[0].Depth, 998.0f);
+    EXPECT_FLOAT_EQ(stored[0].API, 100.0f);
+    EXPECT_EQ(stored[0].State, QStringLiteral("钻进"));
+
+    // The same depth again: listed only.
+    EXPECT_EQ(m_logic.OnDecodedValue(Value(19, 70.0f)).value, QStringLiteral("120.0"));
+    EXPECT_EQ(m_app.m_vecGammaData.size(), 1u);
+    EXPECT_EQ(m_host.announced.size(), 1u);
+    EXPECT_EQ(StoredGamma().size(), 1u);
+
+    // A divisor of 0 lists, keeps and stores 0.0.
+    m_app.m_fGammaScaleDiv = 0.0f;
+    DepthRecord(1001.0f, 1);
+    m_app.m_vecDepthData.erase(m_app.m_vecDepthData.begin());
+    EXPECT_EQ(m_logic.OnDecodedValue(Value(19, 70.0f)).value, QStringLiteral("0.0"));
+    ASSERT_EQ(m_app.m_vecGammaData.size(), 2u);
+    EXPECT_FLOAT_EQ(m_app.m_vecGammaData[1].API, 0.0f);
+    EXPECT_FLOAT_EQ(StoredGamma().at(1).API, 0.0f);
+    EXPECT_TRUE(m_messages.Entries().empty());
+}
+
+TEST_F(DecodedPane, AFailedGammaInsertIsShownOnceThenKeptAsStatus)
+{
+    // No database: every insert fails.
+    for (float depth : {100.0f, 101.0f, 102.0f}) {
+        m_app.m_vecDepthData.clear();
+        DepthRecord(depth, 1);
+        m_logic.OnDecodedValue(Value(19, 60.0f));
+    }
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("Gamma decoding insert to database error !"));
+    EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Gamma decoding insert to database error !"));
+    EXPECT_EQ(m_app.m_vecGammaData.size(), 3u) << "kept in memory";
+    EXPECT_EQ(m_host.announced.size(), 3u) << "and announced";
+}
+
+} // namespace
