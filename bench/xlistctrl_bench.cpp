@@ -1,6 +1,11 @@
 // The decoded-value lists append one row per decoded value, each with its
 // colours and three cells. Times 10,000 rows appended to a shown list (row,
-// cells, and the repaint they cause) and prints the total.
+// cells, and the repaint they cause), and 10,000 decoded values sent to the
+// decoded-data pane with its row limit raised (the value's road through the
+// pane, then the same append), and prints the totals.
+#include "base/messages.h"
+#include "kora/koraapp.h"
+#include "mainframe/ui/test2.h"
 #include "mainframe/ui/xlistctrl.h"
 
 #include <QApplication>
@@ -48,8 +53,53 @@ void BM_AppendRows(benchmark::State& state)
 }
 BENCHMARK(BM_AppendRows)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
+// The pane shown at the size of a maximised frame's column, every value kept.
+struct Pane {
+    CKoraApp app;
+    CTest2 view;
+    Pane()
+    {
+        app.m_nLanguage = 1;
+        view.SetModel(app);
+        view.resize(420, 500);
+        view.OnInitialUpdate();
+        view.m_logic->m_nRowLimit = kRows + 1;
+        view.show();
+        QApplication::processEvents();
+    }
+    void Decode(int values)
+    {
+        for (int i = 0; i < values; ++i) {
+            DecodedParam p{1 + i % 17, static_cast<float>(i) * 0.01f, 0.1f, 0};
+            SendKoraMessage<WM_DECODED_VALUE>(&view, &p);
+            view.m_listDecoded->scrollToBottom();
+        }
+        QApplication::processEvents();
+    }
+};
+
+void BM_PaneDecodedValues(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Pane pane;
+        pane.Decode(int(state.range(0)));
+        benchmark::DoNotOptimize(pane.view.m_listDecoded->GetItemCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PaneDecodedValues)->Arg(kRows)->Unit(benchmark::kMillisecond);
+
 void Summary()
 {
+    {
+        Pane pane;
+        const auto t0 = std::chrono::steady_clock::now();
+        pane.Decode(kRows);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("\nCTest2: %d decoded values listed in %.1f ms (%.1f us per value)\n",
+                    pane.view.m_listDecoded->GetItemCount(), ms, 1000.0 * ms / kRows);
+    }
     CXListCtrl list;
     Setup(list);
     const auto t0 = std::chrono::steady_clock::now();
