@@ -220,7 +220,9 @@ void DecodedPaneLogic::OnTimer(int id)
         }
         m_bResendWaited = 0;
         if (m_nResendCount >= kMaxResends) {
-            EndWait(true); // the display never answered: the line and the depth panel go on
+            // The display never answered. Timer 0 gave the line back after the last send;
+            // whatever the state is now belongs to another writer (a depth request may wait).
+            EndWait(false);
             return;
         }
         if (WriteByState())

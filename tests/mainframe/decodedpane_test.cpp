@@ -9,6 +9,7 @@
 #include "link/gammaapi.h"
 #include "link/sendstate.h"
 #include "mainframe/decodedpane.h"
+#include "mainframe/surveypanel.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -149,6 +150,13 @@ TEST(GammaApiScale, ADivisorOfZeroOrNotFiniteGivesZero)
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(GammaApi(c.count, c.scale), c.api) << c.scale.div << " " << c.scale.mul;
+
+    // The survey panel reads its API through the same scale.
+    SurveyRecord r;
+    r.GammaCount = 110.0f;
+    const auto rows = SurveyPanelRows(4, r, SystemSettings{}, GammaScale{10, 0.0f, 3.0f}, 1);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1].label + QLatin1Char('=') + rows[1].value, QStringLiteral("Gamma API=0.0"));
 }
 
 TEST_F(DecodedPane, SurveyTableRowsKeepTheStoredNamesAndTheirFormats)
@@ -309,6 +317,19 @@ TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
     m_timers.Advance(10000);
     EXPECT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_timers.ActiveCount(), 0u);
+}
+
+TEST_F(DecodedPane, TheLastWaitLeavesADepthRequestQueuedMeanwhile)
+{
+    Streaming(kSendSampling);
+    m_logic.OnDecodedValue(Value(1, 5.0f));
+    m_timers.Advance(2500); // the last send went at 2 s, its line was given back at 2.3 s
+    ASSERT_EQ(m_app.m_bDisplayValueBusy, 0);
+    m_app.m_nSendState = kSendPendingDepthRead; // the depth panel reads while the flag is down
+    m_timers.Advance(1000);
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    EXPECT_EQ(m_app.m_nSendState, kSendPendingDepthRead);
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
 }
 
 TEST_F(DecodedPane, AnAcknowledgementBetweenResendsEndsThem)
