@@ -1,8 +1,8 @@
-// Table Gamma addressed by time, as the gamma list and the re-depth after a connection
+// Table Gamma addressed by rowid, as the gamma list and the re-depth after a connection
 // address it: update, depth update and delete of one row among 10k, 100k and 900k rows.
 // Each call alone is one transaction, whose cost is the disk's flush; in one transaction
-// (as the re-depth of many rows runs) a call costs its look-up. The reference is the
-// same depth update on the table without its index on Time: a scan of every row.
+// (as the re-depth of many rows runs) a call costs its look-up. The reference is a
+// depth update by time, as rows were once addressed: a scan of every row.
 #include "store/gammadatabase.h"
 
 #include <QCoreApplication>
@@ -44,7 +44,7 @@ QTemporaryDir& Folder()
     return dir;
 }
 
-// A gamma database of n rows, one every 20 s, made once per size.
+// A gamma database of n rows, one every 20 s, made once per size: row i has rowid i + 1.
 QString GammaFile(long n)
 {
     static std::map<long, QString> made;
@@ -81,26 +81,6 @@ QString GammaFile(long n)
     return path;
 }
 
-// The same rows without the index on Time.
-QString UnindexedFile(long n)
-{
-    static std::map<long, QString> made;
-    if (auto it = made.find(n); it != made.end())
-        return it->second;
-    const QString path = Folder().filePath(QStringLiteral("gamma-%1-unindexed.db").arg(n));
-    QFile::copy(GammaFile(n), path);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("DROP INDEX GammaTime"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
-    made[n] = path;
-    return path;
-}
-
 // Rows in time order as the re-depth takes them, or at random as the gamma list's edits
 // do; each once before any again.
 class Picks {
@@ -130,7 +110,7 @@ Picks& Sequence(long n, const char* kind)
 }
 
 template <typename Call>
-void ByTime(benchmark::State& state, bool grouped, const char* order, Call call)
+void ByRowId(benchmark::State& state, bool grouped, const char* order, Call call)
 {
     const long n = state.range(0);
     GammaDatabase db;
@@ -171,7 +151,7 @@ float NextDepth()
 
 bool UpdateDepth(GammaDatabase& db, long i)
 {
-    return bool(db.UpdateDepth(SampleTime(i), NextDepth()));
+    return bool(db.UpdateDepth(i + 1, NextDepth()));
 }
 
 bool Update(GammaDatabase& db, long i)
@@ -184,42 +164,42 @@ bool Update(GammaDatabase& db, long i)
     row.Sample = 20.0f;
     row.State = QStringLiteral("钻进");
     row.Validate = 0;
-    return bool(db.Update(row));
+    return bool(db.Update(i + 1, row));
 }
 
 bool Delete(GammaDatabase& db, long i)
 {
-    return bool(db.Delete(SampleTime(i)));
+    return bool(db.Delete(i + 1));
 }
 
 void BM_GammaRedepth(benchmark::State& state)
 {
-    ByTime(state, false, "in time order", UpdateDepth);
+    ByRowId(state, false, "in time order", UpdateDepth);
 }
 
 void BM_GammaUpdate(benchmark::State& state)
 {
-    ByTime(state, false, "at random", Update);
+    ByRowId(state, false, "at random", Update);
 }
 
 void BM_GammaDelete(benchmark::State& state)
 {
-    ByTime(state, false, "deleted", Delete);
+    ByRowId(state, false, "deleted", Delete);
 }
 
 void BM_GammaRedepthInOneTransaction(benchmark::State& state)
 {
-    ByTime(state, true, "in time order", UpdateDepth);
+    ByRowId(state, true, "in time order", UpdateDepth);
 }
 
 void BM_GammaUpdateInOneTransaction(benchmark::State& state)
 {
-    ByTime(state, true, "at random", Update);
+    ByRowId(state, true, "at random", Update);
 }
 
 void BM_GammaDeleteInOneTransaction(benchmark::State& state)
 {
-    ByTime(state, true, "deleted", Delete);
+    ByRowId(state, true, "deleted", Delete);
 }
 
 // The reference: the depth update's statement on the table without its index, grouped
@@ -227,7 +207,7 @@ void BM_GammaDeleteInOneTransaction(benchmark::State& state)
 void BM_ReferenceUpdateDepthWithoutIndex(benchmark::State& state)
 {
     const long n = state.range(0);
-    const QString path = UnindexedFile(n);
+    const QString path = GammaFile(n);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
         db.setDatabaseName(path);

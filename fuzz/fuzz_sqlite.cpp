@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckTexts(load);
         Check(open.ok || rows.empty());
         if (!rows.empty()) {
-            CheckTexts(gamma.UpdateDepth(rows.front().Time, 1.5f));
-            CheckTexts(gamma.Update(rows.front()));
-            CheckTexts(gamma.Delete(rows.front().Time));
+            CheckTexts(gamma.UpdateDepth(rows.front().RowId, 1.5f));
+            CheckTexts(gamma.Update(rows.front().RowId, rows.front()));
+            CheckTexts(gamma.Delete(rows.front().RowId));
         }
     }
     {

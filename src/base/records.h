@@ -91,6 +91,7 @@ struct GammaData {
     float Cnt = 0.0f;
     float API = 0.0f;
     std::int32_t Sample = 0;   // sampling interval, s
+    qint64 RowId = 0;          // its row of table Gamma; 0: none. Not part of the 40-byte disk form
 };
 
 // One probe history sample of the history viewer.

@@ -452,7 +452,7 @@ void DepthEngine::RestampGamma()
             gamma[i].Depth = depth;
             // The rows change together or not at all: after a failure the rest stays in memory only.
             if (written)
-                written = m_app.UpdateGammaDepth(gamma[i].Time, depth);
+                written = m_app.UpdateGammaDepth(gamma[i].RowId, depth);
         }
         if (inTransaction) {
             if (!written) {

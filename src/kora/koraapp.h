@@ -367,12 +367,13 @@ public:
     bool OpenGammaDatabase();
     void CloseMessageDatabase();
     void CloseGammaDatabase();
-    // 1 on success, 0 on failure (shown once; the decoded-value road calls it per sample).
-    int InsertGammaRecord(QString time, float depth, float cnt, float api, int sample, QString state,
-                          int validate);
-    bool UpdateGammaRecord(GammaDecodeData row);
-    bool UpdateGammaDepth(KoraDateTime time, float depth);
-    bool DeleteGammaRecord(KoraDateTime time);
+    // The new row's rowid, 0 on failure (shown once; the decoded-value road calls it per sample).
+    qint64 InsertGammaRecord(QString time, float depth, float cnt, float api, int sample, QString state,
+                             int validate);
+    // Rows are addressed by rowid (GammaData::RowId); a rowid with no row is an error.
+    bool UpdateGammaRecord(qint64 rowId, GammaDecodeData row);
+    bool UpdateGammaDepth(qint64 rowId, float depth);
+    bool DeleteGammaRecord(qint64 rowId);
     bool DeleteAllGammaRecords();
     bool LoadGammaRecords(std::vector<GammaDecodeData>* out);
 

@@ -279,30 +279,32 @@ void CKoraApp::CloseGammaDatabase()
     m_pGammaConn.reset();
 }
 
-int CKoraApp::InsertGammaRecord(QString time, float depth, float cnt, float api, int sample, QString state,
-                                int validate)
+qint64 CKoraApp::InsertGammaRecord(QString time, float depth, float cnt, float api, int sample, QString state,
+                                   int validate)
 {
-    const StoreStatus status = m_pGammaConn ? m_pGammaConn->Insert(time, depth, cnt, api, sample, state, validate)
-                                            : GammaDatabase::InsertFailed();
+    qint64 rowId = 0;
+    const StoreStatus status = m_pGammaConn
+                                   ? m_pGammaConn->Insert(time, depth, cnt, api, sample, state, validate, &rowId)
+                                   : GammaDatabase::InsertFailed();
     // The data path shows the first failure only; so goes the log.
     if (!status.ok && !m_bGammaInsertErrorShown && m_pGammaConn && !m_pGammaConn->DriverError().isEmpty())
         qWarning().noquote() << "database:" << m_pGammaConn->DriverError();
-    return ReportOnce(*this, status, m_bGammaInsertErrorShown) ? 1 : 0;
+    return ReportOnce(*this, status, m_bGammaInsertErrorShown) ? rowId : 0;
 }
 
-bool CKoraApp::UpdateGammaRecord(GammaDecodeData row)
+bool CKoraApp::UpdateGammaRecord(qint64 rowId, GammaDecodeData row)
 {
-    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Update(row) : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Update(rowId, row) : GammaDatabase::NotOpen());
 }
 
-bool CKoraApp::UpdateGammaDepth(KoraDateTime time, float depth)
+bool CKoraApp::UpdateGammaDepth(qint64 rowId, float depth)
 {
-    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->UpdateDepth(time, depth) : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->UpdateDepth(rowId, depth) : GammaDatabase::NotOpen());
 }
 
-bool CKoraApp::DeleteGammaRecord(KoraDateTime time)
+bool CKoraApp::DeleteGammaRecord(qint64 rowId)
 {
-    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Delete(time) : GammaDatabase::NotOpen());
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Delete(rowId) : GammaDatabase::NotOpen());
 }
 
 bool CKoraApp::DeleteAllGammaRecords()

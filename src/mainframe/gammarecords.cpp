@@ -12,6 +12,7 @@ GammaData GammaDataFromRow(const GammaDecodeData& row)
     record.Cnt = row.Cnt;
     record.API = row.API;
     record.Sample = static_cast<std::int32_t>(row.Sample);
+    record.RowId = row.RowId;
     return record;
 }
 

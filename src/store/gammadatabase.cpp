@@ -13,8 +13,8 @@ const StoreStatus kOpenFailed =
 const StoreStatus kNotWritable =
     StoreStatus::Fail(QStringLiteral("无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"),
                       QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding!"));
-const StoreStatus kNoRowToDelete = StoreStatus::Fail(QStringLiteral("没有找到该时间的伽马记录，未删除!"),
-                                                     QStringLiteral("No gamma record at that time, nothing deleted!"));
+const StoreStatus kNoSuchRow = StoreStatus::Fail(QStringLiteral("伽马解码数据库中没有这条伽马记录!"),
+                                                 QStringLiteral("No such gamma record in the gamma decode database!"));
 const StoreStatus kUpdateFailed = StoreStatus::Fail(QStringLiteral("更新伽马解码数据库出错!"),
                                                     QStringLiteral("Can't update the gamma decode database!"));
 const StoreStatus kDeleteFailed = StoreStatus::Fail(QStringLiteral("删除伽马解码数据库记录出错!"),
@@ -58,9 +58,7 @@ StoreStatus GammaDatabase::Open(const QString& path)
     const QStringList columns{QStringLiteral("Time"),   QStringLiteral("Depth"), QStringLiteral("Cnt"),
                               QStringLiteral("API"),    QStringLiteral("Sample"), QStringLiteral("State"),
                               QStringLiteral("Validate")};
-    // Rows are updated and deleted by their time.
-    const QString index = QStringLiteral("CREATE INDEX IF NOT EXISTS GammaTime ON Gamma (Time)");
-    return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("Gamma"), columns, {index}),
+    return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("Gamma"), columns, {}),
                                      kOpenFailed, kNotWritable);
 }
 
@@ -94,49 +92,57 @@ void GammaDatabase::Rollback()
 }
 
 StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cnt, float api, int sample,
-                                  const QString& state, int validate)
+                                  const QString& state, int validate, qint64* rowId)
 {
     // The column holds a date-time: a text that is none is refused, one- or two-digit fields are kept in one form.
     const QDateTime t = QDateTime::fromString(timeText.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
     if (!IsOpen() || !t.isValid())
         return InsertFailed();
     QSqlQuery& q = m_conn.Prepared(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    const bool ok = m_conn.Run(q, {t.toString(kTimeFormat), Rounded(depth, 3), Rounded(cnt, 3), Rounded(api, 3),
-                                   sample, state, validate});
+    const QVariant values[] = {t.toString(kTimeFormat), Rounded(depth, 3), Rounded(cnt, 3), Rounded(api, 3), sample,
+                               state, validate};
+    for (int at = 0; at < 7; ++at)
+        q.bindValue(at, values[at]);
+    const bool ok = m_conn.Exec(q);
+    // The rowid is the statement's until it is finished.
+    if (ok && rowId)
+        *rowId = q.lastInsertId().toLongLong();
+    q.finish();
     return ok ? StoreStatus::Ok() : InsertFailed();
 }
 
-StoreStatus GammaDatabase::Update(const GammaDecodeData& row)
+StoreStatus GammaDatabase::ChangeRow(const QString& statement, const QVariantList& values, const StoreStatus& failed)
 {
     if (!IsOpen())
         return NotOpen();
-    QSqlQuery& q = m_conn.Prepared(QStringLiteral(
-        "UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? WHERE Time = ?"));
-    const bool ok = m_conn.Run(q, {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6),
-                                   static_cast<int>(row.Sample), row.State, row.Validate, TimeKey(row.Time)});
-    return ok ? StoreStatus::Ok() : kUpdateFailed;
-}
-
-StoreStatus GammaDatabase::UpdateDepth(const KoraDateTime& time, float depth)
-{
-    if (!IsOpen())
-        return NotOpen();
-    QSqlQuery& q = m_conn.Prepared(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));
-    return m_conn.Run(q, {Rounded(depth, 6), TimeKey(time)}) ? StoreStatus::Ok() : kUpdateFailed;
-}
-
-StoreStatus GammaDatabase::Delete(const KoraDateTime& time)
-{
-    if (!IsOpen())
-        return NotOpen();
-    QSqlQuery& q = m_conn.Prepared(QStringLiteral(
-        "DELETE FROM Gamma WHERE rowid = (SELECT rowid FROM Gamma WHERE Time = ? ORDER BY rowid LIMIT 1)"));
-    q.bindValue(0, TimeKey(time));
+    QSqlQuery& q = m_conn.Prepared(statement);
+    for (int at = 0; at < values.size(); ++at)
+        q.bindValue(at, values[at]);
     if (!m_conn.Exec(q))
-        return kDeleteFailed;
-    const bool deleted = q.numRowsAffected() > 0;
+        return failed;
+    const bool changed = q.numRowsAffected() > 0;
     q.finish();
-    return deleted ? StoreStatus::Ok() : kNoRowToDelete;
+    return changed ? StoreStatus::Ok() : kNoSuchRow;
+}
+
+StoreStatus GammaDatabase::Update(qint64 rowId, const GammaDecodeData& row)
+{
+    return ChangeRow(
+        QStringLiteral("UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? WHERE rowid = ?"),
+        {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6), static_cast<int>(row.Sample), row.State,
+         row.Validate, rowId},
+        kUpdateFailed);
+}
+
+StoreStatus GammaDatabase::UpdateDepth(qint64 rowId, float depth)
+{
+    return ChangeRow(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE rowid = ?"), {Rounded(depth, 6), rowId},
+                     kUpdateFailed);
+}
+
+StoreStatus GammaDatabase::Delete(qint64 rowId)
+{
+    return ChangeRow(QStringLiteral("DELETE FROM Gamma WHERE rowid = ?"), {rowId}, kDeleteFailed);
 }
 
 StoreStatus GammaDatabase::DeleteAll()
@@ -154,7 +160,7 @@ StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
         return NotConnected();
     QSqlQuery q(m_conn.Database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate FROM Gamma ORDER BY rowid"));
+    q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid"));
     if (!m_conn.Exec(q))
         return kReadFailed;
     while (q.next()) {
@@ -166,6 +172,7 @@ StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
         row.Sample = q.value(4).toFloat();
         row.State = q.value(5).toString();
         row.Validate = q.value(6).toInt();
+        row.RowId = q.value(7).toLongLong();
         out.push_back(std::move(row));
     }
     return m_conn.Succeeded(q) ? StoreStatus::Ok() : kReadFailed;

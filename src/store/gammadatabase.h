@@ -1,7 +1,7 @@
 #pragma once
 // The gamma database GammaDecodeData.db, table Gamma (Time, Depth, Cnt, API, Sample,
-// State, Validate): one row per gamma sample of the job, in insertion order. Rows are
-// keyed by their time text "YYYY-MM-DD HH:MM:SS", found through an index on Time.
+// State, Validate): one row per gamma sample of the job, in insertion order. A row is
+// addressed by its rowid, so two samples within one second stay apart.
 // Every statement binds its values. A failure carries our text in both languages; the
 // driver's own text is kept in DriverError() for the log.
 #include "store/gammadecodedata.h"
@@ -9,6 +9,7 @@
 #include "store/storestatus.h"
 
 #include <QString>
+#include <QVariantList>
 #include <vector>
 
 class GammaDatabase {
@@ -19,8 +20,7 @@ public:
     static StoreStatus NotOpen();      // updates and deletes
     static StoreStatus NotConnected(); // loading
 
-    // Opens the file, creating it with its table when missing, and gives the table its
-    // index on Time when it lacks it.
+    // Opens the file, creating it with its table when missing.
     StoreStatus Open(const QString& path);
     void Close() { m_conn.Close(); }
     bool IsOpen() const { return m_conn.IsOpen(); }
@@ -34,18 +34,22 @@ public:
     StoreStatus Commit();
     void Rollback();
 
-    // timeText as "%Y-%m-%d %H:%M:%S"; numbers kept to 3 decimals.
+    // timeText as "%Y-%m-%d %H:%M:%S"; numbers kept to 3 decimals. The new row's rowid
+    // goes to *rowId when given.
     StoreStatus Insert(const QString& timeText, float depth, float cnt, float api, int sample,
-                       const QString& state, int validate);
-    // Sets every field but the time of the rows at row.Time.
-    StoreStatus Update(const GammaDecodeData& row);
-    StoreStatus UpdateDepth(const KoraDateTime& time, float depth);
-    // Deletes the first row at that time; an error when there is none.
-    StoreStatus Delete(const KoraDateTime& time);
+                       const QString& state, int validate, qint64* rowId = nullptr);
+    // Sets every field but the time of row rowId.
+    StoreStatus Update(qint64 rowId, const GammaDecodeData& row);
+    StoreStatus UpdateDepth(qint64 rowId, float depth);
+    // Deletes row rowId; an error when there is none.
+    StoreStatus Delete(qint64 rowId);
     StoreStatus DeleteAll();
-    // Appends every row, in insertion order; rows read before an error stay in out.
+    // Appends every row with its rowid, in insertion order; rows read before an error stay in out.
     StoreStatus Load(std::vector<GammaDecodeData>& out);
 
 private:
+    // Runs an UPDATE or DELETE of one row; kNoSuchRow when it touched none.
+    StoreStatus ChangeRow(const QString& statement, const QVariantList& values, const StoreStatus& failed);
+
     SqliteConnection m_conn;
 };

@@ -59,10 +59,10 @@ protected:
             g.Time = At(r.seconds);
             g.Depth = r.depth;
             g.Validate = 1;
+            g.RowId = m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), r.depth, 10.0f, 20.0f, 16,
+                                              QStringLiteral("钻进"), 1);
+            ASSERT_NE(g.RowId, 0);
             m_app.m_vecGammaData.push_back(g);
-            ASSERT_EQ(m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), r.depth, 10.0f, 20.0f, 16,
-                                              QStringLiteral("钻进"), 1),
-                      1);
         }
         m_app.m_nGammaDepthCount = 1;
     }
@@ -285,11 +285,11 @@ TEST_F(DepthCorrection, TheGammaTransactionKeepsAllOrNothing)
     AddGamma();
     GammaDatabase& db = *m_app.m_pGammaConn;
     ASSERT_TRUE(db.Begin().ok);
-    ASSERT_TRUE(db.UpdateDepth(At(1), 42.0f).ok);
+    ASSERT_TRUE(db.UpdateDepth(m_app.m_vecGammaData[1].RowId, 42.0f).ok);
     db.Rollback();
     EXPECT_EQ(GammaTable()[1], QStringLiteral("2026-03-01 08:00:01|0.0"));
     ASSERT_TRUE(db.Begin().ok);
-    ASSERT_TRUE(db.UpdateDepth(At(1), 42.0f).ok);
+    ASSERT_TRUE(db.UpdateDepth(m_app.m_vecGammaData[1].RowId, 42.0f).ok);
     ASSERT_TRUE(db.Commit().ok);
     EXPECT_EQ(GammaTable()[1], QStringLiteral("2026-03-01 08:00:01|42.0"));
     db.Close();

@@ -118,7 +118,7 @@ TEST_F(DepthTool, TheCorrectionExampleRestampsTheGammaTable)
         ASSERT_TRUE(app.OpenGammaDatabase());
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         for (const QString& t : {QStringLiteral("2020-01-01 00:00:00"), now, now})
-            ASSERT_EQ(app.InsertGammaRecord(t, 5.0f, 10.0f, 20.0f, 16, QStringLiteral("钻进"), 1), 1);
+            ASSERT_NE(app.InsertGammaRecord(t, 5.0f, 10.0f, 20.0f, 16, QStringLiteral("钻进"), 1), 0);
     }
     const QStringList out = Run({
         "reset", "hole 1000", "bit 1000", "joint 9.5",

@@ -49,7 +49,7 @@ TEST_F(AppStores, ABrokenGammaDatabaseIsReportedOnceNotPerSample)
     m_app.CloseGammaDatabase();
     m_messages.Clear();
     std::vector<GammaDecodeData> rows;
-    EXPECT_FALSE(m_app.UpdateGammaDepth(KoraDateTime::FromParts(2011, 3, 5, 14, 7, 9), 1.0f));
+    EXPECT_FALSE(m_app.UpdateGammaDepth(1, 1.0f));
     EXPECT_FALSE(m_app.LoadGammaRecords(&rows));
     EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("Can't find the gamma decode database!"),
                                                QStringLiteral("Can't find the connected database!")}));
@@ -63,7 +63,7 @@ TEST_F(AppStores, DatabasesAreCreatedWhereTheProgramKeepsThem)
     EXPECT_TRUE(QFile::exists(ComDat("GammaDecodeData.db")));
     EXPECT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16,
                                       QStringLiteral("钻进"), 1),
-              1);
+              1); // the first row's rowid
     EXPECT_TRUE(m_messages.Texts().isEmpty());
     m_app.CloseMessageDatabase();
     m_app.CloseGammaDatabase();
@@ -166,7 +166,7 @@ TEST_F(AppStores, CalibrationsGoToTheJobFileAndTheHistoryLists)
     EXPECT_EQ(m_app.m_hookLoadCalib, saved);
 }
 
-TEST_F(AppStores, GammaDepthCorrectionByTime)
+TEST_F(AppStores, GammaDepthCorrectionByRowId)
 {
     ASSERT_TRUE(m_app.OpenGammaDatabase());
     const KoraDateTime t = KoraDateTime::FromParts(2011, 3, 5, 14, 7, 9);
@@ -175,12 +175,13 @@ TEST_F(AppStores, GammaDepthCorrectionByTime)
     d.Depth = 1499.25f;
     d.State = 1;
     m_app.m_vecDepthData = {d};
-    ASSERT_EQ(m_app.InsertGammaRecord(t.Format("%Y-%m-%d %H:%M:%S"), 0.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1), 1);
+    const qint64 row = m_app.InsertGammaRecord(t.Format("%Y-%m-%d %H:%M:%S"), 0.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1);
+    ASSERT_NE(row, 0);
     float depth = 0.0f;
     int state = 0;
     int index = 0;
     ASSERT_TRUE(m_app.FindDepthAtTime(t, 0.0, &depth, &state, &index));
-    ASSERT_TRUE(m_app.UpdateGammaDepth(t, depth));
+    ASSERT_TRUE(m_app.UpdateGammaDepth(row, depth));
     std::vector<GammaDecodeData> rows;
     ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
     ASSERT_EQ(rows.size(), 1u);
@@ -192,14 +193,15 @@ TEST_F(AppStores, GammaDatabaseFailuresShowOurTextInTheChosenLanguage)
     m_app.m_nLanguage = 0;
     ASSERT_TRUE(m_app.OpenGammaDatabase());
     const KoraDateTime t = KoraDateTime::FromParts(2011, 3, 5, 14, 7, 9);
-    ASSERT_EQ(m_app.InsertGammaRecord(t.Format("%Y-%m-%d %H:%M:%S"), 0.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1), 1);
+    const qint64 row = m_app.InsertGammaRecord(t.Format("%Y-%m-%d %H:%M:%S"), 0.0f, 2.0f, 3.0f, 16, QStringLiteral("钻进"), 1);
+    ASSERT_NE(row, 0);
     // Another program takes the table away: the driver refuses every statement.
     ASSERT_EQ(runProgram(QStringLiteral("sqlite3"), {ComDat("GammaDecodeData.db"), QStringLiteral("DROP TABLE Gamma")})
                   .exitCode,
               0);
     std::vector<GammaDecodeData> rows;
-    EXPECT_FALSE(m_app.UpdateGammaDepth(t, 1.0f));
-    EXPECT_FALSE(m_app.DeleteGammaRecord(t));
+    EXPECT_FALSE(m_app.UpdateGammaDepth(row, 1.0f));
+    EXPECT_FALSE(m_app.DeleteGammaRecord(row));
     EXPECT_FALSE(m_app.LoadGammaRecords(&rows));
     EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("更新伽马解码数据库出错!"),
                                                QStringLiteral("删除伽马解码数据库记录出错!"),

@@ -103,14 +103,25 @@ TEST_F(Databases, GammaRowsKeepInsertionOrderAndTheirValues)
     EXPECT_EQ(rows[1].Validate, 0);
 }
 
-TEST_F(Databases, UpdatesAndDeletesGoByTime)
+// Two samples within one second are two rows: each is changed and deleted
+// alone, by the rowid its insert gave and its load reads back.
+TEST_F(Databases, UpdatesAndDeletesGoByRowId)
 {
     GammaDatabase db;
     ASSERT_TRUE(db.Open(Path("g.db")));
-    for (int s : {9, 20, 9})
+    std::vector<qint64> ids;
+    for (int s : {9, 20, 9}) {
+        qint64 id = 0;
         ASSERT_TRUE(db.Insert(At(s).Format("%Y-%m-%d %H:%M:%S"), static_cast<float>(s), 1.0f, 2.0f, 16,
-                              QStringLiteral("钻进"), 1));
-    ASSERT_TRUE(db.UpdateDepth(At(20), 1234.5f));
+                              QStringLiteral("钻进"), 1, &id));
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3}));
+    std::vector<GammaDecodeData> loaded;
+    ASSERT_TRUE(db.Load(loaded));
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[2].RowId, 3);
+    ASSERT_TRUE(db.UpdateDepth(ids[1], 1234.5f));
     GammaDecodeData row;
     row.Time = At(9);
     row.Depth = 7.0f;
@@ -119,15 +130,18 @@ TEST_F(Databases, UpdatesAndDeletesGoByTime)
     row.Sample = 12.9f; // written as a whole number
     row.State = QStringLiteral("UnDrilling");
     row.Validate = 0;
-    ASSERT_TRUE(db.Update(row));
+    ASSERT_TRUE(db.Update(ids[2], row));
     EXPECT_EQ(Sqlite(Path("g.db"), QStringLiteral("SELECT Depth || ',' || Sample || ',' || State FROM Gamma ORDER BY rowid")),
-              QStringLiteral("7.0,12,UnDrilling\n1234.5,16,钻进\n7.0,12,UnDrilling"));
+              QStringLiteral("9.0,16,钻进\n1234.5,16,钻进\n7.0,12,UnDrilling"));
 
-    // Deleting removes the first row at that time; a time without a row is an error.
-    ASSERT_TRUE(db.Delete(At(9)));
-    const StoreStatus none = db.Delete(At(59));
-    EXPECT_FALSE(none);
-    EXPECT_TRUE(none.HasMessage());
+    ASSERT_TRUE(db.Delete(ids[0]));
+    EXPECT_EQ(Sqlite(Path("g.db"), QStringLiteral("SELECT group_concat(Depth, ',') FROM Gamma")),
+              QStringLiteral("1234.5,7.0"));
+    // A rowid without a row is an error for each of the three, and changes nothing.
+    for (const StoreStatus& none : {db.Delete(ids[0]), db.UpdateDepth(99, 1.0f), db.Update(99, row)}) {
+        EXPECT_FALSE(none);
+        EXPECT_EQ(none.message.zh, QStringLiteral("伽马解码数据库中没有这条伽马记录!"));
+    }
     EXPECT_EQ(Sqlite(Path("g.db"), QStringLiteral("SELECT group_concat(Depth, ',') FROM Gamma")),
               QStringLiteral("1234.5,7.0"));
 
@@ -147,14 +161,14 @@ TEST_F(Databases, ATransactionKeepsAllItsStatementsOrNone)
     {
         SqliteTransaction t = db.Transaction();
         ASSERT_TRUE(t.Active());
-        ASSERT_TRUE(db.UpdateDepth(At(9), 5.0f));
-        ASSERT_TRUE(db.Delete(At(20)));
+        ASSERT_TRUE(db.UpdateDepth(1, 5.0f));
+        ASSERT_TRUE(db.Delete(2));
     } // not committed
     EXPECT_EQ(Sqlite(Path("g.db"), depths), QStringLiteral("1.0,1.0"));
     {
         SqliteTransaction t = db.Transaction();
-        ASSERT_TRUE(db.UpdateDepth(At(9), 5.0f));
-        ASSERT_TRUE(db.Delete(At(20)));
+        ASSERT_TRUE(db.UpdateDepth(1, 5.0f));
+        ASSERT_TRUE(db.Delete(2));
         ASSERT_TRUE(t.Commit());
     }
     EXPECT_EQ(Sqlite(Path("g.db"), depths), QStringLiteral("5.0"));
@@ -179,31 +193,6 @@ TEST_F(Databases, ReadsADatabaseMadeOutside)
     EXPECT_FALSE(rows[1].IsDrilling());
 }
 
-// Updates and deletes find their row by time: a file without the index gains it when
-// opened, or every call reads the whole table.
-TEST_F(Databases, TheTableGainsItsTimeIndex)
-{
-    const QString byTime = QStringLiteral("EXPLAIN QUERY PLAN UPDATE Gamma SET Depth = 1 WHERE Time = 'x'");
-    Sqlite(Path("old.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, "
-                                          "Sample INTEGER, State TEXT, Validate INTEGER)"));
-    ASSERT_THAT(Sqlite(Path("old.db"), byTime).toStdString(), ::testing::HasSubstr("SCAN"));
-    for (const char* name : {"old.db", "new.db"}) {
-        SCOPED_TRACE(name);
-        GammaDatabase db;
-        ASSERT_TRUE(db.Open(Path(name)));
-        EXPECT_THAT(Sqlite(Path(name), byTime).toStdString(), ::testing::HasSubstr("USING INDEX"));
-    }
-
-    // A file where the index's name is taken still serves its rows, by scanning.
-    Sqlite(Path("taken.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, "
-                                            "Sample INTEGER, State TEXT, Validate INTEGER);"
-                                            "CREATE TABLE GammaTime (x)"));
-    GammaDatabase taken;
-    ASSERT_TRUE(taken.Open(Path("taken.db")));
-    ASSERT_TRUE(taken.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1));
-    EXPECT_TRUE(taken.UpdateDepth(At(9), 5.0f));
-}
-
 TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
 {
     writeAll(Path("broken.db"), QByteArray(4096, 'x'));
@@ -216,7 +205,7 @@ TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
         EXPECT_EQ(open.message.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
         EXPECT_EQ(db.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1).message.zh,
                   QStringLiteral("插入数据库出错!"));
-        EXPECT_EQ(db.UpdateDepth(At(9), 1.0f).message.en, QStringLiteral("Can't find the gamma decode database!"));
+        EXPECT_EQ(db.UpdateDepth(1, 1.0f).message.en, QStringLiteral("Can't find the gamma decode database!"));
         std::vector<GammaDecodeData> rows;
         EXPECT_EQ(db.Load(rows).message.en, QStringLiteral("Can't find the connected database!"));
     }
@@ -273,11 +262,11 @@ TEST_F(Databases, DriverFailuresShowOurTextsAndKeepTheDriversForTheLog)
     } cases[] = {
         {"insert", [&] { return gamma.Insert(QStringLiteral("2011-03-05 14:07:10"), 1, 1, 1, 1, {}, 1); },
          gammaDriver, "插入数据库出错!", "Insert the database errors!"},
-        {"update", [&] { return gamma.Update(row); }, gammaDriver, "更新伽马解码数据库出错!",
+        {"update", [&] { return gamma.Update(1, row); }, gammaDriver, "更新伽马解码数据库出错!",
          "Can't update the gamma decode database!"},
-        {"depth update", [&] { return gamma.UpdateDepth(At(9), 2.0f); }, gammaDriver, "更新伽马解码数据库出错!",
+        {"depth update", [&] { return gamma.UpdateDepth(1, 2.0f); }, gammaDriver, "更新伽马解码数据库出错!",
          "Can't update the gamma decode database!"},
-        {"delete", [&] { return gamma.Delete(At(9)); }, gammaDriver, "删除伽马解码数据库记录出错!",
+        {"delete", [&] { return gamma.Delete(1); }, gammaDriver, "删除伽马解码数据库记录出错!",
          "Can't delete from the gamma decode database!"},
         {"delete all", [&] { return gamma.DeleteAll(); }, gammaDriver, "清空伽马解码数据库出错!",
          "Can't empty the gamma decode database!"},

@@ -169,7 +169,7 @@ TEST_F(MainFrame, GammaModeReadsTheTableOnlyWhenNoRecordsAreInMemory)
               1);
     ASSERT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:25"), 101.0f, 41.0f, 82.0f, 16,
                                       QStringLiteral("非钻进"), 0),
-              1);
+              2);
     m_app.m_vecGammaData.clear();
     Trigger(ID_VIEW_GAMMA);
     ASSERT_EQ(m_app.m_vecGammaData.size(), 2u);
@@ -177,6 +177,7 @@ TEST_F(MainFrame, GammaModeReadsTheTableOnlyWhenNoRecordsAreInMemory)
     EXPECT_EQ(m_app.m_vecGammaData[0].State, 1);
     EXPECT_EQ(m_app.m_vecGammaData[1].State, 2);
     EXPECT_EQ(m_app.m_vecGammaData[1].Validate, 0);
+    EXPECT_EQ(m_app.m_vecGammaData[1].RowId, 2);
     m_app.CloseGammaDatabase();
 }
 
