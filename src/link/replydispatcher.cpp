@@ -8,6 +8,7 @@
 #include "base/paramcodes.h"
 #include "link/commandframes.h"
 #include "link/descipher.h"
+#include "link/gammaapi.h"
 #include "base/deviceframe.h"
 #include "link/realtimepacket.h"
 #include "link/sendstate.h"
@@ -330,7 +331,7 @@ void ReplyDispatcher::OnGammaHistoryRecord(Data data)
     g.TVD = 0.0f;
     g.State = 3;
     g.Cnt = count;
-    g.API = (g.Cnt - static_cast<float>(m_app.m_nGammaBase)) / m_app.m_fGammaScaleDiv * m_app.m_fGammaScaleMul;
+    g.API = GammaApi(g.Cnt, GammaScaleOf(m_app));
     g.Sample = m_app.m_nGammaSampleInterval;
     if (m_link.m_nGammaRecordsLeft <= 0) {
         m_link.m_bGammaDownload = 0;

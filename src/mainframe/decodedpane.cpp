@@ -274,10 +274,11 @@ float DecodedPaneLogic::GammaRoad(float count)
         // The store would show its own words; this road says it once in its own.
         const int shownBefore = m_app.m_bGammaInsertErrorShown;
         m_app.m_bGammaInsertErrorShown = 1;
-        const int inserted = m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), g.Depth, g.Cnt, g.API,
-                                                     g.Sample, QStringLiteral("钻进"), 1);
+        g.RowId = m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), g.Depth, g.Cnt, g.API, g.Sample,
+                                          QStringLiteral("钻进"), 1);
+        m_app.m_vecGammaData.back().RowId = g.RowId;
         m_app.m_bGammaInsertErrorShown = shownBefore;
-        if (inserted != 1)
+        if (g.RowId == 0)
             ReportInsertFailure();
         const GammaData announced = g; // the receivers get a copy valid during the call
         m_host.AnnounceGammaRecord(announced);

@@ -433,6 +433,8 @@ TEST_F(DecodedPane, GammaIsStoredAndAnnouncedOnlyWhileDrillingAtANewDepth)
     EXPECT_FLOAT_EQ(stored[0].Depth, 998.0f);
     EXPECT_FLOAT_EQ(stored[0].API, 100.0f);
     EXPECT_EQ(stored[0].State, QStringLiteral("钻进"));
+    EXPECT_EQ(g.RowId, stored[0].RowId) << "the record knows its row";
+    EXPECT_EQ(m_host.announced[0].RowId, stored[0].RowId);
 
     // The same depth again: listed only.
     EXPECT_EQ(m_logic.OnDecodedValue(Value(19, 70.0f)).value, QStringLiteral("120.0"));
