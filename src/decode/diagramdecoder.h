@@ -42,6 +42,10 @@ class DiagramDecoder
     void SetStatusSink(IDecodeStatusSink* status) { m_pStatus = status; }
     // A null or closed target receives nothing.
     void SetPaneTarget(int column, QPointer<QObject> target);
+    QObject* PaneTarget(int column) const
+    {
+        return column >= 0 && column < kPaneColumns ? m_panes[static_cast<std::size_t>(column)].data() : nullptr;
+    }
 
     // The view's initial update: the decoder's layouts from the application's settings.
     void LoadFrameLayouts();

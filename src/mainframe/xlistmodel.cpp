@@ -377,6 +377,7 @@ const std::vector<XListMenuEntry>& XListMenuEntries(int menuId)
     static const std::vector<XListMenuEntry> menu218{
         {32930, {QStringLiteral("将选中行标记为无效"), QStringLiteral("Mark Selected Rows Invalid")}},
         {32931, {QStringLiteral("将选中行标记为有效"), QStringLiteral("Mark Selected Rows Valid")}},
+        {32932, {QStringLiteral("将非钻进数据标记为无效"), QStringLiteral("Mark Non-drilling Data Invalid")}},
         {32977,
          {QStringLiteral("将选中数据发送至打印数据"), QStringLiteral("Send Selected Data to Print Data")}},
         separator,
@@ -385,6 +386,7 @@ const std::vector<XListMenuEntry>& XListMenuEntries(int menuId)
         {32973, {QStringLiteral("清空列表数据"), QStringLiteral("Clear List Data")}},
         separator,
         {32936, {QStringLiteral("显示有效数据"), QStringLiteral("Show Valid Data")}},
+        {32937, {QStringLiteral("显示无效数据"), QStringLiteral("Show Invalid Data")}},
         {32967, {QStringLiteral("显示全部数据"), QStringLiteral("Show All Data")}},
         separator,
         {32938, {QStringLiteral("计算选中的数据..."), QStringLiteral("Compute Selected Data...")}},

@@ -119,6 +119,8 @@ int XListItemModel::InsertRow(int row, const QString& text, XListColour textColo
     if (row < 0)
         return -1;
     const int at = std::min(row, m_data.RowCount());
+    if (m_bulk)
+        return m_data.InsertRow(at, text, textColour, backColour);
     beginInsertRows({}, at, at);
     const int result = m_data.InsertRow(at, text, textColour, backColour);
     endInsertRows();
@@ -129,6 +131,10 @@ bool XListItemModel::DeleteRow(int row)
 {
     if (!m_data.IsRow(row))
         return false;
+    if (m_bulk) {
+        m_data.DeleteRow(row);
+        return true;
+    }
     beginRemoveRows({}, row, row);
     m_data.DeleteRow(row);
     endRemoveRows();
@@ -137,20 +143,42 @@ bool XListItemModel::DeleteRow(int row)
 
 void XListItemModel::DeleteAll()
 {
+    if (m_bulk) {
+        m_data.DeleteAll();
+        return;
+    }
     beginResetModel();
     m_data.DeleteAll();
     endResetModel();
 }
 
+void XListItemModel::BeginBulk()
+{
+    if (m_bulk)
+        return;
+    beginResetModel();
+    m_bulk = true;
+}
+
+void XListItemModel::EndBulk()
+{
+    if (!m_bulk)
+        return;
+    m_bulk = false;
+    endResetModel();
+}
+
 void XListItemModel::CellChanged(int row, int col)
 {
+    if (m_bulk)
+        return;
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i);
 }
 
 void XListItemModel::RowChanged(int row)
 {
-    if (m_data.ColumnCount() > 0)
+    if (!m_bulk && m_data.ColumnCount() > 0)
         emit dataChanged(index(row, 0), index(row, m_data.ColumnCount() - 1));
 }
 
@@ -466,6 +494,14 @@ int CXListCtrl::SetHeaderCheckImage(int col, int image)
         return 0;
     m_model->HeaderChanged(col);
     return 1;
+}
+
+void CXListCtrl::SetRedraw(bool on)
+{
+    if (on)
+        m_model->EndBulk();
+    else
+        m_model->BeginBulk();
 }
 
 void CXListCtrl::RedrawCell(int row, int col)

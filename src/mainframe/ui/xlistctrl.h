@@ -67,9 +67,13 @@ class XListItemModel final : public QAbstractTableModel
     void CellChanged(int row, int col);
     void RowChanged(int row);
     void HeaderChanged(int col);
+    // Between these, row and cell changes tell the view nothing; the end resets it once.
+    void BeginBulk();
+    void EndBulk();
 
   private:
     XListData m_data;
+    bool m_bulk = false;
 };
 
 class CXListCtrl : public QTableView, public KoraMessageTarget
@@ -127,6 +131,9 @@ class CXListCtrl : public QTableView, public KoraMessageTarget
     int GetHeaderCheckImage(int col) const;
     int SetHeaderCheckImage(int col, int image);
     void RedrawCell(int row, int col);
+    // Off: rows and cells change without the view knowing, until it is on again
+    // (a rebuild of many rows then costs one reset of the view).
+    void SetRedraw(bool on);
 
     // Styles the owner chooses (the platform's extended styles).
     void SetFullRowSelect(bool on);

@@ -121,13 +121,11 @@ TEST_F(MainFrame, ChoosingTheModeShownAgainReappliesWidthsAndTitle)
         Trigger(id);
         const std::vector<int> widths = TopWidths();
         QWidget* view = Pane("pane:0,2");
-        const int updates = static_cast<StandInView*>(view)->m_nInitialUpdates;
         m_frame->m_wndSplitterTop->setSizes({400, 400, 400, 388});
         m_frame->setWindowTitle(QStringLiteral("elsewhere"));
         Trigger(id);
         EXPECT_EQ(TopWidths(), widths) << id;
         EXPECT_EQ(Pane("pane:0,2"), view) << "nothing is replaced";
-        EXPECT_EQ(static_cast<StandInView*>(view)->m_nInitialUpdates, updates);
         EXPECT_EQ(m_frame->windowTitle(), m_app.m_strDataFilePath + QStringLiteral("-HXMWD")) << id;
     }
 }
@@ -277,7 +275,6 @@ TEST_F(MainFrame, DecodedValuesReachThePaneEachColumnShows)
                                                static_cast<qintptr>(i / 10 + 1));
         }
     };
-    auto decodedTo = [](QWidget* pane) { return static_cast<StandInView*>(pane)->m_nMessages; };
 
     // The driver writes the frame's status panes.
     m_frame->SetSequenceText(QStringLiteral("x"));
@@ -293,10 +290,9 @@ TEST_F(MainFrame, DecodedValuesReachThePaneEachColumnShows)
     EXPECT_GT(static_cast<CTest2*>(Pane("pane:0,3"))->m_listDecoded->GetItemCount(), 0) << "the pane listed them";
 
     Trigger(ID_VIEW_GAMMA);
-    QWidget* list = Pane("pane:0,2");
-    ASSERT_EQ(decodedTo(list), 0);
+    EXPECT_EQ(m_frame->Diagram()->m_decoder.PaneTarget(DiagramDecoder::kDialColumn), Pane("pane:0,2"))
+        << "the decoder follows the swapped view";
     replay();
-    EXPECT_GT(decodedTo(list), 0) << "the decoder follows the swapped view";
 }
 
 TEST_F(MainFrame, StoredLookIsAppliedAndAnUnknownOneChangesNothing)

@@ -1,0 +1,298 @@
+#include "mainframe/ui/gammalist.h"
+
+#include "base/controlid.h"
+#include "gamma/gammalistcommands.h"
+#include "gamma/ui/gammalistdialogs.h"
+#include "kora/koraapp.h"
+#include "mainframe/ui/dialdraw.h"
+#include "mainframe/ui/xlistctrl.h"
+#include "mainframe/xlistmodel.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+enum : int {
+    kMarkInvalid = 32930,
+    kMarkValid = 32931,
+    kMarkNonDrillingInvalid = 32932,
+    kDeleteSelected = 32935,
+    kShowValid = 32936,
+    kShowInvalid = 32937,
+    kComputeApi = 32938,
+    kDepthSynthesis = 32939,
+    kSortByTime = 32942,
+    kSortByDepth = 32943,
+    kScaleCoefficient = 32944,
+    kDeleteInvalid = 32966,
+    kShowAll = 32967,
+    kShowAllRecords = 32968,
+    kClearList = 32973,
+};
+
+// The commands this pane carries out; the spreadsheet exchange, the print
+// hand-off and the correction tables come with their windows.
+constexpr int kCommands[] = {kMarkInvalid,    kMarkValid,      kMarkNonDrillingInvalid, kDeleteSelected,
+                             kShowValid,      kShowInvalid,    kComputeApi,             kDepthSynthesis,
+                             kSortByTime,     kSortByDepth,    kScaleCoefficient,       kDeleteInvalid,
+                             kShowAll,        kShowAllRecords, kClearList};
+
+} // namespace
+
+CGAMMALIST::CGAMMALIST(QWidget* parent) : KoraView(parent) {}
+
+CGAMMALIST::~CGAMMALIST() = default;
+
+void CGAMMALIST::OnModelSet()
+{
+    m_list = WithControlId(new CXListCtrl(this), 1154);
+    m_list->SetLanguage(m_pApp->m_nLanguage);
+    connect(m_list, &CXListCtrl::MenuCommand, this, &CGAMMALIST::OnListCommand);
+    for (int id : kCommands) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::number(id));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnListCommand(id); });
+        m_actions[id] = action;
+    }
+    UpdateCommands();
+}
+
+void CGAMMALIST::OnInitialUpdate()
+{
+    if (!m_pApp || !m_list || m_bInitialized)
+        return;
+    m_list->setGeometry(rect());
+    m_bInitialized = 1;
+    m_list->setFont(PaintFont(PaintFace::Song, 9, false));
+    m_list->SetFullRowSelect(true);
+    QPalette palette = m_list->palette();
+    palette.setColor(QPalette::Base, kWhite);
+    m_list->setPalette(palette);
+    int col = 0;
+    for (const GammaListColumn& c : GammaListColumns())
+        m_list->InsertColumn(col++, c.heading.For(m_pApp->m_nLanguage), XListAlign::Centre, c.width);
+    Rebuild(GammaRebuild::InitialFill);
+}
+
+void CGAMMALIST::resizeEvent(QResizeEvent* event)
+{
+    KoraView::resizeEvent(event);
+    if (m_bInitialized && m_list)
+        m_list->setGeometry(rect());
+}
+
+qintptr CGAMMALIST::OnKoraMessage(unsigned msg, quintptr wParam, qintptr)
+{
+    if (!m_list)
+        return 0;
+    if (msg == WM_GAMMA_RECORD) {
+        if (const GammaData* record = KoraWParam<WM_GAMMA_RECORD>(wParam))
+            OnGammaRecord(*record);
+    } else if (msg == WM_REFRESH_GAMMA_LIST) {
+        Rebuild(GammaRebuild::Refresh);
+    }
+    return 0;
+}
+
+void CGAMMALIST::AddRow(const GammaListRow& row)
+{
+    const QColor text = row.invalid ? kRed : kBlack;
+    const int at = m_list->InsertItem(m_list->GetItemCount(), row.texts[0], text, kWhite);
+    for (int col = 1; col < kGammaListColumns; ++col)
+        m_list->SetItemText(at, col, row.texts[static_cast<std::size_t>(col)], text, kWhite);
+    m_rowRecords.push_back(row.record);
+}
+
+void CGAMMALIST::Rebuild(GammaRebuild rebuild)
+{
+    const std::vector<GammaListRow> rows = GammaListRows(m_pApp->m_vecGammaData, rebuild, m_pApp->m_nLanguage);
+    m_list->SetRedraw(false);
+    m_list->DeleteAllItems();
+    m_rowRecords.clear();
+    m_rowRecords.reserve(rows.size());
+    for (const GammaListRow& row : rows)
+        AddRow(row);
+    m_list->SetRedraw(true);
+}
+
+void CGAMMALIST::OnGammaRecord(const GammaData& record)
+{
+    // Only drilling records are listed; the decoded road sends no other.
+    if (record.State != 1 || m_pApp->m_vecGammaData.empty())
+        return;
+    // The road has just appended the record it announces.
+    const std::size_t index = m_pApp->m_vecGammaData.size() - 1;
+    const int row = m_list->GetItemCount();
+    AddRow(GammaAppendedRow(record, index, row, m_pApp->m_nLanguage));
+    // Selected and current, joining the rows already selected, and not scrolled to.
+    const QModelIndex at = m_list->model()->index(row, 0);
+    QItemSelectionModel* selection = m_list->selectionModel();
+    selection->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+}
+
+std::vector<std::size_t> CGAMMALIST::SelectedRecords() const
+{
+    std::vector<std::size_t> records;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row < m_rowRecords.size())
+            records.push_back(m_rowRecords[row]);
+    }
+    return records;
+}
+
+void CGAMMALIST::SetView(int all, int valid, int invalid)
+{
+    m_list->m_bAllRowsView = all;
+    m_list->m_bValidOnlyView = valid;
+    m_list->m_bInvalidOnlyView = invalid;
+    UpdateCommands();
+}
+
+void CGAMMALIST::UpdateCommands()
+{
+    // Marking addresses records by row: only while every record has its row.
+    const bool allRows = m_list->m_bAllRowsView == 1 && !m_list->m_bValidOnlyView && !m_list->m_bInvalidOnlyView;
+    for (int id : {kMarkInvalid, kMarkValid})
+        if (m_actions[id])
+            m_actions[id]->setEnabled(allRows);
+}
+
+bool CGAMMALIST::AskDelete()
+{
+    return m_pApp->Ask({QStringLiteral("删除操作不可以逆，是否继续"), QStringLiteral("The operate can not reverse, continue?")},
+                       MessageKind::YesNoDefaultNo);
+}
+
+void CGAMMALIST::OnListCommand(int id)
+{
+    if (!m_pApp || !m_list)
+        return;
+    if (auto it = m_actions.find(id); it == m_actions.end() || !it->second || !it->second->isEnabled())
+        return;
+    switch (id) {
+    case kMarkInvalid:
+    case kMarkValid:
+    case kMarkNonDrillingInvalid: {
+        std::vector<int> rows;
+        if (id == kMarkNonDrillingInvalid) {
+            for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
+                if (m_pApp->m_vecGammaData[m_rowRecords[r]].State != 1)
+                    rows.push_back(static_cast<int>(r));
+        } else {
+            for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+                rows.push_back(index.row());
+        }
+        std::vector<std::size_t> records;
+        for (int r : rows)
+            records.push_back(m_rowRecords[static_cast<std::size_t>(r)]);
+        const int validate = id == kMarkValid ? 1 : 0;
+        if (!MarkGammaRecords(*m_pApp, records, validate))
+            return;
+        const QColor colour = validate ? kBlack : kRed;
+        for (int r : rows)
+            for (int col = 0; col < kGammaListColumns; ++col)
+                m_list->SetItemText(r, col, m_list->GetItemText(r, col), colour, kWhite);
+        break;
+    }
+    case kDeleteSelected:
+        DeleteSelected();
+        break;
+    case kDeleteInvalid:
+        DeleteInvalid();
+        break;
+    case kShowValid:
+        SetView(0, 1, 0);
+        Rebuild(GammaRebuild::ShowValid);
+        break;
+    case kShowInvalid:
+        SetView(0, 0, 1);
+        Rebuild(GammaRebuild::ShowInvalid);
+        break;
+    case kShowAll:
+    case kShowAllRecords:
+        SetView(1, 0, 0);
+        Rebuild(GammaRebuild::ShowAll);
+        break;
+    case kComputeApi: {
+        const std::vector<std::size_t> records = SelectedRecords();
+        SetView(1, 0, 0);
+        ComputeGammaApi(*m_pApp, records);
+        Rebuild(GammaRebuild::ComputeApi);
+        break;
+    }
+    case kDepthSynthesis:
+        DepthSynthesis();
+        break;
+    case kScaleCoefficient:
+        ScaleCoefficient();
+        break;
+    case kSortByTime:
+    case kSortByDepth:
+        SortGammaRecords(*m_pApp, id == kSortByTime);
+        SetView(1, 0, 0);
+        Rebuild(GammaRebuild::ShowAll);
+        break;
+    case kClearList:
+        m_list->DeleteAllItems();
+        m_rowRecords.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGAMMALIST::DeleteSelected()
+{
+    if (!AskDelete())
+        return;
+    std::vector<std::size_t> removed = SelectedRecords();
+    if (removed.empty() || !DeleteGammaRecords(*m_pApp, removed))
+        return;
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    // Rows keep their number cells; the rows of removed records go, the others follow their records.
+    m_list->SetRedraw(false);
+    for (int row = static_cast<int>(m_rowRecords.size()) - 1; row >= 0; --row) {
+        const auto moved = IndexAfterRemoval(m_rowRecords[static_cast<std::size_t>(row)], removed);
+        if (moved) {
+            m_rowRecords[static_cast<std::size_t>(row)] = *moved;
+        } else {
+            m_list->DeleteItem(row);
+            m_rowRecords.erase(m_rowRecords.begin() + row);
+        }
+    }
+    m_list->SetRedraw(true);
+}
+
+void CGAMMALIST::DeleteInvalid()
+{
+    if (!AskDelete())
+        return;
+    DeleteInvalidGammaRecords(*m_pApp);
+    Rebuild(GammaRebuild::DeleteInvalid);
+}
+
+void CGAMMALIST::DepthSynthesis()
+{
+    CInputDistance dialog(*m_pApp, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ShiftGammaDepths(*m_pApp, dialog.m_fDistance);
+    Rebuild(GammaRebuild::Import);
+}
+
+void CGAMMALIST::ScaleCoefficient()
+{
+    CBLXIK dialog(*m_pApp, this);
+    dialog.exec();
+}
