@@ -28,6 +28,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -45,6 +46,7 @@ class Systemset;
 class CKoraApp;
 class KoraView;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenuBar;
 class QStatusBar;
@@ -150,6 +152,20 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     // Where the frame's timers come from; the program's are QTimers. Call before any command runs.
     void SetTimerSource(IWindowTimerSource& source);
 
+    // --- Probe service windows (mainfrm_service.cpp) ---
+    // Their classes live above the frame's folder, so the program hands in
+    // their makers; a command without its maker does nothing.
+    struct ServiceWindowMakers {
+        std::function<QDialog*(QWidget* parent)> probeClock, flowTest, probeInfo; // modal, kept
+        // Modeless and destroyed when it closes; gets the waveform view and what to run when it closes.
+        std::function<QDialog*(QWidget* parent, QObject* view, std::function<void()> onClosed)> workSettings;
+    };
+    void SetServiceWindows(ServiceWindowMakers makers);
+    void OnWorkSet();
+    void OnProbeClock();
+    void OnFlowTest();
+    void OnProbeInfo();
+
     // --- Members ---
     QMenuBar* m_wndMenuBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -186,6 +202,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     SXMessage* m_dlgDisplayMessage = nullptr;
     ReadCompensateFileDlg* m_dlgReadCompensation = nullptr;
     PressJz* m_dlgPressureCalib = nullptr;
+    QPointer<QDialog> m_dlgWorkSet, m_dlgProbeClock, m_dlgFlowTest, m_dlgProbeInfo;
 
   public slots:
     // Enables, marks and labels every command from its rule.
@@ -229,4 +246,5 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     std::unique_ptr<IConnectLink> m_connectLink;
     std::unique_ptr<IConnectHost> m_connectHost;
     std::unique_ptr<ConnectSequence> m_connect;
+    ServiceWindowMakers m_serviceMakers;
 };
