@@ -5,7 +5,6 @@
 #include "kora/ui/startupsequence.h"
 #include "mainframe/ui/mainfrm.h"
 #include "mainframe/ui/scriptrunner.h"
-#include "probe/ui/probewindows.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -86,7 +85,6 @@ int main(int argc, char** argv)
     }
 
     CMainFrame frame(theApp);
-    InstallProbeWindows(frame, theApp);
     frame.ActivateFrame();
     if (!startup.AfterWindow(frame))
         return 0;

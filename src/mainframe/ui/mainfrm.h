@@ -28,7 +28,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -153,15 +152,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void SetTimerSource(IWindowTimerSource& source);
 
     // --- Probe service windows (mainfrm_service.cpp) ---
-    // Their classes live above the frame's folder, so the program hands in
-    // their makers; a command without its maker does nothing.
-    struct ServiceWindowMakers {
-        std::function<QDialog*(QWidget* parent)> probeClock, flowTest, probeInfo; // modal, kept
-        // Modeless and destroyed when it closes; gets the waveform view and what to run when it closes.
-        std::function<QDialog*(QWidget* parent, QObject* view, std::function<void()> onClosed)> workSettings;
-    };
-    void SetServiceWindows(ServiceWindowMakers makers);
-    void OnWorkSet();
+    void OnWorkSet(); // shows the work settings, or closes them when shown
     void OnProbeClock();
     void OnFlowTest();
     void OnProbeInfo();
@@ -215,6 +206,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateLink();
     void CreateWaveCommands();
     void CreateProbeCommands();
+    void CreateServiceCommands();
     void StopSampling();
     void StopPulseTest();
     void StopRealTimeTest();
@@ -246,5 +238,4 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     std::unique_ptr<IConnectLink> m_connectLink;
     std::unique_ptr<IConnectHost> m_connectHost;
     std::unique_ptr<ConnectSequence> m_connect;
-    ServiceWindowMakers m_serviceMakers;
 };

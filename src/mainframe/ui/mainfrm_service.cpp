@@ -1,31 +1,24 @@
 // The main frame's probe service commands: the probe's clock, the flow
-// switch test and the probe's information (modal), and the work settings,
-// which the command shows and hides.
+// switch test and the probe's information (modal, made once and shown again
+// by each command), and the work settings, which the command shows and hides.
 #include "mainframe/ui/mainfrm.h"
 
 #include "decode/ui/diagram.h"
 #include "kora/koraapp.h"
 #include "mainframe/commandids.h"
-
-#include <QDialog>
+#include "probe/ui/dialog_workset.h"
+#include "probe/ui/probeservicedialogs.h"
 
 namespace {
 constexpr int kWorkSetX = 80;
 constexpr int kWorkSetY = 180;
-
-// Made on first use, then shown again each time.
-void RunModal(QPointer<QDialog>& dialog, const std::function<QDialog*(QWidget*)>& make, QWidget* parent)
-{
-    if (!dialog && make)
-        dialog = make(parent);
-    if (dialog)
-        dialog->exec();
-}
 } // namespace
 
-void CMainFrame::SetServiceWindows(ServiceWindowMakers makers)
+void CMainFrame::CreateServiceCommands()
 {
-    m_serviceMakers = std::move(makers);
+    m_dlgProbeClock = new CDialog_TimeJY(m_app, this);
+    m_dlgFlowTest = new CDialog_LiuLiangTest(m_app, this);
+    m_dlgProbeInfo = new DisplayTginfo(m_app, this);
     m_dispatch.SetHandler(ID_WORK_SET, [this] { OnWorkSet(); });
     m_dispatch.SetHandler(ID_PROBE_CLOCK, [this] { OnProbeClock(); });
     m_dispatch.SetHandler(ID_FLOW_TEST, [this] { OnFlowTest(); });
@@ -41,30 +34,31 @@ void CMainFrame::OnWorkSet()
         UpdateCommandUI();
         return;
     }
-    if (!m_serviceMakers.workSettings)
-        return;
-    m_dlgWorkSet = m_serviceMakers.workSettings(this, m_pDiagram, [this] {
+    auto* dialog = new CDialog_WorkSet(m_app, this);
+    dialog->SetViewWnd(m_pDiagram);
+    dialog->SetOnClosed([this] {
         m_bWorkSetOpen = 0;
         UpdateCommandUI();
     });
-    m_dlgWorkSet->move(kWorkSetX, kWorkSetY);
-    m_dlgWorkSet->show();
-    m_dlgWorkSet->raise();
+    m_dlgWorkSet = dialog;
+    dialog->move(kWorkSetX, kWorkSetY);
+    dialog->show();
+    dialog->raise();
     m_bWorkSetOpen = 1;
     UpdateCommandUI();
 }
 
 void CMainFrame::OnProbeClock()
 {
-    RunModal(m_dlgProbeClock, m_serviceMakers.probeClock, this);
+    m_dlgProbeClock->exec();
 }
 
 void CMainFrame::OnFlowTest()
 {
-    RunModal(m_dlgFlowTest, m_serviceMakers.flowTest, this);
+    m_dlgFlowTest->exec();
 }
 
 void CMainFrame::OnProbeInfo()
 {
-    RunModal(m_dlgProbeInfo, m_serviceMakers.probeInfo, this);
+    m_dlgProbeInfo->exec();
 }
