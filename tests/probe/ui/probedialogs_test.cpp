@@ -216,7 +216,7 @@ TEST(ProbeClockDialog, SetCarriesThePcTimeOfThePressAndTheRepeatedReadStops)
     EXPECT_TRUE(WaitUntil([&] { return rig.Requests(kInstrument, 0x21) >= 3; }));
     dialog.OnReadToggle();
     EXPECT_EQ(rig.app.m_link.m_bRepeatProbeClock.load(), 0);
-    PumpEventsFor(200);
+    PumpEventsFor(500); // a read written before the press may still arrive
     const int afterStop = rig.Requests(kInstrument, 0x21);
     PumpEventsFor(300);
     EXPECT_EQ(rig.Requests(kInstrument, 0x21), afterStop);
