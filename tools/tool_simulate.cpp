@@ -21,7 +21,8 @@ const char kUsage[] =
     "usage: hxmwd-tool simulate [--devices instrument,gamma,probe,display,depth] [--dir-variant plain|extended]\n"
     "  [--packet-type 1|2|3|5|6] [--gamma-packet-type N] [--counts GX,GY,GZ,MX,MY,MZ] [--temperature C]\n"
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
-    "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]";
+    "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
+    "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]";
 
 struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -75,7 +76,8 @@ int RunSimulate(const QStringList& args)
                gammaPacket = value("gamma-packet-type"), counts = value("counts"), temperature = value("temperature"),
                toolface = value("toolface"), gamma = value("gamma"), gammaCalibration = value("gamma-calibration"),
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
-               period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed");
+               period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
+               workingMinutes = value("working-minutes"), drop = value("drop");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolError(QString::fromLatin1(kUsage));
 
@@ -168,6 +170,22 @@ int RunSimulate(const QStringList& args)
         if (!raw || raw->empty())
             return ToolError(QStringLiteral("%1: no samples in this wave file").arg(parser.value(wave)));
         script.PressureSamples = std::move(*raw);
+    }
+    int minutes = 0;
+    if (!integer(workingMinutes, 0, INT32_MAX, minutes))
+        return ToolError(QStringLiteral("--working-minutes is a whole number"));
+    script.WorkingMinutes = static_cast<std::uint32_t>(minutes);
+    // The n-th answer frame of a source (hex) and command (decimal) never goes out.
+    for (const QString& rule : parser.values(drop)) {
+        const QStringList parts = rule.split(QLatin1Char(','));
+        bool okSource = false, okCommand = false, okCount = false;
+        const int source = parts.value(0).toInt(&okSource, 16);
+        const int command = parts.value(1).toInt(&okCommand);
+        const int occurrence = parts.value(2).toInt(&okCount);
+        if (parts.size() != 3 || !okSource || !okCommand || !okCount || source < 0 || source > 255 || command < 0 ||
+            command > 255 || occurrence < 1)
+            return ToolError(QStringLiteral("--drop takes SOURCE,COMMAND,N: hex source, command, the n-th answer from 1"));
+        script.Faults.push_back({static_cast<std::uint8_t>(source), command, occurrence, DeviceSimulator::Fault::Drop, 0});
     }
     if (parser.isSet(key)) {
         if (!IsRealTimeKeyForm(parser.value(key)))

@@ -64,6 +64,20 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         return {s.m_bConnected && !s.m_bSamplingOn && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
                     !s.m_bProbeHistoOpen && !s.m_bProbeModeWait,
                 false, std::nullopt};
+    case ID_WORK_SET:
+        return {s.m_bWorkSetEnabled != 0, s.m_bWorkSetOpen != 0, std::nullopt};
+    case ID_PROBE_CLOCK:
+    case ID_FLOW_TEST:
+    case ID_PROBE_INFO: {
+        const bool probeFree = s.m_bConnected && s.m_bDirChannelPresent && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
+                               !s.m_bSamplingOn && !s.m_bProbeModeWait;
+        if (id == ID_FLOW_TEST)
+            return {probeFree && !s.m_bProbeHistoOpen, false, std::nullopt};
+        if (id == ID_PROBE_INFO)
+            return {probeFree || ((s.m_bDirChannelExAnswered || s.m_bGammaChannelAnswered) && !s.m_bRealTimeTestOn),
+                    false, std::nullopt};
+        return {probeFree, false, std::nullopt};
+    }
     default:
         // Present but not runnable until its handler is built.
         return {};

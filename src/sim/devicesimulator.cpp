@@ -388,7 +388,7 @@ void DeviceSimulator::AnswerInstrument(const Request& r, std::vector<Emission>& 
     }
     case 0x33: {
         ByteWriter w(4);
-        w.u32(s.WorkingSeconds);
+        w.u32(s.WorkingMinutes);
         Emit(out, kSourceInstrument, 51, w.data());
         break;
     }

@@ -117,7 +117,7 @@ public:
         QDate ProbeCalibDate{2020, 5, 17};
         QString GammaProbeNumber = QStringLiteral("G0815");
         QDate GammaCalibDate{2021, 11, 3};
-        std::uint32_t WorkingSeconds = 0;
+        std::uint32_t WorkingMinutes = 0; // the probe's working time, answered as it stands
         ClockFields ProbeClock{2026, 12, 13, 20, 15, 30};
         ClockFields GammaClock{2026, 12, 13, 20, 15, 30};
         std::uint8_t FlowSwitchState = 1;

@@ -43,7 +43,8 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
     const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
                                    ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
                                    ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
-                                   ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST,  ID_PRESSURE_CALIB};
+                                   ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST,  ID_PRESSURE_CALIB,
+                                   ID_WORK_SET,   ID_PROBE_CLOCK, ID_FLOW_TEST,       ID_PROBE_INFO};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -148,6 +149,39 @@ TEST(CommandState, LinkAndSettingsRows)
         {"stop idle", ID_STOP_WAVE, RunState{}, {false, false, std::nullopt}},
         {"link test, history open", ID_COMM_TEST,
          with([](RunState& s) { s.m_bConnected = s.m_bProbeHistoOpen = 1; }), {false, false, std::nullopt}},
+        {"work settings", ID_WORK_SET, RunState{}, {true, false, std::nullopt}},
+        {"work settings shown", ID_WORK_SET, with([](RunState& s) { s.m_bWorkSetOpen = 1; }),
+         {true, true, std::nullopt}},
+        {"work settings during the real-time test", ID_WORK_SET,
+         with([](RunState& s) { s.m_bWorkSetEnabled = 0; }), {false, false, std::nullopt}},
+        {"probe clock, connected with the channel", ID_PROBE_CLOCK,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = 1; }), {true, false, std::nullopt}},
+        {"probe clock, not connected", ID_PROBE_CLOCK, with([](RunState& s) { s.m_bDirChannelPresent = 1; }),
+         {false, false, std::nullopt}},
+        {"probe clock while sampling", ID_PROBE_CLOCK,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bSamplingOn = 1; }),
+         {false, false, std::nullopt}},
+        {"probe clock, probe busy", ID_PROBE_CLOCK,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeModeWait = 1; }),
+         {false, false, std::nullopt}},
+        {"probe clock, history open", ID_PROBE_CLOCK,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeHistoOpen = 1; }),
+         {true, false, std::nullopt}},
+        {"flow test, history open", ID_FLOW_TEST,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeHistoOpen = 1; }),
+         {false, false, std::nullopt}},
+        {"flow test during the pulse test", ID_FLOW_TEST,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bPulseTestOn = 1; }),
+         {false, false, std::nullopt}},
+        {"flow test", ID_FLOW_TEST, with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = 1; }),
+         {true, false, std::nullopt}},
+        {"probe info, extended channel answered", ID_PROBE_INFO,
+         with([](RunState& s) { s.m_bDirChannelExAnswered = s.m_bSamplingOn = 1; }), {true, false, std::nullopt}},
+        {"probe info, gamma channel answered, real-time test", ID_PROBE_INFO,
+         with([](RunState& s) { s.m_bGammaChannelAnswered = s.m_bRealTimeTestOn = 1; }), {false, false, std::nullopt}},
+        {"probe info, probe busy", ID_PROBE_INFO,
+         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeModeWait = 1; }),
+         {false, false, std::nullopt}},
     };
     for (const auto& r : rows)
         EXPECT_EQ(EvaluateCommand(r.id, r.state), r.expected) << r.name;

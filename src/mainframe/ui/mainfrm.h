@@ -45,6 +45,7 @@ class Systemset;
 class CKoraApp;
 class KoraView;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenuBar;
 class QStatusBar;
@@ -150,6 +151,12 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     // Where the frame's timers come from; the program's are QTimers. Call before any command runs.
     void SetTimerSource(IWindowTimerSource& source);
 
+    // --- Probe service windows (mainfrm_service.cpp) ---
+    void OnWorkSet(); // shows the work settings, or closes them when shown
+    void OnProbeClock();
+    void OnFlowTest();
+    void OnProbeInfo();
+
     // --- Members ---
     QMenuBar* m_wndMenuBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -186,6 +193,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     SXMessage* m_dlgDisplayMessage = nullptr;
     ReadCompensateFileDlg* m_dlgReadCompensation = nullptr;
     PressJz* m_dlgPressureCalib = nullptr;
+    QPointer<QDialog> m_dlgWorkSet, m_dlgProbeClock, m_dlgFlowTest, m_dlgProbeInfo;
 
   public slots:
     // Enables, marks and labels every command from its rule.
@@ -198,6 +206,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateLink();
     void CreateWaveCommands();
     void CreateProbeCommands();
+    void CreateServiceCommands();
     void StopSampling();
     void StopPulseTest();
     void StopRealTimeTest();

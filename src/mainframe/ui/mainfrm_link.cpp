@@ -52,6 +52,7 @@ void CMainFrame::CreateLink()
     m_dispatch.SetHandler(ID_COMM_TEST, [this] { OnCommTest(); });
     CreateWaveCommands();
     CreateProbeCommands();
+    CreateServiceCommands();
 }
 
 void CMainFrame::SetTimerSource(IWindowTimerSource& source)

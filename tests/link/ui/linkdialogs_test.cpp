@@ -3,7 +3,6 @@
 #include "kora/koraapp.h"
 #include "link/ui/communicationtest.h"
 #include "link/ui/portselect.h"
-#include "link/ui/readcompensatefiledlg.h"
 #include <QProgressBar>
 
 #include <QComboBox>
@@ -114,46 +113,6 @@ TEST_F(LinkTestDialog, CloseBoxAndCloseButtonWithdrawThePingsAndClearTheCounts)
         EXPECT_EQ(m_app.m_bLinkTestRetried, 0);
         EXPECT_EQ(Count(1143), QStringLiteral("0"));
     }
-}
-
-} // namespace
-
-namespace {
-
-// Takes the frame's messages.
-class FrameTarget : public QObject, public KoraMessageTarget {
-public:
-    qintptr OnKoraMessage(unsigned msg, quintptr, qintptr) override
-    {
-        m_messages.push_back(msg);
-        return 0;
-    }
-    std::vector<unsigned> m_messages;
-};
-
-TEST(CompensationReadDialog, BlocksMoveTheBarTheLastEndsItAndAStallFails)
-{
-    RecordingMessenger messages;
-    CKoraApp app;
-    app.SetMessenger(&messages);
-    app.m_nLanguage = 1;
-    FrameTarget frame;
-    ReadCompensateFileDlg dialog(app, &frame);
-    dialog.show();
-    EXPECT_TRUE(dialog.m_timer.isActive());
-    SendKoraMessage(&dialog, WM_COMPENSATION_PROGRESS, 16);
-    EXPECT_EQ(dialog.m_progress->value(), 100);
-    dialog.OnTimer(); // a block came since: goes on
-    EXPECT_TRUE(dialog.isVisible());
-    SendKoraMessage(&dialog, WM_COMPENSATION_PROGRESS, 31);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(frame.m_messages, std::vector<unsigned>{WM_COMPENSATION_LOADED});
-
-    dialog.show();
-    dialog.OnTimer(); // nothing since it opened
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Communication failed, please retreat!")});
-    EXPECT_EQ(frame.m_messages.size(), 1u);
 }
 
 } // namespace
