@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 using namespace DepthControl;
@@ -168,8 +169,11 @@ void CDepthcontrol::BuildControls()
         e->setMaximumWidth(80);
         return e;
     };
-    auto button = [this](int id, const QString& t, void (CDepthcontrol::*slot)() = nullptr) {
+    // Controls get their parent only when the layout is set at the end: keep the buttons at hand.
+    std::map<int, QPushButton*> made;
+    auto button = [this, &made](int id, const QString& t, void (CDepthcontrol::*slot)() = nullptr) {
         auto* b = WithControlId(new QPushButton(t), id);
+        made[id] = b;
         b->setAutoDefault(false);
         if (slot)
             connect(b, &QPushButton::clicked, this, slot);
@@ -289,7 +293,7 @@ void CDepthcontrol::BuildControls()
                           }),
                     8, 4);
     grid->addWidget(button(1078, text("校正", "Correct"), nullptr), 8, 6);
-    connect(Button(1078), &QPushButton::clicked, this, [this] { m_engine.OnCorrectButton(); });
+    connect(made[1078], &QPushButton::clicked, this, [this] { m_engine.OnCorrectButton(); });
 
     auto* preset = new QGroupBox(text("预设", "Preset"));
     auto* presetGrid = new QGridLayout(preset);
@@ -304,7 +308,7 @@ void CDepthcontrol::BuildControls()
     compensation->hide();
     presetGrid->addWidget(compensation, 2, 1);
     for (int id : kNotBuilt)
-        Button(id)->setEnabled(false);
+        made[id]->setEnabled(false);
 
     auto* right = new QVBoxLayout;
     right->addLayout(grid);
