@@ -472,28 +472,19 @@ void CDepthcontrol::OnReset()
 
 void CDepthcontrol::OnDrillingCheck()
 {
-    auto* drilling = Button(1059);
-    auto* notDrilling = Button(1060);
-    if (drilling->isChecked()) {
-        notDrilling->setChecked(false);
-        m_engine.SetDrillOverride(1);
-    } else {
-        notDrilling->setChecked(false);
-        m_engine.SetDrillOverride(0);
-    }
+    OnOverrideCheck(1059, 1060, 1);
 }
 
 void CDepthcontrol::OnNotDrillingCheck()
 {
-    auto* drilling = Button(1059);
-    auto* notDrilling = Button(1060);
-    if (notDrilling->isChecked()) {
-        drilling->setChecked(false);
-        m_engine.SetDrillOverride(2);
-    } else {
-        drilling->setChecked(false);
-        m_engine.SetDrillOverride(0);
-    }
+    OnOverrideCheck(1060, 1059, 2);
+}
+
+void CDepthcontrol::OnOverrideCheck(int id, int other, int override)
+{
+    // Checking forces the state; unchecking clears both and the override, the state stays.
+    Button(other)->setChecked(false);
+    m_engine.SetDrillOverride(Button(id)->isChecked() ? override : 0);
 }
 
 void CDepthcontrol::OnDepthInit()

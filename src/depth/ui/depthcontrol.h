@@ -77,6 +77,8 @@ protected:
 
 private:
     void BuildControls();
+    // Check box `id` of the pair (1059 drilling, 1060 not) with `other` the second one.
+    void OnOverrideCheck(int id, int other, int override);
     void ShowPicture(const char* file);
     void EnableButtons(std::initializer_list<int> ids, bool enable);
     QAbstractButton* Button(int id) const;

@@ -74,17 +74,11 @@ protected:
         m_job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
         ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
         m_app.SetDataFilePath(m_job);
-        m_app.m_fInitHookLoadA = 250.0f;
-        m_app.m_fInitHookLoadB = 50.0f;
-        ASSERT_TRUE(m_app.SaveDepthInitParams());
-        ASSERT_TRUE(m_app.SaveHookLoadCalibration());
-        ASSERT_TRUE(m_app.SaveWinchCalibration());
+        ASSERT_TRUE(SaveExampleSetup(m_app));
         m_app.m_bDepthUnitPresent = 1;
         m_app.m_bDepthCtrlOpen = 1;
         m_app.m_nLanguage = 0;
-        for (const char* picture : {"drip.gif", "nodrip.JPG"})
-            QFile::copy(QStringLiteral(HXMWD_SOURCE_DIR "/src/res/pictures/") + QLatin1String(picture),
-                        m_app.m_dataRoot.Root() + QLatin1Char('/') + QLatin1String(picture));
+        CopyPictures(m_app.m_dataRoot.Root());
     }
     void TearDown() override { delete m_panel.data(); }
 
