@@ -495,7 +495,7 @@ void CDepthcontrol::OnDepthInit()
         return;
     }
     m_depthInit = new CDepthInit(m_app, this);
-    m_depthInit->move(mapToGlobal(QPoint(80, 80)));
+    m_depthInit->move(80, 80);
     m_depthInit->show();
 }
 
