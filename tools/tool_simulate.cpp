@@ -22,7 +22,8 @@ const char kUsage[] =
     "  [--packet-type 1|2|3|5|6] [--gamma-packet-type N] [--counts GX,GY,GZ,MX,MY,MZ] [--temperature C]\n"
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
     "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
-    "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]";
+    "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
+    "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept";
 
 struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -77,7 +78,8 @@ int RunSimulate(const QStringList& args)
                toolface = value("toolface"), gamma = value("gamma"), gammaCalibration = value("gamma-calibration"),
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
                period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
-               workingMinutes = value("working-minutes"), drop = value("drop");
+               workingMinutes = value("working-minutes"), drop = value("drop"),
+               depthReadings = value("depth-readings");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolError(QString::fromLatin1(kUsage));
 
@@ -186,6 +188,28 @@ int RunSimulate(const QStringList& args)
             command > 255 || occurrence < 1)
             return ToolError(QStringLiteral("--drop takes SOURCE,COMMAND,N: hex source, command, the n-th answer from 1"));
         script.Faults.push_back({static_cast<std::uint8_t>(source), command, occurrence, DeviceSimulator::Fault::Drop, 0});
+    }
+    if (parser.isSet(depthReadings)) {
+        QFile file(parser.value(depthReadings));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return ToolError(QStringLiteral("cannot read %1").arg(parser.value(depthReadings)));
+        int number = 0;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            ++number;
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty())
+                continue;
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            bool okCount = false;
+            bool okLoad = false;
+            const int count = cells.size() == 2 ? cells[0].trimmed().toInt(&okCount) : 0;
+            const uint load = cells.size() == 2 ? cells[1].trimmed().toUInt(&okLoad) : 0;
+            if (!okCount || !okLoad || load > 0xFFFF)
+                return ToolError(QStringLiteral("%1 line %2: a reading is COUNT<TAB>RAW (a 32-bit count, 0..65535)")
+                                     .arg(parser.value(depthReadings))
+                                     .arg(number));
+            script.DepthReadings.emplace_back(count, static_cast<std::uint16_t>(load));
+        }
     }
     if (parser.isSet(key)) {
         if (!IsRealTimeKeyForm(parser.value(key)))

@@ -47,14 +47,6 @@ private:
     QString m_text;
     QString m_caption;
 };
-
-// The number in an edit as the panel reads it: a text that is no number counts as 0.
-double EditNumber(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
-}
 } // namespace
 
 DepthEngine::DepthEngine(CKoraApp& app, IWindowTimerSource& timers, const IClock& clock, IDepthView* view)
@@ -73,6 +65,13 @@ void DepthEngine::SetView(IDepthView* view)
 QString DepthEngine::Number(double value)
 {
     return QString::asprintf("%.3f", value);
+}
+
+double DepthEngine::EditNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 float DepthEngine::RemainingLength() const

@@ -104,6 +104,10 @@ public:
     float RemainingLength() const;
     // "%.3f" as every readout.
     static QString Number(double value);
+    // The number in an edit as the panel reads it: a text that is no number counts as 0.
+    static double EditNumber(const QString& text);
+    // The depth snapshot of the current state, with the exact drum travel.
+    void WriteSnapshot();
 
     // --- Members of the panel that the engine keeps ---
     std::optional<int> m_nPrevCount;   // no value until the first reading
@@ -127,7 +131,6 @@ private:
     void ShowValues(std::initializer_list<int> ids);
     void ShowRemaining();
     void KeepRecordIfDue();
-    void WriteSnapshot();
     void RestampGamma();
     void RequestWatchdogExpired();
     // Runs a store call with its message held back: shown the first time, then status text.

@@ -15,6 +15,8 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         if (s.m_bReplaying || s.m_bDepthCtrlOpen)
             return {false, false, std::nullopt};
         return {true, false, BilingualText{QStringLiteral("开始连接"), QStringLiteral("Start to connect")}};
+    case ID_DEPTH_CONTROL:
+        return {s.m_bProbePresent && !s.m_bProbeHistoOpen && !s.m_bDepthCtrlOpen, false, std::nullopt};
     case ID_PORT_SELECT:
         return {!s.m_bConnected, false, std::nullopt};
     case ID_SYSTEM_SET:

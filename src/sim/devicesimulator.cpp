@@ -1,5 +1,7 @@
 #include "sim/devicesimulator.h"
 
+#include <tuple>
+
 #include "base/bytecodec.h"
 #include "link/commandframes.h"
 #include "base/deviceframe.h"
@@ -613,6 +615,10 @@ void DeviceSimulator::AnswerDepthUnit(const Request& r, std::vector<Emission>& o
         Emit(out, kSourceDepthUnit, r.Command, {});
         break;
     case 0x01: {
+        if (!m_script.DepthReadings.empty()) {
+            std::tie(m_script.EncoderCount, m_script.HookLoad) = m_script.DepthReadings.front();
+            m_script.DepthReadings.pop_front();
+        }
         ByteWriter w(8);
         w.i32(m_script.EncoderCount);
         w.u16(0);

@@ -126,6 +126,9 @@ public:
         std::uint8_t GammaSampleSeconds = 12;
         std::int32_t EncoderCount = 0;
         std::uint16_t HookLoad = 0;
+        // Depth-unit readings taken one per read, in order; each taken one becomes
+        // EncoderCount and HookLoad, so the last keeps answering once the queue is empty.
+        std::deque<std::pair<std::int32_t, std::uint16_t>> DepthReadings;
 
         // Faults and timing.
         unsigned Seed = 1;

@@ -9,6 +9,7 @@
 #include "depth/depthengine.h"
 #include "kora/koraapp.h"
 
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,6 +45,25 @@ inline HookLoadBiaoDing StraightLoadLine()
     HookLoadBiaoDing h;
     h.Points = {{0.0f, 0.0f}, {1000.0f, 10000.0f}};
     return h;
+}
+
+// The example set-up in the app's job file: a total hook load of 300 kN (250 + 50),
+// the straight load line and the example drum.
+inline bool SaveExampleSetup(CKoraApp& app)
+{
+    app.m_fInitHookLoadA = 250.0f;
+    app.m_fInitHookLoadB = 50.0f;
+    app.m_hookLoadCalib = StraightLoadLine();
+    app.m_winchCalib = ExampleDrum();
+    return app.SaveDepthInitParams() && app.SaveHookLoadCalibration() && app.SaveWinchCalibration();
+}
+
+// The depth panel's two pictures into a data root.
+inline void CopyPictures(const QString& root)
+{
+    for (const char* picture : {"drip.gif", "nodrip.JPG"})
+        QFile::copy(QStringLiteral(HXMWD_SOURCE_DIR "/src/res/pictures/") + QLatin1String(picture),
+                    root + QLatin1Char('/') + QLatin1String(picture));
 }
 
 // Records the program messages it receives.

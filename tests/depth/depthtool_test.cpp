@@ -21,13 +21,7 @@ protected:
         m_job = app.m_dataRoot.Data(QStringLiteral("job.dat"));
         ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
         app.SetDataFilePath(m_job);
-        app.m_fInitHookLoadA = 250.0f; // with B: a total hook load of 300 kN
-        app.m_fInitHookLoadB = 50.0f;
-        app.m_hookLoadCalib = StraightLoadLine();
-        app.m_winchCalib = ExampleDrum();
-        ASSERT_TRUE(app.SaveDepthInitParams());
-        ASSERT_TRUE(app.SaveHookLoadCalibration());
-        ASSERT_TRUE(app.SaveWinchCalibration());
+        ASSERT_TRUE(SaveExampleSetup(app));
         ASSERT_TRUE(app.SaveDrillToolTable({}, 0.0f, 0.5f));
     }
 

@@ -44,7 +44,8 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
                                    ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
                                    ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
                                    ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST,  ID_PRESSURE_CALIB,
-                                   ID_WORK_SET,   ID_PROBE_CLOCK, ID_FLOW_TEST,       ID_PROBE_INFO};
+                                   ID_WORK_SET,   ID_PROBE_CLOCK, ID_FLOW_TEST,       ID_PROBE_INFO,
+                                   ID_DEPTH_CONTROL};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -53,6 +54,25 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
         }
     }
     EXPECT_FALSE(EvaluateCommand(12345, RunState{}).enabled);
+}
+
+// Depth control: with the probe present, while neither the probe history nor the panel is open.
+TEST(CommandState, DepthControlRow)
+{
+    const struct {
+        int probe, histo, open;
+        bool enabled;
+    } cases[] = {{1, 0, 0, true}, {0, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, false}};
+    for (const auto& c : cases) {
+        RunState s;
+        s.m_bProbePresent = c.probe;
+        s.m_bProbeHistoOpen = c.histo;
+        s.m_bDepthCtrlOpen = c.open;
+        s.m_bDepthUnitPresent = 0; // the missing unit only warns
+        const CommandState state = EvaluateCommand(ID_DEPTH_CONTROL, s);
+        EXPECT_EQ(state.enabled, c.enabled);
+        EXPECT_FALSE(state.marked);
+    }
 }
 
 // The link commands and the settings dialogs: enabled, mark and label by the run state.

@@ -112,7 +112,16 @@ TEST(SimulateTool, WaveFileSamplesBecomeRawCounts)
 
 TEST(SimulateTool, RefusesWhatItCannotServe)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString badReadings = dir.filePath(QStringLiteral("readings.txt"));
+    ASSERT_TRUE(testsupport::writeAll(badReadings, "10000\t3000\n10000 3000\n")); // no tab on line 2
+    const QString bigLoad = dir.filePath(QStringLiteral("big.txt"));
+    ASSERT_TRUE(testsupport::writeAll(bigLoad, "10000\t65536\n"));
     const QStringList cases[] = {
+        {QStringLiteral("--depth-readings"), QStringLiteral("/nonexistent/readings.txt")},
+        {QStringLiteral("--depth-readings"), badReadings},
+        {QStringLiteral("--depth-readings"), bigLoad},
         {QStringLiteral("--devices"), QStringLiteral("probe,pump")},
         {QStringLiteral("--dir-variant"), QStringLiteral("wide")},
         {QStringLiteral("--packet-type"), QStringLiteral("4")},

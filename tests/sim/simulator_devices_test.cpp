@@ -393,3 +393,27 @@ TEST(SimulatorDevices, FaultsAreDeterministicAndShapedAsAsked)
     for (std::size_t k = 1; k < found.size(); ++k)
         EXPECT_LT(found[k - 1].data[0], found[k].data[0]);
 }
+
+// The depth unit's queue: one reading a read, in order, the last one kept; other
+// requests leave the queue alone.
+TEST(SimulatorDevices, DepthReadingsPlayOneARead)
+{
+    DeviceSimulator::Script script = AllPresent();
+    script.EncoderCount = 7;
+    script.HookLoad = 8;
+    script.DepthReadings = {{10000, 3000}, {10960, 2500}};
+    DeviceSimulator sim(script);
+    auto read = [&sim] {
+        const auto answers = FindAll(sim.Respond(Request(U, F, 0x01)));
+        EXPECT_EQ(answers.size(), 1u);
+        ByteReader r(answers.at(0).data);
+        const std::int32_t count = r.i32();
+        r.u16();
+        return std::pair<std::int32_t, int>(count, r.u16());
+    };
+    EXPECT_EQ(FindAll(sim.Respond(Request(U, F, 0x00))).size(), 1u); // a ping takes nothing
+    EXPECT_EQ(read(), (std::pair<std::int32_t, int>(10000, 3000)));
+    EXPECT_EQ(FindAll(sim.Respond(Request(U, F, 0x02))).size(), 1u);
+    EXPECT_EQ(read(), (std::pair<std::int32_t, int>(10960, 2500)));
+    EXPECT_EQ(read(), (std::pair<std::int32_t, int>(10960, 2500)));
+}

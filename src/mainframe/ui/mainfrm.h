@@ -28,10 +28,14 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
 class CCommunicationTest;
+class DepthEngine;
+class QDialog;
+struct DepthPanelHost;
 class CDiagram;
 class ConnectSequence;
 class IConnectHost;
@@ -157,6 +161,21 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnFlowTest();
     void OnProbeInfo();
 
+    // --- Depth panel (mainfrm_depth.cpp) ---
+    // The panel's window sits above the frame's layer: the program hands the frame its maker,
+    // which also gives command 32972 its handler.
+    using DepthPanelMaker = std::function<QDialog*(CKoraApp& app, DepthEngine& engine,
+                                                   IWindowTimerSource& timers, QWidget* parent)>;
+    void SetDepthPanelMaker(DepthPanelMaker maker);
+    // The depth engine's and the panel's timers (QTimers unless set); before the first opening.
+    void SetDepthTimerSource(IWindowTimerSource& source);
+    void OnDepthControl();
+    // Closing with the depth panel open asks first; Yes writes the depth snapshot. False on No.
+    bool ConfirmDepthControlClose();
+    // The engine kept for the whole run (null before the first opening) and the panel's window.
+    DepthEngine* DepthTracking() const;
+    QDialog* DepthPanel() const;
+
     // --- Members ---
     QMenuBar* m_wndMenuBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -201,6 +220,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void CreateLink();
@@ -238,4 +258,5 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     std::unique_ptr<IConnectLink> m_connectLink;
     std::unique_ptr<IConnectHost> m_connectHost;
     std::unique_ptr<ConnectSequence> m_connect;
+    std::shared_ptr<DepthPanelHost> m_depth;
 };

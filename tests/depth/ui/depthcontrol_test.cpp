@@ -1,0 +1,335 @@
+// The depth panel in process: the gauge drawn into an image, the typed
+// entries with bad input, the reset and closing questions, the poll's timers
+// and the reversal time-out; the depth initialisation grid's OK and Cancel.
+#include "../depthfixture.h"
+#include "depth/hookloadgauge.h"
+#include "depth/ui/depthcontrol.h"
+#include "depth/ui/depthinit.h"
+#include "depth/ui/pictureex.h"
+#include "link/sendstate.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace depthtest;
+
+namespace {
+
+QColor Pixel(const QImage& image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+TEST(HookLoadGaugeDrawing, BarsFillTheirColumnsDownwardsClampedToTheScale)
+{
+    QImage image(170, 470, QImage::Format_RGB32);
+    CDepthcontrol::DrawHookLoadGauge(image, {600.0, 250.0, 1200.0}, 0);
+    const HookLoadGauge::Layout g = HookLoadGauge::Compute(170, 470, {600.0, 250.0, 1200.0});
+    // 470 / 10 = 47: scale from y 57 to 319, 26 pixels a hundred kN, columns 43 wide from x 30.
+    EXPECT_EQ(g.scale, QRect(QPoint(30, 57), QPoint(160, 319)));
+    EXPECT_EQ(g.bars[0], QRect(QPoint(32, 59), QPoint(71, 213)));  // 57 + 0.262 x 600 = 214.2
+    EXPECT_EQ(g.bars[1], QRect(QPoint(75, 59), QPoint(114, 121))); // 57 + 65.5: up to 122 exclusive
+    EXPECT_EQ(g.bars[2], QRect(QPoint(118, 59), QPoint(157, 318))); // 1200 clamped to the bottom
+    EXPECT_EQ(g.legendValues[2].text, QStringLiteral("1200.0"));     // the text is not clamped
+
+    EXPECT_EQ(Pixel(image, 50, 100), QColor(255, 0, 0));
+    EXPECT_EQ(Pixel(image, 50, 220), QColor(72, 36, 0));
+    EXPECT_EQ(Pixel(image, 95, 100), QColor(0, 255, 0));
+    EXPECT_EQ(Pixel(image, 95, 130), QColor(72, 36, 0));
+    EXPECT_EQ(Pixel(image, 140, 60), QColor(0, 0, 255));
+    EXPECT_EQ(Pixel(image, 140, 318), QColor(0, 0, 255));
+    EXPECT_EQ(Pixel(image, 140, 330), QColor(72, 36, 0));
+    // Lines: the scale's edges and the column borders in grey.
+    EXPECT_EQ(Pixel(image, 30, 200), QColor(129, 129, 129));
+    EXPECT_EQ(Pixel(image, 73, 200), QColor(129, 129, 129));
+}
+
+TEST(HookLoadGaugeDrawing, ANegativeWeightOnBitLeavesItsColumnEmptyAndShowsTheNumber)
+{
+    QImage image(170, 470, QImage::Format_RGB32);
+    CDepthcontrol::DrawHookLoadGauge(image, {100.0, 150.0, -50.0}, 1);
+    const HookLoadGauge::Layout g = HookLoadGauge::Compute(170, 470, {100.0, 150.0, -50.0});
+    EXPECT_TRUE(g.bars[2].isEmpty());
+    EXPECT_EQ(g.legendValues[2].text, QStringLiteral("-50.0"));
+    for (int y = 59; y < 319; y += 7) {
+        if ((y - 57) % 26 != 0) {
+            EXPECT_EQ(Pixel(image, 140, y), QColor(72, 36, 0)) << y;
+        }
+    }
+    // A zero-sized or tiny area draws nothing out of bounds.
+    QImage tiny(20, 9, QImage::Format_RGB32);
+    CDepthcontrol::DrawHookLoadGauge(tiny, {500.0, 500.0, 0.0}, 0);
+}
+
+class DepthPanel : public DepthFixture {
+protected:
+    void SetUp() override
+    {
+        DepthFixture::SetUp();
+        m_job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
+        ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
+        m_app.SetDataFilePath(m_job);
+        ASSERT_TRUE(SaveExampleSetup(m_app));
+        m_app.m_bDepthUnitPresent = 1;
+        m_app.m_bDepthCtrlOpen = 1;
+        m_app.m_nLanguage = 0;
+        CopyPictures(m_app.m_dataRoot.Root());
+    }
+    void TearDown() override { delete m_panel.data(); }
+
+    CDepthcontrol& Open()
+    {
+        m_panel = new CDepthcontrol(m_app, m_engine, m_timers);
+        m_panel->show();
+        return *m_panel;
+    }
+    QString Text(int id) const { return m_panel->ControlText(id); }
+    void Type(int id, const QString& text) { m_panel->findChild<QLineEdit*>(QString::number(id))->setText(text); }
+    QAbstractButton* Button(int id) const { return m_panel->findChild<QAbstractButton*>(QString::number(id)); }
+    void Click(int id) { Button(id)->click(); }
+
+    QString m_job;
+    QPointer<CDepthcontrol> m_panel;
+};
+
+TEST_F(DepthPanel, ReadoutsWaitForTheFirstReadingWithoutTheUnitAndAMissingSnapshotIsReported)
+{
+    m_app.m_bDepthUnitPresent = 0;
+    Open();
+    for (int id : {1195, 1198, 1199, 1197, 1206, 1207, 1208, 1209, 1210})
+        EXPECT_EQ(Text(id), QStringLiteral("    ? ? ?")) << id;
+    EXPECT_TRUE(m_messages.Texts().contains(QStringLiteral("零时存储文件丢失!"))) << m_messages.Texts().join('|').toStdString();
+    // The opening values: total hook load from the job's two initial loads.
+    EXPECT_FLOAT_EQ(m_app.m_depthState.RefHookLoad, 300.0f);
+    EXPECT_EQ(m_app.m_nDrillState, 1);
+    Read(0.0, 200.0);
+    EXPECT_EQ(Text(1195), QStringLiteral("200.000"));
+    EXPECT_EQ(Text(1199), QStringLiteral("100.000"));
+}
+
+TEST_F(DepthPanel, AnEntryThatIsNoNumberCountsAsZeroAndChangesNothingElse)
+{
+    Open();
+    m_app.m_fKellyLength = 12.0f;
+    m_app.m_depthState.BlockHeight = 5.0f;
+    m_app.m_depthState.BitDepth = 800.0f;
+    m_app.m_depthState.HoleDepth = 900.0f;
+    const DepthState before = m_app.m_depthState;
+
+    Type(1131, QStringLiteral("abc"));
+    Click(1073);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.BlockHeight, 0.0f);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.KellyIn, 12.0f);
+    EXPECT_EQ(Text(1197), QStringLiteral("0.000"));
+    EXPECT_EQ(Text(1131), QString());
+
+    Type(1133, QStringLiteral("12,5"));
+    Click(1080);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.BitDepth, 0.0f);
+    EXPECT_EQ(Text(1209), QStringLiteral("0.000"));
+
+    Type(1130, QStringLiteral("1e"));
+    Click(1072);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.RefHookLoad, 0.0f);
+
+    EXPECT_FLOAT_EQ(m_app.m_depthState.HoleDepth, before.HoleDepth);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.HookLoad, before.HookLoad);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.JointLength, before.JointLength);
+
+    // A typed hole depth sets the depth and the correction reference and is shown as typed.
+    Type(1134, QStringLiteral("1234.5"));
+    Click(1077);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.HoleDepth, 1234.5f);
+    EXPECT_FLOAT_EQ(m_engine.m_fLastJointDepth, 1234.5f);
+    EXPECT_EQ(m_engine.m_bHoleDepthSet, 1);
+    EXPECT_EQ(Text(1210), QStringLiteral("1234.5"));
+}
+
+TEST_F(DepthPanel, ResetAsksOnceInChineseInBothLanguagesAndNoKeepsEverything)
+{
+    for (int language : {0, 1}) {
+        m_app.m_nLanguage = language;
+        Open();
+        m_app.m_depthState.BlockHeight = 7.0f;
+        m_engine.m_dPrevTravel = 3.25;
+        m_engine.m_nPrevCount = 10780;
+        m_messages.Clear();
+        m_messages.AddAnswer(false);
+        Click(1069);
+        ASSERT_EQ(m_messages.Entries().size(), 1u);
+        EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::YesNoDefaultNo);
+        EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否决定恢复初始设置?"));
+        EXPECT_EQ(m_messages.Entries()[0].caption, QStringLiteral("提示"));
+        EXPECT_FLOAT_EQ(m_app.m_depthState.BlockHeight, 7.0f);
+        EXPECT_EQ(m_engine.m_dPrevTravel, 3.25);
+        EXPECT_EQ(m_engine.m_nPrevCount, 10780);
+
+        m_messages.AddAnswer(true);
+        Click(1069);
+        EXPECT_FLOAT_EQ(m_app.m_depthState.BlockHeight, 0.0f);
+        EXPECT_EQ(Text(1197), QStringLiteral("0"));
+        EXPECT_EQ(m_engine.m_dPrevTravel, 0.0);
+        EXPECT_EQ(m_engine.m_nPrevCount, 10000);
+        delete m_panel.data();
+    }
+}
+
+TEST_F(DepthPanel, ReadingStartsAndStopsThePollAndHandsTheLineBack)
+{
+    Open();
+    m_app.m_bDisplayPresent = 1;
+    m_app.m_bSampling = 1;
+    m_app.m_nSendState = kSendSampling;
+    Click(CDepthcontrol::kReadButton);
+    EXPECT_EQ(Button(1070)->text(), QStringLiteral("停止"));
+    EXPECT_FALSE(Button(1064)->isEnabled());
+    m_timers.Advance(1500);
+    EXPECT_EQ(m_app.m_nSendState, kSendLineBusy); // the request went out between two blocks
+    EXPECT_EQ(m_app.m_bDepthRequestBusy, 1);
+    m_timers.Advance(1000);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling); // no answer: the watchdog gave the line back
+
+    m_app.m_nSendState = kSendLineBusy;
+    Click(CDepthcontrol::kReadButton);
+    EXPECT_EQ(Button(1070)->text(), QStringLiteral("读井深数据"));
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+    EXPECT_TRUE(Button(1078)->isEnabled());
+    EXPECT_FALSE(Button(1068)->isEnabled()); // its dialog is not there yet
+    m_app.m_nSendState = kSendSampling;
+    m_timers.Advance(5000);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling); // no poll any more
+}
+
+TEST_F(DepthPanel, TheReversalTimesOutAfterTenSecondsAndThePollRunsEvenIfNotReading)
+{
+    m_app.m_nLanguage = 1;
+    Open();
+    Click(1071);
+    EXPECT_FALSE(Button(1071)->isEnabled());
+    m_timers.Advance(9999);
+    EXPECT_TRUE(m_messages.Entries().empty() || !m_messages.Texts().contains(
+                                                    QStringLiteral("The sensor changes the direction is wrong!")));
+    m_timers.Advance(1);
+    EXPECT_TRUE(m_messages.Texts().contains(QStringLiteral("The sensor changes the direction is wrong!")));
+    EXPECT_TRUE(Button(1071)->isEnabled());
+    EXPECT_EQ(m_panel->m_bReading, 0);
+    EXPECT_EQ(Button(1070)->text(), QStringLiteral("Read depth"));
+    // The poll runs: with the display idle a request is made and the watchdog armed.
+    m_app.m_bDisplayPresent = 1;
+    m_app.m_nSendState = kSendIdle;
+    m_timers.Advance(1500);
+    EXPECT_EQ(m_app.m_bDepthRequestBusy, 1);
+    EXPECT_TRUE(m_engine.Timers().IsActive(DepthEngine::kWatchdogTimer));
+
+    // The answer stops the time-out and says so.
+    Click(1071);
+    SendKoraMessage<WM_DRAWWORKS_REVERSED>(m_panel.data());
+    EXPECT_TRUE(m_messages.Texts().contains(QStringLiteral("Reverse success !")));
+    EXPECT_TRUE(Button(1071)->isEnabled());
+}
+
+TEST_F(DepthPanel, ClosingNoKeepsThePanelWorkingYesWritesTheSnapshotAndKeepsTheCounters)
+{
+    Open();
+    Read(0.0, 300.0);
+    Read(1.0, 300.0);
+    const double travel = m_engine.m_dPrevTravel;
+    QFile::remove(ComDat("DepthTempdata.dat"));
+    Click(CDepthcontrol::kReadButton);
+    m_messages.Clear();
+    m_messages.AddAnswer(false);
+    m_panel->close(); // the close box
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::YesNoDefaultNo);
+    EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否决定退出井深控制系统?"));
+    ASSERT_TRUE(m_panel);
+    EXPECT_TRUE(m_panel->isVisible());
+    EXPECT_EQ(m_app.m_bDepthCtrlOpen, 1);
+    EXPECT_FALSE(QFile::exists(ComDat("DepthTempdata.dat")));
+    EXPECT_TRUE(m_panel->m_picDrip->IsLoaded());
+    Read(1.5, 300.0); // still shown
+    EXPECT_EQ(Text(1197), DepthEngine::Number(m_app.m_depthState.BlockHeight));
+
+    m_messages.AddAnswer(true);
+    Click(2);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_panel);
+    EXPECT_EQ(m_app.m_bDepthCtrlOpen, 0);
+    ASSERT_TRUE(QFile::exists(ComDat("DepthTempdata.dat")));
+    DepthSnapshot snap;
+    ASSERT_TRUE(m_app.LoadDepthTempData(&snap));
+    EXPECT_EQ(snap.Travel, m_engine.m_dPrevTravel);
+    EXPECT_NE(snap.Travel, travel);
+    const std::optional<int> count = m_engine.m_nPrevCount;
+    EXPECT_FALSE(m_engine.Timers().IsActive(DepthEngine::kWatchdogTimer));
+
+    // Opened again: the counters are the engine's, the travel the snapshot's.
+    Open();
+    EXPECT_EQ(m_engine.m_nPrevCount, count);
+    EXPECT_EQ(m_engine.m_dPrevTravel, snap.Travel);
+}
+
+TEST_F(DepthPanel, DepthInitOkWritesTheFourValuesCancelNothing)
+{
+    Open();
+    Click(1063);
+    ASSERT_TRUE(m_panel->m_depthInit);
+    QTableWidget* grid = m_panel->m_depthInit->Grid();
+    EXPECT_EQ(grid->objectName(), QStringLiteral("1201"));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("取值"));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("10.00"));
+    EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+    Click(1063); // one window at a time
+    EXPECT_EQ(m_panel->findChildren<CDepthInit*>().size(), 1);
+
+    // Cancel after editing: members and job file as they were.
+    const QByteArray job = testsupport::readAll(m_job);
+    grid->item(0, 1)->setText(QStringLiteral("15"));
+    m_panel->m_depthInit->findChild<QAbstractButton*>(QStringLiteral("2"))->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_panel->m_depthInit);
+    EXPECT_FLOAT_EQ(m_app.m_fKellyLength, 10.0f);
+    EXPECT_EQ(testsupport::readAll(m_job), job);
+
+    Click(1063);
+    grid = m_panel->m_depthInit->Grid();
+    grid->item(0, 1)->setText(QStringLiteral("kelly"));
+    grid->item(1, 1)->setText(QStringLiteral("0.3"));
+    grid->item(2, 1)->setText(QStringLiteral("25"));
+    grid->item(3, 1)->setText(QStringLiteral("150.5"));
+    m_app.m_fDepthSaveInterval = 0.5f; // not in the grid, written with the section
+    m_panel->m_depthInit->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+    EXPECT_FLOAT_EQ(m_app.m_fKellyLength, 0.0f);
+    EXPECT_FLOAT_EQ(m_app.m_fHookLoadPerMeter, 0.3f);
+    EXPECT_FLOAT_EQ(m_app.m_fWobThreshold, 25.0f);
+    EXPECT_FLOAT_EQ(m_app.m_fSlipsThreshold, 150.5f);
+    CKoraApp reread;
+    reread.SetMessenger(&m_messages);
+    reread.SetDataFilePath(m_job);
+    ASSERT_TRUE(reread.LoadDepthInitParams());
+    EXPECT_FLOAT_EQ(reread.m_fKellyLength, 0.0f);
+    EXPECT_FLOAT_EQ(reread.m_fSlipsThreshold, 150.5f);
+    EXPECT_FLOAT_EQ(reread.m_fDepthSaveInterval, 0.5f);
+    EXPECT_FLOAT_EQ(reread.m_fInitHookLoadA, 250.0f);
+}
+
+TEST(PictureEx, StillAnimatedAndMissingPictures)
+{
+    const QString pictures = QStringLiteral(HXMWD_SOURCE_DIR "/src/res/pictures/");
+    CPictureEx picture;
+    EXPECT_TRUE(picture.Load(pictures + QStringLiteral("nodrip.JPG")));
+    EXPECT_FALSE(picture.IsAnimated());
+    EXPECT_TRUE(picture.Load(pictures + QStringLiteral("drip.gif")));
+    EXPECT_TRUE(picture.IsAnimated());
+    picture.Draw();
+    EXPECT_FALSE(picture.Load(pictures + QStringLiteral("none.gif")));
+    EXPECT_FALSE(picture.IsLoaded());
+}
+
+} // namespace
