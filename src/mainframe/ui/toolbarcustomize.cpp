@@ -42,6 +42,7 @@ ToolbarCustomize::ToolbarCustomize(QToolBar& toolbar, std::vector<QAction*> butt
     connect(reset, &QPushButton::clicked, this, &ToolbarCustomize::OnReset);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     Fill();
+    resize(320, 620); // the 21 buttons without scrolling
     connect(m_list, &QListWidget::itemChanged, this, &ToolbarCustomize::Apply);
 }
 
