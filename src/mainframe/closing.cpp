@@ -37,9 +37,17 @@ void AppClosing::CloseGammaDatabase()
     m_app.CloseGammaDatabase();
 }
 
-void AppClosing::RestartProgram(int closeMain)
+bool AppClosing::RestartProgram(int closeMain)
 {
     m_app.RestartProgram(closeMain);
+    // A restart lets the instance lock go for the new process and takes it back when none started.
+    return !m_app.m_instanceLock.IsHeld();
+}
+
+void AppClosing::OpenDatabases()
+{
+    m_app.OpenMessageDatabase();
+    m_app.OpenGammaDatabase();
 }
 
 DepthSnapshot DepthSnapshotAtClose(const CKoraApp& app)

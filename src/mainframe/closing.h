@@ -28,7 +28,10 @@ public:
     virtual void CloseMessageDatabase() = 0;
     virtual void CloseGammaDatabase() = 0;
     // A new process on the same command line; closes the main window when asked.
-    virtual void RestartProgram(int closeMain) = 0;
+    // False when the new process did not start (shown): this one goes on.
+    virtual bool RestartProgram(int closeMain) = 0;
+    // After a restart that did not start: the databases back for the run that goes on.
+    virtual void OpenDatabases() = 0;
 };
 
 class LinkClosing final : public IClosingLink {
@@ -49,7 +52,8 @@ public:
     void SaveLastLang(const QString& lang) override;
     void CloseMessageDatabase() override;
     void CloseGammaDatabase() override;
-    void RestartProgram(int closeMain) override;
+    bool RestartProgram(int closeMain) override;
+    void OpenDatabases() override;
 
 private:
     CKoraApp& m_app;

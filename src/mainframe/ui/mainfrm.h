@@ -181,7 +181,8 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     // (the program keeps running). Runs once: after it, closing repeats nothing.
     bool OnClose();
     // The closing steps but the window's end, then a new process of the program
-    // (RestartProgram); 0 when the engineer chose to keep the depth panel.
+    // (RestartProgram); 0 when the engineer chose to keep the depth panel, or
+    // when no new process started (this one then goes on with its link closed).
     int ShutdownForRestart(int closeMain);
     bool ClosingDone() const { return m_bClosed != 0; }
     // Seams for tests; none restores the program's own. They must outlive their use.

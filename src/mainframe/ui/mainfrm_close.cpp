@@ -60,6 +60,12 @@ int CMainFrame::ShutdownForRestart(int closeMain)
 {
     if (m_bClosed || !RunClosingSteps())
         return 0;
-    m_pClosingApp->RestartProgram(closeMain);
-    return 1;
+    if (m_pClosingApp->RestartProgram(closeMain))
+        return 1;
+    // No new process: this one goes on as it was, in its language, with its
+    // databases; the link stays closed until the engineer connects again.
+    m_pClosingApp->SaveLastLang(QString::number(1 - m_app.m_nLanguage));
+    m_pClosingApp->OpenDatabases();
+    m_bClosed = 0;
+    return 0;
 }

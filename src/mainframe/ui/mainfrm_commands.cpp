@@ -153,8 +153,12 @@ void CMainFrame::SwitchLanguage(int language)
     if (!m_app.Ask(question))
         return;
     m_app.m_nLanguage = 1 - m_app.m_nLanguage;
-    if (ShutdownForRestart(1) == 0)
-        m_app.m_nLanguage = 1 - m_app.m_nLanguage;
+    if (ShutdownForRestart(1) != 0)
+        return;
+    m_app.m_nLanguage = 1 - m_app.m_nLanguage;
+    // A restart that did not start closed the link: the frame says so.
+    if (m_bConnected == 1 && !m_app.m_link.IsRunning())
+        OnConnect();
 }
 
 // --- The platform's commands ---

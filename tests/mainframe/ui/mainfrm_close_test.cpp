@@ -62,13 +62,16 @@ public:
     void SaveLastLang(const QString& lang) override { m_log.Add(QStringLiteral("lang ") + lang); }
     void CloseMessageDatabase() override { m_log.Add(QStringLiteral("message db")); }
     void CloseGammaDatabase() override { m_log.Add(QStringLiteral("gamma db")); }
-    void RestartProgram(int closeMain) override
+    bool RestartProgram(int closeMain) override
     {
         m_log.Add(QStringLiteral("restart %1").arg(closeMain));
         // As the program's: the new process started, the main window closes.
-        if (closeMain)
+        if (restartStarts && closeMain)
             closedAfterRestart = m_frame->close();
+        return restartStarts;
     }
+    void OpenDatabases() override { m_log.Add(QStringLiteral("open db")); }
+    bool restartStarts = true;
     DepthSnapshot snapshot;
     QStringList registry;
     bool closedAfterRestart = false;
@@ -208,6 +211,27 @@ TEST_F(FrameClosing, EnglishRestartsOnceAndTheRestartsCloseRepeatsNothing)
                                     QStringLiteral("gamma db"), QStringLiteral("restart 1")}));
     EXPECT_TRUE(m_store.closedAfterRestart);
     EXPECT_EQ(m_app.m_nLanguage, 1);
+}
+
+TEST_F(FrameClosing, ARestartThatDoesNotStartLeavesTheProgramRunningInItsLanguage)
+{
+    m_store.restartStarts = false;
+    m_frame->m_bConnected = 1;
+    m_messages.AddAnswer(true);
+    ASSERT_TRUE(m_frame->RunCommand(ID_LANGUAGE_ENGLISH));
+    EXPECT_EQ(Steps(), (QStringList{QStringLiteral("link"), QStringLiteral("registry 2010/03/07"),
+                                    QStringLiteral("lang 1"), QStringLiteral("message db"),
+                                    QStringLiteral("gamma db"), QStringLiteral("restart 1"), QStringLiteral("lang 0"),
+                                    QStringLiteral("open db")}));
+    EXPECT_EQ(m_app.m_nLanguage, 0);
+    EXPECT_EQ(m_frame->m_bConnected, 0); // the link went with the closing steps
+    EXPECT_EQ(m_frame->StatusPane(ID_INDICATOR_CONNECT)->text(), QStringLiteral("未连接"));
+    EXPECT_FALSE(m_frame->ClosingDone());
+    EXPECT_TRUE(m_frame->isVisible());
+    // Its close later runs every step.
+    m_log.steps.clear();
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(Steps(), QStringList{QStringLiteral("link")} + kClosingAfterTheLink);
 }
 
 TEST_F(FrameClosing, TheLanguageCommandsAskOnlyForAChange)
