@@ -96,6 +96,6 @@ int main(int argc, char** argv)
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &app, &QApplication::quit);
     const int code = app.exec();
-    startup.AtClose();
+    startup.AtClose(frame.ClosingDone());
     return code;
 }

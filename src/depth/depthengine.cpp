@@ -4,6 +4,7 @@
 #include "base/bytecodec.h"
 #include "base/messages.h"
 #include "kora/koraapp.h"
+#include "store/siderecords.h"
 #include "link/transmitwrite.h"
 #include "store/depthrecords.h"
 
@@ -357,21 +358,14 @@ bool DepthEngine::QuietStore(int& shown, const std::function<bool()>& call)
     return ok;
 }
 
+DepthSnapshot DepthEngine::Snapshot() const
+{
+    return MakeDepthSnapshot(m_app.m_depthState, m_dPrevTravel, m_fLastJointDepth, m_app.m_vecDepthData);
+}
+
 void DepthEngine::WriteSnapshot()
 {
-    const DepthState& s = m_app.m_depthState;
-    DepthSnapshot snap;
-    snap.RefHookLoad = s.RefHookLoad;
-    snap.HookLoad = s.HookLoad;
-    snap.BlockHeight = s.BlockHeight;
-    snap.KellyIn = s.KellyIn;
-    snap.JointLength = s.JointLength;
-    snap.BitDepth = s.BitDepth;
-    snap.HoleDepth = s.HoleDepth;
-    snap.Travel = m_dPrevTravel;
-    snap.JointValue2 = s.JointValue2;
-    snap.HoleDepthMark = m_fLastJointDepth;
-    snap.Records = m_app.m_vecDepthData;
+    const DepthSnapshot snap = Snapshot();
     QuietStore(m_bSnapshotErrorShown, [&] { return m_app.SaveDepthTempData(snap); });
 }
 

@@ -23,6 +23,7 @@
 //   2 --same with automatic tracking--> 0 and timer 5 (next joint in 5 s)
 #include "base/clock.h"
 #include "base/windowtimers.h"
+#include "store/siderecords.h"
 #include "depth/depthview.h"
 
 #include <QPointer>
@@ -108,6 +109,8 @@ public:
     static double EditNumber(const QString& text);
     // The depth snapshot of the current state, with the exact drum travel.
     void WriteSnapshot();
+    // What WriteSnapshot writes: the exact drum travel, so block and bit stay put after a restart.
+    DepthSnapshot Snapshot() const;
 
     // --- Members of the panel that the engine keeps ---
     std::optional<int> m_nPrevCount;   // no value until the first reading

@@ -616,6 +616,12 @@ void CInstrumentLink::StopProbeSampling()
     Raise(Request::StopSampling, {Copy(Frames().m_frmStopSampling)});
 }
 
+void CInstrumentLink::FlushStopRequests()
+{
+    static constexpr Request kStops[] = {Request::StopPulseTest, Request::StopSampling};
+    Serve(kStops, UsbMode());
+}
+
 void CInstrumentLink::StartFlowTest(QObject* wnd)
 {
     m_hFlowTestWnd = wnd;

@@ -133,6 +133,9 @@ public:
     void StopProbePulseTest();
     void StartProbeSampling(QObject* wnd);
     void StopProbeSampling();
+    // Writes the pulse-test and sampling stop requests still waiting now, from
+    // the calling thread, so that a Close right after cannot drop them.
+    void FlushStopRequests();
     void StartFlowTest(QObject* wnd);
     void StopFlowTest();
     void SignalPulseTestAck();

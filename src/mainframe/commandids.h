@@ -51,6 +51,8 @@ enum CommandId : unsigned {
     ID_GAMMA_PRINT_SET = 32991,
     ID_LANGUAGE_CHINESE = 32995,
     ID_LANGUAGE_ENGLISH = 32996,
+    // The toolbar's context menu (131).
+    ID_TOOLBAR_CUSTOMIZE = 32770,
 };
 
 // The five looks, chosen only by the profile value "ApplicationLook".

@@ -2,6 +2,25 @@
 
 #include "mainframe/commandids.h"
 
+namespace
+{
+
+// Connected to a directional probe that is neither streaming, testing nor busy taking new settings.
+bool ProbeIdleOnLink(const RunState& s)
+{
+    return s.m_bConnected && s.m_bDirChannelPresent && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
+           !s.m_bSamplingOn && !s.m_bProbeModeWait;
+}
+
+// A probe present and no stream, test or probe history running.
+bool GammaProbeIdle(const RunState& s)
+{
+    return s.m_bProbePresent && !s.m_bSamplingOn && !s.m_bPulseTestOn && !s.m_bRealTimeTestOn &&
+           !s.m_bProbeHistoOpen;
+}
+
+} // namespace
+
 CommandState EvaluateCommand(unsigned id, const RunState& state)
 {
     const RunState& s = state;
@@ -15,8 +34,6 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         if (s.m_bReplaying || s.m_bDepthCtrlOpen)
             return {false, false, std::nullopt};
         return {true, false, BilingualText{QStringLiteral("开始连接"), QStringLiteral("Start to connect")}};
-    case ID_DEPTH_CONTROL:
-        return {s.m_bProbePresent && !s.m_bProbeHistoOpen && !s.m_bDepthCtrlOpen, false, std::nullopt};
     case ID_PORT_SELECT:
         return {!s.m_bConnected, false, std::nullopt};
     case ID_SYSTEM_SET:
@@ -66,22 +83,61 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         return {s.m_bConnected && !s.m_bSamplingOn && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
                     !s.m_bProbeHistoOpen && !s.m_bProbeModeWait,
                 false, std::nullopt};
+    // Job file, printing and the platform's commands.
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+        return {!s.m_bConnected, false, std::nullopt};
+    case ID_FILE_PRINT_PREVIEW:
+        return {s.m_bPreviewBuilt != 0, false, std::nullopt};
+    case ID_GAMMA_PRINT_SET:
+        return {s.m_bGammaPrintSetBuilt != 0, false, std::nullopt};
+    case ID_FILE_PRINT_SETUP:
+    case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+    case ID_TOOLBAR_CUSTOMIZE:
+        return {true, false, std::nullopt};
+    case ID_VIEW_STATUS_BAR:
+        return {true, s.m_bStatusBarShown != 0, std::nullopt};
+    case ID_STICK_SLIP:
+        return {true, s.m_bStickSlipOn != 0, std::nullopt};
+    case ID_LANGUAGE_CHINESE:
+    case ID_LANGUAGE_ENGLISH:
+        return {!s.m_bDepthCtrlOpen && !s.m_bSamplingOn && !s.m_bPulseTestOn, false, std::nullopt};
+    // Windows of the depth, probe, gamma and printing tools.
     case ID_WORK_SET:
-        return {s.m_bWorkSetEnabled != 0, s.m_bWorkSetOpen != 0, std::nullopt};
-    case ID_PROBE_CLOCK:
-    case ID_FLOW_TEST:
+        return {s.m_bWorkSetEnabled && s.m_bWorkSetBuilt, s.m_bWorkSetOpen != 0, std::nullopt};
+    case ID_DEPTH_CONTROL:
+        return {s.m_bProbePresent && !s.m_bProbeHistoOpen && !s.m_bDepthCtrlOpen && s.m_bDepthPanelBuilt, false,
+                std::nullopt};
     case ID_PROBE_INFO: {
-        const bool probeFree = s.m_bConnected && s.m_bDirChannelPresent && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
-                               !s.m_bSamplingOn && !s.m_bProbeModeWait;
-        if (id == ID_FLOW_TEST)
-            return {probeFree && !s.m_bProbeHistoOpen, false, std::nullopt};
-        if (id == ID_PROBE_INFO)
-            return {probeFree || ((s.m_bDirChannelExAnswered || s.m_bGammaChannelAnswered) && !s.m_bRealTimeTestOn),
-                    false, std::nullopt};
-        return {probeFree, false, std::nullopt};
+        const bool viaLink = s.m_bConnected && s.m_bDirChannelPresent && !s.m_bRealTimeTestOn && !s.m_bPulseTestOn &&
+                             !s.m_bSamplingOn && !s.m_bProbeModeWait;
+        const bool viaAnswer = (s.m_bDirChannelExAnswered || s.m_bGammaChannelAnswered) && !s.m_bRealTimeTestOn;
+        return {(viaLink || viaAnswer) && s.m_bProbeInfoBuilt, false, std::nullopt};
     }
+    case ID_PROBE_MODE:
+        return {s.m_bProbeModeBuilt != 0, false, std::nullopt};
+    case ID_HISTORY_DATA:
+        return {ProbeIdleOnLink(s) && !s.m_bGammaHistOpen && s.m_bProbeHistoBuilt, false, std::nullopt};
+    case ID_PROBE_CLOCK:
+        return {ProbeIdleOnLink(s) && s.m_bProbeClockBuilt, false, std::nullopt};
+    case ID_FLOW_TEST:
+        return {ProbeIdleOnLink(s) && !s.m_bProbeHistoOpen && s.m_bFlowTestBuilt, false, std::nullopt};
+    case ID_VIEW_DECODE_RECORD:
+        return {s.m_bDecodeRecordBuilt != 0, false, std::nullopt};
+    case ID_GAMMA_SETUP:
+        return {GammaProbeIdle(s) && s.m_bGammaSetupBuilt, s.m_bGammaHistOpen != 0, std::nullopt};
+    case ID_GAMMA_INFO:
+        return {GammaProbeIdle(s) && s.m_bGammaInfoBuilt, s.m_bGammaHistOpen != 0, std::nullopt};
+    case ID_GAMMA_DRAW_SET:
+        return {s.m_bGammaDrawSetBuilt != 0, false, std::nullopt};
+    case ID_GAMMA_HISTORY:
+        return {!s.m_bGammaHistOpen && !s.m_bGammaCalibWait && s.m_bGammaHistoBuilt, s.m_bGammaHistOpen != 0,
+                std::nullopt};
+    case ID_FILE_MRU_FILE1: // the job files never enter the recent-file list: its placeholder stays grey
+    case ID_HELP_FINDER:
     default:
-        // Present but not runnable until its handler is built.
+        // The platform's standard keys reach no handler; an unknown id has none.
         return {};
     }
 }

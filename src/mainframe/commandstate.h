@@ -25,6 +25,7 @@ struct RunState {
     int m_bHistoPending = 0;
     int m_bStickSlipOn = 0;
     int m_bProbeModeWait = 0;
+    int m_bGammaCalibWait = 0; // the gamma history command waits for the gamma coefficient
     int m_nViewMode = 2; // 2 dial, 1 gamma
     // Application flags.
     int m_bDirChannelPresent = 0;
@@ -41,6 +42,24 @@ struct RunState {
     int m_bWorkSetEnabled = 1;
     int m_bCompensationLoaded = 0;
     int m_bGammaCalibRead = 0;
+    // Frame chrome.
+    int m_bStatusBarShown = 1;
+    // Windows of other subsystems that a command opens: each command stays
+    // disabled until the code that builds its window sets its flag in the frame.
+    int m_bWorkSetBuilt = 0;        // 32880, CDialog_WorkSet
+    int m_bDepthPanelBuilt = 0;     // 32972, CDepthcontrol
+    int m_bProbeInfoBuilt = 0;      // 32882, DisplayTginfo
+    int m_bProbeClockBuilt = 0;     // 32899, CDialog_TimeJY
+    int m_bFlowTestBuilt = 0;       // 32887, CDialog_LiuLiangTest
+    int m_bGammaHistoBuilt = 0;     // 32962, CGAMMAHISTODATA
+    int m_bPreviewBuilt = 0;        // 57609, CPreviewDemoDlg
+    int m_bGammaPrintSetBuilt = 0;  // 32991, GammaPrintSet
+    int m_bProbeModeBuilt = 0;      // 32883, CDialogTab
+    int m_bProbeHistoBuilt = 0;     // 32884, CDiaglogShowHisto
+    int m_bDecodeRecordBuilt = 0;   // 32895, DeCodeDataRecord
+    int m_bGammaSetupBuilt = 0;     // 32959, CGammaSetup
+    int m_bGammaInfoBuilt = 0;      // 32960, CGammaInfo
+    int m_bGammaDrawSetBuilt = 0;   // 32961, CGammaDrawSeting
 };
 
 struct CommandState {

@@ -58,6 +58,7 @@ std::vector<CommandText> BuildCommands()
         {ID_GAMMA_HISTORY, T("&伽马历史数据管理", "Gamma &history data management"), none},
         {ID_HELP_FINDER, T("帮助主题", "Help Topics"), none},
         {ID_APP_ABOUT, T("&关于Halvex...", "&About Halvex..."), none},
+        {ID_TOOLBAR_CUSTOMIZE, T("&自定义...", "&Customize..."), none, false, true},
         // The platform's standard keys of the accelerator table.
         {ID_FILE_SAVE, T("保存", "Save"), {QStringLiteral("Ctrl+S")}, true},
         {ID_FILE_PRINT, T("打印", "Print"), {QStringLiteral("Ctrl+P")}, true},

@@ -12,6 +12,7 @@ struct CommandText {
     BilingualText text;     // with its '&' mnemonic
     QStringList shortcuts;  // portable key texts ("Ctrl+N"); empty: none
     bool accelOnly = false; // reached by its keys only, never shown in a menu
+    bool toolbarMenu = false; // shown in the toolbar's context menu, not the menu bar
 };
 
 // One line of a menu: a command, a separator (id 0, no items) or a submenu.

@@ -137,3 +137,21 @@ StoreStatus SideRecords::AppendGammaTempRecord(const QString& path, const GammaD
 {
     return GammaTempRecords::Append(path, row, kGammaTempMissing, kWriteError);
 }
+
+DepthSnapshot MakeDepthSnapshot(const DepthState& state, double travel, float holeDepthMark,
+                                std::vector<DepthData> records)
+{
+    DepthSnapshot s;
+    s.RefHookLoad = state.RefHookLoad;
+    s.HookLoad = state.HookLoad;
+    s.BlockHeight = state.BlockHeight;
+    s.KellyIn = state.KellyIn;
+    s.JointLength = state.JointLength;
+    s.BitDepth = state.BitDepth;
+    s.HoleDepth = state.HoleDepth;
+    s.Travel = travel;
+    s.JointValue2 = state.JointValue2;
+    s.HoleDepthMark = holeDepthMark;
+    s.Records = std::move(records);
+    return s;
+}

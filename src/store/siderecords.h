@@ -45,6 +45,11 @@ struct DepthSnapshot {
     std::vector<DepthData> Records; // on disk: TVD, Depth, State, Time
 };
 
+// The snapshot of a depth state with the drawworks travel, the last-joint
+// depth and the depth points.
+DepthSnapshot MakeDepthSnapshot(const DepthState& state, double travel, float holeDepthMark,
+                                std::vector<DepthData> records);
+
 // ZJDATA.dat: BHA length, call tolerance and the row count, then the rows.
 struct DrillToolTableHead {
     float BhaLength = 0.0f;

@@ -29,6 +29,30 @@ std::vector<RunState> SomeRunStates()
     return {idle, busy, english, present};
 }
 
+RunState Busy()
+{
+    return SomeRunStates()[1];
+}
+
+// Every window of the other tools built.
+RunState Built()
+{
+    RunState s;
+    for (int* flag : {&s.m_bWorkSetBuilt, &s.m_bDepthPanelBuilt, &s.m_bProbeInfoBuilt, &s.m_bProbeClockBuilt,
+                      &s.m_bFlowTestBuilt, &s.m_bGammaHistoBuilt, &s.m_bPreviewBuilt, &s.m_bGammaPrintSetBuilt,
+                      &s.m_bProbeModeBuilt, &s.m_bProbeHistoBuilt, &s.m_bDecodeRecordBuilt, &s.m_bGammaSetupBuilt,
+                      &s.m_bGammaInfoBuilt, &s.m_bGammaDrawSetBuilt})
+        *flag = 1;
+    return s;
+}
+
+// Connected to a directional probe that does nothing else.
+RunState ProbeOnLink(RunState s)
+{
+    s.m_bConnected = s.m_bDirChannelPresent = 1;
+    return s;
+}
+
 } // namespace
 
 TEST(CommandState, ViewModeCommandsAreAlwaysEnabledAndUnmarked)
@@ -38,46 +62,20 @@ TEST(CommandState, ViewModeCommandsAreAlwaysEnabledAndUnmarked)
             EXPECT_EQ(EvaluateCommand(id, state), (CommandState{true, false, std::nullopt})) << id;
 }
 
-TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
+TEST(CommandState, AnIdWithoutARuleIsDisabled)
 {
-    const std::set<unsigned> built{ID_VIEW_DIAL,  ID_VIEW_GAMMA,  ID_CONNECT,         ID_PORT_SELECT,
-                                   ID_SYSTEM_SET, ID_DISPLAY_SET, ID_DISPLAY_MESSAGE, ID_COMM_TEST,
-                                   ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
-                                   ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST,  ID_PRESSURE_CALIB,
-                                   ID_WORK_SET,   ID_PROBE_CLOCK, ID_FLOW_TEST,       ID_PROBE_INFO,
-                                   ID_DEPTH_CONTROL};
-    for (const RunState& state : SomeRunStates()) {
-        for (const CommandText& command : MainCommands()) {
-            if (!built.count(command.id)) {
-                EXPECT_FALSE(EvaluateCommand(command.id, state).enabled) << command.id;
-            }
-        }
-    }
-    EXPECT_FALSE(EvaluateCommand(12345, RunState{}).enabled);
+    for (const RunState& state : SomeRunStates())
+        for (unsigned id : {12345u, unsigned(ID_FILE_SAVE), unsigned(ID_EDIT_COPY), unsigned(ID_NEXT_PANE)})
+            EXPECT_EQ(EvaluateCommand(id, state), CommandState{}) << id;
 }
 
-// Depth control: with the probe present, while neither the probe history nor the panel is open.
-TEST(CommandState, DepthControlRow)
+// Every command of the frame over run states that reach each branch of its
+// rule: enabled, mark and label (both languages).
+TEST(CommandState, EveryCommandOverRunStates)
 {
-    const struct {
-        int probe, histo, open;
-        bool enabled;
-    } cases[] = {{1, 0, 0, true}, {0, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, false}};
-    for (const auto& c : cases) {
-        RunState s;
-        s.m_bProbePresent = c.probe;
-        s.m_bProbeHistoOpen = c.histo;
-        s.m_bDepthCtrlOpen = c.open;
-        s.m_bDepthUnitPresent = 0; // the missing unit only warns
-        const CommandState state = EvaluateCommand(ID_DEPTH_CONTROL, s);
-        EXPECT_EQ(state.enabled, c.enabled);
-        EXPECT_FALSE(state.marked);
-    }
-}
-
-// The link commands and the settings dialogs: enabled, mark and label by the run state.
-TEST(CommandState, LinkAndSettingsRows)
-{
+    const CommandState on{true, false, std::nullopt};
+    const CommandState off{};
+    const RunState busy = Busy();
     const BilingualText start{QStringLiteral("开始连接"), QStringLiteral("Start to connect")};
     const BilingualText stop{QStringLiteral("断开连接"), QStringLiteral("Disconnect")};
     auto with = [](auto change) {
@@ -169,57 +167,142 @@ TEST(CommandState, LinkAndSettingsRows)
         {"stop idle", ID_STOP_WAVE, RunState{}, {false, false, std::nullopt}},
         {"link test, history open", ID_COMM_TEST,
          with([](RunState& s) { s.m_bConnected = s.m_bProbeHistoOpen = 1; }), {false, false, std::nullopt}},
-        {"work settings", ID_WORK_SET, RunState{}, {true, false, std::nullopt}},
-        {"work settings shown", ID_WORK_SET, with([](RunState& s) { s.m_bWorkSetOpen = 1; }),
+        {"connect replaying, depth panel open: label kept", ID_CONNECT,
+         with([](RunState& s) { s.m_bReplaying = s.m_bDepthCtrlOpen = 1; s.m_nLanguage = 1; }),
+         {false, false, std::nullopt}},
+        {"real-time: extended channel wins over a busy probe", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bDirChannelExPresent = s.m_bProbePresent = s.m_bProbeHistoOpen = 1; }),
+         {true, false, BilingualText{QStringLiteral("探管实时测试"), QStringLiteral("Probe real-time test")}}},
+        {"real-time: gamma channel without probe falls to the plain rule", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bGammaChannelPresent = s.m_bDirChannelPresent = 1; }),
+         {false, false, std::nullopt}},
+        {"real-time: gamma history open", ID_REAL_TIME_TEST,
+         with([](RunState& s) { s.m_bDirChannelPresent = s.m_bProbePresent = s.m_bGammaHistOpen = 1; }),
+         {false, false, std::nullopt}},
+        {"record idle", ID_RECORD_WAVE, RunState{},
+         {false, false, BilingualText{QStringLiteral("记录波形"), QStringLiteral("Record wave")}}},
+        {"record while sampling, recording", ID_RECORD_WAVE,
+         with([](RunState& s) { s.m_bSamplingOn = s.m_bRecordingWave = 1; }),
+         {true, true, BilingualText{QStringLiteral("停止记录"), QStringLiteral("Stop record")}}},
+        {"dial view, busy", ID_VIEW_DIAL, with([](RunState& s) { s.m_bConnected = s.m_bSamplingOn = 1; }), on},
+        {"gamma view, gamma mode", ID_VIEW_GAMMA, with([](RunState& s) { s.m_nViewMode = 1; }), on},
+        // Job file and the platform's commands.
+        {"new idle", ID_FILE_NEW, RunState{}, on},
+        {"new connected", ID_FILE_NEW, with([](RunState& s) { s.m_bConnected = 1; }), off},
+        {"open idle", ID_FILE_OPEN, RunState{}, on},
+        {"open connected", ID_FILE_OPEN, with([](RunState& s) { s.m_bConnected = 1; }), off},
+        {"print setup", ID_FILE_PRINT_SETUP, busy, on},
+        {"exit while busy", ID_APP_EXIT, busy, on},
+        {"about", ID_APP_ABOUT, busy, on},
+        {"customize toolbar", ID_TOOLBAR_CUSTOMIZE, busy, on},
+        {"recent files: none kept", ID_FILE_MRU_FILE1, RunState{}, off},
+        {"help topics never", ID_HELP_FINDER, RunState{}, off},
+        {"status bar shown", ID_VIEW_STATUS_BAR, RunState{}, {true, true, std::nullopt}},
+        {"status bar hidden", ID_VIEW_STATUS_BAR, with([](RunState& s) { s.m_bStatusBarShown = 0; }), on},
+        {"stick-slip off", ID_STICK_SLIP, RunState{}, on},
+        {"stick-slip on, busy", ID_STICK_SLIP, with([](RunState& s) { s = Busy(); s.m_bStickSlipOn = 1; }),
+         {true, true, std::nullopt}},
+        {"chinese idle", ID_LANGUAGE_CHINESE, RunState{}, on},
+        {"english connected", ID_LANGUAGE_ENGLISH, with([](RunState& s) { s.m_bConnected = 1; }), on},
+        {"english, depth panel open", ID_LANGUAGE_ENGLISH, with([](RunState& s) { s.m_bDepthCtrlOpen = 1; }), off},
+        {"chinese while sampling", ID_LANGUAGE_CHINESE, with([](RunState& s) { s.m_bSamplingOn = 1; }), off},
+        {"english, pulse test", ID_LANGUAGE_ENGLISH, with([](RunState& s) { s.m_bPulseTestOn = 1; }), off},
+        // Windows of the other tools: their rule, and disabled until the window exists.
+        {"print preview not built", ID_FILE_PRINT_PREVIEW, RunState{}, off},
+        {"print preview", ID_FILE_PRINT_PREVIEW, Built(), on},
+        {"gamma print settings not built", ID_GAMMA_PRINT_SET, RunState{}, off},
+        {"gamma print settings", ID_GAMMA_PRINT_SET, Built(), on},
+        {"work settings not built", ID_WORK_SET, with([](RunState& s) { s.m_bWorkSetOpen = 1; }),
+         {false, true, std::nullopt}},
+        {"work settings open", ID_WORK_SET, with([](RunState& s) { s = Built(); s.m_bWorkSetOpen = 1; }),
          {true, true, std::nullopt}},
         {"work settings during the real-time test", ID_WORK_SET,
-         with([](RunState& s) { s.m_bWorkSetEnabled = 0; }), {false, false, std::nullopt}},
-        {"probe clock, connected with the channel", ID_PROBE_CLOCK,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = 1; }), {true, false, std::nullopt}},
-        {"probe clock, not connected", ID_PROBE_CLOCK, with([](RunState& s) { s.m_bDirChannelPresent = 1; }),
-         {false, false, std::nullopt}},
-        {"probe clock while sampling", ID_PROBE_CLOCK,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bSamplingOn = 1; }),
-         {false, false, std::nullopt}},
-        {"probe clock, probe busy", ID_PROBE_CLOCK,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeModeWait = 1; }),
-         {false, false, std::nullopt}},
+         with([](RunState& s) { s = Built(); s.m_bWorkSetEnabled = 0; }), off},
+        {"depth control not built", ID_DEPTH_CONTROL, with([](RunState& s) { s.m_bProbePresent = 1; }), off},
+        {"depth control", ID_DEPTH_CONTROL, with([](RunState& s) { s = Built(); s.m_bProbePresent = 1; }), on},
+        {"depth control, no probe", ID_DEPTH_CONTROL, Built(), off},
+        {"depth control open", ID_DEPTH_CONTROL,
+         with([](RunState& s) { s = Built(); s.m_bProbePresent = s.m_bDepthCtrlOpen = 1; }), off},
+        {"depth control, history open", ID_DEPTH_CONTROL,
+         with([](RunState& s) { s = Built(); s.m_bProbePresent = s.m_bProbeHistoOpen = 1; }), off},
+        {"probe info not built", ID_PROBE_INFO, ProbeOnLink(RunState{}), off},
+        {"probe info on the link", ID_PROBE_INFO, ProbeOnLink(Built()), on},
+        {"probe info, probe busy", ID_PROBE_INFO, with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bProbeModeWait = 1; }),
+         off},
+        {"probe info by the gamma channel's answer while sampling", ID_PROBE_INFO,
+         with([](RunState& s) { s = Built(); s.m_bGammaChannelAnswered = s.m_bSamplingOn = 1; }), on},
+        {"probe info by the extended channel's answer, real-time test", ID_PROBE_INFO,
+         with([](RunState& s) { s = Built(); s.m_bDirChannelExAnswered = s.m_bRealTimeTestOn = 1; }), off},
+        {"probe mode not built", ID_PROBE_MODE, busy, off},
+        {"probe mode", ID_PROBE_MODE, with([](RunState& s) { s = Busy(); s.m_bProbeModeBuilt = 1; }), on},
+        {"history not built", ID_HISTORY_DATA, ProbeOnLink(RunState{}), off},
+        {"history", ID_HISTORY_DATA, ProbeOnLink(Built()), on},
+        {"history, gamma history open", ID_HISTORY_DATA,
+         with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bGammaHistOpen = 1; }), off},
+        {"history while sampling", ID_HISTORY_DATA,
+         with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bSamplingOn = 1; }), off},
+        {"history, not connected", ID_HISTORY_DATA, with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bConnected = 0; }),
+         off},
+        {"probe clock not built", ID_PROBE_CLOCK, ProbeOnLink(RunState{}), off},
+        {"probe clock", ID_PROBE_CLOCK, ProbeOnLink(Built()), on},
         {"probe clock, history open", ID_PROBE_CLOCK,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeHistoOpen = 1; }),
-         {true, false, std::nullopt}},
+         with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bProbeHistoOpen = 1; }), on},
+        {"probe clock, pulse test", ID_PROBE_CLOCK,
+         with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bPulseTestOn = 1; }), off},
+        {"flow test not built", ID_FLOW_TEST, ProbeOnLink(RunState{}), off},
+        {"flow test", ID_FLOW_TEST, ProbeOnLink(Built()), on},
         {"flow test, history open", ID_FLOW_TEST,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeHistoOpen = 1; }),
-         {false, false, std::nullopt}},
-        {"flow test during the pulse test", ID_FLOW_TEST,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bPulseTestOn = 1; }),
-         {false, false, std::nullopt}},
-        {"flow test", ID_FLOW_TEST, with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = 1; }),
-         {true, false, std::nullopt}},
-        {"probe info, extended channel answered", ID_PROBE_INFO,
-         with([](RunState& s) { s.m_bDirChannelExAnswered = s.m_bSamplingOn = 1; }), {true, false, std::nullopt}},
-        {"probe info, gamma channel answered, real-time test", ID_PROBE_INFO,
-         with([](RunState& s) { s.m_bGammaChannelAnswered = s.m_bRealTimeTestOn = 1; }), {false, false, std::nullopt}},
-        {"probe info, probe busy", ID_PROBE_INFO,
-         with([](RunState& s) { s.m_bConnected = s.m_bDirChannelPresent = s.m_bProbeModeWait = 1; }),
-         {false, false, std::nullopt}},
+         with([](RunState& s) { s = ProbeOnLink(Built()); s.m_bProbeHistoOpen = 1; }), off},
+        {"decode records not built", ID_VIEW_DECODE_RECORD, RunState{}, off},
+        {"decode records", ID_VIEW_DECODE_RECORD, with([](RunState& s) { s = Busy(); s.m_bDecodeRecordBuilt = 1; }), on},
+        {"gamma setup not built", ID_GAMMA_SETUP, with([](RunState& s) { s.m_bProbePresent = 1; }), off},
+        {"gamma setup", ID_GAMMA_SETUP, with([](RunState& s) { s = Built(); s.m_bProbePresent = 1; }), on},
+        {"gamma setup, gamma history open", ID_GAMMA_SETUP,
+         with([](RunState& s) { s = Built(); s.m_bProbePresent = s.m_bGammaHistOpen = 1; }),
+         {true, true, std::nullopt}},
+        {"gamma setup, real-time test, gamma history open", ID_GAMMA_SETUP,
+         with([](RunState& s) { s = Built(); s.m_bProbePresent = s.m_bRealTimeTestOn = s.m_bGammaHistOpen = 1; }),
+         {false, true, std::nullopt}},
+        {"gamma info", ID_GAMMA_INFO, with([](RunState& s) { s = Built(); s.m_bProbePresent = 1; }), on},
+        {"gamma info, history open", ID_GAMMA_INFO,
+         with([](RunState& s) { s = Built(); s.m_bProbePresent = s.m_bProbeHistoOpen = 1; }), off},
+        {"gamma info not built", ID_GAMMA_INFO, with([](RunState& s) { s.m_bProbePresent = 1; }), off},
+        {"gamma plot settings not built", ID_GAMMA_DRAW_SET, RunState{}, off},
+        {"gamma plot settings", ID_GAMMA_DRAW_SET, Built(), on},
+        {"gamma history not built", ID_GAMMA_HISTORY, RunState{}, off},
+        {"gamma history", ID_GAMMA_HISTORY, Built(), on},
+        {"gamma history waiting for the coefficient", ID_GAMMA_HISTORY,
+         with([](RunState& s) { s = Built(); s.m_bGammaCalibWait = 1; }), off},
+        {"gamma history open", ID_GAMMA_HISTORY, with([](RunState& s) { s = Built(); s.m_bGammaHistOpen = 1; }),
+         {false, true, std::nullopt}},
     };
-    for (const auto& r : rows)
+    std::set<unsigned> covered;
+    for (const auto& r : rows) {
         EXPECT_EQ(EvaluateCommand(r.id, r.state), r.expected) << r.name;
+        covered.insert(r.id);
+    }
+    for (const CommandText& command : MainCommands())
+        EXPECT_TRUE(command.accelOnly || covered.count(command.id)) << "no row for " << command.id;
 }
 
 TEST(CommandDispatch, AHandlerRunsOnlyWhileItsRuleEnablesIt)
 {
     CommandDispatch dispatch;
     std::vector<unsigned> ran;
-    for (unsigned id : {ID_FILE_NEW, ID_COMM_TEST, ID_VIEW_GAMMA, ID_VIEW_DIAL})
+    for (unsigned id : {ID_FILE_NEW, ID_COMM_TEST, ID_VIEW_GAMMA, ID_VIEW_DIAL, ID_DEPTH_CONTROL})
         dispatch.SetHandler(id, [&ran, id] { ran.push_back(id); });
-    const RunState state;
-    EXPECT_FALSE(dispatch.Run(ID_FILE_NEW, state));
+    RunState state;
+    state.m_bProbePresent = 1;
     EXPECT_FALSE(dispatch.Run(ID_COMM_TEST, state)); // not connected
     EXPECT_TRUE(dispatch.Run(ID_VIEW_GAMMA, state));
     EXPECT_FALSE(dispatch.Run(ID_APP_ABOUT, state)); // enabled or not, it has no handler
+    EXPECT_FALSE(dispatch.Run(ID_DEPTH_CONTROL, state)); // its window is not there
+    state.m_bDepthPanelBuilt = 1;
+    EXPECT_TRUE(dispatch.Run(ID_DEPTH_CONTROL, state));
+    state.m_bConnected = 1;
+    EXPECT_FALSE(dispatch.Run(ID_FILE_NEW, state));
     EXPECT_TRUE(dispatch.Run(ID_VIEW_DIAL, state));
-    EXPECT_EQ(ran, (std::vector<unsigned>{ID_VIEW_GAMMA, ID_VIEW_DIAL}));
+    EXPECT_EQ(ran, (std::vector<unsigned>{ID_VIEW_GAMMA, ID_DEPTH_CONTROL, ID_VIEW_DIAL}));
 }
 
 TEST(CommandTable, EveryShownCommandExistsOnceWithBothTexts)
@@ -237,7 +320,7 @@ TEST(CommandTable, EveryShownCommandExistsOnceWithBothTexts)
             inMenu.insert(entry.items.begin(), entry.items.end());
         }
     for (const CommandText& command : MainCommands())
-        EXPECT_EQ(inMenu.count(command.id), command.accelOnly ? 0u : 1u) << command.id;
+        EXPECT_EQ(inMenu.count(command.id), command.accelOnly || command.toolbarMenu ? 0u : 1u) << command.id;
     for (unsigned id : inMenu)
         EXPECT_TRUE(ids.count(id)) << id;
     // The toolbar shows menu commands only, each once.

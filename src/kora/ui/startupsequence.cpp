@@ -41,9 +41,9 @@ bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
     return true;
 }
 
-void StartupSequence::AtClose()
+void StartupSequence::AtClose(bool frameClosed)
 {
-    if (m_running)
+    if (m_running && !frameClosed)
         theApp.SaveSettingsAtClose();
     CloseDatabases();
     theApp.m_instanceLock.Release();

@@ -10,7 +10,8 @@
 //   AfterWindow also opens the message and gamma databases; AtClose and the
 //   destructor close them (before Qt's application object goes).
 //   AtClose:      "DatFilePathName", "IniFilePathName", "DocumentPath",
-//                 "LastWorkTime", "LastLang"
+//                 "LastWorkTime", "LastLang", unless the main frame's closing
+//                 already wrote them
 #include "base/filechooser.h"
 
 #include <QMainWindow>
@@ -30,7 +31,8 @@ public:
     bool BeforeWindow(std::optional<int> languageOverride);
     // false: the engineer cancelled the job-file choice; the program ends with code 0.
     bool AfterWindow(QMainWindow& mainFrame);
-    void AtClose();
+    // `frameClosed`: the main frame's closing ran and wrote the values itself.
+    void AtClose(bool frameClosed = false);
 
 private:
     static void CloseDatabases();

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -82,7 +83,8 @@ QString PlainText(QString text)
 
 } // namespace
 
-CMainFrame::CMainFrame(CKoraApp& app, QWidget* parent) : QMainWindow(parent), m_app(app)
+CMainFrame::CMainFrame(CKoraApp& app, QWidget* parent)
+    : QMainWindow(parent), m_app(app), m_linkClosing(app.m_link), m_appClosing(app)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     m_nAppLook = LoadApplicationLook();
@@ -97,6 +99,7 @@ CMainFrame::CMainFrame(CKoraApp& app, QWidget* parent) : QMainWindow(parent), m_
     m_dispatch.SetHandler(ID_VIEW_DIAL, [this] { OnDialMode(); });
     m_dispatch.SetHandler(ID_VIEW_GAMMA, [this] { OnGammaMode(); });
     CreateLink();
+    CreateJobCommands();
 
     // Command states follow the run state without every writer of a flag
     // having to ask for it, as the platform's idle updates did.
@@ -209,6 +212,7 @@ RunState CMainFrame::CurrentRunState() const
     s.m_bHistoPending = m_bHistoPending;
     s.m_bStickSlipOn = m_bStickSlipOn;
     s.m_bProbeModeWait = m_bProbeModeWait;
+    s.m_bGammaCalibWait = m_bGammaCalibWait;
     s.m_nViewMode = m_nViewMode;
     s.m_bDirChannelPresent = m_app.m_bDirChannelPresent;
     s.m_bProbePresent = m_app.m_bProbePresent;
@@ -224,6 +228,21 @@ RunState CMainFrame::CurrentRunState() const
     s.m_bWorkSetEnabled = m_app.m_bWorkSetEnabled;
     s.m_bCompensationLoaded = m_app.m_bCompensationLoaded;
     s.m_bGammaCalibRead = m_app.m_bGammaCalibRead;
+    s.m_bStatusBarShown = m_wndStatusBar != nullptr && !m_wndStatusBar->isHidden();
+    s.m_bWorkSetBuilt = m_bWorkSetBuilt;
+    s.m_bDepthPanelBuilt = m_bDepthPanelBuilt;
+    s.m_bProbeInfoBuilt = m_bProbeInfoBuilt;
+    s.m_bProbeClockBuilt = m_bProbeClockBuilt;
+    s.m_bFlowTestBuilt = m_bFlowTestBuilt;
+    s.m_bGammaHistoBuilt = m_bGammaHistoBuilt;
+    s.m_bPreviewBuilt = m_bPreviewBuilt;
+    s.m_bGammaPrintSetBuilt = m_bGammaPrintSetBuilt;
+    s.m_bProbeModeBuilt = m_bProbeModeBuilt;
+    s.m_bProbeHistoBuilt = m_bProbeHistoBuilt;
+    s.m_bDecodeRecordBuilt = m_bDecodeRecordBuilt;
+    s.m_bGammaSetupBuilt = m_bGammaSetupBuilt;
+    s.m_bGammaInfoBuilt = m_bGammaInfoBuilt;
+    s.m_bGammaDrawSetBuilt = m_bGammaDrawSetBuilt;
     return s;
 }
 

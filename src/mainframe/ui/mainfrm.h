@@ -23,6 +23,7 @@
 #include "base/windowtimers.h"
 #include "decode/decodestatussink.h"
 #include "mainframe/commanddispatch.h"
+#include "mainframe/closing.h"
 #include "mainframe/commandstate.h"
 
 #include <QMainWindow>
@@ -55,6 +56,9 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class Testsplider;
+class QCloseEvent;
+class QMenu;
+class QPrinter;
 
 // Status pane ids, in the bar's order.
 enum StatusPaneId : unsigned {
@@ -170,11 +174,43 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     // The depth engine's and the panel's timers (QTimers unless set); before the first opening.
     void SetDepthTimerSource(IWindowTimerSource& source);
     void OnDepthControl();
-    // Closing with the depth panel open asks first; Yes writes the depth snapshot. False on No.
-    bool ConfirmDepthControlClose();
     // The engine kept for the whole run (null before the first opening) and the panel's window.
     DepthEngine* DepthTracking() const;
     QDialog* DepthPanel() const;
+
+    // --- Job file, language and the remaining commands (mainfrm_commands.cpp) ---
+    void OnFileNew();
+    void OnFileOpen();
+    void OnStickSlip();
+    void OnLanguageChinese();
+    void OnLanguageEnglish();
+    void OnViewStatusBar();
+    void OnFilePrintSetup();
+    void OnAppAbout();
+    void OnToolbarCustomize();
+    // Commands of windows that other tools build; each stays disabled until its window exists.
+    void OnFilePrintPreview();
+    void OnGammaPrintSet();
+    void OnProbeMode();
+    void OnHistoryData();
+    void OnViewDecodeRecord();
+    void OnGammaSetup();
+    void OnGammaInfo();
+    void OnGammaDrawSet();
+    // The toolbar's context menu: the toolbar switch and 32770.
+    QMenu* createPopupMenu() override;
+
+    // --- Closing (mainfrm_close.cpp) ---
+    // The closing steps; false when the engineer chose to keep the depth panel
+    // (the program keeps running). Runs once: after it, closing repeats nothing.
+    bool OnClose();
+    // The closing steps but the window's end, then a new process of the program
+    // (RestartProgram); 0 when the engineer chose to keep the depth panel, or
+    // when no new process started (this one then goes on with its link closed).
+    int ShutdownForRestart(int closeMain);
+    bool ClosingDone() const { return m_bClosed != 0; }
+    // Seams for tests; none restores the program's own. They must outlive their use.
+    void SetClosingServices(IClosingLink* link, IClosingApp* app, const IClock* clock);
 
     // --- Members ---
     QMenuBar* m_wndMenuBar = nullptr;
@@ -204,6 +240,28 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     int m_nPumpStatePrev = 0;
     int m_nAppLook = 0;
     int m_nViewMode = 2; // 2 dial, 1 gamma
+    int m_bClosed = 0; // the closing steps ran
+    // The gamma history command's second between asking for the gamma
+    // coefficient and saving it (timer kGammaCalibTimer); the command waits disabled.
+    static constexpr int kGammaCalibTimer = 6;
+    static constexpr int kGammaCalibWaitMs = 1000;
+    int m_bGammaCalibWait = 0;
+    // Windows of other tools: each flag is set to 1 by the code that builds
+    // that window into the frame, which lifts its command's disabled state.
+    int m_bWorkSetBuilt = 0;
+    int m_bDepthPanelBuilt = 0;
+    int m_bProbeInfoBuilt = 0;
+    int m_bProbeClockBuilt = 0;
+    int m_bFlowTestBuilt = 0;
+    int m_bGammaHistoBuilt = 0;
+    int m_bPreviewBuilt = 0;
+    int m_bGammaPrintSetBuilt = 0;
+    int m_bProbeModeBuilt = 0;
+    int m_bProbeHistoBuilt = 0;
+    int m_bDecodeRecordBuilt = 0;
+    int m_bGammaSetupBuilt = 0;
+    int m_bGammaInfoBuilt = 0;
+    int m_bGammaDrawSetBuilt = 0;
     // Dialogs, made with the frame and shown modally by their commands.
     Systemset* m_dlgSystemset = nullptr;
     PortSelect* m_dlgPortSelect = nullptr;
@@ -224,6 +282,12 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
 
   private:
     void CreateLink();
+    void CreateJobCommands();
+    // Steps 1 to 8 of closing; false when the depth panel's question was answered No.
+    bool RunClosingSteps();
+    void SwitchLanguage(int language);
+    // The probe history viewer, once the coefficient table is there.
+    void OpenProbeHisto();
     void CreateWaveCommands();
     void CreateProbeCommands();
     void CreateServiceCommands();
@@ -259,4 +323,12 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     std::unique_ptr<IConnectHost> m_connectHost;
     std::unique_ptr<ConnectSequence> m_connect;
     std::shared_ptr<DepthPanelHost> m_depth;
+
+    LinkClosing m_linkClosing;
+    AppClosing m_appClosing;
+    SystemClock m_systemClock;
+    IClosingLink* m_pClosingLink = &m_linkClosing;
+    IClosingApp* m_pClosingApp = &m_appClosing;
+    const IClock* m_pClock = &m_systemClock;
+    std::unique_ptr<QPrinter> m_pPrinter; // the print set-up's choices
 };

@@ -31,6 +31,7 @@ void CMainFrame::SetDepthPanelMaker(DepthPanelMaker maker)
         m_depth = std::make_shared<DepthPanelHost>();
     m_depth->make = std::move(maker);
     m_dispatch.SetHandler(ID_DEPTH_CONTROL, [this] { OnDepthControl(); });
+    m_bDepthPanelBuilt = 1;
 }
 
 void CMainFrame::SetDepthTimerSource(IWindowTimerSource& source)
@@ -68,26 +69,3 @@ void CMainFrame::OnDepthControl()
     m_depth->panel->show();
 }
 
-bool CMainFrame::ConfirmDepthControlClose()
-{
-    if (m_app.m_bDepthCtrlOpen != 1)
-        return true;
-    if (!m_app.Ask({QStringLiteral("井深系统尚未关闭，是否决定退出井深控制系统?"),
-                    QStringLiteral("Depth of the system has not yet closed, whether to exit depth control system?")},
-                   MessageKind::YesNoDefaultNo,
-                   BilingualText{QStringLiteral("退出提示"), QStringLiteral("Exit Tips")}.For(m_app.m_nLanguage)))
-        return false;
-    // The engine's own snapshot: the exact drum travel, so that block and bit stay put after a restart.
-    if (DepthEngine* engine = DepthTracking())
-        engine->WriteSnapshot();
-    return true;
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event)
-{
-    if (!ConfirmDepthControlClose()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
-}

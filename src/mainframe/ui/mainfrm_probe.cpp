@@ -150,7 +150,8 @@ void CMainFrame::OnCompensationLoaded()
     m_app.m_bCompensationLoaded = 1;
     if (m_bRealTimeTestOn == 1)
         StartRealTimePoll();
-    // m_bHistoPending opens the probe history viewer, which its own issue builds.
+    if (m_bHistoPending == 1)
+        OpenProbeHisto();
 }
 
 void CMainFrame::OnProbeSettingsWritten()

@@ -23,6 +23,7 @@ void CMainFrame::CreateServiceCommands()
     m_dispatch.SetHandler(ID_PROBE_CLOCK, [this] { OnProbeClock(); });
     m_dispatch.SetHandler(ID_FLOW_TEST, [this] { OnFlowTest(); });
     m_dispatch.SetHandler(ID_PROBE_INFO, [this] { OnProbeInfo(); });
+    m_bWorkSetBuilt = m_bProbeClockBuilt = m_bFlowTestBuilt = m_bProbeInfoBuilt = 1;
 }
 
 void CMainFrame::OnWorkSet()

@@ -67,10 +67,6 @@ TEST_F(FrameDepth, WithoutTheUnitTheCommandWarnsAndOpensThePanelOnce)
 
 TEST_F(FrameDepth, ClosingAsksWithThePanelOpenNoKeepsRunningYesWritesTheExactTravel)
 {
-    EXPECT_TRUE(CloseFrame()); // no panel: no question, no snapshot
-    EXPECT_TRUE(m_messages.Entries().empty());
-    EXPECT_FALSE(QFile::exists(Snapshot()));
-
     m_app.m_bDepthUnitPresent = 1;
     ASSERT_TRUE(m_frame->RunCommand(ID_DEPTH_CONTROL));
     DepthEngine& engine = *m_frame->DepthTracking();

@@ -47,7 +47,7 @@ TEST_F(FrameScript, DumpsCommandsAndPanesAndSavesAPane)
     const auto r = Run(QStringLiteral("dump CMainFrame 130\n"
                                       "dump CMainFrame 131\n"
                                       "dump CMainFrame 32926\n"
-                                      "dump CMainFrame 57600\n"
+                                      "dump CMainFrame 57670\n"
                                       "command 32926\n"
                                       "screenshot %1 pane:1,0\n"
                                       "quit\n")
@@ -58,7 +58,7 @@ TEST_F(FrameScript, DumpsCommandsAndPanesAndSavesAPane)
     EXPECT_EQ(lines[0], QByteArray("DUMP\tNot Connect"));
     EXPECT_EQ(lines[1], QByteArray("DUMP\tPulse counter：none"));
     EXPECT_TRUE(lines[2].startsWith("DUMP\t") && lines[2].endsWith("\t1\t0")) << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].endsWith("\t0\t0")) << lines[3].toStdString(); // disabled until its issue
+    EXPECT_TRUE(lines[3].endsWith("\t0\t0")) << lines[3].toStdString(); // help topics: never enabled
     const QImage pane(shot);
     ASSERT_FALSE(pane.isNull());
     EXPECT_GT(pane.width(), 100);
@@ -123,7 +123,7 @@ TEST_F(FrameScript, EachFailureStopsWithStatusThree)
         {"frobnicate\n", "line 1"},
         {"dump CMainFrame 130\ndump NoSuchDialog 1\n", "line 2"},
         {"dump CMainFrame 99999\n", "line 1"},
-        {"command 57600\n", "line 1"},          // present, disabled
+        {"command 57670\n", "line 1"},          // present, disabled
         {"waitfor PortSelect 200\n", "line 1"}, // never opens
     };
     for (const Case& c : cases) {

@@ -197,21 +197,21 @@ TEST_F(MainFrame, CommandsAreActionsNamedByIdAndGuardedByTheirRule)
 
     // A handler whose rule says no never runs, even from code on an action left enabled.
     int ran = 0;
-    m_frame->Dispatch().SetHandler(ID_FILE_NEW, [&ran] { ++ran; });
-    QAction* fileNew = m_frame->Command(ID_FILE_NEW);
-    fileNew->setEnabled(true);
-    fileNew->trigger();
-    EXPECT_FALSE(m_frame->RunCommand(ID_FILE_NEW));
+    m_frame->Dispatch().SetHandler(ID_FILE_MRU_FILE1, [&ran] { ++ran; });
+    QAction* recent = m_frame->Command(ID_FILE_MRU_FILE1);
+    recent->setEnabled(true);
+    recent->trigger();
+    EXPECT_FALSE(m_frame->RunCommand(ID_FILE_MRU_FILE1));
     EXPECT_EQ(ran, 0);
-    EXPECT_FALSE(fileNew->isEnabled()) << "the update after the attempt disables it again";
+    EXPECT_FALSE(recent->isEnabled()) << "the update after the attempt disables it again";
     EXPECT_TRUE(m_frame->RunCommand(ID_VIEW_GAMMA));
 
     // Opening a menu brings its commands up to date.
-    fileNew->setEnabled(true);
+    recent->setEnabled(true);
     QMenu* fileMenu = m_frame->menuBar()->actions().first()->menu();
-    ASSERT_TRUE(fileMenu->actions().contains(fileNew));
+    ASSERT_TRUE(fileMenu->actions().contains(recent));
     emit fileMenu->aboutToShow();
-    EXPECT_FALSE(fileNew->isEnabled());
+    EXPECT_FALSE(recent->isEnabled());
 }
 
 TEST_F(MainFrame, StatusPanesInBothLanguages)
