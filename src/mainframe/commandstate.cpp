@@ -80,6 +80,8 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
                     false, std::nullopt};
         return {probeFree, false, std::nullopt};
     }
+    case ID_GAMMA_HISTORY:
+        return {!s.m_bGammaHistOpen, s.m_bGammaHistOpen != 0, std::nullopt};
     default:
         // Present but not runnable until its handler is built.
         return {};

@@ -45,7 +45,7 @@ TEST(CommandState, CommandsWithoutTheirHandlerYetAreDisabled)
                                    ID_REPLAY_WAVE, ID_PAUSE_WAVE, ID_STOP_WAVE,       ID_SAMPLING,
                                    ID_PULSE_TEST, ID_RECORD_WAVE, ID_REAL_TIME_TEST,  ID_PRESSURE_CALIB,
                                    ID_WORK_SET,   ID_PROBE_CLOCK, ID_FLOW_TEST,       ID_PROBE_INFO,
-                                   ID_DEPTH_CONTROL};
+                                   ID_DEPTH_CONTROL, ID_GAMMA_HISTORY};
     for (const RunState& state : SomeRunStates()) {
         for (const CommandText& command : MainCommands()) {
             if (!built.count(command.id)) {
@@ -73,6 +73,15 @@ TEST(CommandState, DepthControlRow)
         EXPECT_EQ(state.enabled, c.enabled);
         EXPECT_FALSE(state.marked);
     }
+}
+
+// The gamma history manager: disabled and checked while it is open.
+TEST(CommandState, GammaHistoryRow)
+{
+    RunState open;
+    open.m_bGammaHistOpen = 1;
+    EXPECT_EQ(EvaluateCommand(ID_GAMMA_HISTORY, RunState{}), (CommandState{true, false, std::nullopt}));
+    EXPECT_EQ(EvaluateCommand(ID_GAMMA_HISTORY, open), (CommandState{false, true, std::nullopt}));
 }
 
 // The link commands and the settings dialogs: enabled, mark and label by the run state.

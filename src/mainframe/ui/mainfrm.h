@@ -37,6 +37,7 @@ class DepthEngine;
 class QDialog;
 struct DepthPanelHost;
 class CDiagram;
+class CGAMMAHISTODATA;
 class ConnectSequence;
 class IConnectHost;
 class IConnectLink;
@@ -152,6 +153,13 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnReplaySlider();
     void OnReplayStep();
     ConnectSequence& Connection() { return *m_connect; }
+
+    // --- Gamma history manager (mainfrm_gamma.cpp) ---
+    static constexpr int kGammaHistOpenTimer = 6;
+    void OnGammaHistory();
+    void OpenGammaHistory();
+    int m_bGammaHistPending = 0; // the one-second wait for the gamma coefficient runs
+    CGAMMAHISTODATA* m_dlgGammaHist = nullptr; // made at the first opening, hidden when closed
     // Where the frame's timers come from; the program's are QTimers. Call before any command runs.
     void SetTimerSource(IWindowTimerSource& source);
 
@@ -227,6 +235,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateWaveCommands();
     void CreateProbeCommands();
     void CreateServiceCommands();
+    void CreateGammaCommands();
     void StopSampling();
     void StopPulseTest();
     void StopRealTimeTest();
@@ -259,4 +268,5 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     std::unique_ptr<IConnectHost> m_connectHost;
     std::unique_ptr<ConnectSequence> m_connect;
     std::shared_ptr<DepthPanelHost> m_depth;
+    IWindowTimerSource* m_pTimerSource = &m_qtTimers;
 };
