@@ -23,7 +23,8 @@ const char kUsage[] =
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
     "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
-    "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept";
+    "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept\n"
+    "  [--gamma-history SECONDS:COUNT,... (seconds since 2010-01-01)] [--gamma-announce N]";
 
 struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -79,7 +80,8 @@ int RunSimulate(const QStringList& args)
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
                period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
                workingMinutes = value("working-minutes"), drop = value("drop"),
-               depthReadings = value("depth-readings");
+               depthReadings = value("depth-readings"),
+               gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolError(QString::fromLatin1(kUsage));
 
@@ -157,6 +159,23 @@ int RunSimulate(const QStringList& args)
         if (const QString* error = std::get_if<QString>(&bytes))
             return ToolError(*error);
         script.Compensation.Assign(std::get<std::vector<std::uint8_t>>(bytes));
+    }
+    if (parser.isSet(gammaHistory)) {
+        for (const QString& item : parser.value(gammaHistory).split(QLatin1Char(','))) {
+            const QStringList parts = item.split(QLatin1Char(':'));
+            bool okSeconds = false, okCount = false;
+            const int seconds = parts.value(0).toInt(&okSeconds);
+            const uint count = parts.value(1).toUInt(&okCount);
+            if (parts.size() != 2 || !okSeconds || !okCount || count > 0xFFFF)
+                return ToolError(QStringLiteral("--gamma-history takes SECONDS:COUNT items separated by commas"));
+            script.GammaHistory.push_back({seconds, static_cast<std::uint16_t>(count)});
+        }
+    }
+    if (parser.isSet(gammaAnnounce)) {
+        int announced = 0;
+        if (!integer(gammaAnnounce, 0, INT32_MAX, announced))
+            return ToolError(QStringLiteral("--gamma-announce is a whole number"));
+        script.GammaAnnouncedCount = announced;
     }
     if (parser.isSet(samples) && parser.isSet(wave))
         return ToolError(QStringLiteral("--samples and --wave exclude each other"));

@@ -197,6 +197,8 @@ public:
              const QString& caption = DefaultMessageCaption());
     // Shows one of the fixed notice dialogs.
     void ShowNotice(FixedNotice notice);
+    // Shows a store's message and notice, if any; returns whether the store step worked.
+    bool ReportStoreStatus(const StoreStatus& status);
     // The messenger is not owned and must outlive its use; null restores the
     // headless default, which prints to stderr and answers from HXMWD_ANSWERS.
     void SetMessenger(IMessenger* messenger) { m_pMessenger = messenger; }

@@ -176,6 +176,11 @@ bool CKoraApp::AppendGammaTempCopyRecord(GammaDecodeData row)
                   SideRecords::AppendGammaTempRecord(m_dataRoot.File(QStringLiteral("temp_t_GammaDecodeData.dat")), row));
 }
 
+bool CKoraApp::ReportStoreStatus(const StoreStatus& status)
+{
+    return Report(*this, status);
+}
+
 float CKoraApp::CalcVerticalDepthStep(float inc1, float inc2, float azi1, float azi2, float dMD)
 {
     return ::CalcVerticalDepthStep(inc1, inc2, azi1, azi2, dMD);

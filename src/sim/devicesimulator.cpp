@@ -470,7 +470,7 @@ void DeviceSimulator::AnswerGamma(const Request& r, std::vector<Emission>& out)
         break;
     case 0x03: {
         ByteWriter count(4);
-        count.i32(static_cast<std::int32_t>(s.GammaHistory.size()));
+        count.i32(s.GammaAnnouncedCount.value_or(static_cast<std::int32_t>(s.GammaHistory.size())));
         Emit(out, kSourceInstrument, 3, count.data());
         std::int32_t number = 0;
         for (const GammaRecord& rec : s.GammaHistory) {

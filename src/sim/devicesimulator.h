@@ -103,6 +103,9 @@ public:
         CompensationBlock Compensation;
         std::vector<DirectionalRecord> ProbeHistory;
         std::vector<GammaRecord> GammaHistory;
+        // Set: the count the gamma probe announces, whatever GammaHistory holds (a count
+        // above the records sent is a read-out that stalls).
+        std::optional<std::int32_t> GammaAnnouncedCount;
         float GammaCoefficient = 0; // API per count, answer (49,4)
 
         // Pressure blocks after a pulse-test or sampling start; 0: blocks keep

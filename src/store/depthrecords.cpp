@@ -181,6 +181,11 @@ DepthTimeIndex::DepthTimeIndex(std::span<const DepthData> records) : m_records(r
         std::sort(m_entries.begin(), m_entries.end(), before);
 }
 
+int DepthTimeIndex::Nearest(std::size_t from, const KoraDateTime& target, long long limitSeconds) const
+{
+    return Nearest(from, LinearDays(target), limitSeconds);
+}
+
 int DepthTimeIndex::Nearest(std::size_t from, double target, long long limitSeconds) const
 {
     // Walking away from the target on either side the whole-second distance never shrinks,

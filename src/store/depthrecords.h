@@ -77,6 +77,8 @@ public:
     // `from` or later, closer than limitSeconds in whole seconds; the first listed of equally
     // near ones. -1 when there is none.
     int Nearest(std::size_t from, double target, long long limitSeconds) const;
+    // The same for a date-time value.
+    int Nearest(std::size_t from, const KoraDateTime& target, long long limitSeconds) const;
 
 private:
     struct Entry {

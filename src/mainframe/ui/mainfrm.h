@@ -38,6 +38,7 @@ class DepthEngine;
 class QDialog;
 struct DepthPanelHost;
 class CDiagram;
+class CGAMMAHISTODATA;
 class ConnectSequence;
 class IConnectHost;
 class IConnectLink;
@@ -156,6 +157,12 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnReplaySlider();
     void OnReplayStep();
     ConnectSequence& Connection() { return *m_connect; }
+
+    // --- Gamma history manager (mainfrm_gamma.cpp) ---
+    static constexpr int kGammaHistOpenTimer = 6;
+    void OnGammaHistory();
+    void OpenGammaHistory();
+    CGAMMAHISTODATA* m_dlgGammaHist = nullptr; // made at the first opening, hidden when closed
     // Where the frame's timers come from; the program's are QTimers. Call before any command runs.
     void SetTimerSource(IWindowTimerSource& source);
 
@@ -242,9 +249,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     int m_nViewMode = 2; // 2 dial, 1 gamma
     int m_bClosed = 0; // the closing steps ran
     // The gamma history command's second between asking for the gamma
-    // coefficient and saving it (timer kGammaCalibTimer); the command waits disabled.
-    static constexpr int kGammaCalibTimer = 6;
-    static constexpr int kGammaCalibWaitMs = 1000;
+    // coefficient and saving it (timer kGammaHistOpenTimer); the command waits disabled.
     int m_bGammaCalibWait = 0;
     // Windows of other tools: each flag is set to 1 by the code that builds
     // that window into the frame, which lifts its command's disabled state.
@@ -291,6 +296,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateWaveCommands();
     void CreateProbeCommands();
     void CreateServiceCommands();
+    void CreateGammaCommands();
     void StopSampling();
     void StopPulseTest();
     void StopRealTimeTest();
@@ -331,4 +337,5 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     IClosingApp* m_pClosingApp = &m_appClosing;
     const IClock* m_pClock = &m_systemClock;
     std::unique_ptr<QPrinter> m_pPrinter; // the print set-up's choices
+    IWindowTimerSource* m_pTimerSource = &m_qtTimers;
 };

@@ -53,11 +53,13 @@ void CMainFrame::CreateLink()
     CreateWaveCommands();
     CreateProbeCommands();
     CreateServiceCommands();
+    CreateGammaCommands();
 }
 
 void CMainFrame::SetTimerSource(IWindowTimerSource& source)
 {
     m_connect.reset();
+    m_pTimerSource = &source;
     m_timers = source.Create([this](int id) { OnTimer(id); });
     m_connect = std::make_unique<ConnectSequence>(m_app, *m_connectLink, *m_timers, *m_connectHost, m_bConnected);
     if (auto* decoded = findChild<CTest2*>())
@@ -77,6 +79,8 @@ void CMainFrame::OnTimer(int id)
         m_bProbeModeWait = 0; // the probe mode dialog re-enables its buttons with its own issue
         UpdateCommandUI();
     }
+    else if (id == kGammaHistOpenTimer)
+        OpenGammaHistory();
     else if (id == kTransmitTimer) {
         m_timers->Kill(kTransmitTimer);
         OnTransmitStep();

@@ -1,0 +1,74 @@
+#include "gamma/gammahistfile.h"
+
+#include "base/binaryfile.h"
+#include "store/recordfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+using HistFile = FixedRecordFile<GammaHistLayout>;
+
+const StoreStatus kNotFound = StoreStatus::Fail(QStringLiteral("没有找到gamma历史数据文件"),
+                                                QStringLiteral("Do not found the Gamma history records file!"));
+const StoreStatus kReadError = StoreStatus::Fail(QStringLiteral("读取文件异常！"), QStringLiteral("Read file error!"));
+const StoreStatus kWriteError = StoreStatus::Fail(QStringLiteral("写入gamma历史数据文件失败！"),
+                                                  QStringLiteral("Write the Gamma history records file failed!"));
+} // namespace
+
+std::vector<std::uint8_t> GammaHistFile::Encode(const GammaData& record)
+{
+    return HistFile::Encode(record);
+}
+
+std::vector<std::uint8_t> GammaHistFile::Encode(std::span<const GammaData> records)
+{
+    ByteWriter w(kRecordSize * records.size());
+    for (const GammaData& g : records)
+        HistFile::Write(w, g);
+    return w.take();
+}
+
+std::size_t GammaHistFile::Parse(std::span<const std::uint8_t> bytes, std::vector<GammaData>& out)
+{
+    const std::size_t first = out.size();
+    const std::size_t rest = HistFile::Parse(bytes, out);
+    for (std::size_t i = first; i < out.size(); ++i)
+        out[i].TVD = 0.0f;
+    return rest;
+}
+
+StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out)
+{
+    if (!QFileInfo(path).isFile())
+        return kNotFound;
+    return LoadRecordFile(path, kReadError, [&out](std::span<const std::uint8_t> bytes) {
+        return RecordParse{StoreStatus::Ok(), Parse(bytes, out)};
+    });
+}
+
+StoreStatus GammaHistFile::Append(const QString& path, std::span<const GammaData> records)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return kWriteError;
+    const std::vector<std::uint8_t> bytes = Encode(records);
+    const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size()) || !file.flush())
+        return kWriteError;
+    return StoreStatus::Ok();
+}
+
+StoreStatus GammaHistFile::Replace(const QString& path, std::span<const GammaData> records)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return kWriteError;
+    const std::vector<std::uint8_t> bytes = Encode(records);
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
+            != static_cast<qint64>(bytes.size())
+        || !file.commit())
+        return kWriteError;
+    return StoreStatus::Ok();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The gamma history file com_dat/GammaHistData.dat: a plain array of 40-byte
+// GammaData records, little-endian, no header; the count is the length / 40.
+#include "base/records.h"
+#include "store/fieldlayout.h"
+#include "store/storestatus.h"
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Validity, time (double at offset 4, status at 12), MD, TVD, state, CPS, API, interval.
+struct GammaHistLayout {
+    using Record = GammaData;
+    static constexpr std::size_t kSize = 40;
+    template <class V, class R> static void Visit(V& v, R& g)
+    {
+        v("Validate", g.Validate);
+        v("Time", g.Time);
+        v("Depth", g.Depth);
+        v("TVD", g.TVD);
+        v("State", g.State);
+        v("Cnt", g.Cnt);
+        v("API", g.API);
+        v("Sample", g.Sample);
+    }
+};
+
+class GammaHistFile {
+public:
+    static constexpr std::size_t kRecordSize = GammaHistLayout::kSize;
+
+    static std::vector<std::uint8_t> Encode(const GammaData& record);
+    static std::vector<std::uint8_t> Encode(std::span<const GammaData> records);
+    // Appends every whole record, its TVD set to 0 (a merge fills it again); returns
+    // the bytes after the last whole record, which are ignored.
+    static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<GammaData>& out);
+
+    // LoadHistFile: appends the file's records to `out`. A missing file or a read error
+    // gives its message and leaves `out` as it was; ignored trailing bytes are the notice.
+    static StoreStatus Load(const QString& path, std::vector<GammaData>& out);
+    // AppendHistFile: appends the records to an existing file; a missing file is not created.
+    static StoreStatus Append(const QString& path, std::span<const GammaData> records);
+    // Replaces the whole file with the records at once: readers see the old file or the new one.
+    static StoreStatus Replace(const QString& path, std::span<const GammaData> records);
+};

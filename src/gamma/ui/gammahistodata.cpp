@@ -1,0 +1,294 @@
+#include "gamma/ui/gammahistodata.h"
+
+#include "base/controlid.h"
+#include "gamma/gammamerge.h"
+#include "kora/koraapp.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <set>
+
+namespace {
+
+struct Column {
+    const char* zh;
+    int zhWidth;
+    const char* en;
+    int enWidth;
+};
+const Column kColumns[] = {
+    {"   ", 35, "   ", 35},
+    {"序号", 40, "NUM", 40},
+    {"时间", 150, "TIME", 120},
+    {"钻机模式", 80, "DRILLING MODEL", 120},
+    {"测深", 80, "MD", 80},
+    {"垂深", 80, "TVD", 120},
+    {"Gamma 计数 /s", 100, "Gamma CPS", 100},
+    {"Gamma API", 100, "Gamma API", 100},
+    {"采样周期(秒)", 100, "SAMPLE INTERVAL", 100},
+};
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+
+struct ButtonText {
+    int id;
+    const char* zh;
+    const char* en;
+};
+// English texts follow the style of the dialog's other English texts.
+const ButtonText kButtonTexts[] = {
+    {IDC_READ_MEMORY, "读gamma存储器", "Read Gamma Memory"},
+    {IDC_CLEAR_MEMORY, "历史数据清空", "Clear History Records"},
+    {IDC_READ_FILE, "读文件", "Read File"},
+    {IDC_MERGE, "井深数据合成", "Merge Depth Data"},
+    {IDC_FILTER, "有效数据筛选", "Filter Valid Data"},
+    {IDC_SMOOTH, "数据平滑", "Smooth Data"},
+    {IDC_MARK_INVALID, "选中数据无效", "Selected Invalid"},
+    {IDC_MARK_VALID, "选中数据有效", "Selected Valid"},
+    {IDC_SAVE_MERGED, "保存井深合成数据", "Save Merged Data"},
+    {IDC_READ_MERGED, "读井深合成数据", "Read Merged Data"},
+    {IDC_EXPORT_DEPTH, "井深数据导出", "Export Depth Data"},
+    {IDC_IMPORT_DEPTH, "井深数据导入", "Import Depth Data"},
+    {IDC_SAVE_REPORT, "保存文件", "Save File"},
+    {IDC_PRINT_GAMMA, "打印gamma数据", "Print Gamma Data"},
+    {IDC_CLOSE, "关闭", "Close"},
+};
+
+// The exports and imports are not built yet: their buttons stay disabled.
+const std::set<int> kNotBuilt{IDC_SAVE_MERGED, IDC_READ_MERGED, IDC_EXPORT_DEPTH, IDC_IMPORT_DEPTH,
+                              IDC_SAVE_REPORT, IDC_PRINT_GAMMA};
+
+} // namespace
+
+// --- Grid ---
+
+GammaHistGridModel::GammaHistGridModel(const CKoraApp& app, QObject* parent) : QAbstractTableModel(parent), m_app(app)
+{
+}
+
+void GammaHistGridModel::SetRows(int n)
+{
+    beginResetModel();
+    m_rows = std::clamp(n, 0, static_cast<int>(g_GammaHistTable.Size()));
+    endResetModel();
+}
+
+int GammaHistGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int GammaHistGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant GammaHistGridModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const GammaData* g = g_GammaHistTable.At(static_cast<std::size_t>(index.row()));
+    if (!g)
+        return {};
+    return GammaGridCells(*g, index.row(), m_app.m_nLanguage).value(index.column());
+}
+
+QVariant GammaHistGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= kColumnCount)
+        return {};
+    return QString::fromUtf8(m_app.m_nLanguage == 1 ? kColumns[section].en : kColumns[section].zh);
+}
+
+CMyGammaGrid::CMyGammaGrid(CKoraApp& app, QWidget* parent) : QTableView(parent), m_app(app)
+{
+    m_model = new GammaHistGridModel(app, this);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsClickable(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setFrameShape(QFrame::Box);
+    SetupColumns();
+}
+
+void CMyGammaGrid::SetupColumns()
+{
+    for (int c = 0; c < kColumnCount; ++c)
+        setColumnWidth(c, m_app.m_nLanguage == 1 ? kColumns[c].enWidth : kColumns[c].zhWidth);
+}
+
+void CMyGammaGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            bool ok = false;
+            const int tableIndex = m_model->index(current.row(), 1).data().toInt(&ok);
+            if (ok)
+                SendKoraMessage(m_app.m_hGammaHistWnd, WM_GRID_ROW_SELECTED, static_cast<quintptr>(tableIndex));
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+// --- Window ---
+
+CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWidget* parent)
+    : QDialog(parent), m_app(app), m_manager(app, timers)
+{
+    setObjectName(QStringLiteral("CGAMMAHISTODATA"));
+    setWindowTitle(Text("伽马历史数据管理", "Gamma History Data Management"));
+    m_grid = WithControlId(new CMyGammaGrid(app), 1);
+    m_progress = WithControlId(new QProgressBar, 1062);
+    m_progress->setRange(0, CGammaHistManager::kProgressRange);
+    m_progress->setTextVisible(false);
+    m_status = WithControlId(new QLabel, 1192);
+    m_status->setMinimumWidth(120);
+
+    auto* buttons = new QGridLayout;
+    int n = 0;
+    for (const ButtonText& b : kButtonTexts) {
+        auto* button = WithControlId(new QPushButton(Text(b.zh, b.en)), b.id);
+        button->setAutoDefault(false);
+        m_buttons[b.id] = button;
+        buttons->addWidget(button, n / 2, n % 2);
+        ++n;
+    }
+    const auto on = [this](int id, auto handler) { connect(m_buttons[id], &QPushButton::clicked, this, handler); };
+    on(IDC_READ_MEMORY, [this] { m_manager.OnReadMemory(); });
+    on(IDC_CLEAR_MEMORY, [this] { m_manager.OnClearMemory(); });
+    on(IDC_READ_FILE, [this] { m_manager.OnReadFile(); });
+    on(IDC_MERGE, [this] { m_manager.OnMerge(); });
+    on(IDC_FILTER, [this] { m_manager.OnFilter(); });
+    on(IDC_SMOOTH, [this] { m_manager.OnSmooth(); });
+    on(IDC_MARK_INVALID, [this] { m_manager.OnMarkInvalid(SelectedRows()); });
+    on(IDC_MARK_VALID, [this] { m_manager.OnMarkValid(SelectedRows()); });
+    on(IDC_CLOSE, [this] { Close(true); });
+
+    auto* side = new QVBoxLayout;
+    side->addLayout(buttons);
+    side->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(m_status);
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_grid, 1);
+    left->addLayout(bottom);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(side);
+    resize(1180, 620);
+    m_manager.Attach(this, this);
+    ButtonsChanged();
+}
+
+QString CGAMMAHISTODATA::Text(const char* zh, const char* en) const
+{
+    return QString::fromUtf8(m_app.m_nLanguage == 1 ? en : zh);
+}
+
+void CGAMMAHISTODATA::showEvent(QShowEvent* event)
+{
+    m_app.m_hGammaHistWnd = this;
+    m_grid->SetupColumns();
+    m_manager.OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CGAMMAHISTODATA::Close(bool closeButton)
+{
+    m_manager.OnClose(closeButton);
+    m_app.m_hGammaHistWnd = nullptr;
+    hide();
+}
+
+void CGAMMAHISTODATA::closeEvent(QCloseEvent* event)
+{
+    Close(false);
+    event->accept();
+}
+
+void CGAMMAHISTODATA::reject()
+{
+    Close(false); // Escape: as the close box
+}
+
+std::vector<int> CGAMMAHISTODATA::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_grid->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    return rows;
+}
+
+qintptr CGAMMAHISTODATA::OnKoraMessage(unsigned msg, quintptr wParam, qintptr)
+{
+    switch (msg) {
+    case WM_HISTORY_COUNT:
+        m_manager.OnHistoryCount(static_cast<int>(std::min<quintptr>(wParam, INT32_MAX)));
+        break;
+    case WM_GAMMA_HISTORY_RECORD:
+        if (const GammaData* g = KoraWParam<WM_GAMMA_HISTORY_RECORD>(wParam))
+            m_manager.OnGammaHistoryRecord(*g);
+        break;
+    case WM_MEMORY_CLEARED:
+        m_manager.OnMemoryCleared();
+        break;
+    case WM_GRID_ROW_SELECTED:
+        m_manager.OnGridRowSelected(static_cast<int>(std::min<quintptr>(wParam, INT32_MAX)));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CGAMMAHISTODATA::SetStatusText(const QString& text)
+{
+    m_status->setText(text);
+}
+
+void CGAMMAHISTODATA::SetProgress(int position)
+{
+    m_progress->setValue(position);
+}
+
+void CGAMMAHISTODATA::ShowRows(int n)
+{
+    m_grid->Model()->SetRows(n);
+}
+
+void CGAMMAHISTODATA::ButtonsChanged()
+{
+    for (const auto& [id, button] : m_buttons)
+        button->setEnabled(m_manager.IsButtonEnabled(id) && !kNotBuilt.contains(id));
+}
+
+void CGAMMAHISTODATA::ReadGammaMemory()
+{
+    m_app.m_link.ReadGammaMemory(this);
+}
+
+void CGAMMAHISTODATA::ClearGammaMemory()
+{
+    m_app.m_link.ClearGammaMemory(this);
+}
+
+void CGAMMAHISTODATA::ClearReceiveBuffer()
+{
+    m_app.m_link.ClearReceiveBuffer();
+}

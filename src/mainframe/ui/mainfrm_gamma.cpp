@@ -1,0 +1,49 @@
+// The gamma history manager from the main frame: command 32962 asks the link for
+// the gamma coefficient when it has not been read, waits a second for the answer
+// (a timer: the window keeps running), saves the gamma section of the job file
+// and opens the manager at (20, 80).
+#include "mainframe/ui/mainfrm.h"
+
+#include "gamma/ui/gammahistodata.h"
+#include "kora/koraapp.h"
+#include "mainframe/commandids.h"
+
+namespace {
+constexpr int kCoefficientWaitMs = 1000;
+const QPoint kGammaHistAt(20, 80);
+} // namespace
+
+void CMainFrame::CreateGammaCommands()
+{
+    m_dispatch.SetHandler(ID_GAMMA_HISTORY, [this] { OnGammaHistory(); });
+    m_bGammaHistoBuilt = 1;
+}
+
+void CMainFrame::OnGammaHistory()
+{
+    if (m_bGammaCalibWait)
+        return;
+    if (m_app.m_bGammaCalibRead == 0) {
+        m_app.m_link.ReadGammaCompensation(this);
+        m_bGammaCalibWait = 1;
+        m_timers->StartSingleShot(kGammaHistOpenTimer, kCoefficientWaitMs);
+        return;
+    }
+    OpenGammaHistory();
+}
+
+void CMainFrame::OpenGammaHistory()
+{
+    if (m_bGammaCalibWait) {
+        m_bGammaCalibWait = 0;
+        m_app.SaveGammaParams();
+    }
+    // The window object lives as long as the frame, so the manager keeps its members.
+    if (!m_dlgGammaHist)
+        m_dlgGammaHist = new CGAMMAHISTODATA(m_app, *m_pTimerSource, this);
+    m_dlgGammaHist->move(geometry().topLeft() + kGammaHistAt);
+    m_app.m_bGammaHistOpen = 1;
+    m_dlgGammaHist->show();
+    m_dlgGammaHist->raise();
+    UpdateCommandUI();
+}

@@ -1,0 +1,69 @@
+// hxmwd-tool gamma: the merged, filtered and smoothed records of given files.
+#include "testsupport.h"
+#include "gammafixture.h"
+#include "gamma/gammahistfile.h"
+#include "store/depthrecords.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GammaTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<GammaData> gamma;
+        std::vector<DepthData> depth;
+        // Depths 10.00, 10.05, 10.03, 10.08, 10.10 a second after each sample; the
+        // sixth sample has no depth point near it.
+        const float mds[] = {10.00f, 10.05f, 10.03f, 10.08f, 10.10f};
+        for (int k = 0; k < 6; ++k) {
+            gamma.push_back(gammafixture::FromProbe(60 * k, 100.0f + 10.0f * static_cast<float>(k)));
+            if (k < 5) {
+                DepthData d;
+                d.Time = gammafixture::FromProbe(60 * k + 1, 0).Time;
+                d.Depth = mds[k];
+                d.State = 1;
+                depth.push_back(d);
+            }
+        }
+        ASSERT_TRUE(GammaHistFile::Replace(Path("g.dat"), gamma).ok);
+        ASSERT_TRUE(DepthRecords::Append(Path("d.dat"), depth).ok);
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(GammaTool, PrintsTheMergedRecordsThenFilteredAndSmoothed)
+{
+    const auto merged = testsupport::runTool({QStringLiteral("gamma"), Path("g.dat"), Path("d.dat")});
+    ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    const QStringList rows = QString::fromUtf8(merged.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[1], QStringLiteral("1\t1\t2010-01-01 00:01:00\t10.050\t10.050\t1\t110.0\t55.0\t16"));
+    EXPECT_EQ(rows[5], QStringLiteral("5\t1\t2010-01-01 00:05:00\t0.000\t0.000\t2\t150.0\t75.0\t16"));
+
+    const auto filtered =
+        testsupport::runTool({QStringLiteral("gamma"), Path("g.dat"), Path("d.dat"), QStringLiteral("--filter")});
+    QStringList marks;
+    for (const QString& row : QString::fromUtf8(filtered.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        marks << row.section(QLatin1Char('\t'), 1, 1);
+    EXPECT_EQ(marks, (QStringList{"1", "2", "1", "1", "1"}));
+
+    const auto smoothed = testsupport::runTool(
+        {QStringLiteral("gamma"), Path("g.dat"), Path("d.dat"), QStringLiteral("--filter"), QStringLiteral("--smooth")});
+    const QStringList s = QString::fromUtf8(smoothed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(s.size(), 4); // the out-of-order record is not valid
+    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("122.5")); // 100, 120, 130, 140: all within 0.15 m
+}
+
+TEST_F(GammaTool, AFileItCannotReadIsAnErrorWithItsMessage)
+{
+    const auto r = testsupport::runTool({QStringLiteral("gamma"), Path("none.dat"), Path("d.dat")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Do not found the Gamma history records file!")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+} // namespace

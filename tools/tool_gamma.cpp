@@ -1,0 +1,72 @@
+// hxmwd-tool gamma GAMMA.dat DEPTH.dat [STATIONS.dat] [--filter] [--smooth]: the gamma
+// history records merged with the depth records (and the survey stations), then
+// optionally filtered and smoothed as the gamma history manager does, one line a record:
+//   INDEX<TAB>VALIDATE<TAB>TIME<TAB>MD<TAB>TVD<TAB>STATE<TAB>CPS<TAB>API<TAB>SAMPLE
+#include "gamma/gammahistfile.h"
+#include "gamma/gammamerge.h"
+#include "store/depthrecords.h"
+#include "store/siderecords.h"
+#include "toolcommand.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kUsage[] = "usage: hxmwd-tool gamma GAMMA.dat DEPTH.dat [STATIONS.dat] [--filter] [--smooth]";
+
+// False (message printed) when the file cannot be read; a notice goes to stderr too.
+bool Loaded(const StoreStatus& status)
+{
+    if (status.HasNotice())
+        std::fprintf(stderr, "%s\n", status.notice.en.toUtf8().constData());
+    if (!status.ok)
+        std::fprintf(stderr, "%s\n", status.message.en.toUtf8().constData());
+    return status.ok;
+}
+
+int RunGamma(const QStringList& args)
+{
+    QStringList files;
+    bool filter = false, smooth = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--filter"))
+            filter = true;
+        else if (a == QLatin1String("--smooth"))
+            smooth = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return ToolError(QString::fromLatin1(kUsage));
+        else
+            files << a;
+    }
+    if (files.size() < 2 || files.size() > 3)
+        return ToolError(QString::fromLatin1(kUsage));
+
+    std::vector<GammaData> gamma;
+    std::vector<DepthData> depth;
+    std::vector<CalcVeticalDepth> stations;
+    if (!Loaded(GammaHistFile::Load(files[0], gamma)) || !Loaded(DepthRecords::Load(files[1], depth))
+        || (files.size() == 3 && !Loaded(SideRecords::LoadSurveyStations(files[2], stations))))
+        return 1;
+
+    MergeGammaWithDepth(gamma, depth, stations);
+    if (filter)
+        gamma = FilterValid(gamma);
+    if (smooth) {
+        std::erase_if(gamma, [](const GammaData& g) { return g.Validate != kGammaValid; });
+        SmoothByDepth(gamma);
+    }
+    for (std::size_t i = 0; i < gamma.size(); ++i) {
+        const GammaData& g = gamma[i];
+        QStringList cells = GammaGridCells(g, static_cast<int>(i), 1);
+        cells[0] = QString::number(g.Validate);
+        cells[3] = QString::number(g.State);
+        // INDEX VALIDATE TIME MD TVD STATE CPS API SAMPLE
+        ToolLine(QStringList{cells[1], cells[0], cells[2], cells[4], cells[5], cells[3], cells[6], cells[7], cells[8]}
+                     .join(QLatin1Char('\t')));
+    }
+    return 0;
+}
+
+ToolCommandRegistration reg("gamma", RunGamma);
+
+} // namespace
