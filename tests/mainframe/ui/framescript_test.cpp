@@ -17,7 +17,8 @@ namespace {
 
 class FrameScript : public ::testing::Test {
 protected:
-    testsupport::ProcessResult Run(const QString& script, int language = 1, const QString& fileDialog = {})
+    testsupport::ProcessResult Run(const QString& script, int language = 1, const QString& fileDialog = {},
+                                   const QString& answers = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("s%1.txt").arg(++m_scripts));
         EXPECT_TRUE(testsupport::writeAll(path, script.toUtf8()));
@@ -25,7 +26,8 @@ protected:
                               QStringLiteral("XDG_CONFIG_HOME=") + m_dir.filePath(QStringLiteral("config")),
                               QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime")),
                               QStringLiteral("HXMWD_FILE_DIALOG=") + m_dir.filePath(QStringLiteral("job.dat")) +
-                                  (fileDialog.isEmpty() ? QString() : QLatin1Char(',') + fileDialog)};
+                                  (fileDialog.isEmpty() ? QString() : QLatin1Char(',') + fileDialog),
+                              QStringLiteral("HXMWD_ANSWERS=") + answers};
         // A runtime folder others can read is refused for a shared one, where the
         // single-instance lock of a parallel test would stop this program.
         QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
@@ -111,6 +113,35 @@ TEST_F(FrameScript, ReplayDrawsTheThresholdAtTheFilesScaleThenAtTheDefault)
     EXPECT_TRUE(thresholdRowOf(playing, 300, 0, 600));
     EXPECT_TRUE(thresholdRowOf(ended, 181, -20, 400));
     EXPECT_FALSE(thresholdRowOf(ended, 300, 0, 600));
+}
+
+// The gamma list in gamma mode: a row selected and marked invalid by script
+// changes its own record, not the other one of the same second.
+TEST_F(FrameScript, GammaListMarksTheSelectedRecord)
+{
+    {
+        CKoraApp app;
+        app.m_dataRoot = DataRoot(m_dir.filePath(QStringLiteral("root")));
+        ASSERT_TRUE(app.m_dataRoot.EnsureFolders());
+        ASSERT_TRUE(app.OpenGammaDatabase());
+        for (const char* t : {"2026-03-01 08:00:01", "2026-03-01 08:00:02", "2026-03-01 08:00:02"})
+            ASSERT_NE(app.InsertGammaRecord(QString::fromLatin1(t), 100.0f, 10.0f, 20.0f, 16, QStringLiteral("钻进"), 1), 0);
+    }
+    const auto r = Run(QStringLiteral("command 32926\n"
+                                      "select pane:0,2 1154 1\n"
+                                      "command 32930\n"
+                                      "dump pane:0,2 1154\n"
+                                      "quit\n"),
+                       0, {}, QStringLiteral("no")); // keep the records the new job would clear
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 4) << r.out.toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("DUMP\t#\t3"));
+    EXPECT_TRUE(out[2].startsWith(QStringLiteral("DUMP\t1\t2026-03-01 08:00:02\t100.000\t10.0\t20.0\t16\t钻进"))) << out[2].toStdString();
+    const auto table = testsupport::runProgram(
+        QStringLiteral("sqlite3"), {m_dir.filePath(QStringLiteral("root/com_dat/GammaDecodeData.db")),
+                                    QStringLiteral("SELECT group_concat(Validate, ',') FROM Gamma")});
+    EXPECT_EQ(QString::fromUtf8(table.out).trimmed(), QStringLiteral("1,0,1"));
 }
 
 TEST_F(FrameScript, EachFailureStopsWithStatusThree)
