@@ -1,7 +1,6 @@
 // hxmwd: the surface program.
 #include "kora/koraapp.h"
 #include "base/stderrmessenger.h"
-#include "depth/ui/depthcontrol.h"
 #include "kora/ui/qtmessenger.h"
 #include "kora/ui/startupsequence.h"
 #include "mainframe/ui/mainfrm.h"
@@ -86,9 +85,6 @@ int main(int argc, char** argv)
     }
 
     CMainFrame frame(theApp);
-    frame.SetDepthPanelMaker([](CKoraApp& app, DepthEngine& engine, IWindowTimerSource& timers, QWidget* parent) {
-        return new CDepthcontrol(app, engine, timers, parent);
-    });
     frame.ActivateFrame();
     if (!startup.AfterWindow(frame))
         return 0;

@@ -173,11 +173,6 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnProbeInfo();
 
     // --- Depth panel (mainfrm_depth.cpp) ---
-    // The panel's window sits above the frame's layer: the program hands the frame its maker,
-    // which also gives command 32972 its handler.
-    using DepthPanelMaker = std::function<QDialog*(CKoraApp& app, DepthEngine& engine,
-                                                   IWindowTimerSource& timers, QWidget* parent)>;
-    void SetDepthPanelMaker(DepthPanelMaker maker);
     // The depth engine's and the panel's timers (QTimers unless set); before the first opening.
     void SetDepthTimerSource(IWindowTimerSource& source);
     void OnDepthControl();
@@ -296,6 +291,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateWaveCommands();
     void CreateProbeCommands();
     void CreateServiceCommands();
+    void CreateDepthCommands();
     void CreateGammaCommands();
     void StopSampling();
     void StopPulseTest();

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "depth/depthengine.h"
+#include "depth/ui/depthcontrol.h"
 #include "kora/koraapp.h"
 #include "mainframe/commandids.h"
 
@@ -17,7 +18,6 @@ struct DepthPanelHost {
         // The window talks to the engine until it goes: it goes first.
         delete panel.data();
     }
-    CMainFrame::DepthPanelMaker make;
     QtWindowTimerSource qtTimers;
     IWindowTimerSource* timers = &qtTimers;
     SystemClock clock;
@@ -25,11 +25,10 @@ struct DepthPanelHost {
     QPointer<QDialog> panel;
 };
 
-void CMainFrame::SetDepthPanelMaker(DepthPanelMaker maker)
+void CMainFrame::CreateDepthCommands()
 {
     if (!m_depth)
         m_depth = std::make_shared<DepthPanelHost>();
-    m_depth->make = std::move(maker);
     m_dispatch.SetHandler(ID_DEPTH_CONTROL, [this] { OnDepthControl(); });
     m_bDepthPanelBuilt = 1;
 }
@@ -53,7 +52,7 @@ QDialog* CMainFrame::DepthPanel() const
 
 void CMainFrame::OnDepthControl()
 {
-    if (!m_depth || !m_depth->make)
+    if (!m_depth)
         return;
     if (m_depth->panel) {
         m_depth->panel->raise();
@@ -64,7 +63,7 @@ void CMainFrame::OnDepthControl()
     m_app.m_bDepthCtrlOpen = 1;
     if (!m_depth->engine)
         m_depth->engine = std::make_unique<DepthEngine>(m_app, *m_depth->timers, m_depth->clock);
-    m_depth->panel = m_depth->make(m_app, *m_depth->engine, *m_depth->timers, this);
+    m_depth->panel = new CDepthcontrol(m_app, *m_depth->engine, *m_depth->timers, this);
     m_depth->panel->move(20, 80);
     m_depth->panel->show();
 }

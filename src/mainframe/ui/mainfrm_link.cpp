@@ -53,6 +53,7 @@ void CMainFrame::CreateLink()
     CreateWaveCommands();
     CreateProbeCommands();
     CreateServiceCommands();
+    CreateDepthCommands();
     CreateGammaCommands();
 }
 

@@ -32,8 +32,6 @@ protected:
         m_app.m_bProbePresent = 1;
         m_frame = std::make_unique<CMainFrame>(m_app);
         m_frame->SetDepthTimerSource(m_timers);
-        m_frame->SetDepthPanelMaker([](CKoraApp& app, DepthEngine& engine, IWindowTimerSource& timers,
-                                       QWidget* parent) { return new CDepthcontrol(app, engine, timers, parent); });
     }
     // The frame's close box; true when it closed.
     bool CloseFrame()
