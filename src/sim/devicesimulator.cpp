@@ -335,7 +335,7 @@ void DeviceSimulator::AnswerInstrument(const Request& r, std::vector<Emission>& 
         break;
     case 0x03: {
         ByteWriter count(4);
-        count.i32(static_cast<std::int32_t>(s.ProbeHistory.size()));
+        count.i32(s.ProbeAnnouncedCount.value_or(static_cast<std::int32_t>(s.ProbeHistory.size())));
         Emit(out, kSourceInstrument, 3, count.data());
         std::int32_t number = 0;
         for (const DirectionalRecord& rec : s.ProbeHistory) {

@@ -102,6 +102,9 @@ public:
 
         CompensationBlock Compensation;
         std::vector<DirectionalRecord> ProbeHistory;
+        // Set: the count the probe announces, whatever ProbeHistory holds (above the
+        // records sent: a read-out that stalls; below: records past the count).
+        std::optional<std::int32_t> ProbeAnnouncedCount;
         std::vector<GammaRecord> GammaHistory;
         // Set: the count the gamma probe announces, whatever GammaHistory holds (a count
         // above the records sent is a read-out that stalls).

@@ -417,3 +417,22 @@ TEST(SimulatorDevices, DepthReadingsPlayOneARead)
     EXPECT_EQ(read(), (std::pair<std::int32_t, int>(10960, 2500)));
     EXPECT_EQ(read(), (std::pair<std::int32_t, int>(10960, 2500)));
 }
+
+// The probe may announce a count apart from the records it sends: more for a
+// read-out that stalls, fewer for records past the count.
+TEST(SimulatorDevices, ProbeAnnouncesItsOwnCount)
+{
+    const CCommandFrames frames;
+    for (const std::int32_t announced : {5, 1}) {
+        DeviceSimulator::Script s;
+        DeviceSimulator::DirectionalRecord a;
+        a.Time = {2011, 3, 5, 9, 7, 2};
+        s.ProbeHistory = {a, a};
+        s.ProbeAnnouncedCount = announced;
+        DeviceSimulator sim(s);
+        const auto probe = FindAll(sim.Respond(Frame(frames.m_frmReadProbeMemory)));
+        ASSERT_EQ(probe.size(), 3u) << announced;
+        ByteReader r(probe[0].data);
+        EXPECT_EQ(r.i32(), announced);
+    }
+}
