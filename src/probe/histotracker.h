@@ -50,6 +50,8 @@ public:
     // Records that arrived and were not stored: past the count or outside a read-out.
     long long DroppedRecords() const { return m_dropped; }
     bool Reading() const { return m_reading; }
+    // The window that shows a watchdog failure; none while the viewer is closed.
+    void SetWatchdogSink(WatchdogSink onWatchdog) { m_onWatchdog = std::move(onWatchdog); }
 
 private:
     void OnTimer(int id);

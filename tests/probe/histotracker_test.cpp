@@ -1,4 +1,5 @@
 #include "probe/histotracker.h"
+#include "probe/histoviewer.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,29 @@ TEST(HistoReadout, CountBeyondCapacityIsCut)
     EXPECT_EQ(f.records.At(3)->Inclination, 3);
     EXPECT_EQ(f.state.m_bReadComplete, 1);
     EXPECT_EQ(f.tracker.DroppedRecords(), 3);
+}
+
+// The read-out belongs to the owner, not the window: with the viewer closed the
+// watchdog still ends a stalled read, and the state waits for the next viewer.
+TEST(HistoReadout, StalledReadEndsWithTheViewerClosed)
+{
+    FixedTable<HistoRecord> full(10), view(10), points(10);
+    FakeTimerClock clock;
+    HistoViewerCore core(clock, [] { return SystemSettings{}; }, full, view, points);
+    core.Readout().Start();
+    core.Readout().OnCount(3);
+    core.Readout().OnRecord(Sample(0));
+    clock.Advance(10000);
+    EXPECT_FALSE(core.Readout().Reading());
+    EXPECT_EQ(core.State().m_nReceived, 0);
+    EXPECT_EQ(clock.ActiveCount(), 0u);
+
+    std::vector<HistoReadoutStep> shown;
+    core.Readout().SetWatchdogSink([&](const HistoReadoutStep& s) { shown.push_back(s); });
+    core.Readout().Start();
+    clock.Advance(5000); // the previous count was 1: the first tick only notes 0
+    EXPECT_TRUE(shown.empty());
+    clock.Advance(5000);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].event, HistoEvent::ReadFailed);
 }
