@@ -81,6 +81,17 @@ void CopySequenceTables(SequenceTables& destination, const SequenceTables& sourc
     destination = source;
 }
 
+namespace {
+
+// The check text by meaning: the English page writes "None" where the Chinese writes "否".
+bool SameCheck(const QString& a, const QString& b)
+{
+    const auto meaning = [](const QString& t) { return t == QStringLiteral("None") ? QStringLiteral("否") : t; };
+    return meaning(a) == meaning(b);
+}
+
+} // namespace
+
 bool IsPresetDecodeConfig(const DecodeSettings& s, const SequenceTables& working, const SequenceTables& saved)
 {
     const bool common = s.Performance == 0 && s.PulseWidth == 1 && s.PumpOffWait == 30 && s.PumpOnWait == 40
@@ -99,7 +110,7 @@ bool IsPresetDecodeConfig(const DecodeSettings& s, const SequenceTables& working
         for (std::size_t i = 0; i < static_cast<std::size_t>(UsedCount(working[t])); ++i) {
             const auto& a = working[t].Entries[i];
             const auto& b = saved[t].Entries[i];
-            if (a.Digits != b.Digits || a.Verify != b.Verify || a.Name != b.Name || a.Repeat != b.Repeat)
+            if (a.Digits != b.Digits || !SameCheck(a.Verify, b.Verify) || a.Name != b.Name || a.Repeat != b.Repeat)
                 return false;
         }
     }

@@ -29,6 +29,7 @@ void CopySequenceTables(SequenceTables& destination, const SequenceTables& sourc
 
 // True when the settings equal the preset chosen by their ProbeMode and the
 // working tables equal the saved ones (count, and digits, verify, name and
-// repeat of the entries in use; codes are not compared).
+// repeat of the entries in use; codes are not compared; the check texts
+// "否" and "None" are alike).
 bool IsPresetDecodeConfig(const DecodeSettings& settings, const SequenceTables& working,
                           const SequenceTables& saved);

@@ -430,7 +430,7 @@ void DeviceSimulator::AnswerInstrument(const Request& r, std::vector<Emission>& 
     case 0x12: // sequence set-up: kept for the read-back, echoed
         if (n == kSequenceData && r.Data[0] >= 4 && r.Data[0] <= 6) {
             m_sequences[r.Data[0] - 4u] = r.Data;
-            Emit(out, kSourceInstrument, 18, Prefixed(r.Data, 38));
+            Emit(out, kSourceInstrument, 18, Echo(r, 38));
         }
         break;
     case 0x11:
@@ -440,7 +440,7 @@ void DeviceSimulator::AnswerInstrument(const Request& r, std::vector<Emission>& 
     case 0x14:
         if (n == kWorkParameterData) {
             m_workParameters = r.Data;
-            Emit(out, kSourceInstrument, 20, Prefixed(r.Data, 26));
+            Emit(out, kSourceInstrument, 20, Echo(r, 26));
         }
         break;
     case 0x15:
@@ -448,11 +448,22 @@ void DeviceSimulator::AnswerInstrument(const Request& r, std::vector<Emission>& 
         break;
     case 0x17:
         if (n == 1)
-            Emit(out, kSourceInstrument, 23, Prefixed(r.Data, 2));
+            Emit(out, kSourceInstrument, 23, Echo(r, 2));
         break;
     default:
         break;
     }
+}
+
+DeviceSimulator::Bytes DeviceSimulator::Echo(const Request& r, std::size_t length) const
+{
+    Bytes out = Prefixed(r.Data, length);
+    for (const Script::WrongEcho& w : m_script.WrongEchoes)
+        if (w.Command == r.Command && (w.Sequence == 0 || (!r.Data.empty() && w.Sequence == r.Data[0]))) {
+            out.back() ^= 0xFF;
+            break;
+        }
+    return out;
 }
 
 void DeviceSimulator::AnswerGamma(const Request& r, std::vector<Emission>& out)

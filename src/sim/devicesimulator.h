@@ -143,6 +143,15 @@ public:
         std::size_t MaxChunk = 0;   // > 0: answers go out in random pieces of 1..MaxChunk bytes
         int ChunkPauseMs = 1;       // between the pieces
         std::vector<FaultRule> Faults;
+        // Set-up echoes that come back with their last data byte changed (a
+        // well-formed frame the program must find unequal): request command
+        // 0x12 sequence set-up (Sequence 4..6, 0 every one), 0x14 work
+        // parameters, 0x17 probe mode.
+        struct WrongEcho {
+            std::uint8_t Command = 0;
+            int Sequence = 0;
+        };
+        std::vector<WrongEcho> WrongEchoes;
 
         // Called for every request frame as it arrives, under the simulator's lock.
         std::function<void(const Request&)> OnRequest;
@@ -205,6 +214,7 @@ private:
     void AnswerProbe(const Request& r, std::vector<Emission>& out, bool& stopStream);
     void AnswerDisplay(const Request& r, std::vector<Emission>& out);
     void AnswerDepthUnit(const Request& r, std::vector<Emission>& out);
+    Bytes Echo(const Request& r, std::size_t length) const;
     Bytes PressureBlock();
     Bytes Damaged(const Bytes& frame);
     std::size_t ChunkSize(std::size_t left);

@@ -1,6 +1,7 @@
 #include "store/probemodeblock.h"
 
 #include "base/bytecodec.h"
+#include "base/gbk.h"
 #include "base/paramcodes.h"
 
 #include <algorithm>
@@ -11,6 +12,18 @@ constexpr int kSequenceTypes = 6; // 0-2 fixed layouts, 3-5 user tables
 constexpr int kPulseWidths = 3;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A text field filled to its whole width, no NUL kept: "None" takes the four bytes.
+void PutFullText(std::vector<std::uint8_t>& out, std::size_t at, const QString& text, std::size_t width)
+{
+    const auto enc = ToGbk(text, width);
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), width, std::uint8_t{0});
+    std::copy(enc.begin(), enc.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+constexpr std::size_t kNameWidth = 20;
+constexpr std::size_t kVerifyAt = 32;
+constexpr std::size_t kVerifyWidth = 4;
 
 ProbeModeBlock::Decoded Rejected(const QString& whatCn, const QString& whatEn)
 {
@@ -29,7 +42,15 @@ std::vector<std::uint8_t> EncodeDecodeSettings(const DecodeSettings& s)
 
 std::vector<std::uint8_t> ProbeModeBlock::Encode() const
 {
-    return EncodeFields<ProbeModeBlockLayout>(*this);
+    auto out = EncodeFields<ProbeModeBlockLayout>(*this);
+    for (std::size_t t = 0; t < Tables.size(); ++t)
+        for (std::size_t i = 0; i < Tables[t].Entries.size(); ++i) {
+            const SequenceEntry& e = Tables[t].Entries[i];
+            const std::size_t at = kSettingsSize + t * kTableSize + i * kEntrySize;
+            PutFullText(out, at, e.Name, kNameWidth);
+            PutFullText(out, at + kVerifyAt, e.Verify, kVerifyWidth);
+        }
+    return out;
 }
 
 ProbeModeBlock::Decoded ProbeModeBlock::Decode(std::span<const std::uint8_t> bytes)

@@ -5,7 +5,8 @@
 //   56    724 bytes sequence table 1: 20 entries of 36 bytes, then int Count
 //   780   724 bytes sequence table 2
 //   1504  724 bytes sequence table 3
-// Entry: Name 20 bytes GBK, Code, Digits, Repeat (int), Verify 4 bytes GBK.
+// Entry: Name 20 bytes GBK, Code, Digits, Repeat (int), Verify 4 bytes GBK; a
+// text filling its field has no NUL.
 // The layouts below list the fields once for the encoder, the decoder and the tool.
 #include "base/defaulttables.h"
 #include "base/records.h"
@@ -49,7 +50,7 @@ struct SequenceEntryLayout {
         v("Code", e.Code);
         v("Digits", e.Digits);
         v("Repeat", e.Repeat);
-        v.Text("Verify", e.Verify, 4); // at most 3 bytes and a NUL
+        v.Text("Verify", e.Verify, 4); // Encode writes both texts to their full width
     }
 };
 

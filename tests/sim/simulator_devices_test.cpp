@@ -2,6 +2,7 @@
 // program's frame finder and decoders.
 #include "decode/surveycomputation.h"
 #include "base/bytecodec.h"
+#include "base/defaulttables.h"
 #include "link/commandframes.h"
 #include "base/deviceframe.h"
 #include "sim/devicesimulator.h"
@@ -332,6 +333,37 @@ TEST(SimulatorDevices, EchoesAndKeepsWhatTheProgramWrites)
     EXPECT_EQ(t.u16(), 60);
     t.seek(23);
     EXPECT_EQ(t.u16(), 12);
+}
+
+// A wrong echo on demand is a well-formed answer that differs from the frame sent.
+TEST(SimulatorDevices, GivesAWrongSetUpEchoOnDemand)
+{
+    CCommandFrames frames;
+    ASSERT_TRUE(frames.BuildSequenceFrames(DefaultSequenceTables()));
+    frames.BuildWorkParameterFrame(DefaultDecodeSettings());
+    frames.BuildProbeModeFrame(2);
+    DeviceSimulator::Script script;
+    script.WrongEchoes = {{0x12, 5}, {0x14, 0}, {0x17, 0}};
+    DeviceSimulator sim(script);
+    const struct {
+        const char* name;
+        std::span<const std::uint8_t> sent;
+        std::size_t length;
+        bool equal;
+    } cases[] = {
+        {"sequence 4", frames.m_frmSequence[0], 37, true},
+        {"sequence 5", frames.m_frmSequence[1], 37, false},
+        {"sequence 6", frames.m_frmSequence[2], 37, true},
+        {"work parameters", frames.m_frmWorkParameters, 25, false},
+        {"probe mode", frames.m_frmWriteProbeMode, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto echo = FindAll(sim.Respond(Frame(c.sent)));
+        ASSERT_EQ(echo.size(), 1u);
+        ASSERT_EQ(echo[0].data.size(), c.length + 1);
+        EXPECT_EQ(std::equal(echo[0].data.begin() + 1, echo[0].data.end(), c.sent.begin() + 10), c.equal);
+    }
 }
 
 // A pulse-test or sampling start is acknowledged by the probe, then its blocks
