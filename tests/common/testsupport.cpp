@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -50,6 +51,38 @@ QString startSimulator(QProcess& process, const QStringList& args)
             return {};
     return QString::fromLocal8Bit(process.readLine().trimmed());
 }
+
+#ifdef HXMWD_APP_PATH
+ProgramRun::ProgramRun()
+{
+    QDir().mkpath(path("runtime"));
+    QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+ProcessResult ProgramRun::runScript(const QString& script, const QStringList& env, const QString& language,
+                                    const QString& root, int timeoutMs) const
+{
+    const QString file = path("script.txt");
+    if (!writeAll(file, script.toUtf8()))
+        return {};
+    const QStringList base{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+                           QStringLiteral("XDG_CONFIG_HOME=") + path("config"),
+                           QStringLiteral("XDG_RUNTIME_DIR=") + path("runtime")};
+    return runProgram(QStringLiteral(HXMWD_APP_PATH),
+                      {QStringLiteral("--root"), root.isEmpty() ? path("root") : root, QStringLiteral("--lang"),
+                       language, QStringLiteral("--script"), file},
+                      base + env, {}, timeoutMs);
+}
+
+QStringList scriptDumps(const ProcessResult& result)
+{
+    QStringList dumps;
+    for (const QString& line : QString::fromUtf8(result.out).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("DUMP\t")))
+            dumps += line.mid(5);
+    return dumps;
+}
+#endif
 
 std::vector<std::uint8_t> fromHex(const char* hex)
 {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,30 @@ QString startSimulator(QProcess& process, const QStringList& args);
 // "0A 1B ..." -> bytes; spaces optional.
 std::vector<std::uint8_t> fromHex(const char* hex);
 QString toHex(const std::vector<std::uint8_t>& bytes);
+
+#ifdef HXMWD_APP_PATH
+// A scratch place for runs of the program under --script: its own config folder
+// and a 0700 runtime folder, so parallel runs never share the single-instance lock.
+class ProgramRun {
+public:
+    ProgramRun();
+    bool isValid() const { return m_dir.isValid(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const char* name) const { return path(QString::fromUtf8(name)); }
+    // Writes the script and runs `hxmwd --root ROOT --lang LANGUAGE --script FILE`
+    // offscreen with messages on stderr; env adds or overrides NAME=VALUE entries.
+    // ROOT defaults to path("root").
+    ProcessResult runScript(const QString& script, const QStringList& env = {},
+                            const QString& language = QStringLiteral("0"), const QString& root = {},
+                            int timeoutMs = 120000) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The lines a script's `dump` wrote, without their "DUMP\t" mark.
+QStringList scriptDumps(const ProcessResult& result);
+#endif
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& data);

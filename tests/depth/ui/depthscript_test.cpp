@@ -37,9 +37,7 @@ class DepthScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        QDir().mkpath(Path("runtime"));
-        QFile::setPermissions(Path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(m_run.isValid());
         // The program makes its job file at its first start; the depth sections go into it.
         ASSERT_EQ(Run(QStringLiteral("quit\n"), QStringLiteral("/dev/null")).exitCode, 0);
         ASSERT_TRUE(QFile::copy(Path("root/job.dat"), Path("toolroot.dat")));
@@ -64,34 +62,20 @@ protected:
         m_sim.terminate();
         m_sim.waitForFinished(10000);
     }
-    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return m_run.path(name); }
 
     testsupport::ProcessResult Run(const QString& script, const QString& pty,
                                    const QString& answers = QStringLiteral("yes"))
     {
-        EXPECT_TRUE(testsupport::writeAll(Path("script.txt"), script.toUtf8()));
-        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                              QStringLiteral("HXMWD_ANSWERS=") + answers,
-                              QStringLiteral("XDG_CONFIG_HOME=") + Path("config"),
-                              QStringLiteral("XDG_RUNTIME_DIR=") + Path("runtime"),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("root/job.dat"),
-                              QStringLiteral("HXMWD_PORT_COM1=") + pty};
-        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
-                                       {QStringLiteral("--root"), Path("root"), QStringLiteral("--lang"),
-                                        QStringLiteral("0"), QStringLiteral("--script"), Path("script.txt")},
-                                       env, {}, 180000);
+        return m_run.runScript(script, {QStringLiteral("HXMWD_ANSWERS=") + answers,
+                                        QStringLiteral("HXMWD_FILE_DIALOG=") + Path("root/job.dat"),
+                                        QStringLiteral("HXMWD_PORT_COM1=") + pty},
+                               QStringLiteral("0"), {}, 180000);
     }
 
-    QStringList Dumps(const testsupport::ProcessResult& r) const
-    {
-        QStringList dumps;
-        for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("DUMP\t")))
-                dumps << line.mid(5);
-        return dumps;
-    }
+    QStringList Dumps(const testsupport::ProcessResult& r) const { return testsupport::scriptDumps(r); }
 
-    QTemporaryDir m_dir;
+    testsupport::ProgramRun m_run;
     RecordingMessenger m_messages;
     QProcess m_sim;
 };

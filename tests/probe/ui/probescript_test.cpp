@@ -14,41 +14,21 @@ namespace {
 
 class ProbeScript : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QDir().mkpath(Path("runtime"));
-        QFile::setPermissions(Path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
     void TearDown() override
     {
         m_sim.terminate();
         m_sim.waitForFinished(10000);
     }
-    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return m_run.path(name); }
     testsupport::ProcessResult Run(const QString& script, const QString& pty)
     {
-        const QString file = Path("script.txt");
-        EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
-        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                              QStringLiteral("XDG_CONFIG_HOME=") + Path("config"),
-                              QStringLiteral("XDG_RUNTIME_DIR=") + Path("runtime"),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
-                              QStringLiteral("HXMWD_PORT_COM1=") + pty};
-        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
-                                       {QStringLiteral("--root"), Path("root"), QStringLiteral("--lang"),
-                                        QStringLiteral("0"), QStringLiteral("--script"), file},
-                                       env, {}, 120000);
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
+                                QStringLiteral("HXMWD_PORT_COM1=") + pty});
     }
-    QStringList Dumps(const testsupport::ProcessResult& r) const
-    {
-        QStringList dumps;
-        for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("DUMP\t")))
-                dumps += line.mid(5);
-        return dumps;
-    }
+    QStringList Dumps(const testsupport::ProcessResult& r) const { return testsupport::scriptDumps(r); }
 
-    QTemporaryDir m_dir;
+    testsupport::ProgramRun m_run;
     QProcess m_sim;
 };
 
