@@ -166,43 +166,26 @@ const QString kConnectOpenAndRead = QStringLiteral("command 32862\n"
 
 class GammaHistScript : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QDir().mkpath(Path("runtime"));
-        QFile::setPermissions(Path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QDir().mkpath(Path("root/com_dat"));
-    }
+    void SetUp() override { QDir().mkpath(Path("root/com_dat")); }
     void TearDown() override
     {
         m_sim.terminate();
         m_sim.waitForFinished(10000);
     }
-    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return m_run.path(name); }
     testsupport::ProcessResult Run(const QString& script, const QString& pty, int language)
     {
-        const QString file = Path("script.txt");
-        EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
-        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                              QStringLiteral("HXMWD_ANSWERS=no"),
-                              QStringLiteral("XDG_CONFIG_HOME=") + Path("config"),
-                              QStringLiteral("XDG_RUNTIME_DIR=") + Path("runtime"),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
-                              QStringLiteral("HXMWD_PORT_COM1=") + pty};
-        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
-                                       {QStringLiteral("--root"), Path("root"), QStringLiteral("--lang"),
-                                        QString::number(language), QStringLiteral("--script"), file},
-                                       env, {}, 120000);
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_ANSWERS=no"), QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
+                                QStringLiteral("HXMWD_PORT_COM1=") + pty},
+                               QString::number(language));
     }
     static QStringList Dumps(const QByteArray& out)
     {
-        QStringList rows;
-        for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.startsWith(QLatin1String("DUMP\t")))
-                rows << line.mid(5);
-        return rows;
+        return testsupport::scriptDumps(testsupport::ProcessResult{0, out, {}});
     }
 
-    QTemporaryDir m_dir;
+    testsupport::ProgramRun m_run;
     QProcess m_sim;
 };
 

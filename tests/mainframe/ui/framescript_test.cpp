@@ -20,32 +20,18 @@ protected:
     testsupport::ProcessResult Run(const QString& script, int language = 1, const QString& fileDialog = {},
                                    const QString& answers = {})
     {
-        const QString path = m_dir.filePath(QStringLiteral("s%1.txt").arg(++m_scripts));
-        EXPECT_TRUE(testsupport::writeAll(path, script.toUtf8()));
-        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                              QStringLiteral("XDG_CONFIG_HOME=") + m_dir.filePath(QStringLiteral("config")),
-                              QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime")),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + m_dir.filePath(QStringLiteral("job.dat")) +
-                                  (fileDialog.isEmpty() ? QString() : QLatin1Char(',') + fileDialog),
-                              QStringLiteral("HXMWD_ANSWERS=") + answers};
-        // A runtime folder others can read is refused for a shared one, where the
-        // single-instance lock of a parallel test would stop this program.
-        QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
-                                       {QStringLiteral("--root"), m_dir.filePath(QStringLiteral("root")),
-                                        QStringLiteral("--lang"), QString::number(language),
-                                        QStringLiteral("--script"), path},
-                                       env);
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat") +
+                                    (fileDialog.isEmpty() ? QString() : QLatin1Char(',') + fileDialog),
+                                QStringLiteral("HXMWD_ANSWERS=") + answers},
+                               QString::number(language));
     }
-    QTemporaryDir m_dir;
-    int m_scripts = 0;
+    testsupport::ProgramRun m_run;
 };
 
 TEST_F(FrameScript, DumpsCommandsAndPanesAndSavesAPane)
 {
-    const QString shot = m_dir.filePath(QStringLiteral("pane.png"));
+    const QString shot = m_run.path(QStringLiteral("pane.png"));
     const auto r = Run(QStringLiteral("dump CMainFrame 130\n"
                                       "dump CMainFrame 131\n"
                                       "dump CMainFrame 32926\n"
@@ -70,7 +56,7 @@ TEST_F(FrameScript, DumpsCommandsAndPanesAndSavesAPane)
 // file's scale while it plays, and at the default scale once it is stopped.
 TEST_F(FrameScript, ReplayDrawsTheThresholdAtTheFilesScaleThenAtTheDefault)
 {
-    const QString wave = m_dir.filePath(QStringLiteral("w.mft"));
+    const QString wave = m_run.path(QStringLiteral("w.mft"));
     {
         CKoraApp app;
         app.InitSequenceTables();
@@ -80,8 +66,8 @@ TEST_F(FrameScript, ReplayDrawsTheThresholdAtTheFilesScaleThenAtTheDefault)
         ASSERT_TRUE(w.Append(std::vector<float>(400, 800.0f))); // 40 lines: 10 s of replay
         ASSERT_TRUE(w.Close());
     }
-    const QString during = m_dir.filePath(QStringLiteral("during.png"));
-    const QString after = m_dir.filePath(QStringLiteral("after.png"));
+    const QString during = m_run.path(QStringLiteral("during.png"));
+    const QString after = m_run.path(QStringLiteral("after.png"));
     // Paused for the first picture and stopped for the second, so that no
     // timing of a loaded machine decides what the pictures show.
     const auto r = Run(QStringLiteral("command 32913\n"
@@ -121,7 +107,7 @@ TEST_F(FrameScript, GammaListMarksTheSelectedRecord)
 {
     {
         CKoraApp app;
-        app.m_dataRoot = DataRoot(m_dir.filePath(QStringLiteral("root")));
+        app.m_dataRoot = DataRoot(m_run.path(QStringLiteral("root")));
         ASSERT_TRUE(app.m_dataRoot.EnsureFolders());
         ASSERT_TRUE(app.OpenGammaDatabase());
         for (const char* t : {"2026-03-01 08:00:01", "2026-03-01 08:00:02", "2026-03-01 08:00:02"})
@@ -139,7 +125,7 @@ TEST_F(FrameScript, GammaListMarksTheSelectedRecord)
     EXPECT_EQ(out[0], QStringLiteral("DUMP\t#\t3"));
     EXPECT_TRUE(out[2].startsWith(QStringLiteral("DUMP\t1\t2026-03-01 08:00:02\t100.000\t10.0\t20.0\t16\t钻进"))) << out[2].toStdString();
     const auto table = testsupport::runProgram(
-        QStringLiteral("sqlite3"), {m_dir.filePath(QStringLiteral("root/com_dat/GammaDecodeData.db")),
+        QStringLiteral("sqlite3"), {m_run.path(QStringLiteral("root/com_dat/GammaDecodeData.db")),
                                     QStringLiteral("SELECT group_concat(Validate, ',') FROM Gamma")});
     EXPECT_EQ(QString::fromUtf8(table.out).trimmed(), QStringLiteral("1,0,1"));
 }

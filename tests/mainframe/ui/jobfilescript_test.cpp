@@ -22,12 +22,11 @@ class JobFileScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char* folder : {"runtime", "config", "root/Data", "root/com_dat"})
+        ASSERT_TRUE(m_run.isValid());
+        for (const char* folder : {"config", "root/Data", "root/com_dat"})
             ASSERT_TRUE(QDir().mkpath(Path(folder)));
-        QFile::setPermissions(Path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return m_run.path(name); }
     QString DataFile(const char* name) const { return Path("root/Data/") + QLatin1String(name); }
     QStringList Env(const QString& fileDialog, const QString& answers) const
     {
@@ -65,7 +64,8 @@ protected:
         ASSERT_TRUE(testsupport::writeAll(Path("root/com_dat/Depth.dat"), QByteArray(28, 'p')));
     }
 
-    QTemporaryDir m_dir;
+    // Runs without --lang: the language comes from the stored settings.
+    testsupport::ProgramRun m_run;
 };
 
 } // namespace

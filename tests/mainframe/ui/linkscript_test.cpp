@@ -22,37 +22,24 @@ namespace {
 
 class LinkScript : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
     void TearDown() override
     {
         m_sim.terminate();
         m_sim.waitForFinished(10000);
     }
-    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return m_run.path(name); }
     testsupport::ProcessResult Run(const QString& script, const QString& pty, int language,
                                    const QString& portVariable = QStringLiteral("HXMWD_PORT_COM1"),
                                    const QString& moreFiles = {})
     {
-        const QString file = Path("script.txt");
-        EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
-        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                              QStringLiteral("XDG_CONFIG_HOME=") + Path("config"),
-                              QStringLiteral("XDG_RUNTIME_DIR=") + Path("runtime"),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat") +
-                                  (moreFiles.isEmpty() ? QString() : QLatin1Char(',') + moreFiles),
-                              QStringLiteral("HXMWD_PORT_COM1=/dev/null"), portVariable + QLatin1Char('=') + pty};
-        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
-                                       {QStringLiteral("--root"), Path("root"), QStringLiteral("--lang"),
-                                        QString::number(language), QStringLiteral("--script"), file},
-                                       env, {}, 120000);
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat") +
+                                    (moreFiles.isEmpty() ? QString() : QLatin1Char(',') + moreFiles),
+                                QStringLiteral("HXMWD_PORT_COM1=/dev/null"), portVariable + QLatin1Char('=') + pty},
+                               QString::number(language));
     }
 
-    QTemporaryDir m_dir;
+    testsupport::ProgramRun m_run;
     QProcess m_sim;
 };
 

@@ -23,33 +23,20 @@ namespace {
 
 class PaneScript : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const QString runtime = Path("runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
     void TearDown() override
     {
         m_sim.terminate();
         m_sim.waitForFinished(10000);
     }
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Path(const QString& name) const { return m_run.path(name); }
 
     // The script's dump lines, without their "DUMP" word.
     QStringList Run(const QString& script, const QString& pty, int language, const QString& root)
     {
-        const QString file = Path(QStringLiteral("script.txt"));
-        EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
-        const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                              QStringLiteral("XDG_CONFIG_HOME=") + Path(QStringLiteral("config")),
-                              QStringLiteral("XDG_RUNTIME_DIR=") + Path(QStringLiteral("runtime")),
-                              QStringLiteral("HXMWD_FILE_DIALOG=") + Path(QStringLiteral("job.dat")),
-                              QStringLiteral("HXMWD_PORT_COM1=") + pty};
-        const auto r = testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
-                                               {QStringLiteral("--root"), root, QStringLiteral("--lang"),
-                                                QString::number(language), QStringLiteral("--script"), file},
-                                               env, {}, 120000);
+        const auto r = m_run.runScript(script,
+                                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Path(QStringLiteral("job.dat")),
+                                        QStringLiteral("HXMWD_PORT_COM1=") + pty},
+                                       QString::number(language), root);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         QStringList lines;
         for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -57,7 +44,7 @@ protected:
         return lines;
     }
 
-    QTemporaryDir m_dir;
+    testsupport::ProgramRun m_run;
     QProcess m_sim;
 };
 
