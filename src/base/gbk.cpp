@@ -23,6 +23,12 @@ std::vector<std::uint8_t> ToGbk(const QString& text, std::size_t maxBytes)
 QString FromGbk(std::span<const std::uint8_t> bytes)
 {
     auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    QStringDecoder dec("GBK");
-    return dec.decode(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), end - bytes.begin()));
+    const QByteArrayView text(reinterpret_cast<const char*>(bytes.data()), end - bytes.begin());
+    // Most stored texts are times and numbers: ASCII needs no converter.
+    if (std::all_of(bytes.begin(), end, [](std::uint8_t b) { return b < 0x80; }))
+        return QString::fromLatin1(text);
+    // Opening a converter costs far more than a short text: keep one a thread.
+    thread_local QStringDecoder dec("GBK");
+    dec.resetState();
+    return dec.decode(text);
 }

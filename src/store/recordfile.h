@@ -52,6 +52,7 @@ public:
     static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<Record>& out)
     {
         ByteReader r(bytes);
+        out.reserve(out.size() + bytes.size() / kSize);
         Parse(r, out);
         return r.remaining();
     }
