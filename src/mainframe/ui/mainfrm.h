@@ -293,6 +293,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateServiceCommands();
     void CreateDepthCommands();
     void CreateGammaCommands();
+    void CreatePrintCommands();
     void StopSampling();
     void StopPulseTest();
     void StopRealTimeTest();

@@ -205,11 +205,6 @@ void CMainFrame::OnToolbarCustomize()
 
 // --- Windows of the other tools ---
 
-void CMainFrame::OnFilePrintPreview()
-{
-    WindowNotBuilt("CPreviewDemoDlg");
-}
-
 void CMainFrame::OnGammaPrintSet()
 {
     WindowNotBuilt("GammaPrintSet");

@@ -55,6 +55,7 @@ void CMainFrame::CreateLink()
     CreateServiceCommands();
     CreateDepthCommands();
     CreateGammaCommands();
+    CreatePrintCommands();
 }
 
 void CMainFrame::SetTimerSource(IWindowTimerSource& source)

@@ -1,0 +1,115 @@
+// The print command in the program: the decoded-data report previewed and
+// printed to PDF headless, in both languages.
+#include "testsupport.h"
+#include "store/decodelog.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportScript : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(m_run.path("root/com_dat"))); }
+    QString Log() const { return m_run.path("root/com_dat/DeCode.dat"); }
+    void WriteLog(int records, int extraBytes = 0)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < records; ++i) {
+            DecodeRecord r;
+            r.TimeText = QStringLiteral("2026-12-14 09:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'));
+            r.Name = i % 2 ? QStringLiteral("方位") : QStringLiteral("井斜(近)");
+            r.Value = i;
+            r.Resolution = 0.4;
+            const auto one = DecodeLog::Encode(r);
+            bytes.append(reinterpret_cast<const char*>(one.data()), qsizetype(one.size()));
+        }
+        bytes.append(QByteArray(extraBytes, 'x'));
+        ASSERT_TRUE(testsupport::writeAll(Log(), bytes));
+    }
+    testsupport::ProcessResult Print(const QString& script, int language)
+    {
+        // The log stays: a first start is told not to clear it, a later one
+        // goes on with the day's work.
+        const bool started = QFile::exists(m_run.path("root/job.dat"));
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_ANSWERS=") + (started ? QStringLiteral("yes") : QStringLiteral("no")),
+                                QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat"),
+                                QStringLiteral("HXMWD_PRINTER=") + Pdf()},
+                               QString::number(language));
+    }
+    QString Pdf() const { return m_run.path("out.pdf"); }
+    QString PdfText(int first, int last) const
+    {
+        const auto r = testsupport::runProgram(QStringLiteral("pdftotext"),
+                                               {QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
+                                                QString::number(last), Pdf(), QStringLiteral("-")});
+        return QString::fromUtf8(r.out);
+    }
+    int PdfPages() const
+    {
+        const auto r = testsupport::runProgram(QStringLiteral("pdfinfo"), {Pdf()});
+        for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Pages:")))
+                return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+
+    testsupport::ProgramRun m_run;
+};
+
+const char kPreviewAndPrint[] = "command 57609\n"
+                                "waitfor CPreParent\n"
+                                "click CPreParent 32819\n"
+                                "click CPreParent 32816\n"
+                                "screenshot %1 CPreParent\n"
+                                "close CPreParent\n"
+                                "quit\n";
+
+TEST_F(ReportScript, ADecodedLogOf105RecordsPrintsFourPagesInEitherLanguage)
+{
+    WriteLog(105);
+    const struct {
+        int language;
+        const char* title;
+        const char* lastPage;
+        const char* name;
+    } cases[] = {
+        {0, "解码数据记录", "第 4 页/共 4 页", "井斜(近)"},
+        {1, "Decode Data Record", "Page 4/Total 4", "Tilt(near)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QFile::remove(Pdf());
+        const QString shot = m_run.path("preview.png");
+        const auto r = Print(QString::fromLatin1(kPreviewAndPrint).arg(shot), c.language);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(PdfPages(), 4);
+        const QString title = QString::fromUtf8(c.title);
+        EXPECT_TRUE(PdfText(1, 1).contains(title));
+        EXPECT_FALSE(PdfText(2, 4).contains(title));
+        const QString last = PdfText(4, 4);
+        EXPECT_TRUE(last.contains(QString::fromUtf8(c.lastPage))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("104"))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QString::fromUtf8(c.name))) << last.toStdString();
+        EXPECT_FALSE(last.contains(QStringLiteral("103")));
+        EXPECT_FALSE(QImage(shot).isNull());
+    }
+}
+
+TEST_F(ReportScript, ATrailingPartialRecordIsIgnoredAndNamedOnce)
+{
+    WriteLog(1, 4);
+    const QByteArray before = testsupport::readAll(Log());
+    const auto r = Print(QStringLiteral("command 57609\nwaitfor CPreParent\nclick CPreParent 32819\n"
+                                        "close CPreParent\nquit\n"),
+                         0);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.err).count(QStringLiteral("4字节")), 1) << r.err.toStdString();
+    EXPECT_EQ(PdfPages(), 1);
+    EXPECT_TRUE(PdfText(1, 1).contains(QStringLiteral("2026-12-14 09:00:00")));
+    EXPECT_EQ(testsupport::readAll(Log()), before);
+}
+
+} // namespace
