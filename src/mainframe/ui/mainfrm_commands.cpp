@@ -210,11 +210,6 @@ void CMainFrame::OnFilePrintPreview()
     WindowNotBuilt("CPreviewDemoDlg");
 }
 
-void CMainFrame::OnGammaPrintSet()
-{
-    WindowNotBuilt("GammaPrintSet");
-}
-
 void CMainFrame::OnProbeMode()
 {
     WindowNotBuilt("CDialogTab");
@@ -233,11 +228,6 @@ void CMainFrame::OnGammaSetup()
 void CMainFrame::OnGammaInfo()
 {
     WindowNotBuilt("CGammaInfo");
-}
-
-void CMainFrame::OnGammaDrawSet()
-{
-    WindowNotBuilt("CGammaDrawSeting");
 }
 
 void CMainFrame::OnHistoryData()
