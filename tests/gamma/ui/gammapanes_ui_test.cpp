@@ -81,8 +81,11 @@ TEST(GammaDrawRender, TrackOfTheGridAndTheCurve)
         EXPECT_TRUE(Greyish(image.pixel(100, 200)));                     // the depth column's edge
         EXPECT_EQ(CurvePixels(image) > 0, c.curve);
         if (c.curve) {
-            // From (100, 50) to (400, 100): near its middle, and nothing left of the plot.
+            // From (100, 50) to (400, 100): API 100 on the plot's left edge, 300 on
+            // the right edge, and nothing left of the plot.
+            EXPECT_GT(CurvePixels(image, QRect(100, 45, 5, 10)), 0);
             EXPECT_GT(CurvePixels(image, QRect(245, 70, 10, 10)), 0);
+            EXPECT_GT(CurvePixels(image, QRect(393, 94, 7, 10)), 0);
             EXPECT_EQ(CurvePixels(image, QRect(0, 0, 98, 300)), 0);
         }
     }
