@@ -205,11 +205,6 @@ void CMainFrame::OnToolbarCustomize()
 
 // --- Windows of the other tools ---
 
-void CMainFrame::OnGammaPrintSet()
-{
-    WindowNotBuilt("GammaPrintSet");
-}
-
 void CMainFrame::OnProbeMode()
 {
     WindowNotBuilt("CDialogTab");
@@ -228,11 +223,6 @@ void CMainFrame::OnGammaSetup()
 void CMainFrame::OnGammaInfo()
 {
     WindowNotBuilt("CGammaInfo");
-}
-
-void CMainFrame::OnGammaDrawSet()
-{
-    WindowNotBuilt("CGammaDrawSeting");
 }
 
 void CMainFrame::OnHistoryData()

@@ -1,10 +1,14 @@
-// The gamma history manager from the main frame: command 32962 asks the link for
-// the gamma coefficient when it has not been read, waits a second for the answer
+// The gamma windows from the main frame. Command 32962 asks the link for the
+// gamma coefficient when it has not been read, waits a second for the answer
 // (a timer: the window keeps running), saves the gamma section of the job file
-// and opens the manager at (20, 80).
+// and opens the history manager at (20, 80). Commands 32961 and 32991 run the
+// plot and print settings dialogs modally.
 #include "mainframe/ui/mainfrm.h"
 
+#include "gamma/ui/gammadrawseting.h"
 #include "gamma/ui/gammahistodata.h"
+#include "gamma/ui/gammaprintset.h"
+#include "mainframe/ui/testsplider.h"
 #include "kora/koraapp.h"
 #include "mainframe/commandids.h"
 
@@ -17,6 +21,21 @@ void CMainFrame::CreateGammaCommands()
 {
     m_dispatch.SetHandler(ID_GAMMA_HISTORY, [this] { OnGammaHistory(); });
     m_bGammaHistoBuilt = 1;
+    m_bGammaDrawSetBuilt = 1;
+    m_bGammaPrintSetBuilt = 1;
+}
+
+void CMainFrame::OnGammaDrawSet()
+{
+    // The range reaches the title and the curve, panes (0,0) and (1,0) of the gamma column.
+    CGammaDrawSeting dialog(m_app, {m_wndSplitterGamma->Pane(0, 0), m_wndSplitterGamma->Pane(1, 0)}, this);
+    dialog.exec();
+}
+
+void CMainFrame::OnGammaPrintSet()
+{
+    GammaPrintSet dialog(m_app, this);
+    dialog.exec();
 }
 
 void CMainFrame::OnGammaHistory()
