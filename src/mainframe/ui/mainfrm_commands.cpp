@@ -215,11 +215,6 @@ void CMainFrame::OnGammaPrintSet()
     WindowNotBuilt("GammaPrintSet");
 }
 
-void CMainFrame::OnProbeMode()
-{
-    WindowNotBuilt("CDialogTab");
-}
-
 void CMainFrame::OnViewDecodeRecord()
 {
     WindowNotBuilt("DeCodeDataRecord");
