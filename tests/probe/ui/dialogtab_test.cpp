@@ -284,6 +284,34 @@ TEST_F(ProbeModeDialog, SwitchingTheVariableSequenceKeepsTheEditsAndWritesAllThr
     EXPECT_EQ(m_dialog->m_gridFixed->Rows(), FixedLayoutRows(2, kChinese));
 }
 
+TEST_F(ProbeModeDialog, CellsArePickedFromTheirLists)
+{
+    const struct {
+        int column;
+        int items;
+        int pick;
+        const char* picked;
+    } cases[] = {{1, 18, 17, "Gamma"}, {2, 4, 3, "4"}, {3, 16, 15, "16"}};
+    Open();
+    ASSERT_NO_FATAL_FAILURE();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QModelIndex cell = Grid().model()->index(0, c.column);
+        Grid().setCurrentIndex(cell);
+        Grid().edit(cell);
+        auto* combo = Grid().viewport()->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->count(), c.items);
+        combo->setCurrentIndex(c.pick);
+        emit combo->activated(c.pick);
+        EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.picked));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
+    }
+    // The index and check cells are not edited.
+    EXPECT_FALSE(Grid().model()->index(0, 0).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(Grid().model()->index(0, 4).flags() & Qt::ItemIsEditable);
+}
+
 TEST_F(ProbeModeDialog, InsertAndDeleteKeys)
 {
     Open();
