@@ -47,8 +47,7 @@ CDialogTab::CDialogTab(CKoraApp& app, ProbeModeSession& session, std::function<b
 
     m_tab = WithControlId(new QTabWidget, 1046);
     m_pageDX = new CDialog_DX(language);
-    // The survey page's tab is taken away as soon as it is made: only the
-    // directional page is ever shown.
+    // Only the directional page: the survey page is never offered.
     m_tab->addTab(m_pageDX, text("模式", "Model"));
 
     m_comboFixed = WithControlId(new QComboBox, 1084);

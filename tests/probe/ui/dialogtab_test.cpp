@@ -284,6 +284,30 @@ TEST_F(ProbeModeDialog, SwitchingTheVariableSequenceKeepsTheEditsAndWritesAllThr
     EXPECT_EQ(m_dialog->m_gridFixed->Rows(), FixedLayoutRows(2, kChinese));
 }
 
+TEST_F(ProbeModeDialog, UserModeShowsWhatTheJobFileHolds)
+{
+    Open();
+    ASSERT_NO_FATAL_FAILURE();
+    Page().m_spinPumpOn->setValue(123);
+    m_dialog->m_btnWrite->click();
+    Page().m_spinPumpOn->setValue(9);
+    m_app.m_decodeSettings.PumpOnWait = 9;
+    m_messages.Clear();
+    m_dialog->OnUserMode();
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("读取PC机成功!")});
+    EXPECT_EQ(m_app.m_decodeSettings.PumpOnWait, 123);
+    EXPECT_EQ(Page().m_spinPumpOn->value(), 123);
+
+    // Without the file: said so, nothing changes.
+    m_app.m_strDataFilePath = m_dir.filePath(QStringLiteral("gone.dat"));
+    m_app.m_decodeSettings.PumpOnWait = 9;
+    m_messages.Clear();
+    m_dialog->OnUserMode();
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("找不到用户配置文件!")});
+    EXPECT_EQ(m_app.m_decodeSettings.PumpOnWait, 9);
+    EXPECT_EQ(Page().m_spinPumpOn->value(), 9);
+}
+
 TEST_F(ProbeModeDialog, CellsArePickedFromTheirLists)
 {
     const struct {
