@@ -23,6 +23,7 @@ const char kUsage[] =
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
     "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
+    "  [--wrong-echo COMMAND[,SEQUENCE] ...]   a set-up echo (18 sequence 4..6, 20 work parameters, 23 mode) comes back wrong\n"
     "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept\n"
     "  [--gamma-history SECONDS:COUNT,... (seconds since 2010-01-01)] [--gamma-announce N]";
 
@@ -82,6 +83,7 @@ int RunSimulate(const QStringList& args)
                workingMinutes = value("working-minutes"), drop = value("drop"),
                depthReadings = value("depth-readings"),
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce");
+    const auto wrongEcho = value("wrong-echo");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolError(QString::fromLatin1(kUsage));
 
@@ -207,6 +209,17 @@ int RunSimulate(const QStringList& args)
             command > 255 || occurrence < 1)
             return ToolError(QStringLiteral("--drop takes SOURCE,COMMAND,N: hex source, command, the n-th answer from 1"));
         script.Faults.push_back({static_cast<std::uint8_t>(source), command, occurrence, DeviceSimulator::Fault::Drop, 0});
+    }
+    for (const QString& rule : parser.values(wrongEcho)) {
+        const QStringList parts = rule.split(QLatin1Char(','));
+        bool okCommand = false, okSequence = parts.size() == 1;
+        const int command = parts.value(0).toInt(&okCommand);
+        const int sequence = parts.size() == 2 ? parts[1].toInt(&okSequence) : 0;
+        const bool knownSequence = sequence == 0 || (command == 18 && sequence >= 4 && sequence <= 6);
+        if (parts.size() > 2 || !okCommand || !okSequence || (command != 18 && command != 20 && command != 23) ||
+            !knownSequence)
+            return ToolError(QStringLiteral("--wrong-echo takes COMMAND[,SEQUENCE]: 18 (with 4..6 for one sequence), 20 or 23"));
+        script.WrongEchoes.push_back({static_cast<std::uint8_t>(command), sequence});
     }
     if (parser.isSet(depthReadings)) {
         QFile file(parser.value(depthReadings));

@@ -11,6 +11,12 @@ bool ValidTable(int selected) { return selected >= 0 && selected < kSequenceTabl
 
 } // namespace
 
+ProbeButtons ProbeButtonsOf(const CKoraApp& app, bool probeBusy)
+{
+    const bool idle = !app.m_bPulseTest && !app.m_bSampling && !app.m_bRealTimeTest && !probeBusy;
+    return {idle && app.m_bDirChannelPresent != 0, idle};
+}
+
 ProbeModeSession::WriteResult ProbeModeSession::Write(CKoraApp& app, ProbeModePages& pages,
                                                       const std::vector<SequenceGridRow>& rows, int selected,
                                                       ProbeModeLink* link)

@@ -11,6 +11,16 @@
 
 class CKoraApp;
 
+// 读取探管 and 写入: neither while the pulse test, sampling or the real-time
+// test runs, nor in the frame's busy period after a write; 读取探管 only with
+// the directional channel (without it a write goes to the job file only).
+struct ProbeButtons {
+    bool Read = false;
+    bool Write = false;
+    bool operator==(const ProbeButtons&) const = default;
+};
+ProbeButtons ProbeButtonsOf(const CKoraApp& app, bool probeBusy);
+
 class ProbeModeSession {
 public:
     struct WriteResult {

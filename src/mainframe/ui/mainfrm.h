@@ -43,6 +43,7 @@ class ConnectSequence;
 class IConnectHost;
 class IConnectLink;
 class PortSelect;
+class ProbeModeSession;
 class PressJz;
 class ReadCompensateFileDlg;
 class SXMessage;
@@ -271,6 +272,9 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     ReadCompensateFileDlg* m_dlgReadCompensation = nullptr;
     PressJz* m_dlgPressureCalib = nullptr;
     QPointer<QDialog> m_dlgWorkSet, m_dlgProbeClock, m_dlgFlowTest, m_dlgProbeInfo;
+    QPointer<QDialog> m_dlgProbeMode; // CDialogTab, made with the frame
+    // The probe mode dialog's editing tables and chains, kept between its openings.
+    std::shared_ptr<ProbeModeSession> m_probeModeSession;
 
   public slots:
     // Enables, marks and labels every command from its rule.

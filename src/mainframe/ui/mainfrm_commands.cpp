@@ -205,11 +205,6 @@ void CMainFrame::OnToolbarCustomize()
 
 // --- Windows of the other tools ---
 
-void CMainFrame::OnProbeMode()
-{
-    WindowNotBuilt("CDialogTab");
-}
-
 void CMainFrame::OnViewDecodeRecord()
 {
     WindowNotBuilt("DeCodeDataRecord");

@@ -78,7 +78,8 @@ void CMainFrame::OnTimer(int id)
         OnRealTimePoll();
     else if (id == kProbeModeTimer) {
         m_timers->Kill(kProbeModeTimer);
-        m_bProbeModeWait = 0; // the probe mode dialog re-enables its buttons with its own issue
+        m_bProbeModeWait = 0;
+        SendKoraMessage(m_dlgProbeMode, WM_ENABLE_PROBE_BUTTONS);
         UpdateCommandUI();
     }
     else if (id == kGammaHistOpenTimer)

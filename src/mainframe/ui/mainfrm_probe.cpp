@@ -9,6 +9,8 @@
 #include "link/ui/readcompensatefiledlg.h"
 #include "mainframe/commandids.h"
 #include "mainframe/probestream.h"
+#include "probe/probemodesession.h"
+#include "probe/ui/dialogtab.h"
 
 namespace {
 constexpr int kPumpPeriodMs = 1000;
@@ -21,6 +23,15 @@ void CMainFrame::CreateProbeCommands()
     m_dispatch.SetHandler(ID_SAMPLING, [this] { OnSampling(); });
     m_dispatch.SetHandler(ID_PULSE_TEST, [this] { OnPulseTest(); });
     m_dispatch.SetHandler(ID_REAL_TIME_TEST, [this] { OnRealTimeTest(); });
+
+    m_probeModeSession = std::make_shared<ProbeModeSession>();
+    m_dlgProbeMode = new CDialogTab(m_app, *m_probeModeSession, [this] { return m_bProbeModeWait != 0; }, this, this);
+    m_bProbeModeBuilt = 1;
+}
+
+void CMainFrame::OnProbeMode()
+{
+    m_dlgProbeMode->exec();
 }
 
 void CMainFrame::ResetAfterStream()
