@@ -199,7 +199,7 @@ TEST_F(DepthPanel, ReadingStartsAndStopsThePollAndHandsTheLineBack)
     EXPECT_EQ(Button(1070)->text(), QStringLiteral("读井深数据"));
     EXPECT_EQ(m_app.m_nSendState, kSendSampling);
     EXPECT_TRUE(Button(1078)->isEnabled());
-    EXPECT_FALSE(Button(1068)->isEnabled()); // its dialog is not there yet
+    EXPECT_TRUE(Button(1068)->isEnabled());
     m_app.m_nSendState = kSendSampling;
     m_timers.Advance(5000);
     EXPECT_EQ(m_app.m_nSendState, kSendSampling); // no poll any more
