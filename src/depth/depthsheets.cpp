@@ -1,6 +1,7 @@
 #include "depth/depthsheets.h"
 
 #include "base/filechooser.h"
+#include "kora/koraapp.h"
 #include "store/spreadsheet.h"
 
 #include <QFileInfo>
@@ -147,25 +148,38 @@ Import<ZJTableCell> ImportDrillTable(const QString& path, int language)
 
 namespace DepthSheets {
 
-std::optional<QString> ChooseExport(IFileChooser& chooser, const QString& filterWords)
+int Language(const CKoraApp& app)
+{
+    return app.m_nLanguage;
+}
+
+bool ShowFailure(CKoraApp& app, const std::optional<BilingualText>& failure)
+{
+    if (failure)
+        app.ShowMessage(*failure, MessageKind::Error);
+    return failure.has_value();
+}
+
+void RunExport(CKoraApp& app, const BilingualText& filterWords, const Writer& write, const BilingualText& done)
 {
     FileDialogRequest request;
     request.Save = true;
-    request.Filter = filterWords + QStringLiteral("(*.xlsx)");
+    request.Filter = filterWords.For(app.m_nLanguage) + QStringLiteral("(*.xlsx)");
     request.DefaultSuffix = QStringLiteral("xlsx");
-    const std::optional<QString> chosen = chooser.Choose(request);
+    const std::optional<QString> chosen = app.FileChooser().Choose(request);
     if (!chosen)
-        return std::nullopt;
-    return WithDefaultSuffix(*chosen, request.DefaultSuffix);
+        return;
+    if (!ShowFailure(app, write(WithDefaultSuffix(*chosen, request.DefaultSuffix), app.m_nLanguage)))
+        app.ShowMessage(done);
 }
 
-std::optional<QString> ChooseImport(IFileChooser& chooser, const QString& filterWords)
+std::optional<QString> ChooseImport(CKoraApp& app, const BilingualText& filterWords)
 {
     FileDialogRequest request;
     request.Save = false;
-    request.Filter = filterWords + QStringLiteral("(*.xlsx *.xls)");
+    request.Filter = filterWords.For(app.m_nLanguage) + QStringLiteral("(*.xlsx *.xls)");
     request.DefaultSuffix = QStringLiteral("xlsx");
-    return chooser.Choose(request);
+    return app.FileChooser().Choose(request);
 }
 
 } // namespace DepthSheets

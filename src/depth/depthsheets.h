@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,11 +49,37 @@ float CellNumber(const QString& text);
 
 } // namespace DepthSheets
 
-class IFileChooser;
+class CKoraApp;
 
 namespace DepthSheets {
-// The workbook dialogs: an export offers "WORDS(*.xlsx)" and adds ".xlsx" to a
-// name without a suffix; an import takes "WORDS(*.xlsx *.xls)". nullopt on Cancel.
-std::optional<QString> ChooseExport(IFileChooser& chooser, const QString& filterWords);
-std::optional<QString> ChooseImport(IFileChooser& chooser, const QString& filterWords);
+// A dialog's export button: the save dialog ("WORDS(*.xlsx)", ".xlsx" added to
+// a name without a suffix), then `write` (path, language), then its failure or
+// `done` shown. Cancel does nothing.
+using Writer = std::function<std::optional<BilingualText>(const QString& path, int language)>;
+void RunExport(CKoraApp& app, const BilingualText& filterWords, const Writer& write, const BilingualText& done);
+
+// A dialog's import button: the open dialog ("WORDS(*.xlsx *.xls)"), then
+// `read` (path, language). nullopt on Cancel or, after its message, when the
+// workbook or sheet did not open: the caller then changes nothing.
+template <class Row>
+std::optional<std::vector<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
+                                          Import<Row> (*read)(const QString& path, int language));
+
+// The chosen path of an import, or nullopt on Cancel; a failure is shown.
+std::optional<QString> ChooseImport(CKoraApp& app, const BilingualText& filterWords);
+bool ShowFailure(CKoraApp& app, const std::optional<BilingualText>& failure);
+int Language(const CKoraApp& app);
+
+template <class Row>
+std::optional<std::vector<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
+                                          Import<Row> (*read)(const QString& path, int language))
+{
+    const std::optional<QString> path = ChooseImport(app, filterWords);
+    if (!path)
+        return std::nullopt;
+    Import<Row> result = read(*path, Language(app));
+    if (ShowFailure(app, result.failure))
+        return std::nullopt;
+    return std::move(result.rows);
+}
 } // namespace DepthSheets

@@ -63,32 +63,24 @@ void CRedressDepth::OnOK()
 
 void CRedressDepth::OnExport()
 {
-    const int lang = m_app.m_nLanguage;
     m_app.m_vecVerticalDepthStations.clear();
     m_app.LoadSurveyStations();
-    const std::optional<QString> path = DepthSheets::ChooseExport(m_app.FileChooser(), kExportWords.For(lang));
-    if (!path)
-        return;
-    if (const auto failure = DepthSheets::ExportStations(*path, m_app.m_vecVerticalDepthStations, lang, kExists)) {
-        m_app.ShowMessage(*failure, MessageKind::Error);
-        return;
-    }
-    m_app.ShowMessage(kExported);
+    DepthSheets::RunExport(
+        m_app, kExportWords,
+        [this](const QString& path, int language) {
+            return DepthSheets::ExportStations(path, m_app.m_vecVerticalDepthStations, language, kExists);
+        },
+        kExported);
 }
 
 void CRedressDepth::OnImport()
 {
-    const int lang = m_app.m_nLanguage;
-    const std::optional<QString> path = DepthSheets::ChooseImport(m_app.FileChooser(), kImportWords.For(lang));
-    if (!path)
-        return;
     // A workbook or sheet that did not open leaves the station file and list as they were.
-    DepthSheets::Import<CalcVeticalDepth> read = DepthSheets::ImportStations(*path, lang);
-    if (read.failure) {
-        m_app.ShowMessage(*read.failure, MessageKind::Error);
+    std::optional<std::vector<CalcVeticalDepth>> read =
+        DepthSheets::RunImport(m_app, kImportWords, &DepthSheets::ImportStations);
+    if (!read)
         return;
-    }
-    m_app.m_vecVerticalDepthStations = std::move(read.rows);
+    m_app.m_vecVerticalDepthStations = std::move(*read);
     if (!m_app.CreateVerticalDepthFile())
         return;
     for (const CalcVeticalDepth& s : m_app.m_vecVerticalDepthStations) {

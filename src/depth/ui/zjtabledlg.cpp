@@ -95,15 +95,20 @@ void CZJTableDlg::ShowNumbers()
     m_tolerance->setText(DepthSheets::TwoDecimals(m_fCallTolerance));
 }
 
+bool CZJTableDlg::StoreTable()
+{
+    TakeNumbers();
+    m_app.m_fCallTolerance = m_fCallTolerance;
+    m_app.m_fBhaLength = m_fBhaLength;
+    return m_app.SaveDrillToolTable(m_app.m_vecZJTable, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+}
+
 void CZJTableDlg::OnSave()
 {
     // An open cell editor holds what was typed last: moving off its cell commits it.
     m_grid->setCurrentIndex(QModelIndex());
     m_app.m_vecZJTable = m_grid->Model().TableFromGrid();
-    TakeNumbers();
-    m_app.m_fCallTolerance = m_fCallTolerance;
-    m_app.m_fBhaLength = m_fBhaLength;
-    if (m_app.SaveDrillToolTable(m_app.m_vecZJTable, m_app.m_fBhaLength, m_app.m_fCallTolerance))
+    if (StoreTable())
         m_app.ShowMessage(kSaved);
 }
 
@@ -117,34 +122,23 @@ void CZJTableDlg::OnCalculate()
 
 void CZJTableDlg::OnExport()
 {
-    const int lang = m_app.m_nLanguage;
-    const std::optional<QString> path = DepthSheets::ChooseExport(m_app.FileChooser(), kExportWords.For(lang));
-    if (!path)
-        return;
-    if (const auto failure = DepthSheets::ExportDrillTable(*path, m_app.m_vecZJTable, lang, kExists)) {
-        m_app.ShowMessage(*failure, MessageKind::Error);
-        return;
-    }
-    m_app.ShowMessage(kExported);
+    DepthSheets::RunExport(
+        m_app, kExportWords,
+        [this](const QString& path, int language) {
+            return DepthSheets::ExportDrillTable(path, m_app.m_vecZJTable, language, kExists);
+        },
+        kExported);
 }
 
 void CZJTableDlg::OnImport()
 {
-    const int lang = m_app.m_nLanguage;
-    const std::optional<QString> path = DepthSheets::ChooseImport(m_app.FileChooser(), kImportWords.For(lang));
-    if (!path)
-        return;
     // A workbook or sheet that did not open leaves the table, the file and the grid as they were.
-    DepthSheets::Import<ZJTableCell> read = DepthSheets::ImportDrillTable(*path, lang);
-    if (read.failure) {
-        m_app.ShowMessage(*read.failure, MessageKind::Error);
+    std::optional<std::vector<ZJTableCell>> read =
+        DepthSheets::RunImport(m_app, kImportWords, &DepthSheets::ImportDrillTable);
+    if (!read)
         return;
-    }
-    m_app.m_vecZJTable = std::move(read.rows);
-    TakeNumbers();
-    m_app.m_fCallTolerance = m_fCallTolerance;
-    m_app.m_fBhaLength = m_fBhaLength;
-    const bool saved = m_app.SaveDrillToolTable(m_app.m_vecZJTable, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+    m_app.m_vecZJTable = std::move(*read);
+    const bool saved = StoreTable();
     m_grid->Model().Load(m_app.m_vecZJTable);
     ShowNumbers();
     if (saved)

@@ -38,6 +38,8 @@ private:
     // Edits to the dialog's numbers, and back ("%.2f").
     void TakeNumbers();
     void ShowNumbers();
+    // The table with the two numbers of the edits into ZJDATA.dat; false when it was not written.
+    bool StoreTable();
 
     CKoraApp& m_app;
     CZJTable* m_grid = nullptr;

@@ -71,14 +71,10 @@ protected:
     void SetUp() override
     {
         DepthFixture::SetUp();
-        m_job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
-        ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
-        m_app.SetDataFilePath(m_job);
-        ASSERT_TRUE(SaveExampleSetup(m_app));
+        m_job = UseExampleJob();
         m_app.m_bDepthUnitPresent = 1;
         m_app.m_bDepthCtrlOpen = 1;
         m_app.m_nLanguage = 0;
-        CopyPictures(m_app.m_dataRoot.Root());
     }
     void TearDown() override { delete m_panel.data(); }
 

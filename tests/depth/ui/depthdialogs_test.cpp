@@ -44,11 +44,7 @@ protected:
     void SetUp() override
     {
         DepthFixture::SetUp();
-        m_job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
-        ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
-        m_app.SetDataFilePath(m_job);
-        ASSERT_TRUE(SaveExampleSetup(m_app));
-        CopyPictures(m_app.m_dataRoot.Root());
+        m_job = UseExampleJob();
         m_app.SetFileChooser(&m_files);
     }
     void TearDown() override
