@@ -104,6 +104,18 @@ protected:
         m_app.m_depthState.HoleDepth = hole;
     }
     QString ComDat(const char* name) const { return m_app.m_dataRoot.ComDat(QLatin1String(name)); }
+    // A job file of zeros holding the example set-up, and the panel's pictures in the data root.
+    QString UseExampleJob()
+    {
+        const QString job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
+        QFile file(job);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(0x8000, '\0')) == 0x8000);
+        file.close();
+        m_app.SetDataFilePath(job);
+        EXPECT_TRUE(SaveExampleSetup(m_app));
+        CopyPictures(m_app.m_dataRoot.Root());
+        return job;
+    }
 
     QTemporaryDir m_dir;
     RecordingMessenger m_messages;

@@ -39,7 +39,7 @@ const BilingualText kDrillingText{QStringLiteral("钻进"), QStringLiteral("Dril
 const BilingualText kNotDrillingText{QStringLiteral("非钻进"), QStringLiteral("UnDrilling")};
 
 // Buttons of dialogs not built yet: present, never enabled.
-constexpr int kNotBuilt[] = {1064, 1065, 1068, 1079, 1234};
+constexpr int kNotBuilt[] = {1064, 1065};
 bool NotBuilt(int id)
 {
     return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt);
@@ -219,8 +219,8 @@ void CDepthcontrol::BuildControls()
     intervalRow->addWidget(label(text("自动保存间隔(米)", "Save interval(m)")));
     intervalRow->addWidget(WithControlId(new QLabel(QStringLiteral("0.01")), 1192));
     middle->addLayout(intervalRow);
-    middle->addWidget(button(1068, text("设置间隔", "Set interval")));
-    middle->addWidget(button(1079, text("钻具表", "Drill tools")));
+    middle->addWidget(button(1068, text("设置间隔", "Set interval"), &CDepthcontrol::OnRecordInterval));
+    middle->addWidget(button(1079, text("钻具表", "Drill tools"), &CDepthcontrol::OnDrillTable));
     auto* autoTrack = WithControlId(new QCheckBox(text("自动跟踪", "Auto track")), 1061);
     connect(autoTrack, &QCheckBox::toggled, this, [this](bool on) { m_engine.SetAutoTrack(on ? 1 : 0); });
     middle->addWidget(autoTrack);
@@ -302,8 +302,8 @@ void CDepthcontrol::BuildControls()
                           0, 1);
     presetGrid->addWidget(button(1064, text("标定钩载", "Calibrate hook load")), 1, 0);
     presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth")), 1, 1);
-    presetGrid->addWidget(button(1234, text("记录测斜数据", "Record survey data")), 2, 0);
-    auto* compensation = button(1231, text("标定补偿", "Calibrate compensation"));
+    presetGrid->addWidget(button(1234, text("记录测斜数据", "Record survey data"), &CDepthcontrol::OnSurveyStation), 2, 0);
+    auto* compensation = button(1231, text("标定补偿", "Calibrate compensation"), &CDepthcontrol::OnCompensation);
     compensation->setEnabled(false);
     compensation->hide();
     presetGrid->addWidget(compensation, 2, 1);

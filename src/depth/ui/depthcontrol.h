@@ -18,6 +18,7 @@
 #include <memory>
 
 class CDepthInit;
+class CZJTableDlg;
 class CKoraApp;
 class CPictureEx;
 class DepthEngine;
@@ -61,6 +62,11 @@ public:
     void OnAutoSave();           // 1066 (hidden)
     void OnManualSave();         // 1067 (hidden)
     void OnAddBlockHeight();     // 1074 (hidden)
+    // The depth dialogs (depthcontrol_dialogs.cpp).
+    void OnRecordInterval();     // 1068
+    void OnDrillTable();         // 1079
+    void OnSurveyStation();      // 1234
+    void OnCompensation();       // 1231 (hidden)
     void OnTimer(int id);
     // Button 2 and the close box: the question, then the snapshot and the window goes.
     void OnClose();
@@ -68,6 +74,7 @@ public:
     int m_bReading = 0;
     int m_bDripShown = 0;
     QPointer<CDepthInit> m_depthInit;
+    QPointer<CZJTableDlg> m_zjTableDlg;
     CPictureEx* m_picDrip = nullptr;
 
 protected:

@@ -71,14 +71,10 @@ protected:
     void SetUp() override
     {
         DepthFixture::SetUp();
-        m_job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
-        ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
-        m_app.SetDataFilePath(m_job);
-        ASSERT_TRUE(SaveExampleSetup(m_app));
+        m_job = UseExampleJob();
         m_app.m_bDepthUnitPresent = 1;
         m_app.m_bDepthCtrlOpen = 1;
         m_app.m_nLanguage = 0;
-        CopyPictures(m_app.m_dataRoot.Root());
     }
     void TearDown() override { delete m_panel.data(); }
 
@@ -199,7 +195,7 @@ TEST_F(DepthPanel, ReadingStartsAndStopsThePollAndHandsTheLineBack)
     EXPECT_EQ(Button(1070)->text(), QStringLiteral("读井深数据"));
     EXPECT_EQ(m_app.m_nSendState, kSendSampling);
     EXPECT_TRUE(Button(1078)->isEnabled());
-    EXPECT_FALSE(Button(1068)->isEnabled()); // its dialog is not there yet
+    EXPECT_TRUE(Button(1068)->isEnabled());
     m_app.m_nSendState = kSendSampling;
     m_timers.Advance(5000);
     EXPECT_EQ(m_app.m_nSendState, kSendSampling); // no poll any more

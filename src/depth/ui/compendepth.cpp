@@ -1,0 +1,35 @@
+#include "depth/ui/compendepth.h"
+
+#include "depth/depthengine.h"
+#include "depth/ui/smalldialogform.h"
+#include "kora/koraapp.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+CCompenDepth::CCompenDepth(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("CCompenDepth"));
+    const int lang = m_app.m_nLanguage;
+    setWindowTitle(BilingualText{QStringLiteral("测深补偿"), QStringLiteral("MD compensation")}.For(lang));
+    SmallDialogForm form(*this, lang);
+    m_param = form.AddEdit(kParamEdit, {QStringLiteral("参数法补偿系数"), QStringLiteral("Parameter method coefficient")});
+    QLabel* tapeLabel = nullptr;
+    QLineEdit* tape =
+        form.AddEdit(kTapeEdit, {QStringLiteral("皮尺法补偿系数"), QStringLiteral("Tape method coefficient")}, &tapeLabel);
+    tape->hide();
+    tapeLabel->hide();
+    form.AddOkCancel([this] { OnOK(); }, [this] { reject(); });
+    resize(280, 100);
+
+    m_app.LoadCompensationDepth(&m_app.m_fDepthCompParam, &m_app.m_fDepthCompTape);
+    m_param->setText(QString::asprintf("%.3f", static_cast<double>(m_app.m_fDepthCompParam)));
+    tape->setText(QString::asprintf("%.3f", static_cast<double>(m_app.m_fDepthCompTape)));
+}
+
+void CCompenDepth::OnOK()
+{
+    m_app.m_fDepthCompParam = static_cast<float>(DepthEngine::EditNumber(m_param->text()));
+    m_app.SaveCompensationDepth(m_app.m_fDepthCompParam, m_app.m_fDepthCompTape);
+    QDialog::accept();
+}

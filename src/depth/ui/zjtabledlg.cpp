@@ -1,0 +1,152 @@
+#include "depth/ui/zjtabledlg.h"
+
+#include "base/bilingualtext.h"
+#include "base/controlid.h"
+#include "depth/depthsheets.h"
+#include "depth/ui/zjtable.h"
+#include "kora/koraapp.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const BilingualText kSaved{QStringLiteral("保存成功!"), QStringLiteral("Save success!")};
+const BilingualText kCalculated{QStringLiteral("钻具计算完成!"), QStringLiteral("Drill computing has been done!")};
+const BilingualText kExported{QStringLiteral("钻具表已导出!"), QStringLiteral("Drill table has been export!")};
+const BilingualText kImported{QStringLiteral("钻具表已导入更新成功!"),
+                              QStringLiteral("Import the drill table successfully !")};
+const BilingualText kExists{QStringLiteral("请输入不同文件名!"), QStringLiteral("Please enter a different file name!")};
+const BilingualText kExportWords{QStringLiteral("导出钻具表数据"), QStringLiteral("Export drill table data")};
+const BilingualText kImportWords{QStringLiteral("导入钻具表数据"), QStringLiteral("Import drill table data")};
+} // namespace
+
+CZJTableDlg::CZJTableDlg(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("CZJTableDlg"));
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    const int lang = m_app.m_nLanguage;
+    auto text = [lang](const char* zh, const char* en) { return QString::fromUtf8(lang == 0 ? zh : en); };
+    setWindowTitle(text("钻具表", "Drill table"));
+
+    m_grid = new CZJTable(m_app);
+    m_grid->setMinimumSize(520, 300);
+    m_bha = WithControlId(new QLineEdit, kBhaEdit);
+    m_tolerance = WithControlId(new QLineEdit, kToleranceEdit);
+    for (QLineEdit* e : {m_bha, m_tolerance})
+        e->setMaximumWidth(100);
+
+    auto button = [this](int id, const QString& caption, void (CZJTableDlg::*slot)()) {
+        auto* b = WithControlId(new QPushButton(caption), id);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    auto* save = button(1, text("保存", "Save"), &CZJTableDlg::OnSave);
+    save->setDefault(true);
+
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(new QLabel(text("井底钻具组合(米:)", "BHA length(m):")));
+    numbers->addWidget(m_bha);
+    numbers->addSpacing(20);
+    numbers->addWidget(new QLabel(text("调用误差:", "Call tolerance:")));
+    numbers->addWidget(m_tolerance);
+    numbers->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(button(1240, text("计算", "Calculate"), &CZJTableDlg::OnCalculate));
+    buttons->addWidget(button(1238, text("钻具表导出", "Export drill table"), &CZJTableDlg::OnExport));
+    buttons->addWidget(button(1239, text("钻具表导入", "Import drill table"), &CZJTableDlg::OnImport));
+    buttons->addStretch();
+    buttons->addWidget(button(2, text("关闭", "Close"), &CZJTableDlg::OnClose));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(numbers);
+    layout->addWidget(m_grid);
+    layout->addLayout(buttons);
+    resize(560, 420);
+    OnInitDialog();
+}
+
+void CZJTableDlg::OnInitDialog()
+{
+    m_fBhaLength = 0.0f;
+    m_fCallTolerance = 0.0f;
+    m_app.m_vecZJTable.clear();
+    m_app.LoadDrillToolTable(&m_app.m_vecZJTable, &m_app.m_fBhaLength, &m_app.m_fCallTolerance);
+    m_fBhaLength = m_app.m_fBhaLength;
+    m_fCallTolerance = m_app.m_fCallTolerance;
+    m_grid->Model().Load(m_app.m_vecZJTable);
+    ShowNumbers();
+}
+
+void CZJTableDlg::TakeNumbers()
+{
+    m_fBhaLength = DepthSheets::CellNumber(m_bha->text());
+    m_fCallTolerance = DepthSheets::CellNumber(m_tolerance->text());
+}
+
+void CZJTableDlg::ShowNumbers()
+{
+    m_bha->setText(DepthSheets::TwoDecimals(m_fBhaLength));
+    m_tolerance->setText(DepthSheets::TwoDecimals(m_fCallTolerance));
+}
+
+bool CZJTableDlg::StoreTable()
+{
+    TakeNumbers();
+    m_app.m_fCallTolerance = m_fCallTolerance;
+    m_app.m_fBhaLength = m_fBhaLength;
+    return m_app.SaveDrillToolTable(m_app.m_vecZJTable, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+}
+
+void CZJTableDlg::OnSave()
+{
+    // An open cell editor holds what was typed last: moving off its cell commits it.
+    m_grid->setCurrentIndex(QModelIndex());
+    m_app.m_vecZJTable = m_grid->Model().TableFromGrid();
+    if (StoreTable())
+        m_app.ShowMessage(kSaved);
+}
+
+void CZJTableDlg::OnCalculate()
+{
+    m_grid->setCurrentIndex(QModelIndex());
+    TakeNumbers();
+    m_app.m_vecZJTable = m_grid->Model().Calculate(m_fBhaLength, m_app.m_fKellyLength);
+    m_app.ShowMessage(kCalculated);
+}
+
+void CZJTableDlg::OnExport()
+{
+    DepthSheets::RunExport(
+        m_app, kExportWords,
+        [this](const QString& path, int language) {
+            return DepthSheets::ExportDrillTable(path, m_app.m_vecZJTable, language, kExists);
+        },
+        kExported);
+}
+
+void CZJTableDlg::OnImport()
+{
+    // A workbook or sheet that did not open leaves the table, the file and the grid as they were.
+    std::optional<std::vector<ZJTableCell>> read =
+        DepthSheets::RunImport(m_app, kImportWords, &DepthSheets::ImportDrillTable);
+    if (!read)
+        return;
+    m_app.m_vecZJTable = std::move(*read);
+    const bool saved = StoreTable();
+    m_grid->Model().Load(m_app.m_vecZJTable);
+    ShowNumbers();
+    if (saved)
+        m_app.ShowMessage(kImported);
+}
+
+void CZJTableDlg::OnClose()
+{
+    m_grid->Model().Clear();
+    QDialog::reject();
+}

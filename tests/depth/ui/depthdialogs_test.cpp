@@ -1,0 +1,414 @@
+// The depth panel's small dialogs and the drill-string table in process: the
+// record interval's range, the survey station with an emptied distance, the
+// compensation coefficients made live by opening, and the table dialog's Save,
+// Calculate, marks, exports and imports, including the bad input that must
+// leave every stored thing as it was.
+#include "../depthfixture.h"
+#include "depth/ui/compendepth.h"
+#include "depth/ui/depthcontrol.h"
+#include "depth/ui/inputdepthsavejiange.h"
+#include "depth/ui/redressdepth.h"
+#include "depth/ui/zjtable.h"
+#include "depth/ui/zjtabledlg.h"
+#include "store/spreadsheet.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+using namespace depthtest;
+using testsupport::readAll;
+
+namespace {
+
+ZJTableCell Joint(int flag, const char* number, float single, float drill = 0.0f, float depth = 0.0f)
+{
+    return {flag, QString::fromUtf8(number), single, drill, depth};
+}
+
+void PutFloat(QByteArray& b, float v)
+{
+    b.append(reinterpret_cast<const char*>(&v), 4); // little-endian on every machine we build for
+}
+void PutInt(QByteArray& b, std::int32_t v)
+{
+    b.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+class DepthDialogs : public DepthFixture {
+protected:
+    void SetUp() override
+    {
+        DepthFixture::SetUp();
+        m_job = UseExampleJob();
+        m_app.SetFileChooser(&m_files);
+    }
+    void TearDown() override
+    {
+        delete m_table.data();
+        delete m_panel.data();
+        m_app.SetFileChooser(nullptr);
+    }
+
+    // Runs `act` on the modal dialog T once it shows (the opener waits in exec()).
+    template <class T> void WhenModal(std::function<void(T&)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(*dialog);
+        });
+    }
+    static QLineEdit* Edit(QWidget& w, int id) { return w.findChild<QLineEdit*>(QString::number(id)); }
+    static void Click(QWidget& w, int id) { w.findChild<QAbstractButton*>(QString::number(id))->click(); }
+
+    CDepthcontrol& Panel()
+    {
+        m_panel = new CDepthcontrol(m_app, m_engine, m_timers);
+        return *m_panel;
+    }
+    CZJTableDlg& Table()
+    {
+        m_table = new CZJTableDlg(m_app);
+        m_table->show();
+        return *m_table;
+    }
+    // Answers the next file dialogs.
+    void ChooseFiles(const QStringList& answers)
+    {
+        m_chooser = std::make_unique<ScriptedFileChooser>(answers);
+        m_app.SetFileChooser(m_chooser.get());
+    }
+    QString Stations() const { return ComDat("ParamOfVeticalDepth.dat"); }
+    QString Drill() const { return ComDat("ZJDATA.dat"); }
+
+    QString m_job;
+    ScriptedFileChooser m_files{QStringList{}};
+    std::unique_ptr<ScriptedFileChooser> m_chooser;
+    QPointer<CDepthcontrol> m_panel;
+    QPointer<CZJTableDlg> m_table;
+};
+
+// --- Record interval ---
+
+TEST_F(DepthDialogs, RecordIntervalTakesBothBoundsAsTypedAndRefusesBeyond)
+{
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"0.2", true}, {"0.001", true}, {"0.2001", false}, {"0.0009", false}};
+    for (const auto& c : cases) {
+        m_app.m_fDepthSaveInterval = 0.05f;
+        m_messages.Clear();
+        CInputDepthSaveJiange dialog(m_app);
+        EXPECT_EQ(Edit(dialog, 1128)->text(), QStringLiteral("0.050"));
+        dialog.show();
+        Edit(dialog, 1128)->setText(QString::fromUtf8(c.typed));
+        Click(dialog, 1);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.typed;
+            EXPECT_FALSE(dialog.isVisible()) << c.typed;
+            EXPECT_FLOAT_EQ(m_app.m_fDepthSaveInterval, QString::fromUtf8(c.typed).toFloat());
+            EXPECT_TRUE(m_messages.Texts().isEmpty());
+        } else {
+            EXPECT_TRUE(dialog.isVisible()) << c.typed;
+            EXPECT_FLOAT_EQ(m_app.m_fDepthSaveInterval, 0.05f);
+            EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Please enter a number between 0.001 and 0.2!")});
+        }
+    }
+}
+
+TEST_F(DepthDialogs, RecordIntervalCancelChangesNothingButThePanelStillWritesTheSection)
+{
+    CDepthcontrol& panel = Panel();
+    m_app.m_fDepthSaveInterval = 0.05f;
+    WhenModal<CInputDepthSaveJiange>([](CInputDepthSaveJiange& d) {
+        Edit(d, 1128)->setText(QStringLiteral("0.1"));
+        Click(d, 2);
+    });
+    Click(panel, 1068);
+    EXPECT_EQ(panel.ControlText(1192), QStringLiteral("0.050"));
+    CKoraApp reread;
+    reread.SetMessenger(&m_messages);
+    reread.SetDataFilePath(m_job);
+    ASSERT_TRUE(reread.LoadDepthInitParams());
+    EXPECT_FLOAT_EQ(reread.m_fDepthSaveInterval, 0.05f);
+}
+
+// --- Survey station at depth ---
+
+TEST_F(DepthDialogs, StationWithTheDistanceEmptiedIsStoredAtHoleDepthMinusTheStoredDistance)
+{
+    m_app.m_fProbeToBit = 12.5f;
+    ASSERT_TRUE(m_app.SaveGammaParams());
+    m_app.m_fProbeToBit = 0.0f; // the stored one comes back when the dialog opens
+    m_app.m_fSurveyInclination = 3.5f;
+    m_app.m_fSurveyAzimuth = 181.25f;
+    CDepthcontrol& panel = Panel();
+    m_app.m_depthState.HoleDepth = 1500.0f; // after the panel's opening set it
+    WhenModal<CRedressDepth>([](CRedressDepth& d) {
+        EXPECT_EQ(Edit(d, 1235)->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(Edit(d, 1238)->text(), QStringLiteral("1500.00"));
+        Edit(d, 1235)->clear();
+        Edit(d, 1236)->setText(QStringLiteral("9")); // not taken without a distance
+        Click(d, 1);
+    });
+    Click(panel, 1234);
+    std::vector<CalcVeticalDepth> stations;
+    ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stations).ok);
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_EQ(stations[0], (CalcVeticalDepth{1487.5f, 3.5f, 181.25f}));
+    EXPECT_TRUE(m_messages.Texts().contains(QStringLiteral("The stop pump MD data record success!")));
+}
+
+TEST_F(DepthDialogs, StationImportOfAHeaderOnlySheetLeavesAnEmptyStationFile)
+{
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {100.0f, 1.0f, 2.0f}).ok);
+    const QString book = m_dir.filePath(QStringLiteral("stations.xlsx"));
+    {
+        CSpreadSheet sheet(book, QStringLiteral("Depth_MD_data"), true);
+        sheet.BeginTransaction();
+        sheet.AddHeaders({QStringLiteral("MD"), QStringLiteral("Tilt"), QStringLiteral("Azimuth")});
+        ASSERT_TRUE(sheet.Commit());
+    }
+    ChooseFiles({book});
+    CRedressDepth dialog(m_app);
+    dialog.OnImport();
+    EXPECT_TRUE(QFile::exists(Stations()));
+    EXPECT_EQ(QFileInfo(Stations()).size(), 0);
+    EXPECT_TRUE(m_app.m_vecVerticalDepthStations.empty());
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Import success!"));
+}
+
+TEST_F(DepthDialogs, StationExportOntoAnExistingNameIsRefusedAndImportKeepsTheLastStation)
+{
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {100.0f, 1.0f, 2.0f}).ok);
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {130.0f, 1.5f, 2.5f}).ok);
+    const QString book = m_dir.filePath(QStringLiteral("out.xlsx"));
+    const QString there = m_dir.filePath(QStringLiteral("there.xlsx"));
+    ASSERT_TRUE(testsupport::writeAll(there, "keep me"));
+    ChooseFiles({there, m_dir.filePath(QStringLiteral("out")), book});
+    CRedressDepth dialog(m_app);
+    dialog.OnExport();
+    EXPECT_EQ(readAll(there), QByteArray("keep me"));
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Please re-enter different file name!"));
+    dialog.OnExport(); // "out" gets its suffix
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Export success!"));
+
+    ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(Stations()).ok);
+    dialog.OnImport();
+    std::vector<CalcVeticalDepth> stations;
+    ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stations).ok);
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[1], (CalcVeticalDepth{130.0f, 1.5f, 2.5f}));
+    EXPECT_FLOAT_EQ(m_app.m_fSurveyDepth, 130.0f);
+    EXPECT_FLOAT_EQ(m_app.m_fSurveyAzimuth, 2.5f);
+}
+
+// --- Depth compensation ---
+
+TEST_F(DepthDialogs, OpeningTheCompensationMakesTheStoredCoefficientsLiveAndOkSavesBoth)
+{
+    ASSERT_TRUE(m_app.SaveCompensationDepth(1.25f, 0.75f));
+    m_app.m_fDepthCompParam = 1.0f;
+    m_app.m_fDepthCompTape = 1.0f;
+    {
+        CCompenDepth dialog(m_app);
+        EXPECT_EQ(Edit(dialog, 1232)->text(), QStringLiteral("1.250"));
+        EXPECT_FALSE(Edit(dialog, 1233)->isVisibleTo(&dialog));
+        dialog.show();
+        Click(dialog, 2);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_FLOAT_EQ(m_app.m_fDepthCompParam, 1.25f);
+    EXPECT_FLOAT_EQ(m_app.m_fDepthCompTape, 0.75f);
+
+    CDepthcontrol& panel = Panel();
+    WhenModal<CCompenDepth>([](CCompenDepth& d) {
+        Edit(d, 1232)->setText(QStringLiteral("1.5"));
+        Click(d, 1);
+    });
+    panel.OnCompensation(); // button 1231 stays hidden and disabled
+    EXPECT_FALSE(panel.findChild<QAbstractButton*>(QStringLiteral("1231"))->isEnabled());
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Success of MD calculating scale factor set!"));
+    float k1 = 0.0f;
+    float k2 = 0.0f;
+    ASSERT_TRUE(m_app.LoadCompensationDepth(&k1, &k2));
+    EXPECT_FLOAT_EQ(k1, 1.5f);
+    EXPECT_FLOAT_EQ(k2, 0.75f);
+}
+
+// --- Drill-string table ---
+
+TEST_F(DepthDialogs, SaveWritesZJDataByteForByteAndReadsBack)
+{
+    CZJTableDlg& dlg = Table();
+    CZJTable& grid = *dlg.Grid();
+    grid.OnKeyDown(Qt::Key_Insert);
+    grid.OnKeyDown(Qt::Key_Insert);
+    ZJTableModel& m = grid.Model();
+    m.setData(m.index(0, ZJTableModel::kNumber), QStringLiteral("钻杆1"));
+    m.setData(m.index(0, ZJTableModel::kSingle), QStringLiteral("9.5"));
+    m.setData(m.index(1, ZJTableModel::kNumber), QStringLiteral("2"));
+    m.setData(m.index(1, ZJTableModel::kDepth), QStringLiteral("---"));
+    grid.OnLButtonDblClk(1);
+    Edit(dlg, 1128)->setText(QStringLiteral("50"));
+    Edit(dlg, 1129)->setText(QStringLiteral("0.5"));
+    Click(dlg, 1);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Save success!"));
+
+    QByteArray expected;
+    PutFloat(expected, 50.0f);
+    PutFloat(expected, 0.5f);
+    PutInt(expected, 2);
+    const QByteArray gbk = QByteArray("\xd7\xea\xb8\xcb" "1"); // 钻杆1
+    for (const auto& [number, flag, single] :
+         {std::tuple{gbk, 0, 9.5f}, std::tuple{QByteArray("2"), 2, 0.0f}}) {
+        QByteArray text = number;
+        text.resize(20, '\0');
+        expected += text;
+        PutInt(expected, flag);
+        PutFloat(expected, single);
+        PutFloat(expected, 0.0f);
+        PutFloat(expected, 0.0f);
+    }
+    EXPECT_EQ(readAll(Drill()).toHex(' '), expected.toHex(' '));
+
+    dlg.OnClose();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_table);
+    m_app.m_vecZJTable.clear();
+    CZJTableDlg& again = Table();
+    EXPECT_EQ(again.Grid()->Model().Text(0, ZJTableModel::kNumber), QStringLiteral("钻杆1"));
+    EXPECT_EQ(again.Grid()->Model().Text(1, ZJTableModel::kState), QStringLiteral("×"));
+    EXPECT_EQ(Edit(again, 1128)->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(m_app.m_vecZJTable.size(), 2u);
+}
+
+TEST_F(DepthDialogs, ASaveThatCannotWriteGivesTheStoreErrorNotSuccess)
+{
+    ASSERT_TRUE(QDir().mkpath(Drill())); // a folder where the file should be
+    CZJTableDlg& dlg = Table();
+    m_messages.Clear();
+    dlg.Grid()->OnKeyDown(Qt::Key_Insert);
+    Click(dlg, 1);
+    ASSERT_FALSE(m_messages.Texts().isEmpty());
+    EXPECT_FALSE(m_messages.Texts().contains(QStringLiteral("Save success!")));
+    EXPECT_TRUE(m_messages.Texts().contains(QStringLiteral("Can not find the drill table data file!")))
+        << m_messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(DepthDialogs, CalculateThenMenuMarksReachTheRowShownAndTheTrackingSkipsIt)
+{
+    ASSERT_TRUE(m_app.SaveDrillToolTable(
+        {Joint(0, "A", 9.5f), Joint(2, "X", 9.0f), Joint(0, "B", 9.6f), Joint(0, "C", 9.4f)}, 50.0f, 0.5f));
+    CZJTableDlg& dlg = Table();
+    CZJTable& grid = *dlg.Grid();
+    grid.selectRow(0);
+    m_messages.AddAnswer(true);
+    grid.OnKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Do you want to delete the 0 line data?"));
+    ASSERT_EQ(grid.Model().rowCount(), 3);
+    EXPECT_EQ(m_app.m_vecZJTable.size(), 4u); // the table is not changed by a grid Delete
+    Click(dlg, 1240);
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Drill computing has been done!"));
+    ASSERT_EQ(m_app.m_vecZJTable.size(), 2u);
+
+    grid.selectRow(1); // B
+    grid.OnMenuCommand(CZJTable::kMarkUsed);
+    EXPECT_EQ(grid.Model().Text(1, ZJTableModel::kState), QStringLiteral("√"));
+    EXPECT_EQ(m_app.m_vecZJTable[0].Flag, 1);
+    EXPECT_EQ(m_app.m_vecZJTable[1].Flag, 0);
+
+    m_app.m_depthState.BlockHeight = 9.0f;
+    m_app.m_depthState.BitDepth = 70.0f; // kelly down at C's 79.00
+    m_engine.AddNextJoint();
+    EXPECT_EQ(m_app.m_vecZJTable[1].Flag, 1);
+    EXPECT_FLOAT_EQ(m_app.m_depthState.JointLength, 9.4f);
+
+    grid.OnMenuCommand(CZJTable::kClearList);
+    EXPECT_EQ(grid.Model().rowCount(), 0);
+    EXPECT_TRUE(m_app.m_vecZJTable.empty());
+}
+
+TEST_F(DepthDialogs, TheEditMenuHasItsFiveCommandsInBothLanguages)
+{
+    for (int language : {0, 1}) {
+        m_app.m_nLanguage = language;
+        CZJTable grid(m_app);
+        std::unique_ptr<QMenu> menu(grid.CreateEditMenu(nullptr));
+        QStringList ids;
+        for (QAction* a : menu->actions())
+            ids << a->objectName();
+        EXPECT_EQ(ids, (QStringList{"32989", "32983", "32984", "32985", "32987"}));
+        EXPECT_EQ(menu->title(), language == 0 ? QStringLiteral("钻具表编辑") : QStringLiteral("Drill table edit"));
+    }
+}
+
+TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
+{
+    const std::vector<ZJTableCell> table{Joint(1, "钻杆1号", 9.5f, 59.5f, 69.5f), Joint(2, "A-2", 9.25f, 0.0f, 0.0f),
+                                         Joint(0, "3", 9.4f, 68.9f, 78.9f)};
+    ASSERT_TRUE(m_app.SaveDrillToolTable(table, 50.0f, 0.5f));
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {100.0f, 1.0f, 2.0f}).ok);
+    const QString book = m_dir.filePath(QStringLiteral("drill.xlsx"));
+    const QString broken = m_dir.filePath(QStringLiteral("broken.xlsx"));
+    ASSERT_TRUE(testsupport::writeAll(broken, "not a workbook"));
+    CZJTableDlg& dlg = Table();
+
+    ChooseFiles({book, book});
+    Click(dlg, 1238);
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Drill table has been export!"));
+    const QByteArray exported = readAll(book);
+    Click(dlg, 1238); // the same name again: refused, the file untouched
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Please enter a different file name!"));
+    EXPECT_EQ(readAll(book), exported);
+
+    // An English workbook read in Chinese has no sheet of that name; a broken one does not open.
+    const QByteArray drillBefore = readAll(Drill());
+    const QByteArray stationsBefore = readAll(Stations());
+    m_app.m_nLanguage = 0;
+    for (const QString& path : {book, broken}) {
+        ChooseFiles({path, path});
+        m_messages.Clear();
+        Click(dlg, 1239);
+        CRedressDepth(m_app).OnImport();
+        ASSERT_EQ(m_messages.Texts().size(), 2);
+        for (const QString& text : m_messages.Texts())
+            EXPECT_TRUE(text.contains(QStringLiteral("drill.xlsx")) || text.contains(QStringLiteral("broken.xlsx")))
+                << text.toStdString();
+        EXPECT_EQ(readAll(Drill()), drillBefore);
+        EXPECT_EQ(readAll(Stations()), stationsBefore);
+        EXPECT_EQ(m_app.m_vecZJTable, table);
+        EXPECT_EQ(dlg.Grid()->Model().rowCount(), 3);
+    }
+
+    // Read back in English into an emptied table: flags, numbers and lengths as exported.
+    m_app.m_nLanguage = 1;
+    dlg.Grid()->OnMenuCommand(CZJTable::kClearList);
+    ChooseFiles({book});
+    Click(dlg, 1239);
+    EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Import the drill table successfully !"));
+    EXPECT_EQ(m_app.m_vecZJTable, table);
+    EXPECT_EQ(readAll(Drill()), drillBefore);
+    EXPECT_EQ(dlg.Grid()->Model().Text(1, ZJTableModel::kState), QStringLiteral("×"));
+}
+
+TEST_F(DepthDialogs, ThePanelKeepsOneDrillTableWindowAt20And80)
+{
+    CDepthcontrol& panel = Panel();
+    panel.show();
+    Click(panel, 1079);
+    Click(panel, 1079);
+    const QList<CZJTableDlg*> windows = panel.findChildren<CZJTableDlg*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->pos(), QPoint(20, 80));
+    EXPECT_TRUE(windows[0]->isVisible());
+}
+
+} // namespace
