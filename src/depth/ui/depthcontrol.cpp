@@ -5,6 +5,8 @@
 #include "depth/depthengine.h"
 #include "depth/hookloadgauge.h"
 #include "depth/ui/depthinit.h"
+#include "depth/ui/hookloadbiaoding.h"
+#include "depth/ui/jcbdcsf.h"
 #include "depth/ui/pictureex.h"
 #include "kora/koraapp.h"
 
@@ -39,7 +41,7 @@ const BilingualText kDrillingText{QStringLiteral("钻进"), QStringLiteral("Dril
 const BilingualText kNotDrillingText{QStringLiteral("非钻进"), QStringLiteral("UnDrilling")};
 
 // Buttons of dialogs not built yet: present, never enabled.
-constexpr int kNotBuilt[] = {1064, 1065, 1068, 1079, 1234};
+constexpr int kNotBuilt[] = {1068, 1079, 1234};
 bool NotBuilt(int id)
 {
     return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt);
@@ -300,8 +302,9 @@ void CDepthcontrol::BuildControls()
     presetGrid->addWidget(button(1063, text("井深初始化", "Depth initialization"), &CDepthcontrol::OnDepthInit), 0, 0);
     presetGrid->addWidget(button(1076, text("钻头深井眼深同步", "Bit depth to hole depth"), &CDepthcontrol::OnBitToHole),
                           0, 1);
-    presetGrid->addWidget(button(1064, text("标定钩载", "Calibrate hook load")), 1, 0);
-    presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth")), 1, 1);
+    presetGrid->addWidget(button(1064, text("标定钩载", "Calibrate hook load"), &CDepthcontrol::OnHookLoadCalibration),
+                          1, 0);
+    presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth"), &CDepthcontrol::OnWinchCalibration), 1, 1);
     presetGrid->addWidget(button(1234, text("记录测斜数据", "Record survey data")), 2, 0);
     auto* compensation = button(1231, text("标定补偿", "Calibrate compensation"));
     compensation->setEnabled(false);
@@ -497,6 +500,22 @@ void CDepthcontrol::OnDepthInit()
     m_depthInit = new CDepthInit(m_app, this);
     m_depthInit->move(80, 80);
     m_depthInit->show();
+}
+
+void CDepthcontrol::OnHookLoadCalibration()
+{
+    m_timers->Kill(DepthPoll::kPollTimer);
+    Button(kReadButton)->setText(kReadCaption.For(m_app.m_nLanguage));
+    CHookLoadBiaoDing dialog(m_app, this);
+    dialog.exec();
+}
+
+void CDepthcontrol::OnWinchCalibration()
+{
+    m_timers->Kill(DepthPoll::kPollTimer);
+    Button(kReadButton)->setText(kReadCaption.For(m_app.m_nLanguage));
+    CJCBDCSF dialog(m_app, this);
+    dialog.exec();
 }
 
 void CDepthcontrol::OnBitToHole()
