@@ -24,7 +24,7 @@ public:
     struct Row {
         QString number; // position when the list was read, "%d"
         QString team;
-        QString date;   // "%Y-%m-%d %H:%M:%S"
+        QString date; // "%Y-%m-%d %H:%M:%S"
         friend bool operator==(const Row&, const Row&) = default;
     };
 

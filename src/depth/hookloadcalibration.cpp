@@ -14,7 +14,8 @@ const BilingualText kEmptyMessages[] = {
     {QStringLiteral("欠载门限不能为空!"), QStringLiteral("Underload threshold can not be empty!")},
     {QStringLiteral("过载门限不能为空!"), QStringLiteral("Overload threshold can not be empty!")},
 };
-const BilingualText kTooFewPoints{QStringLiteral("至少需要2个采样点!"), QStringLiteral("At least two sampling points!")};
+const BilingualText kTooFewPoints{QStringLiteral("至少需要2个采样点!"),
+                                  QStringLiteral("At least two sampling points!")};
 const BilingualText kSaved{QStringLiteral("保存成功!"), QStringLiteral("Save success!")};
 const BilingualText kSharedSample{
     QStringLiteral("有两个采样点的采样值相同，无法计算钩载!"),

@@ -10,13 +10,16 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 const BilingualText kNoTurns{QStringLiteral("每层总匝数N不能为0!"),
                              QStringLiteral("Total turns per layer N can not be 0!")};
-const BilingualText kNoLines{QStringLiteral("有效绳数K不能为0!"), QStringLiteral("Effective lines K can not be 0!")};
+const BilingualText kNoLines{QStringLiteral("有效绳数K不能为0!"),
+                             QStringLiteral("Effective lines K can not be 0!")};
 } // namespace
 
 Parameters Shown(const JCCSBDF& c)
 {
-    return {c.RopeDiameter, c.TurnsPerLayer - c.FirstLayerTurns, c.TurnsPerLayer, c.Circumference, c.Lines,
-            c.TeamNo, c.WellNo};
+    return {c.RopeDiameter,  c.TurnsPerLayer - c.FirstLayerTurns,
+            c.TurnsPerLayer, c.Circumference,
+            c.Lines,         c.TeamNo,
+            c.WellNo};
 }
 
 std::optional<BilingualText> Refusal(const Parameters& p)
@@ -61,7 +64,9 @@ QString CountsPerMetre(const QString& countQ, const QString& countP, const QStri
                        const QString& heightP)
 {
     // The grid's texts as floats, the new count as read, the quotient in double.
-    auto cell = [](const QString& text) { return static_cast<double>(static_cast<float>(DepthEngine::EditNumber(text))); };
+    auto cell = [](const QString& text) {
+        return static_cast<double>(static_cast<float>(DepthEngine::EditNumber(text)));
+    };
     const double rise = cell(heightQ) - cell(heightP);
     if (rise == 0.0)
         return kNoRate;

@@ -31,7 +31,8 @@ TEST(CalibrationChart, FrameAxesAndGridFollowTheWholeNumberDivisions)
 
 TEST(CalibrationChart, CurveRunsFromTheOriginToTheTopRightCorner)
 {
-    const std::vector<GouazaiData> points{{100.0f, 1000.0f}, {300.0f, 2000.0f}, {400.0f, 2600.0f}, {500.0f, 3000.0f}};
+    const std::vector<GouazaiData> points{
+        {100.0f, 1000.0f}, {300.0f, 2000.0f}, {400.0f, 2600.0f}, {500.0f, 3000.0f}};
     const CalibrationChart::Layout g = CalibrationChart::Compute(420, 220, points);
     ASSERT_TRUE(g.zeroLabel);
     EXPECT_EQ(*g.zeroLabel, QRect(0, 200, 20, 20));
@@ -77,7 +78,8 @@ TEST(WinchParameters, LayerCircumferencesOfTheExample)
     EXPECT_NEAR(c.LayerCircumference[2], 2304.718, 1e-3);
     EXPECT_NEAR(c.LayerCircumference[9], 3371.2324, 1e-3);
     // Computed in double, then rounded once to float.
-    EXPECT_EQ(c.LayerCircumference[5], static_cast<float>(std::sqrt(3.0) * 5 * 3.141592653589793 * 28.0 + 2000.0));
+    EXPECT_EQ(c.LayerCircumference[5],
+              static_cast<float>(std::sqrt(3.0) * 5 * 3.141592653589793 * 28.0 + 2000.0));
     EXPECT_EQ(c.Date, now);
     EXPECT_EQ(c.TeamNo, QStringLiteral("70158"));
     // Shown again: N1 from N less the first layer's turns.
@@ -109,7 +111,8 @@ TEST_F(WinchApply, SaveListsFirstAndWritesTheJobFile)
 
 TEST_F(WinchApply, ZeroTurnsOrLinesAreRefusedAndNothingChanges)
 {
-    ASSERT_TRUE(WinchCalibration::Apply(m_app, Example(), KoraDateTime::FromParts(2026, 5, 1, 8, 0, 0), true));
+    ASSERT_TRUE(
+        WinchCalibration::Apply(m_app, Example(), KoraDateTime::FromParts(2026, 5, 1, 8, 0, 0), true));
     const JCCSBDF current = m_app.m_winchCalib;
     const QByteArray job = Job();
     const QByteArray history = WinchHistory();
@@ -126,8 +129,10 @@ TEST_F(WinchApply, ZeroTurnsOrLinesAreRefusedAndNothingChanges)
         m_app.m_nLanguage = 1;
         m_messages.Clear();
         for (bool toHistory : {false, true})
-            EXPECT_FALSE(WinchCalibration::Apply(m_app, p, KoraDateTime::FromParts(2026, 6, 1, 8, 0, 0), toHistory));
-        EXPECT_EQ(m_messages.Texts(), (QStringList{QString::fromUtf8(c.message), QString::fromUtf8(c.message)}));
+            EXPECT_FALSE(
+                WinchCalibration::Apply(m_app, p, KoraDateTime::FromParts(2026, 6, 1, 8, 0, 0), toHistory));
+        EXPECT_EQ(m_messages.Texts(),
+                  (QStringList{QString::fromUtf8(c.message), QString::fromUtf8(c.message)}));
         EXPECT_EQ(m_app.m_winchCalib, current);
         EXPECT_EQ(Job(), job);
         EXPECT_EQ(WinchHistory(), history);
@@ -147,14 +152,15 @@ TEST(TapeMethod, CountsPerMetreBetweenTwoSamples)
         {"1500", "1000", "12.5", "10.0", "200.000"},
         {"1000", "1500", "12.5", "10.0", "-200.000"},
         {"1700", "1000", "10", "12", "-350.000"},
-        {"1500", "1000", "10.0", "10", "-.--"},  // equal heights: no quotient
-        {"1500", "1000", "abc", "0", "-.--"},    // no number counts 0
+        {"1500", "1000", "10.0", "10", "-.--"}, // equal heights: no quotient
+        {"1500", "1000", "abc", "0", "-.--"},   // no number counts 0
         {"1001", "1000", "13", "10", "0.333"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WinchCalibration::CountsPerMetre(QString::fromLatin1(c.countQ), QString::fromLatin1(c.countP),
-                                                   QString::fromLatin1(c.heightQ), QString::fromLatin1(c.heightP)),
-                  QString::fromLatin1(c.shown))
+        EXPECT_EQ(
+            WinchCalibration::CountsPerMetre(QString::fromLatin1(c.countQ), QString::fromLatin1(c.countP),
+                                             QString::fromLatin1(c.heightQ), QString::fromLatin1(c.heightP)),
+            QString::fromLatin1(c.shown))
             << c.countQ << " " << c.heightQ;
 }
 
@@ -176,8 +182,9 @@ class Chooser : public CalibrationFixture {
 protected:
     std::vector<HookLoadBiaoDing> Hooks() const
     {
-        return {HookRecord(QStringLiteral("A1"), 1, {{0, 10}, {100, 20}}), HookRecord(QStringLiteral("B2"), 2, {{5, 7}}),
-                HookRecord(QStringLiteral("A1"), 3, {}), HookRecord(QStringLiteral("C3"), 4, {{1, 2}, {3, 4}, {5, 6}})};
+        return {HookRecord(QStringLiteral("A1"), 1, {{0, 10}, {100, 20}}),
+                HookRecord(QStringLiteral("B2"), 2, {{5, 7}}), HookRecord(QStringLiteral("A1"), 3, {}),
+                HookRecord(QStringLiteral("C3"), 4, {{1, 2}, {3, 4}, {5, 6}})};
     }
     QStringList Numbers(const CalibrationChooser& c) const
     {
@@ -195,8 +202,8 @@ TEST_F(Chooser, ListsTheHistoryOfItsModeInFileOrder)
     CalibrationChooser hooks(m_app, CalibrationChooser::kHookLoad);
     hooks.Open();
     ASSERT_EQ(hooks.Rows().size(), 4u);
-    EXPECT_EQ(hooks.Rows()[1],
-              (CalibrationChooser::Row{QStringLiteral("1"), QStringLiteral("B2"), QStringLiteral("2026-03-02 09:30:15")}));
+    EXPECT_EQ(hooks.Rows()[1], (CalibrationChooser::Row{QStringLiteral("1"), QStringLiteral("B2"),
+                                                        QStringLiteral("2026-03-02 09:30:15")}));
     CalibrationChooser winches(m_app, CalibrationChooser::kWinch);
     winches.Open();
     ASSERT_EQ(winches.Rows().size(), 1u);
@@ -227,7 +234,8 @@ TEST_F(Chooser, OkCopiesTheWholeRecordOrAsksWithoutOne)
     EXPECT_TRUE(c.Ok(3));
     EXPECT_EQ(m_app.m_hookLoadCalib, Hooks()[3]); // points included
 
-    WriteWinchHistory({WinchRecord(QStringLiteral("1"), 1, 8.0f), WinchRecord(QStringLiteral("2"), 2, 10.0f)});
+    WriteWinchHistory(
+        {WinchRecord(QStringLiteral("1"), 1, 8.0f), WinchRecord(QStringLiteral("2"), 2, 10.0f)});
     CalibrationChooser w(m_app, CalibrationChooser::kWinch);
     w.Open();
     EXPECT_TRUE(w.Ok(1));
@@ -312,8 +320,8 @@ TEST_F(Chooser, QuestionsComeBeforeAnyDelete)
     m_messages.AddAnswer(false);
     EXPECT_FALSE(c.Delete(std::nullopt)); // Yes changes nothing either
     EXPECT_FALSE(c.Delete(2));
-    EXPECT_EQ(m_messages.Texts(),
-              (QStringList{QStringLiteral("尚未选择任何记录，是否继续？"), QStringLiteral("确定要删除选中的数据吗?")}));
+    EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("尚未选择任何记录，是否继续？"),
+                                               QStringLiteral("确定要删除选中的数据吗?")}));
     EXPECT_EQ(c.Rows().size(), 4u);
     EXPECT_EQ(HookHistory(), history);
 }

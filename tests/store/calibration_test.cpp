@@ -307,7 +307,8 @@ TEST_F(CalibrationFiles, RewriteReplacesTheWholeListOrNothing)
     const QByteArray before = readAll(Path("JCCSBDF.dat"));
     {
         const FileSizeLimit full(150); // one record and a half
-        const StoreStatus failed = CalibrationRecords::RewriteWinchList(Path("JCCSBDF.dat"), std::vector{winches[1], winches[0]});
+        const StoreStatus failed =
+            CalibrationRecords::RewriteWinchList(Path("JCCSBDF.dat"), std::vector{winches[1], winches[0]});
         EXPECT_FALSE(failed);
         EXPECT_EQ(failed.message.zh, QStringLiteral("写文件异常！"));
     }

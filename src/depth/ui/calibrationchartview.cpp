@@ -36,7 +36,9 @@ void PaintCalibrationChart(QImage& image, const CalibrationChart::Layout& g)
     p.drawLines(g.curve.data(), static_cast<int>(g.curve.size()));
 }
 
-CalibrationChartView::CalibrationChartView(Draw draw, QWidget* parent) : QWidget(parent), m_draw(std::move(draw)) {}
+CalibrationChartView::CalibrationChartView(Draw draw, QWidget* parent)
+    : QWidget(parent), m_draw(std::move(draw))
+{}
 
 void CalibrationChartView::paintEvent(QPaintEvent*)
 {

@@ -4,6 +4,7 @@
 #include "kora/koraapp.h"
 
 #include <QDoubleValidator>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +28,13 @@ void CalibrationDialog::SetTimerSource(IWindowTimerSource& source)
     m_timers = source.Create([this](int id) { OnTimer(id); });
 }
 
-void CalibrationDialog::OnTimer(int) {}
+void CalibrationDialog::OnTimer(int)
+{}
 
 void CalibrationDialog::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         OnEnter();
         return;
     }
@@ -64,6 +67,19 @@ QLineEdit* CalibrationDialog::Edit(int id, bool number)
         edit->setValidator(validator);
     }
     return edit;
+}
+
+int CalibrationDialog::AddEditRows(QGridLayout* form, std::initializer_list<EditRow> rows)
+{
+    int row = 0;
+    for (const EditRow& e : rows) {
+        form->addWidget(Label(e.zh, e.en), row, 0);
+        form->addWidget(Edit(e.id, e.number), row, 1);
+        if (*e.unitZh)
+            form->addWidget(Label(e.unitZh, e.unitEn), row, 2);
+        ++row;
+    }
+    return row;
 }
 
 QWidget* CalibrationDialog::Control(int id) const

@@ -8,9 +8,11 @@
 #include "base/windowtimers.h"
 
 #include <QDialog>
+#include <initializer_list>
 #include <memory>
 
 class CKoraApp;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +41,17 @@ protected:
     QLabel* Label(const char* zh, const char* en) const;
     QPushButton* Button(int id, const char* zh, const char* en);
     QLineEdit* Edit(int id, bool number);
+    // One labelled edit a row of the form, with its unit after it when it has one.
+    struct EditRow {
+        int id;
+        const char* zh;
+        const char* en;
+        bool number;
+        const char* unitZh = "";
+        const char* unitEn = "";
+    };
+    // Adds the rows from the form's top; returns the row after them.
+    int AddEditRows(QGridLayout* form, std::initializer_list<EditRow> rows);
     // The number in edit `id` as the data exchange takes it: a text that is no
     // number keeps `previous`.
     float EditNumber(int id, float previous) const;

@@ -49,7 +49,8 @@ void CChooseBiaoDingData::OnInitDialog()
         const char* zh;
         const char* en;
         int width;
-    } columns[] = {{"序号", "NO.", 50}, {"仪器号", "Instrument No.", 100}, {"标定日期", "Calibration date", 220}};
+    } columns[] = {
+        {"序号", "NO.", 50}, {"仪器号", "Instrument No.", 100}, {"标定日期", "Calibration date", 220}};
     m_list->setRowCount(0);
     for (int c = 0; c < 3; ++c) {
         m_list->setHorizontalHeaderItem(c, new QTableWidgetItem(Text(columns[c].zh, columns[c].en)));

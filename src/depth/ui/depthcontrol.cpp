@@ -304,7 +304,8 @@ void CDepthcontrol::BuildControls()
                           0, 1);
     presetGrid->addWidget(button(1064, text("标定钩载", "Calibrate hook load"), &CDepthcontrol::OnHookLoadCalibration),
                           1, 0);
-    presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth"), &CDepthcontrol::OnWinchCalibration), 1, 1);
+    presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth"), &CDepthcontrol::OnWinchCalibration),
+                          1, 1);
     presetGrid->addWidget(button(1234, text("记录测斜数据", "Record survey data")), 2, 0);
     auto* compensation = button(1231, text("标定补偿", "Calibrate compensation"));
     compensation->setEnabled(false);

@@ -37,24 +37,11 @@ CHookLoadBiaoDing::CHookLoadBiaoDing(CKoraApp& app, QWidget* parent)
 
     auto* sensor = new QGroupBox(Text("传感器参数", "Sensor parameters"));
     auto* form = new QGridLayout(sensor);
-    const struct {
-        int id;
-        const char* zh;
-        const char* en;
-        bool number;
-    } edits[] = {{1128, "井队号", "Team No.", false},
-                 {1129, "井号", "Well No.", false},
-                 {1130, "量程", "Range", true},
-                 {1131, "欠载门限", "Underload threshold", true},
-                 {1132, "过载门限", "Overload threshold", true}};
-    int row = 0;
-    for (const auto& e : edits) {
-        form->addWidget(Label(e.zh, e.en), row, 0);
-        form->addWidget(Edit(e.id, e.number), row, 1);
-        if (e.number)
-            form->addWidget(Label("千牛", "KN"), row, 2);
-        ++row;
-    }
+    int row = AddEditRows(form, {{1128, "井队号", "Team No.", false},
+                                 {1129, "井号", "Well No.", false},
+                                 {1130, "量程", "Range", true, "千牛", "KN"},
+                                 {1131, "欠载门限", "Underload threshold", true, "千牛", "KN"},
+                                 {1132, "过载门限", "Overload threshold", true, "千牛", "KN"}});
     form->addWidget(Label("标定日期", "Calibration date"), row, 0);
     m_date = WithControlId(new QDateTimeEdit(QDateTime::currentDateTime()), kDate);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -26,27 +26,13 @@ CJCBDCSF::CJCBDCSF(CKoraApp& app, QWidget* parent) : CalibrationDialog(app, "CJC
 {
     setWindowTitle(Text("标定深度传感器", "Calibrate depth sensor"));
     auto* form = new QGridLayout;
-    const struct {
-        int id;
-        const char* zh;
-        const char* en;
-        const char* unitZh;
-        const char* unitEn;
-        bool number;
-    } edits[] = {{1128, "钢丝绳直径d:", "Rope diameter d:", "毫米", "mm", true},
-                 {1129, "外层匝数N1:", "Outer layer turns N1:", "", "", true},
-                 {1130, "每层总匝数N:", "Turns per layer N:", "", "", true},
-                 {1131, "外层周长L1:", "Outer layer circumference L1:", "毫米", "mm", true},
-                 {1132, "有效绳数K:", "Effective lines K:", "", "", true},
-                 {1133, "井队号：", "Team No.:", "", "", false},
-                 {1134, "井号：", "Well No.:", "", "", false}};
-    int row = 0;
-    for (const auto& e : edits) {
-        form->addWidget(Label(e.zh, e.en), row, 0);
-        form->addWidget(Edit(e.id, e.number), row, 1);
-        form->addWidget(Label(e.unitZh, e.unitEn), row, 2);
-        ++row;
-    }
+    AddEditRows(form, {{1128, "钢丝绳直径d:", "Rope diameter d:", true, "毫米", "mm"},
+                       {1129, "外层匝数N1:", "Outer layer turns N1:", true},
+                       {1130, "每层总匝数N:", "Turns per layer N:", true},
+                       {1131, "外层周长L1:", "Outer layer circumference L1:", true, "毫米", "mm"},
+                       {1132, "有效绳数K:", "Effective lines K:", true},
+                       {1133, "井队号：", "Team No.:", false},
+                       {1134, "井号：", "Well No.:", false}});
     auto* buttons = new QHBoxLayout;
     const struct {
         int id;

@@ -21,8 +21,9 @@ const BilingualText kResetDone{QStringLiteral("复位计数成功"), QStringLite
 const BilingualText kReversed{QStringLiteral("反向成功"), QStringLiteral("Reverse success!")};
 const BilingualText kResetFailed{QStringLiteral("绞车传感器计数清零时出错"),
                                  QStringLiteral("Error when Winch sensor counter cleared!")};
-const BilingualText kReverseFailed{QStringLiteral("改变绞车传感器计数方向时出错"),
-                                   QStringLiteral("Error when change the direction of the winch sensor counter!")};
+const BilingualText kReverseFailed{
+    QStringLiteral("改变绞车传感器计数方向时出错"),
+    QStringLiteral("Error when change the direction of the winch sensor counter!")};
 } // namespace
 
 void CJCBDCZF::DrawChart(QImage& image)
@@ -35,25 +36,12 @@ CJCBDCZF::CJCBDCZF(CKoraApp& app, QWidget* parent) : CalibrationDialog(app, "CJC
     setWindowTitle(Text("标定绞车传感器", "Calibrate drawworks sensor"));
     auto* sensor = new QGroupBox(Text("传感器参数", "Sensor parameters"));
     auto* form = new QGridLayout(sensor);
-    const struct {
-        int id;
-        const char* zh;
-        const char* en;
-        const char* unitZh;
-        const char* unitEn;
-        bool number;
-    } edits[] = {{1128, "传感器编号", "Sensor No.", "", "", false},
-                 {1129, "标定操作员", "Operator", "", "", false},
-                 {1130, "游车起始位置", "Block start position", "米", "m", true},
-                 {1131, "标定尺起点", "Tape start", "米", "m", true},
-                 {1132, "标定器系数", "Calibrator coefficient", "计数/米", "Counter/m", true}};
-    int row = 0;
-    for (const auto& e : edits) {
-        form->addWidget(Label(e.zh, e.en), row, 0);
-        form->addWidget(Edit(e.id, e.number), row, 1);
-        form->addWidget(Label(e.unitZh, e.unitEn), row, 2);
-        ++row;
-    }
+    int row =
+        AddEditRows(form, {{1128, "传感器编号", "Sensor No.", false},
+                           {1129, "标定操作员", "Operator", false},
+                           {1130, "游车起始位置", "Block start position", true, "米", "m"},
+                           {1131, "标定尺起点", "Tape start", true, "米", "m"},
+                           {1132, "标定器系数", "Calibrator coefficient", true, "计数/米", "Counter/m"}});
     form->addWidget(Label("计数值", "Counter"), row, 0);
     auto* count = WithControlId(new QLabel(QStringLiteral("0")), kCount);
     count->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -67,7 +55,8 @@ CJCBDCZF::CJCBDCZF(CKoraApp& app, QWidget* parent) : CalibrationDialog(app, "CJC
                         {{QStringLiteral("采样值"), QStringLiteral("Sampling value")}, 100},
                         {{QStringLiteral("计数/米"), QStringLiteral("Counter/m")}, 100}});
     m_grid->setMinimumWidth(370);
-    auto* picture = WithControlId(new CalibrationChartView([](QImage& image) { DrawChart(image); }), kPicture);
+    auto* picture =
+        WithControlId(new CalibrationChartView([](QImage& image) { DrawChart(image); }), kPicture);
     picture->setMinimumSize(260, 240);
 
     auto* top = new QHBoxLayout;

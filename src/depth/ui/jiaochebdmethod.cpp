@@ -55,8 +55,8 @@ void CJiaocheBDMethod::OnInitDialog()
 void CJiaocheBDMethod::OnOK()
 {
     const int chosen = findChild<QRadioButton*>(QString::number(kParameterRadio))->isChecked() ? 1
-        : findChild<QRadioButton*>(QString::number(kTapeRadio))->isChecked()                   ? 2
-                                                                                              : 0;
+                       : findChild<QRadioButton*>(QString::number(kTapeRadio))->isChecked()    ? 2
+                                                                                               : 0;
     if (chosen != 0)
         m_nMethod = m_app.m_nWinchCalibMethod = chosen;
     m_app.SaveDepthInitParams();

@@ -41,7 +41,8 @@ void CMy_Grid1::CreateRow(const QStringList& texts)
 
 void CMy_Grid1::AddRow(float value, float sample)
 {
-    CreateRow({QString::number(RowCount()), QString::asprintf("%.3f", value), QString::asprintf("%.3f", sample)});
+    CreateRow(
+        {QString::number(RowCount()), QString::asprintf("%.3f", value), QString::asprintf("%.3f", sample)});
 }
 
 void CMy_Grid1::AddValueRow(float value)

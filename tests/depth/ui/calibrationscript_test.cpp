@@ -15,8 +15,8 @@ TEST(CalibrationScript, SamplingShowsTheDepthUnitsHookLoadValue)
     ASSERT_TRUE(testsupport::writeAll(run.path("readings.txt"), QByteArray("10000\t3210\n")));
     QProcess sim;
     const QString pty = testsupport::startSimulator(
-        sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth"), QStringLiteral("--depth-readings"),
-              run.path("readings.txt")});
+        sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth"),
+              QStringLiteral("--depth-readings"), run.path("readings.txt")});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = run.runScript(QStringLiteral("command 32862\n"
                                                 "wait 15000\n"

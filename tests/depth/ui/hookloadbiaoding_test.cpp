@@ -2,7 +2,7 @@
 // Save, Apply, Load, Clear and Close with what each leaves in the job file and
 // the history; the refusals; the sample grid's keys; the curve's pixels.
 #include "../calibrationfixture.h"
-#include "depth/ui/choosebiaodingdata.h"
+#include "calibrationui.h"
 #include "depth/ui/hookloadbiaoding.h"
 #include "depth/ui/my_grid1.h"
 
@@ -32,38 +32,6 @@ QStringList GridRows(const CMy_Grid1& grid)
     return rows;
 }
 
-// Runs `act` on the chooser once it shows modally.
-void OnChooser(const std::function<void(CChooseBiaoDingData&)>& act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* chooser = qobject_cast<CChooseBiaoDingData*>(w); chooser && chooser->isVisible()) {
-                poll->deleteLater();
-                poll->stop();
-                act(*chooser);
-                return;
-            }
-        }
-    });
-    poll->start(10);
-}
-
-void Click(QWidget& dialog, int id)
-{
-    auto* button = dialog.findChild<QPushButton*>(QString::number(id));
-    ASSERT_TRUE(button) << id;
-    ASSERT_TRUE(button->isEnabled()) << id;
-    button->click();
-}
-
-void Type(QWidget& dialog, int id, const QString& text)
-{
-    auto* edit = dialog.findChild<QLineEdit*>(QString::number(id));
-    ASSERT_TRUE(edit) << id;
-    edit->setText(text);
-}
-
 class HookLoadDialog : public CalibrationFixture {
 protected:
     std::unique_ptr<CHookLoadBiaoDing> Open()
@@ -83,6 +51,16 @@ protected:
     {
         const std::uint8_t bytes[8] = {0x10, 0x27, 0, 0, 0, 0, 0, 0};
         SendKoraMessage<WM_DEPTH_SENSORS>(&d, bytes, &raw);
+    }
+    // Starts sampling when idle, then samples each hook-load value once.
+    static void Sample(CHookLoadBiaoDing& d, std::initializer_list<int> raws)
+    {
+        if (d.m_bSampling == 0)
+            Click(d, 1066);
+        for (int raw : raws) {
+            Answer(d, raw);
+            Click(d, 1063);
+        }
     }
     FakeTimerClock m_timers;
 };
@@ -142,9 +120,7 @@ TEST_F(HookLoadDialog, SamplingPollsEverySecondAndSamplesWhatWasShownLast)
 TEST_F(HookLoadDialog, SaveWithOneRowKeepsItInMemoryOnlyAndCloseWritesIt)
 {
     auto d = Open();
-    Click(*d, 1066);
-    Answer(*d, 500);
-    Click(*d, 1063);
+    Sample(*d, {500});
     Click(*d, 1064);
     EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("至少需要2个采样点!")});
     EXPECT_FALSE(QFileInfo::exists(ComDat("GouzaiBiaoding.dat")));
@@ -160,11 +136,10 @@ TEST_F(HookLoadDialog, ThreeStoredPointsAndOneSampleSaveFourInGridOrder)
 {
     StoreCurrent(HookRecord(QStringLiteral("渤海5队"), 1, {{0, 100}, {200, 900}, {400, 1700}}));
     auto d = Open();
-    EXPECT_EQ(GridRows(*d->Grid()), (QStringList{QStringLiteral("0 0.000 100.000"), QStringLiteral("1 200.000 900.000"),
-                                                 QStringLiteral("2 400.000 1700.000")}));
-    Click(*d, 1066);
-    Answer(*d, 2500);
-    Click(*d, 1063);
+    EXPECT_EQ(GridRows(*d->Grid()),
+              (QStringList{QStringLiteral("0 0.000 100.000"), QStringLiteral("1 200.000 900.000"),
+                           QStringLiteral("2 400.000 1700.000")}));
+    Sample(*d, {2500});
     d->Grid()->SetText(3, 1, QStringLiteral("600"));
     m_app.m_nLanguage = 1;
     Click(*d, 1064);
@@ -183,9 +158,7 @@ TEST_F(HookLoadDialog, SaveChecksTheEditsInOrderAndSaysSuccessOnlyForAWrittenRec
 {
     StoreCurrent(HookRecord(QStringLiteral("A1"), 1, {{0, 100}, {200, 900}}));
     auto d = Open();
-    Click(*d, 1066);
-    Answer(*d, 1700);
-    Click(*d, 1063);
+    Sample(*d, {1700});
     struct Case {
         int id;
         const char* message;
@@ -196,9 +169,9 @@ TEST_F(HookLoadDialog, SaveChecksTheEditsInOrderAndSaysSuccessOnlyForAWrittenRec
         for (const auto& [id, text] : entries)
             Type(*d, id, QString::fromLatin1(text));
     };
-    for (const Case& c : {Case{1128, "传感器编号不能为空!"}, Case{1129, "操作人员不能为空!"},
-                          Case{1130, "量程不能为空!"}, Case{1131, "欠载门限不能为空!"},
-                          Case{1132, "过载门限不能为空!"}}) {
+    for (const Case& c :
+         {Case{1128, "传感器编号不能为空!"}, Case{1129, "操作人员不能为空!"}, Case{1130, "量程不能为空!"},
+          Case{1131, "欠载门限不能为空!"}, Case{1132, "过载门限不能为空!"}}) {
         m_messages.Clear();
         fill();
         Type(*d, c.id, QString());
@@ -270,8 +243,9 @@ TEST_F(HookLoadDialog, LoadShowsTheCurrentCalibrationWhateverTheChooserDid)
     Click(*d, 1065);
     EXPECT_EQ(m_app.m_hookLoadCalib, other);
     EXPECT_EQ(d->ControlText(1128), QStringLiteral("B2"));
-    EXPECT_EQ(GridRows(*d->Grid()), (QStringList{QStringLiteral("0 0.000 50.000"), QStringLiteral("1 100.000 80.000"),
-                                                 QStringLiteral("2 300.000 200.000")}));
+    EXPECT_EQ(GridRows(*d->Grid()),
+              (QStringList{QStringLiteral("0 0.000 50.000"), QStringLiteral("1 100.000 80.000"),
+                           QStringLiteral("2 300.000 200.000")}));
     // The curve shows the chosen points: red at the top right end.
     QImage image(320, 220, QImage::Format_RGB32);
     CHookLoadBiaoDing::DrawCalibrationCurve(image, m_app.m_hookLoadCalib.Points);
@@ -288,13 +262,14 @@ TEST_F(HookLoadDialog, PointsNoStoreMayTakeAreRefusedAndNothingStoredChanges)
     auto d = Open();
     m_app.m_nLanguage = 1;
     // Two points on one sample value.
-    Click(*d, 1066);
-    Answer(*d, 100);
-    Click(*d, 1063);
+    Sample(*d, {100});
     Click(*d, 1064);
     Click(*d, 1204);
-    EXPECT_EQ(m_messages.Texts(),
-              QStringList(2, QStringLiteral("Two sampling points have the same sampling value, the hook load can not be computed!")));
+    EXPECT_EQ(
+        m_messages.Texts(),
+        QStringList(
+            2, QStringLiteral(
+                   "Two sampling points have the same sampling value, the hook load can not be computed!")));
     EXPECT_EQ(m_app.m_hookLoadCalib.Points.size(), 2u);
     // More points than the job file's section holds.
     d->Grid()->RemoveAll();
@@ -304,7 +279,8 @@ TEST_F(HookLoadDialog, PointsNoStoreMayTakeAreRefusedAndNothingStoredChanges)
     Click(*d, 1064);
     Click(*d, 1204);
     ASSERT_EQ(m_messages.Texts().size(), 2);
-    EXPECT_TRUE(m_messages.Texts()[0].startsWith(QStringLiteral("More than 503 hook load calibration points")));
+    EXPECT_TRUE(
+        m_messages.Texts()[0].startsWith(QStringLiteral("More than 503 hook load calibration points")));
     EXPECT_EQ(m_app.m_hookLoadCalib.Points.size(), 2u);
     EXPECT_EQ(Job(), job);
     EXPECT_EQ(HookHistory(), history);
@@ -313,11 +289,7 @@ TEST_F(HookLoadDialog, PointsNoStoreMayTakeAreRefusedAndNothingStoredChanges)
 TEST_F(HookLoadDialog, LongTextsAreCutOnACharacterBoundary)
 {
     auto d = Open();
-    Click(*d, 1066);
-    Answer(*d, 10);
-    Click(*d, 1063);
-    Answer(*d, 20);
-    Click(*d, 1063);
+    Sample(*d, {10, 20});
     // Ten Chinese characters are 20 GBK bytes: nine fit beside the NUL.
     Type(*d, 1128, QStringLiteral("一二三四五六七八九十"));
     Type(*d, 1129, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
@@ -365,7 +337,8 @@ TEST_F(SampleGrid, InsertAppendsAndDeleteAsksThenNumbersTheRowsAgain)
     key(Qt::Key_Delete); // Yes
     EXPECT_EQ(GridRows(grid), (QStringList{QStringLiteral("0 12.500 0"), QStringLiteral("1 1.000 2.000")}));
     ASSERT_EQ(m_messages.Entries().size(), 2u);
-    EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否要删除第1行数据？")); // Chinese in either language
+    EXPECT_EQ(m_messages.Entries()[0].text,
+              QStringLiteral("是否要删除第1行数据？")); // Chinese in either language
     EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::YesNoDefaultNo);
     // Nothing selected: Delete does nothing.
     grid.clearSelection();

@@ -3,7 +3,7 @@
 // stored drum; the method choice; the tape method's polling, samples and
 // request time-outs.
 #include "../calibrationfixture.h"
-#include "depth/ui/choosebiaodingdata.h"
+#include "calibrationui.h"
 #include "depth/ui/jcbdcsf.h"
 #include "depth/ui/jcbdczf.h"
 #include "depth/ui/jiaochebdmethod.h"
@@ -21,25 +21,11 @@ using namespace calibrationtest;
 
 namespace {
 
-void Click(QWidget& dialog, int id)
-{
-    auto* button = dialog.findChild<QPushButton*>(QString::number(id));
-    ASSERT_TRUE(button) << id;
-    ASSERT_TRUE(button->isEnabled()) << id;
-    button->click();
-}
-
-void Type(QWidget& dialog, int id, const QString& text)
-{
-    auto* edit = dialog.findChild<QLineEdit*>(QString::number(id));
-    ASSERT_TRUE(edit) << id;
-    edit->setText(text);
-}
-
 void TypeExample(QWidget& d)
 {
-    const std::pair<int, const char*> entries[] = {{1128, "28"}, {1129, "12"}, {1130, "40"}, {1131, "2000"},
-                                                   {1132, "10"}, {1133, "70158"}, {1134, "W-2"}};
+    const std::pair<int, const char*> entries[] = {{1128, "28"},   {1129, "12"}, {1130, "40"},
+                                                   {1131, "2000"}, {1132, "10"}, {1133, "70158"},
+                                                   {1134, "W-2"}};
     for (const auto& [id, text] : entries)
         Type(d, id, QString::fromLatin1(text));
 }
@@ -72,9 +58,9 @@ TEST_F(ParameterMethod, TheExampleIsStoredShownAgainAndMovesTheBlockFourMetres)
     m_app.m_hookLoadCalib.Points = {{0.0f, 0.0f}, {1000.0f, 10000.0f}};
     ASSERT_TRUE(m_app.SaveHookLoadCalibration());
     ASSERT_TRUE(m_app.SaveDrillToolTable({}, 0.0f, 0.5f));
-    const auto r = testsupport::runTool({QStringLiteral("depth"), QStringLiteral("--root"), m_dir.path(),
-                                         QStringLiteral("--job"), m_job},
-                                        QByteArray("10000\t2000\n10960\t2000\n"));
+    const auto r = testsupport::runTool(
+        {QStringLiteral("depth"), QStringLiteral("--root"), m_dir.path(), QStringLiteral("--job"), m_job},
+        QByteArray("10000\t2000\n10960\t2000\n"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
@@ -120,7 +106,8 @@ TEST_F(ParameterMethod, ZeroLinesOrTurnsChangeNothingStored)
     Click(d, 1064);
     const QByteArray job = Job();
     const QByteArray history = WinchHistory();
-    for (const auto& [id, message] : {std::pair{1132, "有效绳数K不能为0!"}, std::pair{1130, "每层总匝数N不能为0!"}}) {
+    for (const auto& [id, message] :
+         {std::pair{1132, "有效绳数K不能为0!"}, std::pair{1130, "每层总匝数N不能为0!"}}) {
         TypeExample(d);
         Type(d, id, QStringLiteral("0"));
         m_messages.Clear();
@@ -138,17 +125,11 @@ TEST_F(ParameterMethod, LoadShowsTheChosenRecordWithWholeLines)
     WriteWinchHistory({WinchRecord(QStringLiteral("A1"), 1, 8.0f), record});
     CJCBDCSF d(m_app);
     d.show();
-    auto* poll = new QTimer(&d);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* chooser = qobject_cast<CChooseBiaoDingData*>(w); chooser && chooser->isVisible()) {
-                poll->stop();
-                EXPECT_EQ(chooser->m_nMode, 3);
-                chooser->List()->selectRow(1);
-                chooser->findChild<QPushButton*>(QStringLiteral("1"))->click();
-            }
+    OnChooser([](CChooseBiaoDingData& chooser) {
+        EXPECT_EQ(chooser.m_nMode, 3);
+        chooser.List()->selectRow(1);
+        chooser.findChild<QPushButton*>(QStringLiteral("1"))->click();
     });
-    poll->start(10);
     Click(d, 1063);
     EXPECT_EQ(m_app.m_winchCalib, record);
     EXPECT_EQ(d.ControlText(1129), QStringLiteral("10")); // 30 - 20
@@ -271,7 +252,7 @@ TEST_F(TapeMethod, RequestsWaitThreeSecondsThenPollingRunsEitherWay)
     EXPECT_EQ(m_messages.Entries().size(), 1u);
 
     m_messages.Clear();
-    Click(*d, 1063); // reversal, answered
+    Click(*d, 1063);                       // reversal, answered
     EXPECT_EQ(m_timers.ActiveCount(), 1u); // polling stopped, the time-out runs
     SendKoraMessage(d.get(), WM_DRAWWORKS_REVERSED);
     EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Reverse success!")});
@@ -283,8 +264,9 @@ TEST_F(TapeMethod, RequestsWaitThreeSecondsThenPollingRunsEitherWay)
     SendKoraMessage(d.get(), WM_DEPTH_COUNTER_RESET);
     Click(*d, 1063);
     m_timers.Advance(3000);
-    EXPECT_EQ(m_messages.Texts(), (QStringList{QStringLiteral("Reset counter success!"),
-                                               QStringLiteral("Error when change the direction of the winch sensor counter!")}));
+    EXPECT_EQ(m_messages.Texts(),
+              (QStringList{QStringLiteral("Reset counter success!"),
+                           QStringLiteral("Error when change the direction of the winch sensor counter!")}));
     Click(*d, 2);
     EXPECT_EQ(m_timers.ActiveCount(), 0u);
 }
