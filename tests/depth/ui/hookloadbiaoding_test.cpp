@@ -301,6 +301,32 @@ TEST_F(HookLoadDialog, LongTextsAreCutOnACharacterBoundary)
     EXPECT_EQ(HookHistory().mid(18, 2), QByteArray(2, '\0'));
 }
 
+// --- The record chooser ---
+
+class RecordChooser : public CalibrationFixture {};
+
+TEST_F(RecordChooser, DeleteTakesTheRowAwayAndTheOthersKeepTheirNumbers)
+{
+    WriteHookHistory({HookRecord(QStringLiteral("A1"), 1, {}), HookRecord(QStringLiteral("B2"), 2, {}),
+                      HookRecord(QStringLiteral("C3"), 3, {})});
+    CChooseBiaoDingData d(m_app);
+    d.m_nMode = 1;
+    d.OnInitDialog();
+    d.show();
+    EXPECT_EQ(d.List()->columnCount(), 3);
+    EXPECT_EQ(d.List()->item(2, 2)->text(), QStringLiteral("2026-03-03 09:30:15"));
+    EXPECT_EQ(d.List()->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+    d.List()->selectRow(1);
+    m_messages.AddAnswer(true);
+    Click(d, 1205);
+    ASSERT_EQ(d.List()->rowCount(), 2);
+    EXPECT_EQ(d.List()->item(0, 0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(d.List()->item(1, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(d.List()->item(1, 1)->text(), QStringLiteral("C3"));
+    EXPECT_TRUE(d.isVisible()); // the dialog stays open
+    EXPECT_EQ(HookList().size(), 2u);
+}
+
 // --- The sample grid ---
 
 class SampleGrid : public CalibrationFixture {};
