@@ -39,10 +39,10 @@ void Compute(JCCSBDF& c, const Parameters& p, const KoraDateTime& now)
     c.Lines = p.Lines;
     c.FirstLayerTurns = p.TurnsPerLayer - p.OuterTurns;
     c.LayerCircumference[0] = p.Circumference;
+    const double d = p.RopeDiameter;
+    const double l1 = p.Circumference;
     for (std::size_t i = 1; i < c.LayerCircumference.size(); ++i)
-        c.LayerCircumference[i] = static_cast<float>(std::sqrt(3.0) * static_cast<double>(i) * kPi *
-                                                         static_cast<double>(p.RopeDiameter) +
-                                                     static_cast<double>(p.Circumference));
+        c.LayerCircumference[i] = static_cast<float>(std::sqrt(3.0) * static_cast<double>(i) * kPi * d + l1);
     c.TeamNo = p.TeamNo;
     c.WellNo = p.WellNo;
     c.Date = now;

@@ -74,20 +74,19 @@ CHookLoadBiaoDing::CHookLoadBiaoDing(CKoraApp& app, QWidget* parent)
     top->addWidget(curve, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto add = [&](int id, const QString& text, void (CHookLoadBiaoDing::*slot)()) {
-        auto* b = Button(id, "", "");
-        b->setText(text);
+    auto add = [&](int id, const char* zh, const char* en, void (CHookLoadBiaoDing::*slot)()) {
+        auto* b = Button(id, zh, en);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    add(1066, kStart.For(m_app.m_nLanguage), &CHookLoadBiaoDing::OnStartStop);
-    add(1063, Text("采样", "Sample"), &CHookLoadBiaoDing::OnSample);
-    add(1064, Text("保存", "Save"), &CHookLoadBiaoDing::OnSave);
-    add(1065, Text("载入", "Load"), &CHookLoadBiaoDing::OnLoad);
-    add(1067, Text("清空采集区", "Clear samples"), &CHookLoadBiaoDing::OnClear);
-    add(1204, Text("应用", "Apply"), &CHookLoadBiaoDing::OnApply);
+    add(1066, "开始标定", "Start Calibration", &CHookLoadBiaoDing::OnStartStop);
+    add(1063, "采样", "Sample", &CHookLoadBiaoDing::OnSample);
+    add(1064, "保存", "Save", &CHookLoadBiaoDing::OnSave);
+    add(1065, "载入", "Load", &CHookLoadBiaoDing::OnLoad);
+    add(1067, "清空采集区", "Clear samples", &CHookLoadBiaoDing::OnClear);
+    add(1204, "应用", "Apply", &CHookLoadBiaoDing::OnApply);
     buttons->addStretch();
-    add(2, Text("关闭", "Close"), &CHookLoadBiaoDing::OnClose);
+    add(2, "关闭", "Close", &CHookLoadBiaoDing::OnClose);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
