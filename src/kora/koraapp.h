@@ -337,6 +337,9 @@ public:
     bool CreateWinchCalibrationFile(JCCSBDF calib);
     bool AppendWinchCalibration(JCCSBDF calib);
     bool LoadWinchCalibrationList(std::vector<JCCSBDF>* out);
+    // The whole history replaced at once; a failed write leaves the old file whole.
+    bool RewriteHookLoadCalibrationList(const std::vector<HookLoadBiaoDing>& list);
+    bool RewriteWinchCalibrationList(const std::vector<JCCSBDF>& list);
     // Side files: drill-string table, depth snapshot, survey stations, gamma scratch files.
     bool SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance);
     bool LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance);

@@ -106,6 +106,16 @@ bool CKoraApp::LoadWinchCalibrationList(std::vector<JCCSBDF>* out)
     return Report(*this, CalibrationRecords::LoadWinchList(m_dataRoot.ComDat(QStringLiteral("JCCSBDF.dat")), *out));
 }
 
+bool CKoraApp::RewriteHookLoadCalibrationList(const std::vector<HookLoadBiaoDing>& list)
+{
+    return Report(*this, CalibrationRecords::RewriteHookLoadList(m_dataRoot.ComDat(QStringLiteral("GouzaiBiaoding.dat")), list));
+}
+
+bool CKoraApp::RewriteWinchCalibrationList(const std::vector<JCCSBDF>& list)
+{
+    return Report(*this, CalibrationRecords::RewriteWinchList(m_dataRoot.ComDat(QStringLiteral("JCCSBDF.dat")), list));
+}
+
 // --- Side files ---
 
 bool CKoraApp::SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance)

@@ -54,6 +54,16 @@ template <class L> StoreStatus FiniteOrRefused(qint64 section, const typename L:
     const SectionLoad s = RejectNonFinite(section, FirstNonFinite<L>(calib));
     return s.Ok ? StoreStatus::Ok() : StoreStatus::Fail(s.Message.zh, s.Message.en);
 }
+// A whole list in its disk form, records back to back.
+template <class R> std::vector<std::uint8_t> EncodeAll(std::span<const R> list)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const R& calib : list) {
+        const std::vector<std::uint8_t> record = CalibrationRecords::Encode(calib);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
 } // namespace
 
 std::vector<std::uint8_t> CalibrationRecords::Encode(const HookLoadBiaoDing& calib)
@@ -154,6 +164,16 @@ StoreStatus CalibrationRecords::AppendWinchList(const QString& path, const JCCSB
 StoreStatus CalibrationRecords::LoadWinchList(const QString& path, std::vector<JCCSBDF>& out)
 {
     return WinchRecords::Load(path, out, kWinchListNotFound);
+}
+
+StoreStatus CalibrationRecords::RewriteHookLoadList(const QString& path, std::span<const HookLoadBiaoDing> list)
+{
+    return StoreFiles::Rewrite(path, EncodeAll(list), kWriteError);
+}
+
+StoreStatus CalibrationRecords::RewriteWinchList(const QString& path, std::span<const JCCSBDF> list)
+{
+    return StoreFiles::Rewrite(path, EncodeAll(list), kWriteError);
 }
 
 RecordParse CalibrationRecords::ParseHookLoadList(std::span<const std::uint8_t> bytes,

@@ -123,6 +123,10 @@ public:
     static StoreStatus CreateWinchList(const QString& path, const JCCSBDF& calib);
     static StoreStatus AppendWinchList(const QString& path, const JCCSBDF& calib);
     static StoreStatus LoadWinchList(const QString& path, std::vector<JCCSBDF>& out);
+    // Replaces the whole list at once (temporary file and rename): a write that fails
+    // leaves the old list whole. An empty list leaves an empty file.
+    static StoreStatus RewriteHookLoadList(const QString& path, std::span<const HookLoadBiaoDing> list);
+    static StoreStatus RewriteWinchList(const QString& path, std::span<const JCCSBDF> list);
 
     // The list readers over the file's bytes; they tell how many bytes at the end they ignored.
     static RecordParse ParseHookLoadList(std::span<const std::uint8_t> bytes, std::vector<HookLoadBiaoDing>& out);

@@ -1,7 +1,10 @@
 #include "store/calibrationrecords.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -288,6 +291,37 @@ TEST_F(CalibrationFiles, AppendCreatesAMissingListAndDeletionRewritesIt)
     std::vector<JCCSBDF> after;
     ASSERT_TRUE(CalibrationRecords::LoadWinchList(path, after));
     EXPECT_EQ(after, (std::vector<JCCSBDF>{WinchB(), third}));
+}
+
+TEST_F(CalibrationFiles, RewriteReplacesTheWholeListOrNothing)
+{
+    // The same bytes as the list written record by record.
+    const std::vector<HookLoadBiaoDing> hooks{HookA(), HookB()};
+    ASSERT_TRUE(CalibrationRecords::RewriteHookLoadList(Path("GouzaiBiaoding.dat"), hooks));
+    EXPECT_EQ(readAll(Path("GouzaiBiaoding.dat")), readAll(kFixtures + "GouzaiBiaoding.dat"));
+    const std::vector<JCCSBDF> winches{WinchA(), WinchB()};
+    ASSERT_TRUE(CalibrationRecords::RewriteWinchList(Path("JCCSBDF.dat"), winches));
+    EXPECT_EQ(readAll(Path("JCCSBDF.dat")), readAll(kFixtures + "JCCSBDF.dat"));
+
+    // A write that fails half way leaves the old list whole, and says so.
+    const QByteArray before = readAll(Path("JCCSBDF.dat"));
+    {
+        const FileSizeLimit full(150); // one record and a half
+        const StoreStatus failed =
+            CalibrationRecords::RewriteWinchList(Path("JCCSBDF.dat"), std::vector{winches[1], winches[0]});
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(failed.message.zh, QStringLiteral("写文件异常！"));
+    }
+    EXPECT_EQ(readAll(Path("JCCSBDF.dat")), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
+
+    // No record left: an empty file that reads as an empty list.
+    ASSERT_TRUE(CalibrationRecords::RewriteHookLoadList(Path("GouzaiBiaoding.dat"), {}));
+    EXPECT_TRUE(QFileInfo::exists(Path("GouzaiBiaoding.dat")));
+    EXPECT_EQ(readAll(Path("GouzaiBiaoding.dat")).size(), 0);
+    std::vector<HookLoadBiaoDing> none;
+    EXPECT_TRUE(CalibrationRecords::LoadHookLoadList(Path("GouzaiBiaoding.dat"), none));
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(CalibrationRecordsCodec, LongTextsStayInsideTheirFields)

@@ -1,14 +1,13 @@
 #include "store/gammadatabase.h"
 #include "store/messagedatabase.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 using testsupport::runProgram;
 using testsupport::writeAll;
@@ -25,29 +24,6 @@ KoraDateTime At(int second)
 {
     return KoraDateTime::FromParts(2011, 3, 5, 14, 7, second);
 }
-
-// Writes past `bytes` fail as on a full disk while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldSignal)(int) = nullptr;
-};
 
 class Databases : public ::testing::Test {
 protected:

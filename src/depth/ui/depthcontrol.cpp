@@ -5,6 +5,8 @@
 #include "depth/depthengine.h"
 #include "depth/hookloadgauge.h"
 #include "depth/ui/depthinit.h"
+#include "depth/ui/hookloadbiaoding.h"
+#include "depth/ui/jcbdcsf.h"
 #include "depth/ui/pictureex.h"
 #include "kora/koraapp.h"
 
@@ -37,13 +39,6 @@ const BilingualText kUnitMissing{QStringLiteral("井深控制系统连接失败!
                                  QStringLiteral("Depth control system connected failed!")};
 const BilingualText kDrillingText{QStringLiteral("钻进"), QStringLiteral("Drilling")};
 const BilingualText kNotDrillingText{QStringLiteral("非钻进"), QStringLiteral("UnDrilling")};
-
-// Buttons of dialogs not built yet: present, never enabled.
-constexpr int kNotBuilt[] = {1064, 1065};
-bool NotBuilt(int id)
-{
-    return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt);
-}
 
 QColor Rgb(std::uint32_t rgb)
 {
@@ -300,15 +295,15 @@ void CDepthcontrol::BuildControls()
     presetGrid->addWidget(button(1063, text("井深初始化", "Depth initialization"), &CDepthcontrol::OnDepthInit), 0, 0);
     presetGrid->addWidget(button(1076, text("钻头深井眼深同步", "Bit depth to hole depth"), &CDepthcontrol::OnBitToHole),
                           0, 1);
-    presetGrid->addWidget(button(1064, text("标定钩载", "Calibrate hook load")), 1, 0);
-    presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth")), 1, 1);
+    presetGrid->addWidget(button(1064, text("标定钩载", "Calibrate hook load"), &CDepthcontrol::OnHookLoadCalibration),
+                          1, 0);
+    presetGrid->addWidget(button(1065, text("标定深度", "Calibrate depth"), &CDepthcontrol::OnWinchCalibration),
+                          1, 1);
     presetGrid->addWidget(button(1234, text("记录测斜数据", "Record survey data"), &CDepthcontrol::OnSurveyStation), 2, 0);
     auto* compensation = button(1231, text("标定补偿", "Calibrate compensation"), &CDepthcontrol::OnCompensation);
     compensation->setEnabled(false);
     compensation->hide();
     presetGrid->addWidget(compensation, 2, 1);
-    for (int id : kNotBuilt)
-        made[id]->setEnabled(false);
 
     auto* right = new QVBoxLayout;
     right->addLayout(grid);
@@ -347,7 +342,7 @@ void CDepthcontrol::EnableButtons(std::initializer_list<int> ids, bool enable)
 {
     for (int id : ids)
         if (QAbstractButton* b = Button(id))
-            b->setEnabled(enable && !NotBuilt(id));
+            b->setEnabled(enable);
 }
 
 void CDepthcontrol::ShowPicture(const char* file)
@@ -497,6 +492,22 @@ void CDepthcontrol::OnDepthInit()
     m_depthInit = new CDepthInit(m_app, this);
     m_depthInit->move(80, 80);
     m_depthInit->show();
+}
+
+void CDepthcontrol::OnHookLoadCalibration()
+{
+    m_timers->Kill(DepthPoll::kPollTimer);
+    Button(kReadButton)->setText(kReadCaption.For(m_app.m_nLanguage));
+    CHookLoadBiaoDing dialog(m_app, this);
+    dialog.exec();
+}
+
+void CDepthcontrol::OnWinchCalibration()
+{
+    m_timers->Kill(DepthPoll::kPollTimer);
+    Button(kReadButton)->setText(kReadCaption.For(m_app.m_nLanguage));
+    CJCBDCSF dialog(m_app, this);
+    dialog.exec();
 }
 
 void CDepthcontrol::OnBitToHole()

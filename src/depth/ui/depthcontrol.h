@@ -58,6 +58,8 @@ public:
     void OnDrillingCheck();      // 1059
     void OnNotDrillingCheck();   // 1060
     void OnDepthInit();          // 1063
+    void OnHookLoadCalibration(); // 1064, modal
+    void OnWinchCalibration();   // 1065, modal
     void OnBitToHole();          // 1076
     void OnAutoSave();           // 1066 (hidden)
     void OnManualSave();         // 1067 (hidden)

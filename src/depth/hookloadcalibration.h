@@ -1,0 +1,73 @@
+#pragma once
+// The hook-load calibration dialog's work on the current calibration
+// m_hookLoadCalib: the repair on opening, Save to the history, Apply to the job
+// file, Clear and Close. The dialog hands over what its edits, date control and
+// grid hold; messages go through the application's messenger.
+//
+// A point set in which two points share a sample value is refused by Save and
+// Apply: the depth engine would divide by zero between them. More points than
+// the job file's section holds are refused by both with the section's message,
+// so that a calibration saved to the history can always be applied.
+#include "base/bilingualtext.h"
+#include "base/datetime.h"
+
+#include <QString>
+#include <array>
+#include <span>
+#include <vector>
+
+class CKoraApp;
+struct GouazaiData;
+
+namespace HookLoadCalibration {
+
+// What opening gives an empty text or a zero number.
+inline const QString kEmptyText = QStringLiteral("0");
+constexpr float kDefaultRange = 900.0f;     // kN
+constexpr float kDefaultUnderload = 180.0f; // kN
+constexpr float kDefaultOverload = 720.0f;  // kN
+
+// Edits 1128 to 1132 as the engineer left them, and the numbers the data
+// exchange holds for 1130 to 1132 (a text that is no number keeps the last one).
+struct Entries {
+    QString TeamNo;
+    QString WellNo;
+    std::array<QString, 3> NumberTexts; // range, underload, overload
+    float Range = 0.0f;
+    float UnderloadLimit = 0.0f;
+    float OverloadLimit = 0.0f;
+};
+
+// Grid rows (column 1 load, column 2 sample value) as points; text that is no number counts 0.
+std::vector<GouazaiData> PointsFromCells(std::span<const std::array<QString, 2>> rows);
+
+// Two points with one sample value, which the engine cannot interpolate between.
+bool SharesSampleValue(std::span<const GouazaiData> points);
+
+class Edit {
+public:
+    explicit Edit(CKoraApp& app) : m_app(app) {}
+
+    // Loads the job file's calibration (points cleared first) and repairs empty
+    // texts and zero numbers in place.
+    void Open();
+    // Checks the entries in their order, sets team, well, date (now), range and
+    // limits and the points, and appends the calibration to the history. With
+    // fewer than two points the values are kept in memory and nothing is appended.
+    // True only when the history record was written.
+    bool Save(const Entries& entries, std::vector<GouazaiData> points, const KoraDateTime& now);
+    // Date, range, limits and points (not team and well) into the calibration and the job file.
+    bool Apply(const KoraDateTime& date, float range, float underload, float overload,
+               std::vector<GouazaiData> points);
+    void Clear();
+    // Writes the calibration to the job file as it stands.
+    bool Close();
+
+private:
+    // The message for points no store may take, shown; false when they are refused.
+    bool Acceptable(const std::vector<GouazaiData>& points) const;
+
+    CKoraApp& m_app;
+};
+
+} // namespace HookLoadCalibration

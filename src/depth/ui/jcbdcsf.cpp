@@ -1,0 +1,111 @@
+#include "depth/ui/jcbdcsf.h"
+
+#include "depth/ui/choosebiaodingdata.h"
+#include "kora/koraapp.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString Whole(float v)
+{
+    return QString::asprintf("%.0f", static_cast<double>(v));
+}
+
+KoraDateTime Now()
+{
+    return KoraDateTime::FromQDateTime(QDateTime::currentDateTime());
+}
+} // namespace
+
+CJCBDCSF::CJCBDCSF(CKoraApp& app, QWidget* parent) : CalibrationDialog(app, "CJCBDCSF", parent)
+{
+    setWindowTitle(Text("标定深度传感器", "Calibrate depth sensor"));
+    auto* form = new QGridLayout;
+    AddEditRows(form, {{1128, "钢丝绳直径d:", "Rope diameter d:", true, "毫米", "mm"},
+                       {1129, "外层匝数N1:", "Outer layer turns N1:", true},
+                       {1130, "每层总匝数N:", "Turns per layer N:", true},
+                       {1131, "外层周长L1:", "Outer layer circumference L1:", true, "毫米", "mm"},
+                       {1132, "有效绳数K:", "Effective lines K:", true},
+                       {1133, "井队号：", "Team No.:", false},
+                       {1134, "井号：", "Well No.:", false}});
+    auto* buttons = new QHBoxLayout;
+    const struct {
+        int id;
+        const char* zh;
+        const char* en;
+        void (CJCBDCSF::*slot)();
+    } actions[] = {{1, "应用", "Apply", &CJCBDCSF::OnApply},
+                   {1064, "保存", "Save", &CJCBDCSF::OnSave},
+                   {1063, "载入", "Load", &CJCBDCSF::OnLoad},
+                   {2, "关闭", "Close", &CJCBDCSF::OnClose}};
+    for (const auto& a : actions) {
+        auto* b = Button(a.id, a.zh, a.en);
+        connect(b, &QPushButton::clicked, this, a.slot);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    OnInitDialog();
+}
+
+void CJCBDCSF::OnInitDialog()
+{
+    m_app.LoadWinchCalibration();
+    ShowCalibration(false);
+}
+
+void CJCBDCSF::ShowCalibration(bool linesWhole)
+{
+    m_fields = WinchCalibration::Shown(m_app.m_winchCalib);
+    SetControlText(1128, Whole(m_fields.RopeDiameter));
+    SetControlText(1129, Whole(m_fields.OuterTurns));
+    SetControlText(1130, Whole(m_fields.TurnsPerLayer));
+    SetControlText(1131, Whole(m_fields.Circumference));
+    SetControlText(1132, linesWhole ? Whole(m_fields.Lines)
+                                    : QString::asprintf("%0.1f", static_cast<double>(m_fields.Lines)));
+    SetControlText(1133, m_fields.TeamNo);
+    SetControlText(1134, m_fields.WellNo);
+}
+
+WinchCalibration::Parameters CJCBDCSF::Exchange()
+{
+    m_fields.RopeDiameter = EditNumber(1128, m_fields.RopeDiameter);
+    m_fields.OuterTurns = EditNumber(1129, m_fields.OuterTurns);
+    m_fields.TurnsPerLayer = EditNumber(1130, m_fields.TurnsPerLayer);
+    m_fields.Circumference = EditNumber(1131, m_fields.Circumference);
+    m_fields.Lines = EditNumber(1132, m_fields.Lines);
+    m_fields.TeamNo = ControlText(1133);
+    m_fields.WellNo = ControlText(1134);
+    return m_fields;
+}
+
+void CJCBDCSF::OnApply()
+{
+    WinchCalibration::Apply(m_app, Exchange(), Now(), false);
+}
+
+void CJCBDCSF::OnSave()
+{
+    WinchCalibration::Apply(m_app, Exchange(), Now(), true);
+}
+
+void CJCBDCSF::OnLoad()
+{
+    CChooseBiaoDingData chooser(m_app, this);
+    chooser.m_nMode = CalibrationChooser::kWinch;
+    chooser.DoModal();
+    ShowCalibration(true);
+}
+
+void CJCBDCSF::OnClose()
+{
+    // What the edits hold is not taken: the calibration goes back as it stands.
+    m_app.SaveWinchCalibration();
+    done(QDialog::Rejected);
+}

@@ -1,0 +1,77 @@
+#include "depth/winchcalibration.h"
+
+#include "depth/depthengine.h"
+#include "kora/koraapp.h"
+
+#include <cmath>
+
+namespace WinchCalibration {
+namespace {
+constexpr double kPi = 3.141592653589793;
+const BilingualText kNoTurns{QStringLiteral("每层总匝数N不能为0!"),
+                             QStringLiteral("Total turns per layer N can not be 0!")};
+const BilingualText kNoLines{QStringLiteral("有效绳数K不能为0!"),
+                             QStringLiteral("Effective lines K can not be 0!")};
+} // namespace
+
+Parameters Shown(const JCCSBDF& c)
+{
+    return {c.RopeDiameter,  c.TurnsPerLayer - c.FirstLayerTurns,
+            c.TurnsPerLayer, c.Circumference,
+            c.Lines,         c.TeamNo,
+            c.WellNo};
+}
+
+std::optional<BilingualText> Refusal(const Parameters& p)
+{
+    if (p.TurnsPerLayer == 0.0f)
+        return kNoTurns;
+    if (p.Lines == 0.0f)
+        return kNoLines;
+    return std::nullopt;
+}
+
+void Compute(JCCSBDF& c, const Parameters& p, const KoraDateTime& now)
+{
+    c.RopeDiameter = p.RopeDiameter;
+    c.TurnsPerLayer = p.TurnsPerLayer;
+    c.Circumference = p.Circumference;
+    c.Lines = p.Lines;
+    c.FirstLayerTurns = p.TurnsPerLayer - p.OuterTurns;
+    c.LayerCircumference[0] = p.Circumference;
+    const double d = p.RopeDiameter;
+    const double l1 = p.Circumference;
+    for (std::size_t i = 1; i < c.LayerCircumference.size(); ++i)
+        c.LayerCircumference[i] = static_cast<float>(std::sqrt(3.0) * static_cast<double>(i) * kPi * d + l1);
+    c.TeamNo = p.TeamNo;
+    c.WellNo = p.WellNo;
+    c.Date = now;
+}
+
+bool Apply(CKoraApp& app, const Parameters& p, const KoraDateTime& now, bool toHistory)
+{
+    if (const auto why = Refusal(p)) {
+        app.ShowMessage(*why);
+        return false;
+    }
+    Compute(app.m_winchCalib, p, now);
+    // A missing history is reported; the job file is written all the same.
+    const bool listed = !toHistory || app.AppendWinchCalibration(app.m_winchCalib);
+    return app.SaveWinchCalibration() && listed;
+}
+
+QString CountsPerMetre(const QString& countQ, const QString& countP, const QString& heightQ,
+                       const QString& heightP)
+{
+    // The grid's texts as floats, the new count as read, the quotient in double.
+    auto cell = [](const QString& text) {
+        return static_cast<double>(static_cast<float>(DepthEngine::EditNumber(text)));
+    };
+    const double rise = cell(heightQ) - cell(heightP);
+    if (rise == 0.0)
+        return kNoRate;
+    const double counts = DepthEngine::EditNumber(countQ) - cell(countP);
+    return QString::asprintf("%.3f", static_cast<double>(static_cast<float>(counts / rise)));
+}
+
+} // namespace WinchCalibration
