@@ -112,6 +112,14 @@ public:
     void OnSmooth();                             // 1187
     void OnMarkInvalid(const std::vector<int>& selectedRows); // 1188
     void OnMarkValid(const std::vector<int>& selectedRows);   // 1189
+    // Exports, imports and hand-offs (gammahistexchange.cpp).
+    void OnExportMerged(); // 1063
+    void OnImportMerged(); // 1066
+    void OnExportDepth();  // 1067
+    void OnImportDepth();  // 1068
+    void OnSaveReport();   // 1185
+    void OnPrintGamma();   // 1211
+    QString DepthFilePath() const;
     // closeButton: 1183 (also ends the marking); otherwise the close box.
     void OnClose(bool closeButton);
 

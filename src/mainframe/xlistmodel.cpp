@@ -397,6 +397,7 @@ const std::vector<XListMenuEntry>& XListMenuEntries(int menuId)
         {32943, {QStringLiteral("按井深升序排序"), QStringLiteral("Sort by Depth Ascending")}},
         separator,
         {32949, {QStringLiteral("导出excel文件"), QStringLiteral("Export Excel File")}},
+        {32954, {QStringLiteral("导出选中数据到excel文件"), QStringLiteral("Export Selected Data to Excel File")}},
         {32975, {QStringLiteral("导入excel数据"), QStringLiteral("Import Excel Data")}},
     };
     static const std::vector<XListMenuEntry> menu219{

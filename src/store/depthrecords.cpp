@@ -107,6 +107,14 @@ StoreStatus DepthRecords::Append(const QString& path, std::span<const DepthData>
     return StoreFiles::Append(path, w.data(), kNotWritten, kNotWritten);
 }
 
+StoreStatus DepthRecords::Rewrite(const QString& path, std::span<const DepthData> records)
+{
+    ByteWriter w(kRecordSize * records.size());
+    for (const DepthData& d : records)
+        DepthFile::Write(w, d);
+    return StoreFiles::Rewrite(path, w.data(), kNotWritten);
+}
+
 StoreStatus DepthRecords::Load(const QString& path, std::vector<DepthData>& out)
 {
     return DepthFile::Load(path, out, kNotFound);

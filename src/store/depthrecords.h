@@ -38,6 +38,8 @@ public:
     static StoreStatus Append(const QString& path, const DepthData& record);
     // Appends the records in one write (a flush after a connection holds thousands).
     static StoreStatus Append(const QString& path, std::span<const DepthData> records);
+    // Replaces the whole file with the records at once (temporary file and rename).
+    static StoreStatus Rewrite(const QString& path, std::span<const DepthData> records);
     // Appends every whole record of the file to `out`; a trailing partial record is ignored.
     static StoreStatus Load(const QString& path, std::vector<DepthData>& out);
     // Returns the bytes after the last whole record.

@@ -1,6 +1,8 @@
 #pragma once
-// A gamma record as the link builds it from the probe's memory.
+// A gamma record as the link builds it from the probe's memory, and a stand-in
+// for the gamma history manager's window.
 #include "base/records.h"
+#include "gamma/gammahistmanager.h"
 
 namespace gammafixture {
 
@@ -17,5 +19,18 @@ inline GammaData FromProbe(int seconds, float count)
     g.Sample = 16;
     return g;
 }
+
+// What the manager showed and asked the link for.
+struct FakeHistWindow : IGammaHistView, IGammaHistLink {
+    void SetStatusText(const QString& text) override { status = text; }
+    void SetProgress(int position) override { progress = position; }
+    void ShowRows(int n) override { rows = n; }
+    void ButtonsChanged() override {}
+    void ReadGammaMemory() override { ++reads; }
+    void ClearGammaMemory() override { ++clears; }
+    void ClearReceiveBuffer() override { ++bufferClears; }
+    QString status;
+    int progress = -1, rows = -1, reads = 0, clears = 0, bufferClears = 0;
+};
 
 } // namespace gammafixture

@@ -17,17 +17,7 @@ namespace {
 using testsupport::readAll;
 using testsupport::writeAll;
 
-struct FakeWindow : IGammaHistView, IGammaHistLink {
-    void SetStatusText(const QString& text) override { status = text; }
-    void SetProgress(int position) override { progress = position; }
-    void ShowRows(int n) override { rows = n; }
-    void ButtonsChanged() override {}
-    void ReadGammaMemory() override { ++reads; }
-    void ClearGammaMemory() override { ++clears; }
-    void ClearReceiveBuffer() override { ++bufferClears; }
-    QString status;
-    int progress = -1, rows = -1, reads = 0, clears = 0, bufferClears = 0;
-};
+using FakeWindow = gammafixture::FakeHistWindow;
 
 // Record k a minute after record k - 1, count k; validity 7 is forced to 1 when stored.
 GammaData Record(int k)

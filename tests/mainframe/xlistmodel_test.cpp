@@ -261,7 +261,7 @@ TEST(XListMenu, AllRowsViewChoosesMenu218ElseMenu219)
         const char *firstZh, *firstEn;
     };
     const Case cases[] = {
-        {1, 218, 17, "将选中行标记为无效", "Mark Selected Rows Invalid"},
+        {1, 218, 18, "将选中行标记为无效", "Mark Selected Rows Invalid"},
         {0, 219, 1, "显示全部数据", "Show All Data"},
         {2, 219, 1, "显示全部数据", "Show All Data"},
     };

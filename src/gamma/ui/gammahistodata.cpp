@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <set>
 
 namespace {
 
@@ -59,10 +58,6 @@ const ButtonText kButtonTexts[] = {
     {IDC_PRINT_GAMMA, "打印gamma数据", "Print Gamma Data"},
     {IDC_CLOSE, "关闭", "Close"},
 };
-
-// The exports and imports are not built yet: their buttons stay disabled.
-const std::set<int> kNotBuilt{IDC_SAVE_MERGED, IDC_READ_MERGED, IDC_EXPORT_DEPTH, IDC_IMPORT_DEPTH,
-                              IDC_SAVE_REPORT, IDC_PRINT_GAMMA};
 
 } // namespace
 
@@ -177,6 +172,12 @@ CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWid
     on(IDC_SMOOTH, [this] { m_manager.OnSmooth(); });
     on(IDC_MARK_INVALID, [this] { m_manager.OnMarkInvalid(SelectedRows()); });
     on(IDC_MARK_VALID, [this] { m_manager.OnMarkValid(SelectedRows()); });
+    on(IDC_SAVE_MERGED, [this] { m_manager.OnExportMerged(); });
+    on(IDC_READ_MERGED, [this] { m_manager.OnImportMerged(); });
+    on(IDC_EXPORT_DEPTH, [this] { m_manager.OnExportDepth(); });
+    on(IDC_IMPORT_DEPTH, [this] { m_manager.OnImportDepth(); });
+    on(IDC_SAVE_REPORT, [this] { m_manager.OnSaveReport(); });
+    on(IDC_PRINT_GAMMA, [this] { m_manager.OnPrintGamma(); });
     on(IDC_CLOSE, [this] { Close(true); });
 
     auto* side = new QVBoxLayout;
@@ -275,7 +276,7 @@ void CGAMMAHISTODATA::ShowRows(int n)
 void CGAMMAHISTODATA::ButtonsChanged()
 {
     for (const auto& [id, button] : m_buttons)
-        button->setEnabled(m_manager.IsButtonEnabled(id) && !kNotBuilt.contains(id));
+        button->setEnabled(m_manager.IsButtonEnabled(id));
 }
 
 void CGAMMAHISTODATA::ReadGammaMemory()

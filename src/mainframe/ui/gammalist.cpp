@@ -2,6 +2,7 @@
 
 #include "base/controlid.h"
 #include "gamma/gammalistcommands.h"
+#include "gamma/gammalistexchange.h"
 #include "gamma/ui/gammalistdialogs.h"
 #include "kora/koraapp.h"
 #include "mainframe/ui/dialdraw.h"
@@ -35,14 +36,18 @@ enum : int {
     kShowAll = 32967,
     kShowAllRecords = 32968,
     kClearList = 32973,
+    kExportAll = 32949,
+    kExportSelected = 32954,
+    kImport = 32975,
+    kSendToPrint = 32977,
 };
 
-// The commands this pane carries out; the spreadsheet exchange, the print
-// hand-off and the correction tables come with their windows.
+// The commands this pane carries out; the correction tables come with their windows.
 constexpr int kCommands[] = {kMarkInvalid,    kMarkValid,      kMarkNonDrillingInvalid, kDeleteSelected,
                              kShowValid,      kShowInvalid,    kComputeApi,             kDepthSynthesis,
                              kSortByTime,     kSortByDepth,    kScaleCoefficient,       kDeleteInvalid,
-                             kShowAll,        kShowAllRecords, kClearList};
+                             kShowAll,        kShowAllRecords, kClearList,              kExportAll,
+                             kExportSelected, kImport,         kSendToPrint};
 
 } // namespace
 
@@ -246,9 +251,46 @@ void CGAMMALIST::OnListCommand(int id)
         m_list->DeleteAllItems();
         m_rowRecords.clear();
         break;
+    case kExportAll:
+        ExportGammaListAll(*m_pApp, SheetRows(false));
+        break;
+    case kExportSelected:
+        ExportGammaListSelected(*m_pApp, SheetRows(true));
+        break;
+    case kImport:
+        if (ImportGammaList(*m_pApp))
+            Rebuild(GammaRebuild::Import);
+        break;
+    case kSendToPrint:
+        SendGammaListToPrint(*m_pApp, SheetRows(true));
+        break;
     default:
         break;
     }
+}
+
+std::vector<GammaListSheetRow> CGAMMALIST::SheetRows(bool selectedOnly) const
+{
+    std::vector<int> rows;
+    if (selectedOnly) {
+        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+    } else {
+        for (int r = 0; r < m_list->GetItemCount(); ++r)
+            rows.push_back(r);
+    }
+    std::vector<GammaListSheetRow> out;
+    out.reserve(rows.size());
+    for (int r : rows) {
+        GammaListSheetRow row;
+        for (int col = 0; col < kGammaListColumns; ++col)
+            row.texts[static_cast<std::size_t>(col)] = m_list->GetItemText(r, col);
+        row.record = static_cast<std::size_t>(r) < m_rowRecords.size() ? m_rowRecords[static_cast<std::size_t>(r)]
+                                                                         : m_pApp->m_vecGammaData.size();
+        out.push_back(std::move(row));
+    }
+    return out;
 }
 
 void CGAMMALIST::DeleteSelected()

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CXListCtrl;
+struct GammaListSheetRow;
 class QAction;
 
 class CGAMMALIST : public KoraView
@@ -42,6 +43,8 @@ class CGAMMALIST : public KoraView
     void AddRow(const GammaListRow& row);
     void OnGammaRecord(const GammaData& record);
     std::vector<std::size_t> SelectedRecords() const;
+    // Every row, or the selected ones in list order, with their texts and records.
+    std::vector<GammaListSheetRow> SheetRows(bool selectedOnly) const;
     void SetView(int all, int valid, int invalid);
     void UpdateCommands();
     void DeleteSelected();

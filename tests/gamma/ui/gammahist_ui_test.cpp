@@ -54,8 +54,11 @@ TEST_F(GammaHistWindow, ReadOutThenCloseAndReopenKeepsTheMembersAndTheTable)
     m_window->show();
     EXPECT_EQ(m_app.m_hGammaHistWnd, m_window.get());
     EXPECT_EQ(m_window->Grid()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("钻机模式"));
-    for (int notBuilt : {1063, 1066, 1067, 1068, 1185, 1211})
-        EXPECT_FALSE(m_window->findChild<QPushButton*>(QString::number(notBuilt))->isEnabled()) << notBuilt;
+    // Nothing shown yet: nothing to export, report or print; the imports are there.
+    for (int id : {1063, 1185, 1211})
+        EXPECT_FALSE(m_window->findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
+    for (int id : {1066, 1067, 1068})
+        EXPECT_TRUE(m_window->findChild<QPushButton*>(QString::number(id))->isEnabled()) << id;
 
     m_window->findChild<QPushButton*>(QStringLiteral("1182"))->click();
     SendKoraMessage(m_window.get(), WM_HISTORY_COUNT, 2);

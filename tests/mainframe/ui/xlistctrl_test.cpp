@@ -351,9 +351,9 @@ TEST_F(XListCtrlTest, RightButtonMenuByTheView)
         const char* first;
     };
     const Case cases[] = {
-        {1, 0, "218", 17, "将选中行标记为无效"},
+        {1, 0, "218", 18, "将选中行标记为无效"},
         {0, 0, "219", 1, "显示全部数据"},
-        {1, 1, "218", 17, "Mark Selected Rows Invalid"},
+        {1, 1, "218", 18, "Mark Selected Rows Invalid"},
         {0, 1, "219", 1, "Show All Data"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,129 @@
+// The gamma history manager's exports, imports and hand-offs: the history
+// sheet of the shown records, the depth sheet of Depth.dat, the text report
+// of the last read-out and the print set.
+#include "base/filechooser.h"
+#include "gamma/gammahandoff.h"
+#include "gamma/gammahistfile.h"
+#include "gamma/gammahistmanager.h"
+#include "gamma/gammamerge.h"
+#include "gamma/gammasheets.h"
+#include "kora/koraapp.h"
+#include "store/depthrecords.h"
+
+#include <QSaveFile>
+
+QString CGammaHistManager::DepthFilePath() const
+{
+    return m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
+}
+
+void CGammaHistManager::OnExportMerged()
+{
+    const std::optional<QString> path =
+        ChooseWorkbook(m_app, true, {QStringLiteral("导出选中数据"), QStringLiteral("Export selected data")});
+    if (!path)
+        return;
+    const int language = m_app.m_nLanguage;
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(m_nShownRows, 0)), g_GammaHistTable.Size());
+    WriteNewWorkbook(m_app, *path, GammaHistSheetName(language), GammaHistSheetHeadings(language), n,
+                     [language](std::size_t i) {
+                         return GammaHistSheetCells(*g_GammaHistTable.At(i), static_cast<int>(i), language);
+                     });
+}
+
+void CGammaHistManager::OnImportMerged()
+{
+    if (const std::optional<QString> path =
+            ChooseWorkbook(m_app, false, {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")})) {
+        const int language = m_app.m_nLanguage;
+        std::vector<GammaData> records;
+        const SheetReadResult read =
+            ReadWorkbook(*path, GammaHistSheetName(language), [&](const QStringList& cells) {
+                const std::optional<GammaData> g = GammaHistFromCells(cells, language);
+                if (g)
+                    records.push_back(*g);
+                return g.has_value();
+            });
+        if (ReportSheetOpened(m_app, read)) {
+            m_vecMergeGamma = std::move(records);
+            ShowRows(0);
+            m_nShownRows = StoreInTable(m_vecMergeGamma);
+            ShowRows(m_nShownRows);
+            if (read.skipped > 0)
+                m_app.ShowMessage(
+                    ImportDoneText({QStringLiteral("导入完成"), QStringLiteral("Import done")}, read.skipped));
+        }
+    }
+    // Confirmed or not, the records shown can be marked and printed.
+    m_bMarksEditable = 1;
+    Apply(GammaHistEvent::MergedImportDone);
+}
+
+void CGammaHistManager::OnExportDepth()
+{
+    m_vecMergeDepth.clear();
+    m_app.LoadDepthRecords(&m_vecMergeDepth);
+    const std::optional<QString> path =
+        ChooseWorkbook(m_app, true, {QStringLiteral("导出井深数据"), QStringLiteral("Export Depth Data")});
+    if (!path)
+        return;
+    const int language = m_app.m_nLanguage;
+    if (WriteNewWorkbook(m_app, *path, DepthSheetName(language), DepthSheetHeadings(language), m_vecMergeDepth.size(),
+                         [&](std::size_t i) { return DepthSheetCells(m_vecMergeDepth[i], language); }))
+        Message("导出成功!", "Export success!");
+}
+
+void CGammaHistManager::OnImportDepth()
+{
+    const std::optional<QString> path =
+        ChooseWorkbook(m_app, false, {QStringLiteral("导入井深数据"), QStringLiteral("Import Depth Data")});
+    if (!path)
+        return;
+    const int language = m_app.m_nLanguage;
+    std::vector<DepthData> records;
+    const SheetReadResult read = ReadWorkbook(*path, DepthSheetName(language), [&](const QStringList& cells) {
+        const std::optional<DepthData> d = DepthFromCells(cells, language);
+        if (d)
+            records.push_back(*d);
+        return d.has_value();
+    });
+    if (!ReportSheetOpened(m_app, read))
+        return;
+    // Whole or not at all: the depth engine and the next merge read this file.
+    if (!m_app.ReportStoreStatus(DepthRecords::Rewrite(DepthFilePath(), records)))
+        return;
+    m_vecMergeDepth = std::move(records);
+    m_app.ShowMessage(ImportDoneText({QStringLiteral("导入更新成功！"), QStringLiteral("Import success!")}, read.skipped));
+}
+
+void CGammaHistManager::OnSaveReport()
+{
+    FileDialogRequest request;
+    request.Save = true;
+    request.Filter = m_app.m_nLanguage == 1 ? QStringLiteral("gammaDataRecord (*.txt)")
+                                            : QStringLiteral("gamma历史数据 (*.txt)");
+    request.DefaultSuffix = QStringLiteral("txt");
+    const std::optional<QString> path = m_app.FileChooser().Choose(request);
+    if (!path)
+        return;
+    // The last read-out as it was written, whatever a merge, filter or smoothing did to the table since.
+    std::vector<GammaData> records;
+    m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), records));
+    QSaveFile file(*path);
+    const QByteArray text = GammaTextReport(*path, records, m_app.m_nLanguage);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        m_app.ShowMessage({QStringLiteral("无法写入文件 %1！").arg(*path),
+                           QStringLiteral("Can not write the file %1!").arg(*path)},
+                          MessageKind::Error);
+        return;
+    }
+    Message("保存成功！", "Save success!");
+}
+
+void CGammaHistManager::OnPrintGamma()
+{
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(m_nShownRows, 0)), g_GammaHistTable.Size());
+    m_app.m_vecGammaPrint = GammaPrintSetOfValid(g_GammaHistTable.Items().first(n));
+    m_app.m_bGammaPrintReady = 1;
+    Message("已发送到打印!", "Sent to Print!");
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The gamma list's workbook exchange and print hand-off on the job's gamma
+// records (CKoraApp::m_vecGammaData, table Gamma): export of all or of the
+// selected rows, the import with the take-over of the records added since
+// the last whole-list export, and the selected rows as the print set.
+#include "base/records.h"
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+class CKoraApp;
+
+// One list row: the seven texts it shows and the record it shows.
+struct GammaListSheetRow {
+    std::array<QString, 7> texts;
+    std::size_t record = 0;
+};
+
+// 32949: every row to a new workbook; once written, the take-over is armed
+// (m_nGammaExportedCount = the number of records, m_bGammaImportKept = 0).
+bool ExportGammaListAll(CKoraApp& app, const std::vector<GammaListSheetRow>& rows);
+// 32954: the selected rows; the bookkeeping stays. No row: its message.
+bool ExportGammaListSelected(CKoraApp& app, const std::vector<GammaListSheetRow>& selected);
+
+// The records an import ends with: the sheet's, then those taken over.
+std::vector<GammaData> GammaImportResult(const std::vector<GammaData>& current, std::vector<GammaData> imported,
+                                         int exportedCount, int importKept, bool* takesOver);
+// Replaces the records and the rows of table Gamma with `records` in one
+// transaction, each keeping the rowid of its new row; on any failure nothing changes.
+bool ReplaceGammaRecords(CKoraApp& app, std::vector<GammaData> records);
+// 32975: the dialog, the sheet read and converted whole, then the replacement.
+// A workbook or sheet that does not open changes nothing. True when the records changed.
+bool ImportGammaList(CKoraApp& app);
+
+// 32977: the print set of the selected rows, TVD along the survey stations
+// (loaded anew) and the sensor offset; m_bGammaPrintReady = 1 in any case.
+void SendGammaListToPrint(CKoraApp& app, const std::vector<GammaListSheetRow>& selected);

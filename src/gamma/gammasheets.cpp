@@ -1,0 +1,305 @@
+#include "gamma/gammasheets.h"
+
+#include "base/filechooser.h"
+#include "kora/koraapp.h"
+#include "store/spreadsheet.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+const QString kTrue = QStringLiteral("TRUE");
+const QString kFalse = QStringLiteral("FALSE");
+const char* const kTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+QString Pick(int language, const char* zh, const char* en)
+{
+    return QString::fromUtf8(language == 1 ? en : zh);
+}
+
+// As printf rounds, so the cells match the grid's texts.
+QString Fixed(double value, int decimals)
+{
+    return QString::asprintf("%.*f", decimals, value);
+}
+
+// The numeric value of a cell; 0 for a text that is no number.
+float Number(const QString& text)
+{
+    return text.trimmed().toFloat();
+}
+
+// The integer part of a cell's number.
+int WholeNumber(const QString& text)
+{
+    const double v = text.trimmed().toDouble();
+    if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0)
+        return 0;
+    return static_cast<int>(std::trunc(v));
+}
+
+const QString& DrillingWord(int language)
+{
+    static const QString words[] = {QStringLiteral("钻进"), QStringLiteral("Drilling")};
+    return words[language == 1 ? 1 : 0];
+}
+
+const QString& NotDrillingWord(int language)
+{
+    static const QString words[] = {QStringLiteral("非钻进"), QStringLiteral("UnDrilling")};
+    return words[language == 1 ? 1 : 0];
+}
+
+// Digits at text[from, from + n) as a number; -1 when one is no digit.
+int Digits(QStringView text, qsizetype from, qsizetype n)
+{
+    if (from + n > text.size())
+        return -1;
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
+std::optional<KoraDateTime> ParseSheetTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    // The form the exports write, read without the general parser: a sheet can hold a million rows.
+    const bool dateSeparators = t.size() >= 10 && t[4] == t[7] && (t[4] == u'-' || t[4] == u'/');
+    if (dateSeparators && (t.size() == 10 || (t.size() == 19 && t[10] == u' ' && t[13] == u':' && t[16] == u':'))) {
+        const int y = Digits(t, 0, 4), mo = Digits(t, 5, 2), d = Digits(t, 8, 2);
+        const int h = t.size() == 19 ? Digits(t, 11, 2) : 0;
+        const int mi = t.size() == 19 ? Digits(t, 14, 2) : 0;
+        const int s = t.size() == 19 ? Digits(t, 17, 2) : 0;
+        if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+            return std::nullopt;
+        const KoraDateTime r = KoraDateTime::FromParts(y, mo, d, h, mi, s);
+        return r.IsValid() ? std::optional(r) : std::nullopt;
+    }
+    // Other forms a sheet edited by hand may hold (single-digit month or day, "T").
+    for (const char* format : {"yyyy-M-d H:m:s", "yyyy/M/d H:m:s", "yyyy-M-d", "yyyy/M/d"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (dt.isValid())
+            return KoraDateTime::FromQDateTime(dt);
+    }
+    const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
+    if (iso.isValid())
+        return KoraDateTime::FromQDateTime(iso);
+    return std::nullopt;
+}
+
+// --- History sheet ---
+
+QString GammaHistSheetName(int language)
+{
+    return Pick(language, "gamma历史数据", "gammaDataRecord");
+}
+
+QStringList GammaHistSheetHeadings(int language)
+{
+    if (language == 1)
+        return {QStringLiteral("Validate"), QStringLiteral("Num"),       QStringLiteral("Time"),
+                QStringLiteral("Status"),   QStringLiteral("MD"),        QStringLiteral("TVD"),
+                QStringLiteral("gamma CPS"), QStringLiteral("gamma API"), QStringLiteral("Sample Interval")};
+    return {QStringLiteral("有效"), QStringLiteral("序号"), QStringLiteral("时间"),
+            QStringLiteral("状态"), QStringLiteral("测深"), QStringLiteral("垂深"),
+            QStringLiteral("gamma脉冲计数"), QStringLiteral("gamma API"), QStringLiteral("采样周期")};
+}
+
+QStringList GammaHistSheetCells(const GammaData& g, int index, int language)
+{
+    QString state;
+    if (g.State == 1)
+        state = DrillingWord(language);
+    else if (g.State == 2)
+        state = NotDrillingWord(language);
+    return {g.Validate != 0 ? kTrue : kFalse,
+            QString::number(index),
+            g.Time.Format(kTimeFormat),
+            state,
+            Fixed(g.Depth, 3),
+            Fixed(g.TVD, 3),
+            Fixed(g.Cnt, 1),
+            Fixed(g.API, 1),
+            QString::number(g.Sample)};
+}
+
+std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int language)
+{
+    if (cells.size() < 9)
+        return std::nullopt;
+    const std::optional<KoraDateTime> time = ParseSheetTime(cells[2]);
+    if (!time)
+        return std::nullopt;
+    GammaData g;
+    g.Validate = cells[0] == kTrue ? 1 : 0;
+    g.Time = *time;
+    g.State = cells[3] == DrillingWord(language) ? 1 : cells[3] == NotDrillingWord(language) ? 2 : 0;
+    g.Depth = Number(cells[4]);
+    g.TVD = Number(cells[5]);
+    g.Cnt = Number(cells[6]);
+    g.API = Number(cells[7]);
+    g.Sample = WholeNumber(cells[8]);
+    return g;
+}
+
+// --- Depth sheet ---
+
+QString DepthSheetName(int language)
+{
+    return Pick(language, "井深数据", "Depth_Data");
+}
+
+QStringList DepthSheetHeadings(int language)
+{
+    if (language == 1)
+        return {QStringLiteral("Time"), QStringLiteral("MD"), QStringLiteral("TVD"), QStringLiteral("Status")};
+    return {QStringLiteral("时间"), QStringLiteral("测深"), QStringLiteral("垂深"), QStringLiteral("状态")};
+}
+
+QStringList DepthSheetCells(const DepthData& d, int language)
+{
+    return {d.Time.Format(kTimeFormat), Fixed(d.Depth, 3), QStringLiteral("0.000"),
+            d.State == 1 ? DrillingWord(language) : NotDrillingWord(language)};
+}
+
+std::optional<DepthData> DepthFromCells(const QStringList& cells, int language)
+{
+    if (cells.size() < 4)
+        return std::nullopt;
+    const std::optional<KoraDateTime> time = ParseSheetTime(cells[0]);
+    if (!time)
+        return std::nullopt;
+    DepthData d;
+    d.Time = *time;
+    d.Depth = Number(cells[1]);
+    d.TVD = Number(cells[2]);
+    d.State = cells[3] == DrillingWord(language) ? 1 : 0;
+    return d;
+}
+
+// --- List sheets ---
+
+QString GammaListSheetName(GammaListSheet sheet, int language)
+{
+    if (sheet == GammaListSheet::Selected)
+        return Pick(language, "gamma历史数据", "gammaHistoryData");
+    return Pick(language, "gamma解码数据", "gammaDecodeData");
+}
+
+QStringList GammaListSheetHeadings(int language)
+{
+    if (language == 1)
+        return {QStringLiteral("Num"),       QStringLiteral("Time"),            QStringLiteral("Depth"),
+                QStringLiteral("gamma CPS"), QStringLiteral("gamma API"),       QStringLiteral("Sample Interval"),
+                QStringLiteral("Status"),    QStringLiteral("Validation")};
+    return {QStringLiteral("序号"),      QStringLiteral("时间"),     QStringLiteral("井深"),
+            QStringLiteral("gamma脉冲计数"), QStringLiteral("gamma API"), QStringLiteral("采样周期"),
+            QStringLiteral("状态"),      QStringLiteral("有效位")};
+}
+
+QStringList GammaListSheetCells(const std::array<QString, 7>& texts, int validate)
+{
+    QStringList cells(texts.begin(), texts.end());
+    cells.append(validate == 1 ? kTrue : kFalse);
+    return cells;
+}
+
+std::optional<GammaData> GammaListFromCells(const QStringList& cells, int language)
+{
+    if (cells.size() < 8)
+        return std::nullopt;
+    const std::optional<KoraDateTime> time = ParseSheetTime(cells[1]);
+    if (!time)
+        return std::nullopt;
+    GammaData g;
+    g.Time = *time;
+    g.Depth = Number(cells[2]);
+    g.Cnt = Number(cells[3]);
+    g.API = Number(cells[4]);
+    g.Sample = WholeNumber(cells[5]);
+    g.State = cells[6] == DrillingWord(language) ? 1 : 2;
+    g.Validate = cells[7] == kTrue ? 1 : 0;
+    return g;
+}
+
+// --- Shared steps ---
+
+std::optional<QString> ChooseWorkbook(CKoraApp& app, bool save, const BilingualText& words)
+{
+    FileDialogRequest request;
+    request.Save = save;
+    request.Filter = words.For(app.m_nLanguage) + (save ? QStringLiteral("(*.xlsx)") : QStringLiteral("(*.xlsx *.xls)"));
+    request.DefaultSuffix = QStringLiteral("xlsx");
+    return app.FileChooser().Choose(request);
+}
+
+bool WriteNewWorkbook(CKoraApp& app, const QString& path, const QString& sheet, const QStringList& headings,
+                      std::size_t rowCount, const std::function<QStringList(std::size_t)>& rowAt)
+{
+    // Workbooks are never overwritten or extended by an export.
+    if (QFileInfo::exists(path)) {
+        app.ShowMessage({QStringLiteral("请输入不同文件名!"), QStringLiteral("Please re-enter different file name!")});
+        return false;
+    }
+    CSpreadSheet book(path, sheet, true);
+    book.BeginTransaction();
+    bool ok = book.AddHeaders(headings);
+    for (std::size_t i = 0; ok && i < rowCount; ++i)
+        ok = book.AddRow(rowAt(i));
+    if (!ok) {
+        app.ShowMessage({QStringLiteral("写入工作表失败：") + book.GetLastError().trimmed(),
+                         QStringLiteral("Can not write the sheet: ") + book.GetLastError().trimmed()},
+                        MessageKind::Error);
+        return false;
+    }
+    if (!book.Commit()) {
+        app.ShowMessage({book.GetCommitMessage(0), book.GetCommitMessage(1)}, MessageKind::Error);
+        return false;
+    }
+    return true;
+}
+
+SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
+                             const std::function<bool(const QStringList&)>& take)
+{
+    SheetReadResult result;
+    CSpreadSheet book(path, sheet, true);
+    if (book.GetOpenStatus() != CSpreadSheet::OpenStatus::Opened) {
+        result.message = {book.GetOpenMessage(0), book.GetOpenMessage(1)};
+        return result;
+    }
+    result.opened = true;
+    QStringList cells;
+    const long total = book.GetTotalRows();
+    book.ReadRow(cells, 1); // the headings
+    for (long row = 2; row <= total; ++row) {
+        if (!book.ReadRow(cells) || !take(cells))
+            ++result.skipped;
+    }
+    return result;
+}
+
+bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read)
+{
+    if (read.opened)
+        return true;
+    app.ShowMessage(read.message, MessageKind::Error);
+    return false;
+}
+
+BilingualText ImportDoneText(const BilingualText& done, int skipped)
+{
+    if (skipped <= 0)
+        return done;
+    return {done.zh + QStringLiteral("（%1行无法转换，未导入）").arg(skipped),
+            done.en + QStringLiteral(" (%1 rows could not be converted and were skipped)").arg(skipped)};
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The gamma workbooks: the history sheet and the depth sheet of the history
+// manager, the list sheets of the gamma list, their cells both ways, and the
+// steps every export and import shares (the file dialog, the refusal of an
+// existing name, a read that converts every row before anything changes).
+// Every cell is text; numbers are written in the C locale.
+#include "base/bilingualtext.h"
+#include "base/records.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+#include <span>
+
+class CKoraApp;
+
+// "%Y-%m-%d %H:%M:%S" (also with '/' between the date's parts, or a date alone) to a
+// date-time; nullopt for a text that is no date.
+std::optional<KoraDateTime> ParseSheetTime(const QString& text);
+
+// --- History sheet: nine columns, written by 1063, read by 1066 ---
+QString GammaHistSheetName(int language);
+QStringList GammaHistSheetHeadings(int language);
+// The state cell is always written (empty for a state other than 1 or 2), so no cell moves.
+QStringList GammaHistSheetCells(const GammaData& g, int index, int language);
+// nullopt for a row with fewer than nine cells or a time that does not convert.
+std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int language);
+
+// --- Depth sheet: four columns, written by 1067, read by 1068 ---
+QString DepthSheetName(int language);
+QStringList DepthSheetHeadings(int language);
+QStringList DepthSheetCells(const DepthData& d, int language); // TVD written as "0.000"
+std::optional<DepthData> DepthFromCells(const QStringList& cells, int language);
+
+// --- List sheets: eight columns, written by 32949 and 32954, read by 32975 ---
+enum class GammaListSheet { All, Selected };
+QString GammaListSheetName(GammaListSheet sheet, int language);
+QStringList GammaListSheetHeadings(int language);
+// The seven texts the row shows, then "TRUE" for a valid record (1), else "FALSE".
+QStringList GammaListSheetCells(const std::array<QString, 7>& texts, int validate);
+// Time, depth, count, API, interval, state and validity by position; TVD 0. nullopt for
+// a row with fewer than eight cells or a time that does not convert.
+std::optional<GammaData> GammaListFromCells(const QStringList& cells, int language);
+
+// --- Shared steps ---
+// The file dialog of a workbook export (pattern "*.xlsx") or import ("*.xlsx *.xls");
+// `words` are the filter's words of each language. nullopt when cancelled.
+std::optional<QString> ChooseWorkbook(CKoraApp& app, bool save, const BilingualText& words);
+
+// Writes a new workbook of one sheet: headings, then rowCount rows from rowAt.
+// An existing file of the name is refused with its message and left alone; a
+// failed write is shown. Returns whether the workbook was written.
+bool WriteNewWorkbook(CKoraApp& app, const QString& path, const QString& sheet, const QStringList& headings,
+                      std::size_t rowCount, const std::function<QStringList(std::size_t)>& rowAt);
+
+// What an import read: whether the sheet opened, why not, and how many rows it
+// skipped because they did not convert.
+struct SheetReadResult {
+    bool opened = false;
+    BilingualText message; // GetOpenMessage when it did not open
+    int skipped = 0;
+};
+// Reads every row after the headings into `take`, which returns false for a row it
+// skips. Nothing but `take` sees the rows.
+SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
+                             const std::function<bool(const QStringList&)>& take);
+// Shows that a workbook did not open; true when it did (nothing shown).
+bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read);
+// The import's success message, with the count of skipped rows when there were any.
+BilingualText ImportDoneText(const BilingualText& done, int skipped);

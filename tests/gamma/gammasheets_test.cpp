@@ -1,0 +1,593 @@
+// The gamma workbooks both ways, read back by openpyxl: the history manager's
+// history and depth sheets, the text report and the print hand-off; the gamma
+// list's sheets with the take-over of new records, and its print walk. Imports
+// that cannot open their sheet change nothing.
+#include "testsupport.h"
+#include "gammafixture.h"
+#include "openpyxlsheets.h"
+#include "base/filechooser.h"
+#include "base/gbk.h"
+#include "base/recordingmessenger.h"
+#include "gamma/gammahandoff.h"
+#include "gamma/gammahistfile.h"
+#include "gamma/gammahistmanager.h"
+#include "gamma/gammalistexchange.h"
+#include "gamma/gammalistrows.h"
+#include "gamma/gammasheets.h"
+#include "kora/koraapp.h"
+#include "store/depthrecords.h"
+#include "store/spreadsheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::readAll;
+using testsupport::writeAll;
+
+using FakeWindow = gammafixture::FakeHistWindow;
+
+GammaData Merged(int k, int validate, int state)
+{
+    GammaData g = gammafixture::FromProbe(60 * k, 10.3f + static_cast<float>(k));
+    g.API = 5.5f + static_cast<float>(k);
+    g.Validate = validate;
+    g.State = state;
+    g.Depth = 1000.5f + static_cast<float>(k);
+    g.TVD = 990.125f + static_cast<float>(k);
+    return g;
+}
+
+class GammaSheetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_GammaHistTable.Clear();
+        m_app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(m_app.m_dataRoot.EnsureFolders());
+        m_app.SetMessenger(&m_messages);
+        m_manager.Attach(&m_window, &m_window);
+        m_manager.OnInitDialog();
+    }
+    void TearDown() override
+    {
+        g_GammaHistTable.Clear();
+        m_app.SetFileChooser(nullptr);
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    // The next file dialogs answer these paths in order.
+    void Answer(const QStringList& paths)
+    {
+        m_chooser = std::make_unique<ScriptedFileChooser>(paths);
+        m_app.SetFileChooser(m_chooser.get());
+    }
+    void Show(const std::vector<GammaData>& records)
+    {
+        g_GammaHistTable.Clear();
+        for (const GammaData& g : records)
+            g_GammaHistTable.Append(g);
+        m_manager.m_nShownRows = static_cast<int>(records.size());
+    }
+    QString DepthFile() const { return m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")); }
+    QString LastMessage() const { return m_messages.Texts().isEmpty() ? QString() : m_messages.Texts().back(); }
+
+    QTemporaryDir m_dir;
+    RecordingMessenger m_messages;
+    CKoraApp m_app;
+    FakeTimerClock m_clock;
+    CGammaHistManager m_manager{m_app, m_clock};
+    FakeWindow m_window;
+    std::unique_ptr<ScriptedFileChooser> m_chooser;
+};
+
+// --- History sheet ---
+
+TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
+{
+    struct Case {
+        int language;
+        const char* sheet;
+        const char* headings;
+        const char* firstRow;
+    };
+    const Case cases[] = {
+        {0, "gamma历史数据", "有效\t序号\t时间\t状态\t测深\t垂深\tgamma脉冲计数\tgamma API\t采样周期",
+         "FALSE\t0\t2010-01-01 00:00:00\t钻进\t1000.500\t990.125\t10.3\t5.5\t16"},
+        {1, "gammaDataRecord", "Validate\tNum\tTime\tStatus\tMD\tTVD\tgamma CPS\tgamma API\tSample Interval",
+         "FALSE\t0\t2010-01-01 00:00:00\tDrilling\t1000.500\t990.125\t10.3\t5.5\t16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        m_app.m_nLanguage = c.language;
+        // Codes 0 to 3; states drilling, not drilling, none yet (its cell stays, empty).
+        Show({Merged(0, 0, 1), Merged(1, 1, 2), Merged(2, 2, 3), Merged(3, 3, 1)});
+        const QString book = Path(c.language ? "en.xlsx" : "zh.xlsx");
+        Answer({book, book});
+        m_manager.OnExportMerged();
+        const QStringList rows = openpyxlsheets::Read(book);
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_EQ(rows[0], QStringLiteral("SHEET\t") + QString::fromUtf8(c.sheet));
+        EXPECT_EQ(rows[1], QString::fromUtf8(c.headings));
+        EXPECT_EQ(rows[2], QString::fromUtf8(c.firstRow));
+        EXPECT_TRUE(rows[4].startsWith(QStringLiteral("TRUE\t2\t2010-01-01 00:02:00\t\t1002.500"))) << rows[4].toStdString();
+        EXPECT_TRUE(rows[5].startsWith(QStringLiteral("TRUE\t3\t"))) << rows[5].toStdString();
+        EXPECT_TRUE(m_messages.Texts().isEmpty()); // no message on success
+
+        g_GammaHistTable.Clear();
+        m_manager.OnImportMerged();
+        EXPECT_EQ(m_manager.m_nShownRows, 4);
+        EXPECT_EQ(m_window.rows, 4);
+        ASSERT_EQ(m_manager.m_vecMergeGamma.size(), 4u);
+        const std::vector<int> validity{0, 1, 1, 1}, state{1, 2, 0, 1};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const GammaData& g = *g_GammaHistTable.At(i);
+            EXPECT_EQ(g.Validate, validity[i]) << i;
+            EXPECT_EQ(g.State, state[i]) << i;
+            EXPECT_EQ(g.Time, Merged(static_cast<int>(i), 0, 0).Time);
+        }
+        EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->Depth, 1001.5f);
+        EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->TVD, 991.125f);
+        EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->Cnt, 11.3f); // the cell's one decimal
+        EXPECT_EQ(g_GammaHistTable.At(1)->Sample, 16);
+        EXPECT_TRUE(m_manager.IsButtonEnabled(IDC_PRINT_GAMMA));
+        EXPECT_EQ(m_manager.m_bMarksEditable, 1);
+        m_messages.Clear();
+    }
+}
+
+TEST_F(GammaSheetsTest, HistoryImportReadsOnlyTheWordsOfItsLanguageAndSkipsRowsThatDoNotConvert)
+{
+    m_app.m_nLanguage = 1;
+    const QString book = Path("hand.xlsx");
+    openpyxlsheets::Write(book, QStringLiteral("gammaDataRecord"),
+                      {QStringLiteral("Validate\tNum\tTime\tStatus\tMD\tTVD\tgamma CPS\tgamma API\tSample Interval"),
+                       QStringLiteral("TRUE\t0\t2026-03-01 08:00:00\tDrilling\t10\t9\t1\t2\t16.9"),
+                       QStringLiteral("TRUE\t1\t2026-03-01 08:00:04\t钻进\t11\t10\t1\t2\t16"),
+                       QStringLiteral("yes\t2\t2026-03-01 08:00:08\tUnDrilling\t12\t11\t1\t2\t16"),
+                       QStringLiteral("TRUE\t3\tyesterday\tDrilling\t13\t12\t1\t2\t16"),
+                       QStringLiteral("TRUE\t4\t2026-13-01 08:00:16\tDrilling\t13\t12\t1\t2\t16")});
+    Answer({book});
+    m_manager.OnImportMerged();
+    ASSERT_EQ(m_manager.m_nShownRows, 3);
+    EXPECT_EQ(g_GammaHistTable.At(0)->State, 1);
+    EXPECT_EQ(g_GammaHistTable.At(0)->Sample, 16);
+    EXPECT_EQ(g_GammaHistTable.At(1)->State, 0); // the other language's word
+    EXPECT_EQ(g_GammaHistTable.At(2)->State, 2);
+    EXPECT_EQ(g_GammaHistTable.At(2)->Validate, 0); // neither TRUE nor FALSE
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("2 rows"))) << LastMessage().toStdString();
+}
+
+TEST_F(GammaSheetsTest, CancelledImportStillEnablesPrintAndMarks)
+{
+    Answer({QStringLiteral("cancel")});
+    m_manager.OnImportMerged();
+    EXPECT_TRUE(m_manager.IsButtonEnabled(IDC_PRINT_GAMMA));
+    EXPECT_EQ(m_manager.m_bMarksEditable, 1);
+    EXPECT_TRUE(m_messages.Texts().isEmpty());
+}
+
+// --- Depth sheet ---
+
+TEST_F(GammaSheetsTest, DepthSheetWritesZeroTvdAndReadsStatesBackAsOneAndZero)
+{
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        m_app.m_nLanguage = language;
+        std::vector<DepthData> depth(2);
+        depth[0].Time = KoraDateTime::FromParts(2026, 3, 1, 8, 0, 0);
+        depth[0].Depth = 1234.5678f;
+        depth[0].TVD = 1200.0f;
+        depth[0].State = 1;
+        depth[1] = depth[0];
+        depth[1].Time = KoraDateTime::FromParts(2026, 3, 1, 8, 0, 12);
+        depth[1].State = 2;
+        ASSERT_TRUE(DepthRecords::Rewrite(DepthFile(), depth).ok);
+        const QString book = Path(language ? "depth-en.xlsx" : "depth-zh.xlsx");
+        Answer({book, book});
+        m_manager.OnExportDepth();
+        EXPECT_EQ(LastMessage(), language ? QStringLiteral("Export success!") : QStringLiteral("导出成功!"));
+        const QStringList rows = openpyxlsheets::Read(book);
+        ASSERT_EQ(rows.size(), 4);
+        if (language) {
+            EXPECT_EQ(rows[0], QStringLiteral("SHEET\tDepth_Data"));
+            EXPECT_EQ(rows[1], QStringLiteral("Time\tMD\tTVD\tStatus"));
+            EXPECT_EQ(rows[2], QStringLiteral("2026-03-01 08:00:00\t1234.568\t0.000\tDrilling"));
+            EXPECT_EQ(rows[3], QStringLiteral("2026-03-01 08:00:12\t1234.568\t0.000\tUnDrilling"));
+        } else {
+            EXPECT_EQ(rows[0], QStringLiteral("SHEET\t井深数据"));
+            EXPECT_EQ(rows[1], QStringLiteral("时间\t测深\t垂深\t状态"));
+            EXPECT_EQ(rows[3], QStringLiteral("2026-03-01 08:00:12\t1234.568\t0.000\t非钻进"));
+        }
+        m_manager.OnImportDepth();
+        EXPECT_EQ(LastMessage(), language ? QStringLiteral("Import success!") : QStringLiteral("导入更新成功！"));
+        std::vector<DepthData> back;
+        ASSERT_TRUE(DepthRecords::Load(DepthFile(), back).ok);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].State, 1);
+        EXPECT_EQ(back[1].State, 0);
+        EXPECT_EQ(back[1].TVD, 0.0f);
+        EXPECT_FLOAT_EQ(back[0].Depth, 1234.568f);
+        EXPECT_EQ(back[1].Time, depth[1].Time);
+    }
+}
+
+TEST_F(GammaSheetsTest, HeaderOnlyDepthSheetEmptiesTheDepthFile)
+{
+    ASSERT_TRUE(writeAll(DepthFile(), QByteArray(48, '\1')));
+    const QString book = Path("empty.xlsx");
+    openpyxlsheets::Write(book, QStringLiteral("井深数据"), {QStringLiteral("时间\t测深\t垂深\t状态")});
+    Answer({book});
+    m_manager.OnImportDepth();
+    EXPECT_EQ(readAll(DepthFile()).size(), 0);
+    EXPECT_EQ(LastMessage(), QStringLiteral("导入更新成功！"));
+}
+
+// --- Imports that cannot open their sheet, exports onto an existing name ---
+
+TEST_F(GammaSheetsTest, ImportsThatCannotOpenTheirSheetChangeNothing)
+{
+    // A workbook written in English, a cut one, text named .xlsx, no file at all.
+    const QString english = Path("english.xlsx");
+    openpyxlsheets::Write(english, QStringLiteral("Depth_Data"), {QStringLiteral("Time\tMD\tTVD\tStatus"),
+                                                              QStringLiteral("2026-03-01 08:00:00\t1\t0\tDrilling")});
+    const QString cut = Path("cut.xlsx");
+    ASSERT_TRUE(writeAll(cut, readAll(english).left(300)));
+    const QString text = Path("text.xlsx");
+    ASSERT_TRUE(writeAll(text, "not a workbook\n"));
+    const QString missing = Path("missing.xlsx");
+
+    const QByteArray depthBefore = QByteArray(72, '\7');
+    ASSERT_TRUE(writeAll(DepthFile(), depthBefore));
+    Show({Merged(0, 1, 1), Merged(1, 1, 1)});
+    for (const QString& book : {english, cut, text, missing}) {
+        SCOPED_TRACE(book.toStdString());
+        m_messages.Clear();
+        Answer({book, book});
+        m_manager.OnImportDepth();
+        EXPECT_EQ(readAll(DepthFile()), depthBefore);
+        ASSERT_EQ(m_messages.Texts().size(), 1);
+        EXPECT_NE(LastMessage(), QStringLiteral("导入更新成功！"));
+        EXPECT_TRUE(LastMessage().contains(QFileInfo(book).fileName())) << LastMessage().toStdString();
+        m_manager.OnImportMerged();
+        EXPECT_EQ(m_manager.m_nShownRows, 2);
+        EXPECT_EQ(g_GammaHistTable.At(1)->Depth, Merged(1, 1, 1).Depth);
+        EXPECT_EQ(m_messages.Texts().size(), 2);
+    }
+}
+
+TEST_F(GammaSheetsTest, ExportsRefuseAnExistingNameAndLeaveItAlone)
+{
+    const QString taken = Path("taken.xlsx");
+    const QByteArray before("someone's workbook");
+    ASSERT_TRUE(writeAll(taken, before));
+    Show({Merged(0, 1, 1)});
+    ASSERT_TRUE(writeAll(DepthFile(), QByteArray(24, '\0')));
+    for (int language : {0, 1}) {
+        m_app.m_nLanguage = language;
+        Answer({taken, taken});
+        m_messages.Clear();
+        m_manager.OnExportMerged();
+        m_manager.OnExportDepth();
+        const QString refusal =
+            language ? QStringLiteral("Please re-enter different file name!") : QStringLiteral("请输入不同文件名!");
+        EXPECT_EQ(m_messages.Texts(), QStringList({refusal, refusal}));
+        EXPECT_EQ(readAll(taken), before);
+    }
+    // The dialogs: the Parts' filter words with the workbook patterns.
+    ASSERT_EQ(m_chooser->Requests().size(), 2u);
+    EXPECT_EQ(m_chooser->Requests()[0].Filter, QStringLiteral("Export selected data(*.xlsx)"));
+    EXPECT_EQ(m_chooser->Requests()[1].Filter, QStringLiteral("Export Depth Data(*.xlsx)"));
+    EXPECT_EQ(m_chooser->Requests()[0].DefaultSuffix, QStringLiteral("xlsx"));
+    Answer({QStringLiteral("cancel")});
+    m_manager.OnImportDepth();
+    EXPECT_EQ(m_chooser->Requests()[0].Filter, QStringLiteral("Import Depth Data(*.xlsx *.xls)"));
+    EXPECT_FALSE(m_chooser->Requests()[0].Save);
+}
+
+// --- Text report and print hand-off ---
+
+TEST_F(GammaSheetsTest, TextReportPrintsTheLastReadOutInGbkWithCrLf)
+{
+    m_manager.OnReadMemory();
+    m_manager.OnHistoryCount(3);
+    for (int k = 0; k < 3; ++k)
+        m_manager.OnGammaHistoryRecord(gammafixture::FromProbe(4 * k, 100.0f + static_cast<float>(k)));
+    // A filter afterwards leaves zeroed slots in the table: the report still prints the read-out.
+    m_manager.OnFilter();
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        m_app.m_nLanguage = language;
+        const QString report = Path(language ? "report-en.txt" : "report-zh.txt");
+        Answer({report});
+        m_messages.Clear();
+        m_manager.OnSaveReport();
+        EXPECT_EQ(LastMessage(), language ? QStringLiteral("Save success!") : QStringLiteral("保存成功！"));
+        const QByteArray bytes = readAll(report);
+        ASSERT_TRUE(bytes.endsWith("\r\n"));
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+        ASSERT_EQ(lines.size(), 7);
+        for (const QByteArray& line : lines)
+            EXPECT_TRUE(line.endsWith('\r'));
+        const auto text = [&](int i) {
+            const QByteArray l = lines[i].chopped(1);
+            return FromGbk({reinterpret_cast<const std::uint8_t*>(l.data()), static_cast<std::size_t>(l.size())});
+        };
+        EXPECT_EQ(text(0), report + (language ? QStringLiteral("Gamma History data record           source：gamma "
+                                                               "undergrand record ")
+                                              : QStringLiteral("伽马历史数据记录表            数据来源：伽马井下记录")));
+        EXPECT_EQ(text(1), QString());
+        EXPECT_EQ(text(2), language ? QStringLiteral("NO.     Time       Gamma-counter  Sampling period")
+                                    : QStringLiteral("序号     时间        伽马计数     采样周期"));
+        EXPECT_EQ(text(3), QString(86, QLatin1Char('=')));
+        EXPECT_EQ(text(4), QStringLiteral("0   2010-01-01 00:00:00   100.0  16"));
+        EXPECT_EQ(text(6), QStringLiteral("2   2010-01-01 00:00:08   102.0  16"));
+    }
+    // A file that cannot be written says so.
+    Answer({m_dir.filePath(QStringLiteral("no-such-folder/report.txt"))});
+    m_messages.Clear();
+    m_manager.OnSaveReport();
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+}
+
+TEST_F(GammaSheetsTest, PrintHandOffTakesTheValidShownRecords)
+{
+    Show({Merged(0, 1, 1), Merged(1, 0, 1), Merged(2, 2, 1), Merged(3, 1, 2), Merged(4, 1, 1)});
+    m_manager.m_nShownRows = 4; // the fifth is not shown
+    m_app.m_nLanguage = 1;
+    m_manager.OnPrintGamma();
+    ASSERT_EQ(m_app.m_vecGammaPrint.size(), 2u);
+    EXPECT_EQ(m_app.m_vecGammaPrint[1].Depth, Merged(3, 1, 2).Depth);
+    EXPECT_EQ(m_app.m_vecGammaPrint[1].TVD, Merged(3, 1, 2).TVD);
+    EXPECT_EQ(m_app.m_vecGammaPrint[1].API, Merged(3, 1, 2).API);
+    EXPECT_EQ(m_app.m_vecGammaPrint[1].State, 0); // not filled
+    EXPECT_EQ(m_app.m_bGammaPrintReady, 1);
+    EXPECT_EQ(LastMessage(), QStringLiteral("Sent to Print!"));
+    // None valid: an empty set, still handed over.
+    Show({Merged(0, 0, 1), Merged(1, 3, 1)});
+    m_app.m_bGammaPrintReady = 0;
+    m_app.m_nLanguage = 0;
+    m_manager.OnPrintGamma();
+    EXPECT_TRUE(m_app.m_vecGammaPrint.empty());
+    EXPECT_EQ(m_app.m_bGammaPrintReady, 1);
+    EXPECT_EQ(LastMessage(), QStringLiteral("已发送到打印!"));
+}
+
+// --- Gamma list ---
+
+class GammaListSheetsTest : public GammaSheetsTest {
+protected:
+    void SetUp() override
+    {
+        GammaSheetsTest::SetUp();
+        ASSERT_TRUE(m_app.OpenGammaDatabase());
+    }
+    // A real-time record: inserted into table Gamma and appended.
+    void Add(int k, int validate = 1)
+    {
+        GammaData g = Merged(k, validate, 1);
+        g.TVD = 0.0f;
+        g.RowId = m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), g.Depth, g.Cnt, g.API, g.Sample,
+                                          QStringLiteral("钻进"), g.Validate);
+        ASSERT_NE(g.RowId, 0);
+        m_app.m_vecGammaData.push_back(g);
+    }
+    std::vector<GammaListSheetRow> Rows() const
+    {
+        std::vector<GammaListSheetRow> out;
+        for (const GammaListRow& r : GammaListRows(m_app.m_vecGammaData, GammaRebuild::ShowAll, m_app.m_nLanguage)) {
+            GammaListSheetRow row;
+            row.texts = r.texts;
+            row.record = r.record;
+            out.push_back(row);
+        }
+        return out;
+    }
+    std::vector<double> Counts() const
+    {
+        std::vector<double> c;
+        for (const GammaData& g : m_app.m_vecGammaData)
+            c.push_back(g.Cnt);
+        return c;
+    }
+    // Table Gamma as sqlite3 reads it: "rowid|Cnt" per row.
+    QString Table() const
+    {
+        const auto r = testsupport::runProgram(
+            QStringLiteral("sqlite3"), {m_app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db")),
+                                        QStringLiteral("SELECT rowid, Time, Depth, Cnt, Validate FROM Gamma")});
+        return QString::fromUtf8(r.out);
+    }
+};
+
+TEST_F(GammaListSheetsTest, ImportTakesOverTheRecordsAddedSinceTheLastExportOnce)
+{
+    for (int k = 0; k < 4; ++k)
+        Add(k);
+    const QString book = Path("list.xlsx");
+    Answer({book, book, book});
+    // Nothing exported since start-up: nothing is taken over.
+    ASSERT_TRUE(ExportGammaListAll(m_app, Rows()));
+    EXPECT_EQ(m_app.m_nGammaExportedCount, 4);
+    EXPECT_EQ(m_app.m_bGammaImportKept, 0);
+    for (int k = 10; k < 13; ++k)
+        Add(k);
+    ASSERT_TRUE(ImportGammaList(m_app));
+    const std::vector<double> withNew{10.3, 11.3, 12.3, 13.3, 20.3, 21.3, 22.3};
+    ASSERT_EQ(m_app.m_vecGammaData.size(), withNew.size());
+    for (std::size_t i = 0; i < withNew.size(); ++i)
+        EXPECT_FLOAT_EQ(m_app.m_vecGammaData[i].Cnt, static_cast<float>(withNew[i])) << i;
+    EXPECT_EQ(m_app.m_bGammaImportKept, 1);
+    // Each record carries its own new row.
+    QStringList table = Table().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(table.size(), 7);
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_TRUE(table[static_cast<int>(i)].startsWith(QString::number(m_app.m_vecGammaData[i].RowId) + u'|'));
+    EXPECT_TRUE(table[0].contains(QStringLiteral("|2010-01-01 00:00:00|1000.5|10.3|1"))) << table[0].toStdString();
+    // The same file again: the imported rows only.
+    ASSERT_TRUE(ImportGammaList(m_app));
+    EXPECT_EQ(m_app.m_vecGammaData.size(), 4u);
+    EXPECT_EQ(Table().count(QLatin1Char('\n')), 4);
+    // A fresh start: no export, nothing taken over.
+    m_app.m_nGammaExportedCount = 0;
+    m_app.m_bGammaImportKept = 1;
+    Add(20);
+    Answer({book});
+    ASSERT_TRUE(ImportGammaList(m_app));
+    EXPECT_EQ(m_app.m_vecGammaData.size(), 4u);
+    EXPECT_TRUE(m_messages.Texts().isEmpty()) << m_messages.Texts().join(u'|').toStdString();
+}
+
+TEST_F(GammaListSheetsTest, SheetsByLanguageAndValidityFromEachRowsOwnRecord)
+{
+    // Two records of the same second, one valid and one not.
+    Add(0, 1);
+    Add(1, 0);
+    m_app.m_vecGammaData[1].Time = m_app.m_vecGammaData[0].Time;
+    struct Case {
+        int language;
+        GammaListSheet sheet;
+        const char* name;
+        const char* headings;
+    };
+    const Case cases[] = {
+        {0, GammaListSheet::All, "gamma解码数据", "序号\t时间\t井深\tgamma脉冲计数\tgamma API\t采样周期\t状态\t有效位"},
+        {1, GammaListSheet::All, "gammaDecodeData", "Num\tTime\tDepth\tgamma CPS\tgamma API\tSample Interval\tStatus\tValidation"},
+        {0, GammaListSheet::Selected, "gamma历史数据", nullptr},
+        {1, GammaListSheet::Selected, "gammaHistoryData", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app.m_nLanguage = c.language;
+        const QString book = Path(QStringLiteral("sheet%1.xlsx").arg(n++).toUtf8().constData());
+        Answer({book});
+        if (c.sheet == GammaListSheet::All)
+            ASSERT_TRUE(ExportGammaListAll(m_app, Rows()));
+        else
+            ASSERT_TRUE(ExportGammaListSelected(m_app, Rows()));
+        const QStringList rows = openpyxlsheets::Read(book);
+        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(rows[0], QStringLiteral("SHEET\t") + QString::fromUtf8(c.name));
+        if (c.headings) {
+            EXPECT_EQ(rows[1], QString::fromUtf8(c.headings));
+        }
+        EXPECT_TRUE(rows[2].endsWith(QStringLiteral("\tTRUE"))) << rows[2].toStdString();
+        EXPECT_TRUE(rows[3].endsWith(QStringLiteral("\tFALSE"))) << rows[3].toStdString();
+    }
+    // The selected-rows export keeps the bookkeeping; with no row it says so.
+    m_app.m_nGammaExportedCount = 7;
+    Answer({Path("none.xlsx")});
+    EXPECT_FALSE(ExportGammaListSelected(m_app, {}));
+    EXPECT_EQ(LastMessage(), QStringLiteral("Have not selected data to be exported!"));
+    EXPECT_EQ(m_app.m_nGammaExportedCount, 7);
+}
+
+TEST_F(GammaListSheetsTest, ImportReadsStatesByLanguageAndSkipsRowsThatDoNotConvert)
+{
+    m_app.m_nLanguage = 1;
+    const QString book = Path("hand.xlsx");
+    openpyxlsheets::Write(book, QStringLiteral("gammaDecodeData"),
+                      {QStringLiteral("Num\tTime\tDepth\tgamma CPS\tgamma API\tSample Interval\tStatus\tValidation"),
+                       QStringLiteral("0\t2026-03-01 08:00:00\t100.5\t12.345\t6.5\t16\tDrilling\tTRUE"),
+                       QStringLiteral("1\t2026-03-01 08:00:04\t101.5\t12\t6\t16\tDrill in\tTRUE"),
+                       QStringLiteral("2\t2026-03-01 08:00:08\t102.5\t12\t6\t16\t钻进\tyes"),
+                       QStringLiteral("3\tnot a time\t103.5\t12\t6\t16\tDrilling\tTRUE")});
+    Answer({book});
+    ASSERT_TRUE(ImportGammaList(m_app));
+    ASSERT_EQ(m_app.m_vecGammaData.size(), 3u);
+    EXPECT_EQ(m_app.m_vecGammaData[0].State, 1);
+    EXPECT_FLOAT_EQ(m_app.m_vecGammaData[0].Cnt, 12.345f);
+    EXPECT_EQ(m_app.m_vecGammaData[1].State, 2);
+    EXPECT_EQ(m_app.m_vecGammaData[2].State, 2);
+    EXPECT_EQ(m_app.m_vecGammaData[2].Validate, 0);
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("1 rows"))) << LastMessage().toStdString();
+}
+
+TEST_F(GammaListSheetsTest, AnImportThatCannotOpenItsSheetKeepsRecordsAndTable)
+{
+    for (int k = 0; k < 3; ++k)
+        Add(k);
+    const QString book = Path("zh.xlsx");
+    Answer({book});
+    ASSERT_TRUE(ExportGammaListAll(m_app, Rows())); // the Chinese sheet
+    Add(5);
+    const QString tableBefore = Table();
+    const std::vector<double> countsBefore = Counts();
+    m_app.m_nLanguage = 1;
+    const QString cut = Path("cut.xlsx");
+    ASSERT_TRUE(writeAll(cut, readAll(book).left(200)));
+    for (const QString& path : {book, cut}) {
+        Answer({path});
+        m_messages.Clear();
+        EXPECT_FALSE(ImportGammaList(m_app));
+        EXPECT_EQ(Table(), tableBefore);
+        EXPECT_EQ(Counts(), countsBefore);
+        EXPECT_EQ(m_app.m_bGammaImportKept, 0); // the take-over still waits
+        ASSERT_EQ(m_messages.Texts().size(), 1);
+        EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+    }
+}
+
+TEST(GammaPrintWalk, TvdAlongTheStationsAtDepthLessOffset)
+{
+    const auto station = [](float md, float inc, float azi) {
+        CalcVeticalDepth s;
+        s.MD = md;
+        s.Inclination = inc;
+        s.Azimuth = azi;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CalcVeticalDepth> stations;
+        float offset;
+        float depth;
+        float tvd;
+    };
+    const Case cases[] = {
+        {"no stations: TVD = depth", {}, 5.0f, 150.0f, 150.0f},
+        {"one vertical station, before it", {station(100, 0, 0)}, 0.0f, 50.0f, 50.0f},
+        {"one vertical station, beyond it", {station(100, 0, 0)}, 0.0f, 150.0f, 150.0f},
+        {"offset before the station", {station(100, 0, 0)}, 5.0f, 50.0f, 45.0f},
+        {"offset beyond the last station", {station(100, 0, 0)}, 5.0f, 150.0f, 145.0f},
+        {"horizontal beyond the last station", {station(100, 0, 0), station(200, 90, 0)}, 0.0f, 300.0f,
+         100.0f + 200.0f / 3.14159265f},
+        {"stations out of order", {station(200, 90, 0), station(100, 0, 0)}, 0.0f, 300.0f,
+         100.0f + 200.0f / 3.14159265f},
+        {"two stations at one depth", {station(100, 0, 0), station(100, 0, 0)}, 0.0f, 150.0f, 150.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GammaPrintRow row{c.depth, 7.0f, 3.0f, 1};
+        const std::vector<GammaData> set = GammaPrintSetOfRows({&row, 1}, c.stations, c.offset);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_NEAR(set[0].TVD, c.tvd, 0.01f);
+        EXPECT_EQ(set[0].Depth, c.depth);
+        EXPECT_EQ(set[0].Validate, 1);
+        EXPECT_EQ(set[0].Cnt, 7.0f);
+    }
+}
+
+TEST_F(GammaListSheetsTest, SendToPrintTakesTheCellsAndTheRowsOwnValidity)
+{
+    Add(0, 1);
+    Add(1, 0);
+    std::vector<GammaListSheetRow> rows = Rows();
+    rows[1].texts[3] = QStringLiteral("99.5"); // as shown after a rebuild
+    m_app.m_fGammaSensorOffset = 0.0f;
+    SendGammaListToPrint(m_app, rows);
+    ASSERT_EQ(m_app.m_vecGammaPrint.size(), 2u);
+    EXPECT_EQ(m_app.m_vecGammaPrint[1].Cnt, 99.5f);
+    EXPECT_EQ(m_app.m_vecGammaPrint[1].Validate, 0);
+    EXPECT_EQ(m_app.m_vecGammaPrint[0].TVD, m_app.m_vecGammaPrint[0].Depth); // no station file
+    EXPECT_EQ(m_app.m_bGammaPrintReady, 1);
+    m_app.m_bGammaPrintReady = 0;
+    SendGammaListToPrint(m_app, {});
+    EXPECT_TRUE(m_app.m_vecGammaPrint.empty());
+    EXPECT_EQ(m_app.m_bGammaPrintReady, 1);
+}
+
+} // namespace
