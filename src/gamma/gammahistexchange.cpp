@@ -123,7 +123,6 @@ void CGammaHistManager::OnSaveReport()
 void CGammaHistManager::OnPrintGamma()
 {
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(m_nShownRows, 0)), g_GammaHistTable.Size());
-    m_app.m_vecGammaPrint = GammaPrintSetOfValid(g_GammaHistTable.Items().first(n));
-    m_app.m_bGammaPrintReady = 1;
+    m_app.SetGammaPrintSet(GammaPrintSetOfValid(g_GammaHistTable.Items().first(n)));
     Message("已发送到打印!", "Sent to Print!");
 }

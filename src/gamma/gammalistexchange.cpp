@@ -140,6 +140,5 @@ void SendGammaListToPrint(CKoraApp& app, const std::vector<GammaListSheetRow>& s
     }
     app.m_vecVerticalDepthStations.clear();
     app.LoadSurveyStations();
-    app.m_vecGammaPrint = GammaPrintSetOfRows(rows, app.m_vecVerticalDepthStations, app.m_fGammaSensorOffset);
-    app.m_bGammaPrintReady = 1;
+    app.SetGammaPrintSet(GammaPrintSetOfRows(rows, app.m_vecVerticalDepthStations, app.m_fGammaSensorOffset));
 }

@@ -304,6 +304,9 @@ public:
     std::vector<GammaData> m_vecGammaData;
     std::vector<GammaData> m_vecGammaPrint;
     std::vector<GammaData> m_vecGammaPrintRaw;
+    // A new gamma print set for the trend page: the smoothing of an older set
+    // is forgotten, so its raw copy never comes back over this one.
+    void SetGammaPrintSet(std::vector<GammaData> set);
 
     // --- Decoded-value corrections and pump state ---
     // Keeps a value of the pump-off sequence (layout 1..6) in m_surveyTable,

@@ -331,3 +331,11 @@ bool CKoraApp::LoadGammaRecords(std::vector<GammaDecodeData>* out)
 {
     return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Load(*out) : GammaDatabase::NotConnected());
 }
+
+void CKoraApp::SetGammaPrintSet(std::vector<GammaData> set)
+{
+    m_vecGammaPrint = std::move(set);
+    m_vecGammaPrintRaw.clear();
+    m_bGammaSmoothed = 0;
+    m_bGammaPrintReady = 1;
+}

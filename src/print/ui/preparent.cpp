@@ -1,7 +1,9 @@
 #include "print/ui/preparent.h"
 
 #include "base/bilingualtext.h"
+#include "gamma/ui/gammaprintset.h"
 #include "kora/koraapp.h"
+#include "print/gammasmoothing.h"
 #include "print/previewpaging.h"
 #include "print/ui/pregoto.h"
 #include "print/ui/preview.h"
@@ -314,9 +316,21 @@ void CPreParent::OnExit() { reject(); }
 
 void CPreParent::OnPrint() { m_pView->Print(); }
 
-void CPreParent::OnGammaPrintSet() { RecomputeGammaJob(); }
+void CPreParent::OnGammaPrintSet()
+{
+    // The job follows the settings whichever way the dialog ends.
+    GammaPrintSet dialog(m_app, this);
+    dialog.exec();
+    RecomputeGammaJob();
+}
 
-void CPreParent::OnGammaSmooth() { Repaint(); }
+void CPreParent::OnGammaSmooth()
+{
+    if (!ToggleGammaSmoothing(m_app))
+        m_app.ShowMessage({QStringLiteral("数据太少，至少需要31个数据才能平滑曲线!"),
+                           QStringLiteral("Too few records: at least 31 are needed to smooth the curve!")});
+    Repaint();
+}
 
 void CPreParent::RecomputeGammaJob()
 {

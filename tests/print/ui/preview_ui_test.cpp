@@ -3,6 +3,7 @@
 #include "testsupport.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
+#include "gamma/ui/gammaprintset.h"
 #include "print/previewpaging.h"
 #include "print/ui/pregoto.h"
 #include "print/ui/preparent.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QSpinBox>
@@ -97,6 +99,22 @@ void AnswerGoto(int page)
             return;
         }
         AnswerGoto(page); // not up yet
+    });
+}
+
+// Answers the next gamma print settings dialog with a scale.
+void AnswerPrintSet(const QString& scale)
+{
+    QTimer::singleShot(0, [scale] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<GammaPrintSet*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            dialog->findChild<QLineEdit*>(QStringLiteral("1220"))->setText(scale);
+            dialog->accept();
+            return;
+        }
+        AnswerPrintSet(scale);
     });
 }
 
@@ -236,6 +254,28 @@ TEST_F(Preview, GammaModeSizesTheStripAndTheSettingsCommandCountsItsRows)
     w->RecomputeGammaJob();
     EXPECT_EQ(w->View()->PageSize().height(), PreviewPaging::MmToPixels(dpiY, 1197)); // 230 x 5 + 47
     EXPECT_EQ(w->RowCount(), 1);
+}
+
+TEST_F(Preview, TheSettingsCommandRecountsTheStripAndSmoothingSaysWhenASetIsTooShort)
+{
+    GammaSet();
+    auto w = Open(ListJob(0));
+    AnswerPrintSet(QStringLiteral("200"));
+    w->OnGammaPrintSet();
+    EXPECT_EQ(m_app.m_nGammaPrintScale, 200);
+    EXPECT_EQ(w->Job().nCount, 225);
+    EXPECT_EQ(w->RowCount(), 1);
+    EXPECT_EQ(w->View()->PageSize().height(), PreviewPaging::MmToPixels(w->View()->logicalDpiY(), 1197));
+
+    // Three records: nothing to smooth, said, counts kept; the next press restores.
+    w->OnGammaSmooth();
+    EXPECT_EQ(m_app.m_bGammaSmoothed, 1);
+    EXPECT_EQ(m_app.m_vecGammaPrint[0].Cnt, 50.0f);
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_TRUE(m_messages.Entries()[0].text.contains(QStringLiteral("31")));
+    w->OnGammaSmooth();
+    EXPECT_EQ(m_app.m_bGammaSmoothed, 0);
+    EXPECT_EQ(m_messages.Entries().size(), 1u);
 }
 
 TEST_F(Preview, ClosingInGammaModeAsksWhetherToGoBackToTheList)
