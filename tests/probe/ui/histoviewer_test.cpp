@@ -4,11 +4,14 @@
 #include "base/controlid.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
+#include "mainframe/commandids.h"
+#include "mainframe/ui/mainfrm.h"
 #include "probe/ui/diaglogshowhisto.h"
 #include "probe/ui/histimesetting.h"
 #include "probe/ui/histodepthdialogs.h"
 #include "probe/ui/rz_gridctrl.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -445,6 +449,41 @@ TEST_F(Viewer, ClosingIsByTheButtonOrTheTitleBarOnly)
     Open(); // the next opening starts with an empty grid
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(State().m_nTotal, 0);
+}
+
+// Command 32884 with the coefficient table loaded: one viewer at (20, 80) from
+// the frame, answered by the link; closing it lifts what it held disabled.
+TEST(ViewerFromTheFrame, OneViewerOpensAndClosingFreesTheCommands)
+{
+    QTemporaryDir dir;
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.m_dataRoot = DataRoot(dir.path());
+    ASSERT_TRUE(app.m_dataRoot.EnsureFolders());
+    app.SetMessenger(&messages);
+    app.SetDataFilePath(dir.filePath(QStringLiteral("Data/job.dat")));
+    {
+        CMainFrame frame(app);
+        frame.show();
+        frame.m_bConnected = 1;
+        app.m_bDirChannelPresent = app.m_bProbePresent = app.m_bCompensationLoaded = 1;
+        frame.UpdateCommandUI();
+        ASSERT_TRUE(frame.RunCommand(ID_HISTORY_DATA));
+        ASSERT_TRUE(frame.RunCommand(ID_HISTORY_DATA));
+        const auto viewers = frame.findChildren<CDiaglogShowHisto*>();
+        ASSERT_EQ(viewers.size(), 1);
+        EXPECT_EQ(app.m_bProbeHistoOpen, 1);
+        EXPECT_EQ(app.m_hProbeHistoWnd, viewers[0]);
+        EXPECT_FALSE(frame.Command(ID_FLOW_TEST)->isEnabled());
+
+        viewers[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame.findChildren<CDiaglogShowHisto*>().isEmpty());
+        EXPECT_EQ(app.m_bProbeHistoOpen, 0);
+        EXPECT_TRUE(frame.Command(ID_FLOW_TEST)->isEnabled());
+        ASSERT_TRUE(frame.RunCommand(ID_HISTORY_DATA)); // open while the frame goes
+    }
+    app.SetMessenger(nullptr);
 }
 
 } // namespace
