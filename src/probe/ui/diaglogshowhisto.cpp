@@ -27,7 +27,7 @@ struct ControlText {
     const char* zh;
     const char* en;
 };
-// English texts follow the style of the Part's English titles.
+// English texts in the manner of the grid's English titles.
 const ControlText kBoxTexts[] = {
     {PumpOn, "显示开泵数据", "Show pump-on data"},
     {PumpOff, "显示关泵数据", "Show pump-off data"},
