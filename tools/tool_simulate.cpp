@@ -7,6 +7,8 @@
 #include "toolcommand.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <array>
 #include <cmath>
@@ -25,7 +27,9 @@ const char kUsage[] =
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
     "  [--wrong-echo COMMAND[,SEQUENCE] ...]   a set-up echo (18 sequence 4..6, 20 work parameters, 23 mode) comes back wrong\n"
     "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept\n"
-    "  [--gamma-history SECONDS:COUNT,... (seconds since 2010-01-01)] [--gamma-announce N]";
+    "  [--gamma-history SECONDS:COUNT,... (seconds since 2010-01-01)] [--gamma-announce N]\n"
+    "  [--probe-history N]   N probe memory records of the --counts and --temperature, 10 s apart from\n"
+    "                        2012-05-06 08:00:00, pump on for the even ones [--probe-announce N]";
 
 struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -82,7 +86,8 @@ int RunSimulate(const QStringList& args)
                period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
                workingMinutes = value("working-minutes"), drop = value("drop"),
                depthReadings = value("depth-readings"),
-               gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce");
+               gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
+               probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
     const auto wrongEcho = value("wrong-echo");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolError(QString::fromLatin1(kUsage));
@@ -178,6 +183,28 @@ int RunSimulate(const QStringList& args)
         if (!integer(gammaAnnounce, 0, INT32_MAX, announced))
             return ToolError(QStringLiteral("--gamma-announce is a whole number"));
         script.GammaAnnouncedCount = announced;
+    }
+    int probeRecords = 0;
+    if (!integer(probeHistory, 0, 1000000, probeRecords))
+        return ToolError(QStringLiteral("--probe-history is 0 to 1000000 records"));
+    const QDateTime probeStart(QDate(2012, 5, 6), QTime(8, 0), QTimeZone::utc());
+    for (int i = 0; i < probeRecords; ++i) {
+        DeviceSimulator::DirectionalRecord rec;
+        for (std::size_t a = 0; a < 6; ++a)
+            rec.Counts[a] = static_cast<std::uint16_t>(std::lround(rt.RawCounts[a]));
+        rec.TemperatureCount = static_cast<std::uint16_t>(rt.TemperatureCount);
+        rec.VoltageByte = 120; // 24 V
+        rec.PumpOn = i % 2 == 0;
+        const QDateTime t = probeStart.addSecs(10LL * i);
+        rec.Time = {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                    t.time().second()};
+        script.ProbeHistory.push_back(rec);
+    }
+    if (parser.isSet(probeAnnounce)) {
+        int announced = 0;
+        if (!integer(probeAnnounce, INT32_MIN, INT32_MAX, announced))
+            return ToolError(QStringLiteral("--probe-announce is a whole number"));
+        script.ProbeAnnouncedCount = announced;
     }
     if (parser.isSet(samples) && parser.isSet(wave))
         return ToolError(QStringLiteral("--samples and --wave exclude each other"));

@@ -24,17 +24,56 @@ BilingualText TimeAnomalyMessage()
 }
 } // namespace
 
+namespace {
+// Seconds of the fixed form "yyyy-MM-dd HH:mm:ss" on a plain count (no zone,
+// no daylight-saving gap); none when it is not that form or no such time.
+// Read by hand: the time rebuild reads up to 90,000 of them at a click.
+std::optional<qint64> HistoSeconds(const QString& text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    bool digits = true;
+    auto number = [&](int pos, int len) {
+        int v = 0;
+        for (int i = pos; i < pos + len; ++i) {
+            digits = digits && t[i] >= u'0' && t[i] <= u'9';
+            v = v * 10 + (t[i].unicode() - u'0');
+        }
+        return v;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!digits || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return QDate(year, month, day).toJulianDay() * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+// "HH:MM:SS" of a span, whole days dropped; none when any part is negative.
+std::optional<QString> SpanText(qint64 span)
+{
+    const qint64 hours = (span / 3600) % 24;
+    const qint64 minutes = (span / 60) % 60;
+    const qint64 seconds = span % 60;
+    if (hours < 0 || minutes < 0 || seconds < 0)
+        return std::nullopt;
+    QString text(8, u':');
+    const qint64 parts[] = {hours, minutes, seconds};
+    for (int i = 0; i < 3; ++i) {
+        text[i * 3] = QChar(u'0' + static_cast<char16_t>(parts[i] / 10));
+        text[i * 3 + 1] = QChar(u'0' + static_cast<char16_t>(parts[i] % 10));
+    }
+    return text;
+}
+} // namespace
+
 QDateTime ParseHistoTime(const QString& text)
 {
-    // Date and time apart, in UTC: spans in plain seconds, no daylight-saving gap.
-    const QStringList parts = text.trimmed().split(u' ');
-    if (parts.size() != 2)
+    const std::optional<qint64> seconds = HistoSeconds(text);
+    if (!seconds)
         return {};
-    const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, QTimeZone::utc());
+    const QDate date = QDate::fromJulianDay(*seconds / 86400);
+    return QDateTime(date, QTime(0, 0).addSecs(static_cast<int>(*seconds % 86400)), QTimeZone::utc());
 }
 
 bool HistoTimePiecesValid(const QString& text)
@@ -76,14 +115,7 @@ std::optional<QString> ElapsedText(const QDateTime& start, const QString& record
     const QDateTime t = ParseHistoTime(recordTime);
     if (!start.isValid() || !t.isValid())
         return std::nullopt;
-    const qint64 span = start.secsTo(t);
-    const qint64 hours = (span / 3600) % 24;
-    const qint64 minutes = (span / 60) % 60;
-    const qint64 seconds = span % 60;
-    if (hours < 0 || minutes < 0 || seconds < 0)
-        return std::nullopt;
-    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
-                             static_cast<int>(seconds));
+    return SpanText(start.secsTo(t));
 }
 
 HistoViews::HistoViews(HistoViewerState& state, FixedTable<HistoRecord>& full, FixedTable<HistoRecord>& view,
@@ -115,13 +147,13 @@ HistoViewStep HistoViews::ChooseStart(int a)
     m_state.m_nPointCount = 1;
     m_state.m_nViewCount = 0;
     m_view.Clear();
-    const QDateTime start = ParseHistoTime(startRec->TimeText);
+    const std::optional<qint64> start = HistoSeconds(startRec->TimeText);
     const int end = std::min(m_state.m_nTotal, static_cast<int>(m_full.Size()));
     bool anomaly = false;
     for (int i = a; i < end && !anomaly; ++i) {
         HistoRecord rec = *m_full.At(static_cast<std::size_t>(i));
-        const std::optional<QString> elapsed =
-            HistoTimePiecesValid(rec.TimeText) ? ElapsedText(start, rec.TimeText) : std::nullopt;
+        const std::optional<qint64> at = HistoTimePiecesValid(rec.TimeText) ? HistoSeconds(rec.TimeText) : std::nullopt;
+        const std::optional<QString> elapsed = start && at ? SpanText(*at - *start) : std::nullopt;
         if (!elapsed) {
             anomaly = true;
             break;

@@ -39,6 +39,11 @@ public:
     // Whether a right click on row a opens the depth entry of that point.
     bool CanEnterPointDepth(int a) const;
 
+    // The tables behind the views: the full list, the view list, the multi-point set.
+    FixedTable<HistoRecord>& Full() { return m_full; }
+    FixedTable<HistoRecord>& View() { return m_view; }
+    FixedTable<HistoRecord>& Points() { return m_points; }
+
 private:
     HistoViewStep ChooseStart(int a);
     HistoViewStep ToggleMark(int a);

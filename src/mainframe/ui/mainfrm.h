@@ -39,6 +39,8 @@ class QDialog;
 struct DepthPanelHost;
 class CDiagram;
 class CGAMMAHISTODATA;
+class CDiaglogShowHisto;
+class HistoViewerCore;
 class ConnectSequence;
 class IConnectHost;
 class IConnectLink;
@@ -275,6 +277,9 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     QPointer<QDialog> m_dlgProbeMode; // CDialogTab, made with the frame
     // The probe mode dialog's editing tables and chains, kept between its openings.
     std::shared_ptr<ProbeModeSession> m_probeModeSession;
+    // The probe history viewer's state, made at its first opening, and its window while open.
+    std::shared_ptr<HistoViewerCore> m_histoCore;
+    QPointer<CDiaglogShowHisto> m_dlgProbeHisto;
 
   public slots:
     // Enables, marks and labels every command from its rule.

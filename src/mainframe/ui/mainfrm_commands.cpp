@@ -11,6 +11,7 @@
 #include "mainframe/commandtable.h"
 #include "mainframe/ui/aboutdlg.h"
 #include "mainframe/ui/toolbarcustomize.h"
+#include "probe/ui/diaglogshowhisto.h"
 
 #include <QAction>
 #include <QFile>
@@ -47,6 +48,7 @@ void CMainFrame::CreateJobCommands()
     m_dispatch.SetHandler(ID_GAMMA_PRINT_SET, [this] { OnGammaPrintSet(); });
     m_dispatch.SetHandler(ID_PROBE_MODE, [this] { OnProbeMode(); });
     m_dispatch.SetHandler(ID_HISTORY_DATA, [this] { OnHistoryData(); });
+    m_bProbeHistoBuilt = 1;
     m_dispatch.SetHandler(ID_VIEW_DECODE_RECORD, [this] { OnViewDecodeRecord(); });
     m_dispatch.SetHandler(ID_GAMMA_SETUP, [this] { OnGammaSetup(); });
     m_dispatch.SetHandler(ID_GAMMA_INFO, [this] { OnGammaInfo(); });
@@ -242,8 +244,25 @@ void CMainFrame::OnHistoryData()
 void CMainFrame::OpenProbeHisto()
 {
     m_bHistoPending = 0;
-    // CDiaglogShowHisto is placed at (20, 80), shown, initialised with the link
-    // and the coefficient block, and sets m_bProbeHistoOpen until it closes.
-    WindowNotBuilt("CDiaglogShowHisto");
-    m_app.m_bProbeHistoOpen = 0;
+    if (!m_histoCore) {
+        CKoraApp& app = m_app;
+        m_histoCore = std::make_shared<HistoViewerCore>(
+            *m_pTimerSource, [&app] { return app.m_systemSettings; }, g_HistoRecords, g_HistoViewRecords,
+            g_HistoSelectedPoints);
+    }
+    // One viewer at a time: a second command brings the open one forward.
+    if (m_dlgProbeHisto) {
+        m_dlgProbeHisto->raise();
+        m_dlgProbeHisto->activateWindow();
+        return;
+    }
+    auto* viewer = new CDiaglogShowHisto(m_app, m_histoCore, this);
+    viewer->SetOnClosed([this] { UpdateCommandUI(); });
+    m_dlgProbeHisto = viewer;
+    m_app.m_bProbeHistoOpen = 1;
+    viewer->move(geometry().topLeft() + QPoint(20, 80));
+    viewer->show();
+    viewer->Initialize(&m_app.m_link, m_app.GetCompensationBlock(), viewer);
+    m_app.m_hProbeHistoWnd = viewer;
+    UpdateCommandUI();
 }
