@@ -205,11 +205,6 @@ void CMainFrame::OnToolbarCustomize()
 
 // --- Windows of the other tools ---
 
-void CMainFrame::OnViewDecodeRecord()
-{
-    WindowNotBuilt("DeCodeDataRecord");
-}
-
 void CMainFrame::OnGammaSetup()
 {
     WindowNotBuilt("CGammaSetup");
