@@ -115,6 +115,7 @@ DecodedLoad LoadDecodedLog(const QString& path)
         load.message = {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
         return load;
     }
+    load.records.reserve(static_cast<std::size_t>(QFileInfo(path).size()) / DecodeLog::kRecordSize + 1);
     const StoreStatus status = DecodeLog::Load(path, load.records);
     if (!status) {
         load.records.clear();
@@ -130,7 +131,7 @@ DecodedLoad LoadDecodedLog(const QString& path)
 std::vector<std::uint8_t> DecodedExportText(const QString& path, std::span<const DecodeRecord> records, int language)
 {
     const bool zh = language == 0;
-    GbkTextWriter w;
+    GbkTextWriter w(512 + records.size() * 112);
     w.Text(path);
     w.Text(QString::fromUtf16(zh ? kTitleZh : kTitleEn));
     w.Text(QString::fromUtf16(zh ? kHeaderZh : kHeaderEn));

@@ -12,7 +12,8 @@
 
 class GbkTextWriter {
 public:
-    GbkTextWriter() : m_encoder("GBK") {}
+    // `expectedBytes`: room taken at once, so a large export is not moved as it grows.
+    explicit GbkTextWriter(std::size_t expectedBytes = 0) : m_encoder("GBK") { m_bytes.reserve(expectedBytes); }
     // The text as it stands (its own "\r\n" included).
     void Text(const QString& text);
     // The text, then blanks up to `width` bytes; a longer text gets none.

@@ -40,12 +40,12 @@ std::vector<std::uint8_t> HistoryTableText(const QString& path, std::span<HistoR
                                            const HistoryExportView& view)
 {
     const bool zh = view.language == 0;
-    GbkTextWriter w;
+    const std::size_t rows = std::min(records.size(), static_cast<std::size_t>(std::max(view.rows, 0)));
+    GbkTextWriter w(1024 + rows * 250);
     w.Text(path);
     w.Text(QString::fromUtf16(zh ? kTitleZh : kTitleEn));
     w.Text(QString::fromUtf16(zh ? kHeaderZh : kHeaderEn));
     w.Ruler(zh ? kRulerZh : kRulerEn);
-    const std::size_t rows = std::min(records.size(), static_cast<std::size_t>(std::max(view.rows, 0)));
     for (std::size_t row = 0; row < rows; ++row) {
         HistoRecord& rec = records[row];
         const bool shown = HistoRowShown(view.mode, rec);
