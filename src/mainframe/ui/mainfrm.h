@@ -303,6 +303,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateDepthCommands();
     void CreateGammaCommands();
     void CreatePrintCommands();
+    void CreateRecordCommands();
     void StopSampling();
     void StopPulseTest();
     void StopRealTimeTest();

@@ -207,11 +207,6 @@ void CMainFrame::OnToolbarCustomize()
 
 // --- Windows of the other tools ---
 
-void CMainFrame::OnViewDecodeRecord()
-{
-    WindowNotBuilt("DeCodeDataRecord");
-}
-
 void CMainFrame::OnGammaSetup()
 {
     WindowNotBuilt("CGammaSetup");

@@ -56,6 +56,7 @@ void CMainFrame::CreateLink()
     CreateDepthCommands();
     CreateGammaCommands();
     CreatePrintCommands();
+    CreateRecordCommands();
 }
 
 void CMainFrame::SetTimerSource(IWindowTimerSource& source)

@@ -1,0 +1,49 @@
+// hxmwd-tool history [--multipoint] FILE: the probe history records of a job
+// file's section 0xC800, or of a multi-point data file, one line a record:
+//   INDEX<TAB>SELECTED<TAB>PUMP<TAB>TIME<TAB>the nineteen values in file order
+#include "kora/koraapp.h"
+#include "probe/historyfile.h"
+#include "toolcommand.h"
+
+namespace {
+
+const char kUsage[] = "usage: hxmwd-tool history [--multipoint] FILE";
+
+QString Number(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+int RunHistory(const QStringList& args)
+{
+    QStringList files;
+    bool multiPoint = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--multipoint"))
+            multiPoint = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return ToolError(QString::fromLatin1(kUsage));
+        else
+            files << a;
+    }
+    if (files.size() != 1)
+        return ToolError(QString::fromLatin1(kUsage));
+
+    std::vector<HistoRecord> records;
+    const StoreStatus status = multiPoint ? LoadMultiPointFile(files[0], kHistoRecordCapacity, records)
+                                          : LoadHistorySection(files[0], kHistoRecordCapacity, records);
+    if (!status)
+        return ToolError(status.message.en);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const HistoRecord& r = records[i];
+        QStringList cells{QString::number(i), QString::number(r.Selected), r.PumpState, r.TimeText};
+        for (const double v : HistoryValues(r))
+            cells << Number(v);
+        ToolLine(cells.join(QLatin1Char('\t')));
+    }
+    return 0;
+}
+
+const ToolCommandRegistration kRegistration("history", RunHistory);
+
+} // namespace
