@@ -1,5 +1,7 @@
 #include "probe/ui/diaglogshowhisto.h"
 
+#include "probe/ui/multipointdataexport.h"
+
 #include "base/controlid.h"
 #include "kora/koraapp.h"
 #include "probe/histodepth.h"
@@ -8,6 +10,7 @@
 #include "probe/ui/rz_gridctrl.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -51,13 +54,6 @@ const ControlText kComboTexts[] = {
     {1, "只显示选中数据", "show selected data"},
     {2, "颠倒顺序", "reverse order"},
 };
-
-// The history files are not part of the program yet: their buttons stay disabled.
-bool IsFileButton(int id)
-{
-    return id == SaveFile || id == ReadFile || id == ExportAll || id == ExportPoints || id == SavePoints ||
-           id == ReadPoints;
-}
 
 const QPoint kSettingsAt(200, 200);
 } // namespace
@@ -113,6 +109,12 @@ CDiaglogShowHisto::CDiaglogShowHisto(CKoraApp& app, std::shared_ptr<HistoViewerC
     connect(m_buttons[Close], &QPushButton::clicked, this, &CDiaglogShowHisto::OnCloseButton);
     connect(m_buttons[Settings], &QPushButton::clicked, this, &CDiaglogShowHisto::OnSettings);
     connect(m_buttons[AutoDepth], &QPushButton::clicked, this, &CDiaglogShowHisto::OnAutoDepth);
+    connect(m_buttons[SaveFile], &QPushButton::clicked, this, &CDiaglogShowHisto::OnSaveFile);
+    connect(m_buttons[ReadFile], &QPushButton::clicked, this, &CDiaglogShowHisto::OnReadFile);
+    connect(m_buttons[ExportAll], &QPushButton::clicked, this, &CDiaglogShowHisto::OnExportAll);
+    connect(m_buttons[ExportPoints], &QPushButton::clicked, this, &CDiaglogShowHisto::OnExportMultiPoint);
+    connect(m_buttons[SavePoints], &QPushButton::clicked, this, &CDiaglogShowHisto::OnSaveMultiPoint);
+    connect(m_buttons[ReadPoints], &QPushButton::clicked, this, &CDiaglogShowHisto::OnReadMultiPoint);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -184,7 +186,7 @@ bool CDiaglogShowHisto::IsControlEnabled(int id) const
 void CDiaglogShowHisto::RefreshEnabled()
 {
     for (const auto& [id, button] : m_buttons)
-        button->setEnabled(IsControlEnabled(id) && !IsFileButton(id));
+        button->setEnabled(IsControlEnabled(id));
     for (const auto& [id, box] : m_boxes)
         box->setEnabled(IsControlEnabled(id));
     m_combo->setEnabled(IsControlEnabled(ViewCombo));
@@ -229,6 +231,69 @@ void CDiaglogShowHisto::Apply(const HistoViewStep& step)
         Apply(*step.event);
     ShowMessage(step.message);
 }
+
+HistoFileOps CDiaglogShowHisto::Files()
+{
+    HistoViews& views = m_core->Views();
+    return HistoFileOps(m_core->State(), views.Full(), views.View(), views.Points());
+}
+
+void CDiaglogShowHisto::Apply(const HistoFileStep& step)
+{
+    if (!step.changed)
+        return;
+    if (step.checkAllBoxes) {
+        // The switches are set already: the boxes only follow.
+        for (const auto& [id, box] : m_boxes) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(true);
+        }
+    }
+    if (step.clearGrid)
+        m_grid->Model()->RemoveRows();
+    if (step.totalText)
+        m_total->setText(step.totalText->For(m_app.m_nLanguage));
+    if (step.grid)
+        ShowGrid(*step.grid, step.rows);
+    if (step.event)
+        Apply(*step.event);
+    if (!step.message.zh.isEmpty() || !step.message.en.isEmpty())
+        m_app.ShowMessage(step.message, step.failed ? MessageKind::Error : MessageKind::Info);
+}
+
+void CDiaglogShowHisto::OnSaveFile()
+{
+    QString job;
+    m_app.GetDataFilePath(&job);
+    Apply(Files().SaveFile(job));
+}
+
+void CDiaglogShowHisto::OnReadFile()
+{
+    QString job;
+    m_app.GetDataFilePath(&job);
+    Apply(Files().ReadFile(job));
+}
+
+void CDiaglogShowHisto::OnExportAll()
+{
+    const HistoryExportView view{m_grid->Model()->Mode(), m_grid->Model()->rowCount(), m_core->State().Switches,
+                                 m_app.m_systemSettings, m_app.m_nLanguage};
+    Apply(Files().ExportAll(m_app.FileChooser(), view));
+}
+
+void CDiaglogShowHisto::OnExportMultiPoint()
+{
+    CMultiPointDataExport format(m_app, this);
+    if (format.exec() != QDialog::Accepted)
+        return;
+    Apply(Files().ExportMultiPoint(m_app.FileChooser(), format.Separator(), m_app.m_systemSettings,
+                                   m_app.m_nLanguage));
+}
+
+void CDiaglogShowHisto::OnSaveMultiPoint() { Apply(Files().SaveMultiPoint(m_app.FileChooser(), m_app.m_nLanguage)); }
+
+void CDiaglogShowHisto::OnReadMultiPoint() { Apply(Files().ReadMultiPoint(m_app.FileChooser(), m_app.m_nLanguage)); }
 
 void CDiaglogShowHisto::OnReadProbe()
 {

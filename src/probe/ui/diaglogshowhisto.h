@@ -8,6 +8,7 @@
 // their place in the enabling rules, but stay disabled: the history files are
 // not part of the program yet.
 #include "base/messages.h"
+#include "probe/histofileops.h"
 #include "probe/histoviewer.h"
 
 #include <QDialog>
@@ -50,6 +51,12 @@ public:
     void OnGridRowRightClick(int a);       // WM_GRID_ROW_RIGHTCLICK
     void OnAutoDepth();                    // 1073
     void OnEnableButtons();                // WM_ENABLE_HISTORY_BUTTONS
+    void OnSaveFile();                     // 1065
+    void OnReadFile();                     // 1066
+    void OnExportAll();                    // 1067
+    void OnExportMultiPoint();             // 1069
+    void OnSaveMultiPoint();               // 1071
+    void OnReadMultiPoint();               // 1072
 
     // Whether the rules enable a control (HistoCtl ids, the close box as
     // HistoCtl::MenuItem); a file button is shown disabled all the same.
@@ -70,6 +77,8 @@ private:
     void Apply(HistoEvent event);
     void Apply(const HistoReadoutStep& step);
     void Apply(const HistoViewStep& step);
+    void Apply(const HistoFileStep& step);
+    HistoFileOps Files();
     void ShowMessage(const BilingualText& text) const;
     void ShowGrid(HistoGridMode mode, int rows);
     void CheckAllBoxes();

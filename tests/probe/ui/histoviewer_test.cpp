@@ -1,6 +1,8 @@
 // The probe history viewer as a window: the read-out fed by the link's
 // messages, the grid's five sources, the enabling of its controls, the row
-// clicks and the two depth entries, the settings window and closing.
+// clicks and the two depth entries, the settings window and closing, and the
+// file buttons.
+#include "testsupport.h"
 #include "base/controlid.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
@@ -21,6 +23,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -172,10 +176,9 @@ TEST_F(Viewer, OpensWithTheCreatedEnablingAndTheColumnsOfTheLanguage)
         EXPECT_TRUE(Shown(id)) << id;
     for (int id : {PumpOn, PumpOff, CompHighSide, CompAzimuth, ExportPoints, AutoDepth, ViewCombo})
         EXPECT_FALSE(Shown(id)) << id;
-    // The history files are not built yet: their buttons are shown disabled, the rule's state kept.
-    EXPECT_TRUE(m_viewer->IsControlEnabled(ReadFile));
+    EXPECT_TRUE(Shown(ReadFile));
     for (int id : {SaveFile, ReadFile, ExportAll, SavePoints, ReadPoints})
-        EXPECT_FALSE(Shown(id)) << id;
+        EXPECT_EQ(Shown(id), m_viewer->IsControlEnabled(id)) << id;
     for (int id : {PumpOn, PumpOff, CompHighSide, CompAzimuth})
         EXPECT_TRUE(m_viewer->findChild<QCheckBox*>(QString::number(id))->isChecked());
 }
@@ -333,6 +336,45 @@ TEST_F(Viewer, TheViewsTakeTheEngineerFromStartPointToDepths)
     EXPECT_EQ(State().m_nViewState, 1);
     EXPECT_EQ(Rows(), 10);
     EXPECT_TRUE(Shown(PumpOn));
+}
+
+// The file buttons: a read-out saved into the job file comes back by 读取文件,
+// the shown list goes out as text, and a failed read says so and keeps the list.
+TEST_F(Viewer, TheFileButtonsSaveReadAndExportTheList)
+{
+    QTemporaryDir dir;
+    const QString job = dir.filePath(QStringLiteral("job.dat"));
+    ASSERT_TRUE(testsupport::writeAll(job, QByteArray(0xC800, '\0')));
+    m_app.SetDataFilePath(job);
+    const QString text = dir.filePath(QStringLiteral("all.txt"));
+    ScriptedFileChooser chooser({text});
+    m_app.SetFileChooser(&chooser);
+
+    ReadOut(4, 4);
+    ASSERT_TRUE(Shown(SaveFile));
+    Click(*m_viewer, SaveFile);
+    EXPECT_GT(QFileInfo(job).size(), 0xC800);
+    Click(*m_viewer, ExportAll);
+    const QByteArray exported = testsupport::readAll(text);
+    EXPECT_TRUE(exported.startsWith(QDir::toNativeSeparators(text).toLocal8Bit())) << exported.left(80).toStdString();
+    EXPECT_EQ(exported.count("\r\n"), exported.count('\n'));
+
+    // Reopened, the viewer starts empty; 读取文件 brings the four back.
+    delete m_viewer;
+    Open();
+    EXPECT_EQ(Rows(), 0);
+    m_messages.Clear();
+    Click(*m_viewer, ReadFile);
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Cell(3, 5), QStringLiteral("3.00"));
+
+    // A job file that ends inside the section: the read-error message, the list kept.
+    ASSERT_TRUE(testsupport::writeAll(job, QByteArray(0xC802, '\0')));
+    m_messages.Clear();
+    Click(*m_viewer, ReadFile);
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("读取文件异常!")});
+    EXPECT_EQ(State().m_nTotal, 4);
+    m_app.SetFileChooser(nullptr);
 }
 
 TEST_F(Viewer, ATimeAnomalyGoesBackToTheFullList)
