@@ -330,17 +330,28 @@ std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t
     return QPoint(XOf(r, curve, s, plot), Pixel(y));
 }
 
-void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink)
+void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink,
+                 int yMin, int yMax)
 {
-    Groups api;
-    Groups cps;
+    // Every valid record counts towards the groups; only groups reaching the band go to the sink.
+    const GroupSink inBand = [&](Curve c, const Group& g) {
+        const auto [low, high] = std::minmax({g[0].y(), g[1].y(), g[2].y(), g[3].y()});
+        if (high >= yMin && low <= yMax)
+            sink(c, g);
+    };
+    const bool api = On(s, Curve::Api);
+    const bool cps = On(s, Curve::Cps);
+    Groups apiGroups;
+    Groups cpsGroups;
     for (std::size_t i = 1; i < records.size(); ++i) {
-        if (records[i].Validate != 1)
+        const GammaData& r = records[i];
+        if (r.Validate != 1)
             continue;
-        if (On(s, Curve::Api))
-            api.Add(Curve::Api, *PointOf(records, i, Curve::Api, s, plot), sink);
-        if (On(s, Curve::Cps))
-            cps.Add(Curve::Cps, *PointOf(records, i, Curve::Cps, s, plot), sink);
+        const int y = Pixel(plot.Top + (static_cast<double>(DepthOf(r, s.ByMd)) - plot.Depth) * plot.PixelsPerMetre);
+        if (api)
+            apiGroups.Add(Curve::Api, QPoint(XOf(r, Curve::Api, s, plot), y), inBand);
+        if (cps)
+            cpsGroups.Add(Curve::Cps, QPoint(XOf(r, Curve::Cps, s, plot), y), inBand);
     }
 }
 

@@ -152,8 +152,10 @@ struct Plot {
 std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t index, Curve curve,
                               const Settings& s, const Plot& plot);
 
-// The strip's curves over every record.
-void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink);
+// The strip's curves over every record; groups are counted from the first record
+// whatever band is asked for, and only those reaching [yMin, yMax] are given.
+void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink,
+                 int yMin = INT_MIN, int yMax = INT_MAX);
 
 // One page of several: from record `first` up to the first record beyond the
 // page's next start depth, which the result gives (the next page starts one

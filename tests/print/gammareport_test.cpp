@@ -276,6 +276,22 @@ TEST(GammaReportCurves, GroupsOfFourDrawnOnlyWhenAFurtherPointArrives)
     }
 }
 
+TEST(GammaReportCurves, ABandGetsTheGroupsOfTheWholeStripThatReachIt)
+{
+    Settings s;
+    s.Cps = 1;
+    std::vector<GammaData> records;
+    for (int i = 0; i < 200; ++i)
+        records.push_back(At(1230.0f + 0.5f * i, 100.0f + i, 50.0f, i % 7 == 3 ? 0 : 1));
+    const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
+    std::vector<std::pair<Curve, Group>> all, band;
+    StripCurves(records, s, plot, [&](Curve c, const Group& g) { all.push_back({c, g}); });
+    StripCurves(records, s, plot, [&](Curve c, const Group& g) { band.push_back({c, g}); }, 1000, 1400);
+    std::erase_if(all, [](const auto& cg) { return cg.second[3].y() < 1000 || cg.second[0].y() > 1400; });
+    ASSERT_FALSE(band.empty());
+    EXPECT_EQ(band, all);
+}
+
 TEST(GammaReportCurves, APageEndsItsPassAndCarriesTheCurveToTheBottom)
 {
     Settings s;

@@ -87,23 +87,11 @@ void Draw(QPainter& p, const PageDevice& device, const Drawing& d)
     }
 }
 
-// The curves' groups gathered into one path a curve; groups outside `visible` are left out.
+// The curves' groups gathered into one path a curve, drawn at the end.
 class CurvePaths {
 public:
-    explicit CurvePaths(std::optional<QRect> visible) : m_visible(visible) {}
     void Add(Curve c, const Group& g)
     {
-        if (m_visible) {
-            int top = g[0].y(), bottom = g[0].y(), left = g[0].x(), right = g[0].x();
-            for (const QPoint& q : g) {
-                top = std::min(top, q.y());
-                bottom = std::max(bottom, q.y());
-                left = std::min(left, q.x());
-                right = std::max(right, q.x());
-            }
-            if (!QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-3, -3, 3, 3).intersects(*m_visible))
-                return;
-        }
         QPainterPath& path = Path(c);
         if (path.isEmpty() || path.currentPosition() != QPointF(g[0]))
             path.moveTo(g[0]);
@@ -127,7 +115,6 @@ public:
 
 private:
     QPainterPath& Path(Curve c) { return c == Curve::Api ? m_api : m_cps; }
-    std::optional<QRect> m_visible;
     QPainterPath m_api;
     QPainterPath m_cps;
 };
@@ -148,8 +135,12 @@ void DrawStrip(QPainter& p, const PageDevice& device, const Settings& s, int lan
     Draw(p, device, d);
     const Plot plot{g.TrackLeft, g.TrackWidth(), g.Y(21) + 10.0 * g.Py, static_cast<double>(strip.S),
                     s.MmPerMetre() * g.Py};
-    CurvePaths paths(visible);
-    StripCurves(records, s, plot, [&](Curve c, const Group& group) { paths.Add(c, group); });
+    CurvePaths paths;
+    const auto add = [&](Curve c, const Group& group) { paths.Add(c, group); };
+    if (visible) // the pens reach 3 pixels past a point
+        StripCurves(records, s, plot, add, visible->top() - 3, visible->bottom() + 3);
+    else
+        StripCurves(records, s, plot, add);
     paths.Draw(p);
 }
 
@@ -181,7 +172,7 @@ void DrawPages(PageDevice& device, const Settings& s, int language, const Biling
         QPainter& p = *device.Painter();
         Draw(p, device, PageDecoration(g, s, page, language));
         const Plot plot{g.TrackLeft, g.TrackWidth(), page.PlotTop, page.StartDepth, s.MmPerMetre() * g.Py};
-        CurvePaths paths(std::nullopt);
+        CurvePaths paths;
         const std::size_t end = PageCurves(
             records, first, s, plot, page.NextStartDepth, page.PlotBottom,
             [&](Curve c, const Group& group) { paths.Add(c, group); },
