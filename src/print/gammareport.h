@@ -4,6 +4,7 @@
 // everything is laid out in whole device pixels; the page painter only draws.
 #include "base/bilingualtext.h"
 #include "base/records.h"
+#include "print/decodereport.h"
 
 #include <QPoint>
 #include <QString>
@@ -54,14 +55,8 @@ int PageCount(double lengthMm);
 int StripFrameBottomMm(const Strip& strip);
 int LastPageFrameBottomMm(const Strip& strip, int pages);
 
-// A rectangle as the page is drawn: right and bottom are the edges' pixels.
-struct Box {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    friend bool operator==(const Box&, const Box&) = default;
-};
+// A rectangle as the page is drawn, as the decoded-data page has it.
+using Box = DecodeReport::Box;
 
 enum class Pen { Frame, Grid, Five, Api, Cps };
 enum class Font { Title, Header, Axis, Legend };
