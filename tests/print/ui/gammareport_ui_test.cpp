@@ -10,6 +10,7 @@
 #include "store/depthrecords.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -104,6 +105,23 @@ TEST_F(GammaReportPainter, APaintedBandIsThatPartOfTheWholeStrip)
         EXPECT_TRUE(red);
         EXPECT_TRUE(blue);
     }
+}
+
+TEST_F(GammaReportPainter, TheLogoIsStretchedIntoItsBoxOrLeftOutWhenMissing)
+{
+    QTemporaryDir dir;
+    const DataRoot saved = theApp.m_dataRoot;
+    theApp.m_dataRoot = DataRoot(dir.path());
+    const QSize size(794, 300);
+    const QPoint inLogo(100, 35); // (15 mm, 6 mm)-(45 mm, 13 mm) at 96 dpi
+    EXPECT_EQ(Paint(QRect(QPoint(0, 0), size), size).pixel(inLogo), qRgb(255, 255, 255));
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(qRgb(0, 128, 0));
+    ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("printicon.jpg")), "JPG", 100));
+    const QRgb drawn = Paint(QRect(QPoint(0, 0), size), size).pixel(inLogo);
+    theApp.m_dataRoot = saved;
+    EXPECT_LT(qRed(drawn), 20);
+    EXPECT_GT(qGreen(drawn), 100);
 }
 
 class GammaReportTool : public ::testing::Test {
