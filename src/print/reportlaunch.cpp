@@ -1,6 +1,7 @@
 #include "print/reportlaunch.h"
 
 #include "kora/koraapp.h"
+#include "print/gammareport.h"
 #include "print/previewpaging.h"
 
 ReportLaunch PrepareReport(CKoraApp& app, DecodeReportTable& table)
@@ -16,6 +17,11 @@ ReportLaunch PrepareReport(CKoraApp& app, DecodeReportTable& table)
     if (app.m_vecGammaPrint.empty()) {
         app.m_bGammaPrintReady = 0;
         app.ShowMessage({QStringLiteral("没有正确选择数据"), QStringLiteral("Select Data Error!")});
+        return launch;
+    }
+    // Settings the page cannot draw with open no preview; the print set stays.
+    if (const auto refusal = GammaReport::Refusal(GammaReport::SettingsOf(app))) {
+        app.ShowMessage(*refusal);
         return launch;
     }
     launch.Report = ReportLaunch::GammaTrend;

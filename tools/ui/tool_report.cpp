@@ -1,0 +1,164 @@
+// hxmwd-tool report gamma GAMMA.dat OUT.pdf [--scale N] [--tvd] [--print]
+//                           [--limits MIN,MAX] [--cols N] [--curves api|cps|both]
+// The gamma trend report of a file of 40-byte gamma records to PDF: the strip the
+// preview shows (one page 210 mm wide), or with --print the A4 pages a printer gets.
+// Bad input or settings: the message on stderr, status 1, no PDF.
+#include "../toolcommand.h"
+
+#include "gamma/gammahistfile.h"
+#include "kora/koraapp.h"
+#include "print/gammareport.h"
+#include "print/ui/reportpages.h"
+#include "store/recordfile.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <memory>
+
+namespace {
+
+const char kUsage[] = "usage: hxmwd-tool report gamma GAMMA.dat OUT.pdf [--scale N] [--tvd] [--print] "
+                      "[--limits MIN,MAX] [--cols N] [--curves api|cps|both]";
+
+// Fonts and the PDF writer need a GUI application; the tool starts none otherwise.
+void EnsureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "hxmwd-tool";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+bool ReadRecords(const QString& path, std::vector<GammaData>& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    // TVD kept: the report may be drawn by vertical depth.
+    FixedRecordFile<GammaHistLayout>::Parse(std::span(data, static_cast<std::size_t>(bytes.size())), out);
+    return true;
+}
+
+struct Options {
+    QString input;
+    QString output;
+    int scale = 500;
+    bool tvd = false;
+    bool print = false;
+    float min = 0.0f;
+    float max = 300.0f;
+    int cols = 10;
+    int api = 1;
+    int cps = 0;
+};
+
+bool ParseOptions(QStringList args, Options& o)
+{
+    if (args.size() < 3 || args.takeFirst() != QLatin1String("gamma"))
+        return false;
+    QStringList files;
+    bool ok = true;
+    while (ok && !args.isEmpty()) {
+        const QString a = args.takeFirst();
+        auto value = [&]() { return args.isEmpty() ? (ok = false, QString()) : args.takeFirst(); };
+        if (a == QLatin1String("--tvd")) {
+            o.tvd = true;
+        } else if (a == QLatin1String("--print")) {
+            o.print = true;
+        } else if (a == QLatin1String("--scale")) {
+            o.scale = value().toInt(&ok);
+        } else if (a == QLatin1String("--cols")) {
+            o.cols = value().toInt(&ok);
+        } else if (a == QLatin1String("--limits")) {
+            const QStringList both = value().split(QLatin1Char(','));
+            bool okMax = false;
+            ok = both.size() == 2;
+            if (ok) {
+                o.min = both[0].toFloat(&ok);
+                o.max = both[1].toFloat(&okMax);
+                ok = ok && okMax;
+            }
+        } else if (a == QLatin1String("--curves")) {
+            const QString c = value();
+            o.api = c == QLatin1String("api") || c == QLatin1String("both");
+            o.cps = c == QLatin1String("cps") || c == QLatin1String("both");
+            ok = o.api || o.cps;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            ok = false;
+        } else {
+            files << a;
+        }
+    }
+    if (!ok || files.size() != 2 || o.scale < 0)
+        return false;
+    o.input = files[0];
+    o.output = files[1];
+    return true;
+}
+
+int RunReport(const QStringList& args)
+{
+    Options o;
+    if (!ParseOptions(args, o))
+        return ToolError(QString::fromLatin1(kUsage));
+    std::vector<GammaData> records;
+    if (!ReadRecords(o.input, records))
+        return ToolError(QStringLiteral("Can't read %1").arg(o.input));
+    if (records.empty())
+        return ToolError(QStringLiteral("%1 holds no gamma record").arg(o.input));
+
+    theApp.m_nLanguage = 1;
+    theApp.m_vecGammaPrint = std::move(records);
+    theApp.m_nGammaPrintScale = o.scale;
+    theApp.m_fGammaPrintScaleInv = o.scale > 0 ? 1.0f / static_cast<float>(o.scale) : 0.0f;
+    theApp.m_bGammaPrintByMd = o.tvd ? 0 : 1;
+    theApp.m_fGammaPrintXMin = o.min;
+    theApp.m_fGammaPrintXMax = o.max;
+    theApp.m_nGammaPrintGridCols = o.cols;
+    theApp.m_bGammaPrintApi = o.api;
+    theApp.m_bGammaPrintCps = o.cps;
+    const GammaReport::Settings settings = GammaReport::SettingsOf(theApp);
+    if (const auto refusal = GammaReport::Refusal(settings))
+        return ToolError(refusal->en);
+
+    EnsureGuiApplication();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(o.output);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setFullPage(true);
+    PrintJob job;
+    job.nCurPage = 1;
+    if (o.print) {
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        job.bPrinting = 1;
+        PageDevice device(&printer);
+        DrawGammaReportPage(device, job);
+    } else {
+        const auto strip = GammaReport::StripOf(theApp.m_vecGammaPrint, settings);
+        printer.setPageSize(QPageSize(QSizeF(210.0, strip.LengthMm), QPageSize::Millimeter, QString(),
+                                      QPageSize::ExactMatch));
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return ToolError(QStringLiteral("Can't write %1").arg(o.output));
+        PageDevice device(&painter, printer.logicalDpiX(), printer.logicalDpiY());
+        DrawGammaReportPage(device, job);
+        painter.end();
+    }
+    if (!QFile::exists(o.output))
+        return ToolError(QStringLiteral("Can't write %1").arg(o.output));
+    return 0;
+}
+
+ToolCommandRegistration reg("report", RunReport);
+
+} // namespace
