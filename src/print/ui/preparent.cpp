@@ -3,6 +3,7 @@
 #include "base/bilingualtext.h"
 #include "gamma/ui/gammaprintset.h"
 #include "kora/koraapp.h"
+#include "print/gammareport.h"
 #include "print/gammasmoothing.h"
 #include "print/previewpaging.h"
 #include "print/ui/pregoto.h"
@@ -321,6 +322,9 @@ void CPreParent::OnGammaPrintSet()
     // The job follows the settings whichever way the dialog ends.
     GammaPrintSet dialog(m_app, this);
     dialog.exec();
+    // Settings the page cannot draw are said now, not by an empty strip.
+    if (const auto refusal = GammaReport::Refusal(GammaReport::SettingsOf(m_app)))
+        m_app.ShowMessage(*refusal);
     RecomputeGammaJob();
 }
 

@@ -267,6 +267,16 @@ TEST_F(Preview, TheSettingsCommandRecountsTheStripAndSmoothingSaysWhenASetIsTooS
     EXPECT_EQ(w->RowCount(), 1);
     EXPECT_EQ(w->View()->PageSize().height(), PreviewPaging::MmToPixels(w->View()->logicalDpiY(), 1197));
 
+    // A scale the page cannot draw is said at once.
+    m_messages.Clear();
+    AnswerPrintSet(QStringLiteral("200"));
+    m_app.m_nGammaPrintGridCols = 0;
+    w->OnGammaPrintSet();
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("网格列数不能小于1!"));
+    m_app.m_nGammaPrintGridCols = 10;
+    m_messages.Clear();
+
     // Three records: nothing to smooth, said, counts kept; the next press restores.
     w->OnGammaSmooth();
     EXPECT_EQ(m_app.m_bGammaSmoothed, 1);
