@@ -207,16 +207,6 @@ void CMainFrame::OnToolbarCustomize()
 
 // --- Windows of the other tools ---
 
-void CMainFrame::OnGammaSetup()
-{
-    WindowNotBuilt("CGammaSetup");
-}
-
-void CMainFrame::OnGammaInfo()
-{
-    WindowNotBuilt("CGammaInfo");
-}
-
 void CMainFrame::OnHistoryData()
 {
     if (!m_app.IsCompensationLoaded()) {
