@@ -23,7 +23,7 @@ DeviceSimulator::Script GammaScript()
     s.GammaChannel = true;
     s.GammaPacketType = 4;
     s.RealTime.GammaCount = 123.6f;
-    s.GammaNormalization = 0.98765f;
+    s.GammaNormalization = 0.75f;
     return s;
 }
 
@@ -83,7 +83,7 @@ TEST(GammaBiaodingDialog, InformationAndNormalisationRoundTrips)
     EXPECT_FALSE(Find<QLabel>(dialog, 1189)->text().isEmpty());
 
     Find<QPushButton>(dialog, 1195)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "0.9877"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "0.7500"; }));
     Find<QLineEdit>(dialog, 1216)->setText(QStringLiteral("1.25"));
     Find<QPushButton>(dialog, 1217)->click();
     ASSERT_TRUE(rig.Said(QStringLiteral("Standardized parameter setting success!")));

@@ -45,8 +45,7 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         QStringList c;
         for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("c0\t")) || line.startsWith(QLatin1String("c1\t")) ||
-                line.startsWith(QLatin1String("c2\t")) || line.startsWith(QLatin1String("c3\t")))
+            if (line.startsWith(QLatin1String("GammaFitCoefficients.c")))
                 c << line;
         return c;
     }
@@ -144,7 +143,7 @@ TEST_F(GammaScript, FitStoresOnlyADeterminedCubic)
     EXPECT_TRUE(err.contains(QStringLiteral("Sheet1")));
     const QStringList c = FitSection();
     ASSERT_EQ(c.size(), 4) << c.join('|').toStdString();
-    EXPECT_TRUE(c[2].startsWith(QStringLiteral("c2\t0.001"))) << c[2].toStdString();
+    EXPECT_EQ(c[2], QStringLiteral("GammaFitCoefficients.c2\t0.001"));
 }
 
 } // namespace
