@@ -25,7 +25,9 @@ constexpr Answer kInstrumentAnswers[] = {
     {0, 0},   {0, 12},  {2, 0},   {2, 18},  {3, 4},   {4, 4},   {4, 33},  {5, 0},   {5, 33},
     {8, 0},   {9, 1},   {14, 6},  {14, 10}, {17, 38}, {18, 38}, {20, 26}, {21, 26}, {23, 2},
     {25, 12}, {25, 14}, {25, 84}, {25, 88}, {25, 92}, {25, 96}, {32, 12}, {33, 6},  {33, 14},
-    {49, 4},  {49, 34}, {50, 9},  {50, 23}, {51, 4}};
+    {49, 4},  {49, 34}, {50, 9},  {50, 23}, {51, 4},
+    // The gamma probe's count normalisation read and write, and its calibration-information write.
+    {7, 4},   {6, 0},   {50, 0}};
 
 // Each source's answers as one bit per (command, length): the finder asks for
 // every header it meets. Commands are below 64.

@@ -3,10 +3,14 @@
 #include "link/linkmodel.h"
 #include "link/commandframes.h"
 #include "link/framefinder.h"
+#include "base/deviceframe.h"
 #include "base/gbk.h"
 
+#include <QDate>
 #include <QThread>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,6 +24,9 @@ using Request = CInstrumentLink::Request;
 const SystemClock kSystemClock{};
 
 constexpr int kSerialCycleMs = 50;
+// Gamma channel commands of the count normalisation coefficient.
+constexpr std::uint8_t kCmdWriteGammaNormalization = 0x06;
+constexpr std::uint8_t kCmdReadGammaNormalization = 0x07;
 constexpr std::size_t kUsbReadSize = 200;
 constexpr int kUsbReadWaitMs = 400;
 
@@ -46,7 +53,8 @@ std::vector<Bytes> Present(std::initializer_list<Variant> variants)
 
 // Service orders.
 constexpr Request kSerialGeneral[] = {
-    Request::RealTimeData,        Request::WriteSequences,       Request::WriteProbeMode,
+    Request::RealTimeData,        Request::GammaRealTime,        Request::WriteSequences,
+    Request::WriteProbeMode,
     Request::ReadSequences,       Request::ReadWorkParameters,   Request::WriteProbeRecordTiming,
     Request::ReadProbeRecordTiming, Request::ClearProbeMemory,   Request::StartPulseTest,
     Request::StartSampling,       Request::ReadProbeClock,       Request::WriteGammaRecordTiming,
@@ -59,15 +67,17 @@ constexpr Request kSerialGeneral[] = {
     Request::StopPulseTest,       Request::StopSampling};
 constexpr Request kSerialWorkParameters[] = {Request::WriteWorkParameters};
 constexpr Request kSerialCoefficients[] = {Request::CompensationFile, Request::GammaCompensation};
-constexpr Request kSerialInformation[] = {Request::ProbeInfo, Request::GammaCalibrationInfo, Request::WorkingTime};
+constexpr Request kSerialInformation[] = {Request::ProbeInfo, Request::GammaCalibrationInfo,
+                                          Request::WriteGammaCalibrationInfo, Request::WorkingTime};
 constexpr Request kSerialMemory[] = {Request::ReadProbeMemory, Request::ReadGammaMemory, Request::ClearGammaMemory};
 
 // The adapter serves every flag in one pass; the working-time request is not among them.
 constexpr Request kUsbOrder[] = {
     Request::PingProbe,           Request::PingChannelF,          Request::PingChannelFEx,
     Request::PingChannelG,        Request::DisplayHandshake,      Request::CompensationFile,
-    Request::GammaCompensation,   Request::RealTimeData,          Request::ProbeInfo,
-    Request::GammaCalibrationInfo, Request::ReadProbeMemory,      Request::ReadGammaMemory,
+    Request::GammaCompensation,   Request::RealTimeData,          Request::GammaRealTime,
+    Request::ProbeInfo,           Request::GammaCalibrationInfo,  Request::WriteGammaCalibrationInfo,
+    Request::ReadProbeMemory,     Request::ReadGammaMemory,
     Request::ClearGammaMemory,    Request::WriteSequences,        Request::WriteWorkParameters,
     Request::WriteProbeMode,      Request::ReadSequences,         Request::ReadWorkParameters,
     Request::WriteProbeRecordTiming, Request::ReadProbeRecordTiming, Request::ClearProbeMemory,
@@ -162,6 +172,8 @@ void CInstrumentLink::InitSlots()
     set(Request::ReverseDrawworks, m_bReqReverse, General);
     set(Request::ResetDepthCounter, m_bReqResetCounter, General);
     set(Request::DisplayMessage, m_bReqDisplayText, General);
+    set(Request::WriteGammaCalibrationInfo, m_bReqWriteGammaInfo, Information);
+    set(Request::GammaRealTime, m_bReqGammaRealTime, General);
 }
 
 // --- Connection -------------------------------------------------------------
@@ -681,6 +693,38 @@ void CInstrumentLink::ReadGammaCalibrationInfo(QObject* wnd)
     const Variant frame{true, Frames().m_readGammaCalibrationInfo};
     Raise(Request::GammaCalibrationInfo, Present({frame}),
           Present({{m_app.m_bGammaChannelAnswered != 0, frame.bytes}}));
+}
+
+void CInstrumentLink::WriteGammaCalibrationInfo(QObject* wnd)
+{
+    m_hGammaCalibWriteWnd = wnd;
+    const auto frame = CCommandFrames::GammaCalibrationInfoFrame(m_app.m_strGammaProbeNumber, QDate::currentDate());
+    Raise(Request::WriteGammaCalibrationInfo, {Copy(frame)});
+}
+
+void CInstrumentLink::WriteGammaCompensation(QObject* wnd)
+{
+    m_hGammaCompWnd = wnd;
+}
+
+void CInstrumentLink::RequestGammaRealTime(QObject* wnd)
+{
+    m_hGammaRealTimeWnd = wnd;
+    Raise(Request::GammaRealTime, {Copy(Frames().m_realTimeG)});
+}
+
+void CInstrumentLink::ReadGammaNormalization(QObject* wnd)
+{
+    m_hGammaNormWnd = wnd;
+    m_writer.Write(BuildDeviceFrame(kAddrInstrument, kSubGamma, kCmdReadGammaNormalization));
+}
+
+void CInstrumentLink::WriteGammaNormalization(QObject* wnd, float value)
+{
+    m_hGammaNormWnd = wnd;
+    std::array<std::uint8_t, 4> data{};
+    std::memcpy(data.data(), &value, data.size());
+    m_writer.Write(BuildDeviceFrame(kAddrInstrument, kSubGamma, kCmdWriteGammaNormalization, data));
 }
 
 void CInstrumentLink::ReadGammaSampleInterval(QObject* wnd)

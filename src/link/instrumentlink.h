@@ -146,7 +146,17 @@ public:
     void ReadProbeInfo(QObject* wnd);
     void ReadProbeWorkingTime();
     void ReadGammaCalibrationInfo(QObject* wnd);
+    // Queues the calibration information built from m_strGammaProbeNumber and
+    // today's date; the answer (50,0) gives WM_GAMMA_CALIBRATION_WRITTEN.
+    void WriteGammaCalibrationInfo(QObject* wnd);
+    // Keeps the window only: the probe's command byte for the compensation
+    // write is not known, so nothing is sent.
+    void WriteGammaCompensation(QObject* wnd);
+    // The gamma real-time packet (type 4) for one window besides the dial and pane.
+    void RequestGammaRealTime(QObject* wnd);
     // --- Gamma channel, written at once ---
+    void ReadGammaNormalization(QObject* wnd);
+    void WriteGammaNormalization(QObject* wnd, float value);
     void ReadGammaSampleInterval(QObject* wnd);
     // Refused, with nothing written, for seconds outside 0..255.
     [[nodiscard]] RequestResult WriteGammaSampleInterval(QObject* wnd, float seconds);
@@ -172,7 +182,8 @@ public:
     KoraWnd m_hRealTimeWnd1, m_hRealTimeWnd2, m_hProbeHistoryWnd, m_hGammaHistoryWnd, m_hProbeModeWnd,
         m_hWorkParamWnd, m_hModeByteWnd, m_hPulseTestWnd, m_hProbeClockWnd, m_hGammaClockWnd, m_hLinkTestWnd,
         m_hSamplingWnd, m_hFlowTestWnd, m_hDisplayTextWnd, m_hProbeInfoWnd, m_hGammaInfoWnd, m_hGammaCompWnd,
-        m_hGammaIntervalWnd, m_hGammaTimingWnd, m_hDepthSensorWnd, m_hDepthCommandWnd;
+        m_hGammaIntervalWnd, m_hGammaTimingWnd, m_hDepthSensorWnd, m_hDepthCommandWnd, m_hGammaCalibWriteWnd,
+        m_hGammaRealTimeWnd, m_hGammaNormWnd;
 
     // Request flags: set by a request, cleared when the link thread wrote the frame.
     Flag m_bReqPingProbe{0}, m_bReqPingF{0}, m_bReqPingFEx{0}, m_bReqPingG{0}, m_bReqPingDepth{0},
@@ -184,7 +195,7 @@ public:
         m_bReqReadGammaTiming{0}, m_bReqStartPulseTest{0}, m_bReqStopPulseTest{0}, m_bReqStartSampling{0},
         m_bReqStopSampling{0}, m_bReqFlowTest{0}, m_bReqCompensationFile{0}, m_bReqGammaCompensation{0},
         m_bReqProbeInfo{0}, m_bReqWorkingTime{0}, m_bReqGammaInfo{0}, m_bReqDepthSensors{0}, m_bReqReverse{0},
-        m_bReqResetCounter{0}, m_bReqDisplayText{0};
+        m_bReqResetCounter{0}, m_bReqDisplayText{0}, m_bReqWriteGammaInfo{0}, m_bReqGammaRealTime{0};
     // Awaiting flags: set when the frame is written, cleared by the matching answer.
     Flag m_bWaitPingProbe{0}, m_bWaitPingF{0}, m_bWaitPingFEx{0}, m_bWaitPingG{0}, m_bWaitPingDepth{0},
         m_bWaitHandshake{0}, m_bWaitTestProcessor{0}, m_bWaitTestDisplay{0}, m_bWaitTestProbe{0};
@@ -207,7 +218,8 @@ public:
         ReadWorkParameters, ReadProbeClock, SetProbeClock, ReadGammaClock, SetGammaClock, WriteProbeRecordTiming,
         ReadProbeRecordTiming, WriteGammaRecordTiming, ReadGammaRecordTiming, StartPulseTest, StopPulseTest,
         StartSampling, StopSampling, FlowTest, CompensationFile, GammaCompensation, ProbeInfo, WorkingTime,
-        GammaCalibrationInfo, DepthSensors, ReverseDrawworks, ResetDepthCounter, DisplayMessage, Count
+        GammaCalibrationInfo, DepthSensors, ReverseDrawworks, ResetDepthCounter, DisplayMessage,
+        WriteGammaCalibrationInfo, GammaRealTime, Count
     };
     // The serial event groups: a request wakes its group, a woken group is served whole.
     enum Group : unsigned { General = 1, WorkParameters = 2, Coefficients = 4, Information = 8, Memory = 16 };

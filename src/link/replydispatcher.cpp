@@ -142,6 +142,9 @@ const ReplyDispatcher::Entry ReplyDispatcher::kTable[] = {
     {51, 4, kInstrument, When::Always, &ReplyDispatcher::OnProbeWorkingTime},
     {8, 0, kInstrument, When::Always, &ReplyDispatcher::OnGammaIntervalSet},
     {9, 1, kInstrument, When::Always, &ReplyDispatcher::OnGammaInterval},
+    {50, 0, kInstrument, When::Always, &ReplyDispatcher::OnGammaCalibrationWritten},
+    {7, 4, kInstrument, When::Always, &ReplyDispatcher::OnGammaNormalization},
+    {6, 0, kInstrument, When::Always, &ReplyDispatcher::OnGammaNormalizationSet},
 };
 
 ReplyDispatcher::ReplyDispatcher(CInstrumentLink& link, LinkModel& app)
@@ -229,6 +232,8 @@ void ReplyDispatcher::OnRealTimeData(Data data)
     if (packet->ToDialWindow)
         SendKoraMessage<WM_SURVEY_RECORD>(m_link.m_hRealTimeWnd1, raw, &m_survey);
     SendKoraMessage<WM_SURVEY_RECORD>(m_link.m_hRealTimeWnd2, raw, &m_survey);
+    if (packet->Type == 4) // the gamma count alone
+        SendKoraMessage<WM_SURVEY_RECORD>(m_link.m_hGammaRealTimeWnd, raw, &m_survey);
 }
 
 // --- Probe and gamma memory ---
@@ -783,6 +788,21 @@ void ReplyDispatcher::OnProbeWorkingTime(Data data)
     Send(m_link.m_hProbeInfoWnd, WM_PROBE_WORKING_TIME, r.u32());
     m_link.m_hProbeInfoWnd = nullptr;
 }
+
+void ReplyDispatcher::OnGammaCalibrationWritten(Data)
+{
+    m_link.m_bReqWriteGammaInfo = 0;
+    Send(m_link.m_hGammaCalibWriteWnd, WM_GAMMA_CALIBRATION_WRITTEN);
+}
+
+void ReplyDispatcher::OnGammaNormalization(Data data)
+{
+    ByteReader r(data);
+    float value = r.f32();
+    SendKoraMessage<WM_GAMMA_NORMALIZATION>(m_link.m_hGammaNormWnd, &value);
+}
+
+void ReplyDispatcher::OnGammaNormalizationSet(Data) { Send(m_link.m_hGammaNormWnd, WM_GAMMA_NORMALIZATION_SET); }
 
 void ReplyDispatcher::OnGammaIntervalSet(Data) { Send(m_link.m_hGammaIntervalWnd, WM_GAMMA_SAMPLE_INTERVAL_SET); }
 

@@ -104,6 +104,9 @@ private:
     void OnProbeWorkingTime(Data);
     void OnGammaIntervalSet(Data);
     void OnGammaInterval(Data);
+    void OnGammaCalibrationWritten(Data);
+    void OnGammaNormalization(Data);
+    void OnGammaNormalizationSet(Data);
 
     void OnProbeRecord(Data, bool nearBit);
     // The display's answer to connect handshake step `step`, if one is awaited.

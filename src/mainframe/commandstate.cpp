@@ -129,6 +129,8 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         return {GammaProbeIdle(s) && s.m_bGammaSetupBuilt, s.m_bGammaHistOpen != 0, std::nullopt};
     case ID_GAMMA_INFO:
         return {GammaProbeIdle(s) && s.m_bGammaInfoBuilt, s.m_bGammaHistOpen != 0, std::nullopt};
+    case ID_GAMMA_CALIBRATION:
+        return {GammaProbeIdle(s) && s.m_bGammaCalibBuilt, false, std::nullopt};
     case ID_GAMMA_DRAW_SET:
         return {s.m_bGammaDrawSetBuilt != 0, false, std::nullopt};
     case ID_GAMMA_HISTORY:

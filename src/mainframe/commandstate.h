@@ -59,6 +59,7 @@ struct RunState {
     int m_bDecodeRecordBuilt = 0;   // 32895, DeCodeDataRecord
     int m_bGammaSetupBuilt = 0;     // 32959, CGammaSetup
     int m_bGammaInfoBuilt = 0;      // 32960, CGammaInfo
+    int m_bGammaCalibBuilt = 0;     // 32963, CGammaBiaoding
     int m_bGammaDrawSetBuilt = 0;   // 32961, CGammaDrawSeting
 };
 

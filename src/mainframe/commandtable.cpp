@@ -56,6 +56,7 @@ std::vector<CommandText> BuildCommands()
         {ID_GAMMA_DRAW_SET, T("绘图设置...", "Plot settings..."), none},
         {ID_GAMMA_INFO, T("&读取伽马探管信息", "Read &gamma probe information"), none},
         {ID_GAMMA_HISTORY, T("&伽马历史数据管理", "Gamma &history data management"), none},
+        {ID_GAMMA_CALIBRATION, T("伽马标定...", "Gamma &calibration..."), none},
         {ID_HELP_FINDER, T("帮助主题", "Help Topics"), none},
         {ID_APP_ABOUT, T("&关于Halvex...", "&About Halvex..."), none},
         {ID_TOOLBAR_CUSTOMIZE, T("&自定义...", "&Customize..."), none, false, true},
@@ -107,7 +108,8 @@ std::vector<MenuLayout> BuildMenu()
          {Item(ID_VIEW_DECODE_RECORD), Separator(), Item(ID_RECORD_WAVE), Item(ID_REPLAY_WAVE),
           Item(ID_PAUSE_WAVE), Item(ID_STOP_WAVE)}},
         {T("伽马(&G)", "&Gamma"),
-         {Item(ID_GAMMA_SETUP), Item(ID_GAMMA_DRAW_SET), Item(ID_GAMMA_INFO), Item(ID_GAMMA_HISTORY)}},
+         {Item(ID_GAMMA_SETUP), Item(ID_GAMMA_DRAW_SET), Item(ID_GAMMA_INFO), Item(ID_GAMMA_HISTORY),
+          Item(ID_GAMMA_CALIBRATION)}},
         {T("帮助(&H)", "&Help"), {Item(ID_HELP_FINDER), Item(ID_APP_ABOUT)}},
     };
 }

@@ -503,8 +503,18 @@ void DeviceSimulator::AnswerGamma(const Request& r, std::vector<Emission>& out)
         break;
     }
     case 0x32: {
-        if (n != 0)
-            break; // calibration information written to the probe: no answer the program reads
+        if (n != 0) {
+            // Calibration information written to the probe: taken, and acknowledged.
+            if (n >= 9) {
+                ByteReader rd(r.Data);
+                rd.skip(3);
+                s.GammaProbeNumber = QString::number(rd.u16());
+                const int year = rd.u16();
+                s.GammaCalibDate = QDate(year, r.Data[7], r.Data[8]);
+            }
+            Emit(out, kSourceInstrument, 50, {});
+            break;
+        }
         ByteWriter w(23);
         w.zeros(3);
         QByteArray number = s.GammaProbeNumber.toLatin1().left(16);
@@ -545,6 +555,19 @@ void DeviceSimulator::AnswerGamma(const Request& r, std::vector<Emission>& out)
         break;
     case 0x09:
         Emit(out, kSourceInstrument, 9, {s.GammaSampleSeconds});
+        break;
+    case 0x07: {
+        ByteWriter w(4);
+        w.f32(s.GammaNormalization);
+        Emit(out, kSourceInstrument, 7, w.data());
+        break;
+    }
+    case 0x06:
+        if (n == 4) {
+            ByteReader rd(r.Data);
+            s.GammaNormalization = rd.f32();
+            Emit(out, kSourceInstrument, 6, {});
+        }
         break;
     case 0x08:
         if (n == 1) {

@@ -110,6 +110,7 @@ public:
         // above the records sent is a read-out that stalls).
         std::optional<std::int32_t> GammaAnnouncedCount;
         float GammaCoefficient = 0; // API per count, answer (49,4)
+        float GammaNormalization = 1.0f; // count normalisation coefficient, answers (7,4), set by 0x06
 
         // Pressure blocks after a pulse-test or sampling start; 0: blocks keep
         // coming, one every BlockIntervalMs, until the stop request (served

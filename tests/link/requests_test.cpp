@@ -242,6 +242,12 @@ TEST_F(Requests, WriteTheirFrames)
          Frames({"01 47 08 01 10 5F"})},
         {"gamma sample interval 300 s, out of range: nothing", none,
          [](L l, W w) { EXPECT_FALSE(l.WriteGammaSampleInterval(w, 300.0f)); }, Frames({})},
+        // Gamma count normalisation, written at once; the compensation write has no frame yet.
+        {"gamma normalisation read", none, [](L l, W w) { l.ReadGammaNormalization(w); }, Frames({"01 47 07 00 41"})},
+        {"gamma normalisation 1.0", none, [](L l, W w) { l.WriteGammaNormalization(w, 1.0f); },
+         Frames({"01 47 06 04 00 00 80 3F FB"})},
+        {"gamma compensation write: nothing", none, [](L l, W w) { l.WriteGammaCompensation(w); }, Frames({})},
+        {"gamma real-time count", none, [](L l, W w) { l.RequestGammaRealTime(w); }, Frames({"01 47 19 00 5F"})},
         // Depth unit.
         {"read depth sensors", none, [](L l, W w) { l.ReadDepthSensors(w); }, Frames({"41 46 01 00 06"})},
         {"reverse drawworks", none, [](L l, W w) { l.ReverseDrawworks(w); }, Frames({"41 46 02 00 05"})},

@@ -242,6 +242,7 @@ RunState CMainFrame::CurrentRunState() const
     s.m_bDecodeRecordBuilt = m_bDecodeRecordBuilt;
     s.m_bGammaSetupBuilt = m_bGammaSetupBuilt;
     s.m_bGammaInfoBuilt = m_bGammaInfoBuilt;
+    s.m_bGammaCalibBuilt = m_bGammaCalibBuilt;
     s.m_bGammaDrawSetBuilt = m_bGammaDrawSetBuilt;
     return s;
 }

@@ -202,6 +202,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnGammaSetup();
     void OnGammaInfo();
     void OnGammaDrawSet();
+    void OnGammaCalibration();
     // The toolbar's context menu: the toolbar switch and 32770.
     QMenu* createPopupMenu() override;
 
@@ -264,6 +265,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     int m_bDecodeRecordBuilt = 0;
     int m_bGammaSetupBuilt = 0;
     int m_bGammaInfoBuilt = 0;
+    int m_bGammaCalibBuilt = 0;
     int m_bGammaDrawSetBuilt = 0;
     // Dialogs, made with the frame and shown modally by their commands.
     Systemset* m_dlgSystemset = nullptr;

@@ -21,17 +21,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-namespace {
-
-// A command whose window is not part of the program yet: its rule keeps it
-// disabled, so this runs only when called from code.
-void WindowNotBuilt(const char* window)
-{
-    qWarning("%s is not part of the program yet", window);
-}
-
-} // namespace
-
 void CMainFrame::CreateJobCommands()
 {
     m_dispatch.SetHandler(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -206,16 +195,6 @@ void CMainFrame::OnToolbarCustomize()
 }
 
 // --- Windows of the other tools ---
-
-void CMainFrame::OnGammaSetup()
-{
-    WindowNotBuilt("CGammaSetup");
-}
-
-void CMainFrame::OnGammaInfo()
-{
-    WindowNotBuilt("CGammaInfo");
-}
 
 void CMainFrame::OnHistoryData()
 {

@@ -2,12 +2,16 @@
 // gamma coefficient when it has not been read, waits a second for the answer
 // (a timer: the window keeps running), saves the gamma section of the job file
 // and opens the history manager at (20, 80). Commands 32961 and 32991 run the
-// plot and print settings dialogs modally.
+// plot and print settings dialogs modally; 32959 and 32960 the probe settings
+// and the probe information; 32963 the gamma calibration.
 #include "mainframe/ui/mainfrm.h"
 
+#include "gamma/ui/gammabiaoding.h"
 #include "gamma/ui/gammadrawseting.h"
 #include "gamma/ui/gammahistodata.h"
+#include "gamma/ui/gammainfo.h"
 #include "gamma/ui/gammaprintset.h"
+#include "gamma/ui/gammasetup.h"
 #include "mainframe/ui/testsplider.h"
 #include "kora/koraapp.h"
 #include "mainframe/commandids.h"
@@ -23,6 +27,28 @@ void CMainFrame::CreateGammaCommands()
     m_bGammaHistoBuilt = 1;
     m_bGammaDrawSetBuilt = 1;
     m_bGammaPrintSetBuilt = 1;
+    m_bGammaSetupBuilt = 1;
+    m_bGammaInfoBuilt = 1;
+    m_dispatch.SetHandler(ID_GAMMA_CALIBRATION, [this] { OnGammaCalibration(); });
+    m_bGammaCalibBuilt = 1;
+}
+
+void CMainFrame::OnGammaCalibration()
+{
+    CGammaBiaoding dialog(m_app, this);
+    dialog.exec();
+}
+
+void CMainFrame::OnGammaSetup()
+{
+    CGammaSetup dialog(m_app, this);
+    dialog.exec();
+}
+
+void CMainFrame::OnGammaInfo()
+{
+    CGammaInfo dialog(m_app, this);
+    dialog.exec();
 }
 
 void CMainFrame::OnGammaDrawSet()

@@ -1,0 +1,50 @@
+#pragma once
+// The gamma calibration fit: API = A·X³ + B·X² + C·X + D by least squares over
+// (count, API) points read from the sheet "Sheet1" of a workbook.
+#include "base/bilingualtext.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+// One calibration point.
+struct GammaBiaoding {
+    float count;
+    float api;
+};
+
+struct GammaFitResult {
+    bool ok = false;
+    std::array<double, 4> c{}; // constant term first: D, C, B, A
+    BilingualText message;     // why there is no fit; empty when ok
+};
+
+// Needs four different counts and a normal matrix that is not singular to
+// working precision; otherwise no coefficients, only the message.
+GammaFitResult FitGammaCubic(const std::vector<GammaBiaoding>& points);
+
+// "API=%fX^3+%fX^2+%fX+%f (...)" with c[3], c[2], c[1], c[0].
+QString GammaFitEquation(const std::array<double, 4>& c, int language);
+
+struct GammaPointsRead {
+    bool ok = false;
+    std::vector<GammaBiaoding> points;
+    BilingualText message; // why the sheet could not be read; empty when ok
+};
+
+// Rows 1 to the last of sheet "Sheet1": each row whose first two cells are
+// both numbers is a point; others (a heading row, notes) are skipped.
+GammaPointsRead ReadGammaCalibrationSheet(const QString& file);
+
+class CKoraApp;
+
+struct GammaFitRun {
+    bool stored = false;
+    QString equation;      // in the application's language, when fitted
+    BilingualText message; // why nothing was stored; empty when stored
+};
+
+// The calibration's "计算参数": reads the file, fits and stores the four
+// coefficients, constant term first, in the job file. Nothing is stored when
+// the sheet, the fit or the job file fails.
+GammaFitRun RunGammaFit(CKoraApp& app, const QString& file);

@@ -1,0 +1,45 @@
+#pragma once
+// The gamma probe settings: the checks of the settings dialog's OK and of its
+// two write buttons, each in its fixed order (the first failure stops; fields
+// taken before it stay taken), and the texts of the probe's clock.
+#include "base/bilingualtext.h"
+
+#include <QString>
+
+class CKoraApp;
+struct ClockFields;
+
+// The texts of edits 1128 to 1133.
+struct GammaSetupFields {
+    QString base;           // 1128 mud extra count
+    QString scaleDiv;       // 1129 environment compensation coefficient
+    QString sensorOffset;   // 1130 distance from the sensor to the bit, m
+    QString delayMinutes;   // 1131
+    QString storeInterval;  // 1132
+    QString sampleInterval; // 1133
+};
+
+// The members of the application shown in the edits.
+GammaSetupFields GammaSetupFieldsOf(const CKoraApp& app);
+
+// OK: mud count, coefficient, distance, sampling interval and delay, each taken
+// into the application as it passes. Empty when all passed (the caller saves).
+BilingualText ApplyGammaSetup(CKoraApp& app, const GammaSetupFields& fields);
+
+// The timing write: delay and storage interval both checked before either is
+// taken. Empty when both were taken and the write may go out.
+BilingualText ApplyGammaRecordTiming(CKoraApp& app, const QString& delayMinutes, const QString& storeInterval);
+
+struct GammaSampleIntervalCheck {
+    BilingualText message; // empty when taken
+    float seconds = 0;     // what the write sends (the link truncates it to a byte)
+};
+// The sampling interval write: the whole seconds must lie in 12 to 60.
+GammaSampleIntervalCheck ApplyGammaSampleInterval(CKoraApp& app, const QString& text);
+
+// The probe's clock answer counts its year from 2000.
+QString GammaProbeDateText(const ClockFields& probe);
+QString GammaProbeTimeText(const ClockFields& probe);
+
+// The leading number of a text as the settings read it; no number gives 0.
+double LeadingNumber(const QString& text);

@@ -1,0 +1,112 @@
+// The gamma calibration workbench against the simulated gamma probe: sampling
+// once a second shows the rounded count that "采集一次" collects, the
+// calibration information and normalisation round trips reach the dialog,
+// and an empty probe number sends nothing.
+#include "../../probe/ui/proberig.h"
+#include "base/windowtimers.h"
+#include "depth/ui/my_grid1.h"
+#include "gamma/ui/gammabiaoding.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using linktest::PumpEventsFor;
+using linktest::WaitUntil;
+
+namespace {
+
+DeviceSimulator::Script GammaScript()
+{
+    DeviceSimulator::Script s;
+    s.GammaChannel = true;
+    s.GammaPacketType = 4;
+    s.RealTime.GammaCount = 123.6f;
+    s.GammaNormalization = 0.75f;
+    return s;
+}
+
+template <class W> W* Find(QWidget& d, int id)
+{
+    return d.findChild<W*>(QString::number(id));
+}
+
+TEST(GammaBiaodingDialog, SamplingShowsTheRoundedCountThatCollectOnceAdds)
+{
+    probetest::Rig rig(GammaScript(), 1);
+    ASSERT_TRUE(rig.ok);
+    FakeTimerClock clock;
+    CGammaBiaoding dialog(rig.app);
+    dialog.SetTimerSource(clock);
+    dialog.show();
+    rig.messages.Clear(); // the job file's absence, said on opening
+    auto* sample = Find<QPushButton>(dialog, 1066);
+    sample->click();
+    EXPECT_EQ(sample->text(), "Stop sampling");
+    EXPECT_EQ(clock.ActiveCount(), 1u);
+    clock.Advance(1000);
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLabel>(dialog, 1200)->text() == "124"; }));
+    Find<QPushButton>(dialog, 1068)->click();
+    auto* grid = Find<CMy_Grid1>(dialog, 1193);
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->Text(0, 1), "124.000");
+    sample->click();
+    EXPECT_EQ(sample->text(), "Start sampling");
+    EXPECT_EQ(clock.ActiveCount(), 0u);
+    // What the template hides stays hidden; the equation and collect-once show.
+    for (int hidden : {1191, 1064, 1065, 1190})
+        EXPECT_FALSE(dialog.findChild<QWidget*>(QString::number(hidden))->isVisible()) << hidden;
+    EXPECT_TRUE(Find<QLabel>(dialog, 1192)->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(dialog, 1068)->isVisible());
+    dialog.reject();
+}
+
+TEST(GammaBiaodingDialog, InformationAndNormalisationRoundTrips)
+{
+    probetest::Rig rig(GammaScript(), 1);
+    ASSERT_TRUE(rig.ok);
+    CGammaBiaoding dialog(rig.app);
+    dialog.show();
+    rig.messages.Clear(); // the job file's absence, said on opening
+    Find<QPushButton>(dialog, 1063)->click();
+    EXPECT_EQ(rig.messages.Texts(), QStringList{"The probe number cannot be empty!"});
+    PumpEventsFor(100);
+    EXPECT_EQ(rig.sim.RequestCount(0x01, 0x47, 0x32), 0);
+
+    Find<QLineEdit>(dialog, 1128)->setText(QStringLiteral("2468"));
+    Find<QPushButton>(dialog, 1063)->click();
+    ASSERT_TRUE(rig.Said(QStringLiteral("Calibration success!")));
+    EXPECT_TRUE(Find<QLineEdit>(dialog, 1128)->text().isEmpty());
+    Find<QPushButton>(dialog, 1188)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1128)->text() == "2468"; }));
+    EXPECT_FALSE(Find<QLabel>(dialog, 1189)->text().isEmpty());
+
+    Find<QPushButton>(dialog, 1195)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "0.7500"; }));
+    Find<QLineEdit>(dialog, 1216)->setText(QStringLiteral("1.25"));
+    Find<QPushButton>(dialog, 1217)->click();
+    ASSERT_TRUE(rig.Said(QStringLiteral("Standardized parameter setting success!")));
+    EXPECT_TRUE(Find<QLineEdit>(dialog, 1216)->text().isEmpty());
+    Find<QPushButton>(dialog, 1195)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "1.2500"; }));
+    dialog.reject();
+}
+
+TEST(GammaBiaodingDialog, AnswerAfterClosingReachesNothing)
+{
+    DeviceSimulator::Script script = GammaScript();
+    script.AnswerDelayMs = 300;
+    probetest::Rig rig(script, 1);
+    ASSERT_TRUE(rig.ok);
+    CGammaBiaoding dialog(rig.app);
+    dialog.show();
+    rig.messages.Clear(); // the job file's absence, said on opening
+    Find<QPushButton>(dialog, 1195)->click();
+    dialog.reject();
+    ASSERT_TRUE(WaitUntil([&] { return rig.sim.AnswerCount() > 0 && rig.sim.RequestCount(0x01, 0x47, 0x07) == 1; }));
+    PumpEventsFor(700);
+    EXPECT_TRUE(Find<QLineEdit>(dialog, 1216)->text().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The program against the simulated gamma probe, driven by UI scripts: the
+// gamma settings refuse out-of-range entries and send nothing for them, and
+// the calibration's fit stores its coefficients only for a set that
+// determines the cubic.
+#include "../openpyxlsheets.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GammaScript : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+    }
+    QString Path(const char* name) const { return m_run.path(name); }
+    testsupport::ProcessResult Run(const QString& script, const QString& pty, const QString& files = {})
+    {
+        QString dialog = Path("job.dat");
+        if (!files.isEmpty())
+            dialog += QLatin1Char(',') + files;
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_FILE_DIALOG=") + dialog, QStringLiteral("HXMWD_PORT_COM1=") + pty});
+    }
+    QString StartSimulator()
+    {
+        return testsupport::startSimulator(m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,gamma,probe"),
+                                                   QStringLiteral("--log"), Path("requests.log")});
+    }
+    QStringList Logged(const char* prefix) const
+    {
+        QStringList lines;
+        for (const QByteArray& line : testsupport::readAll(Path("requests.log")).split('\n'))
+            if (line.startsWith(prefix))
+                lines << QString::fromLatin1(line);
+        return lines;
+    }
+    QStringList FitSection() const
+    {
+        const auto r = testsupport::runTool({QStringLiteral("job"), Path("job.dat")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList c;
+        for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("GammaFitCoefficients.c")))
+                c << line;
+        return c;
+    }
+
+    testsupport::ProgramRun m_run;
+    QProcess m_sim;
+};
+
+TEST_F(GammaScript, SettingsRefuseOutOfRangeEntriesAndSendNothingForThem)
+{
+    const QString pty = StartSimulator();
+    ASSERT_FALSE(pty.isEmpty());
+    const auto r = Run(QStringLiteral("command 32862\n"
+                                      "wait 15000\n"
+                                      "command 32959\n"
+                                      "waitfor CGammaSetup\n"
+                                      "set CGammaSetup 1133 11\n"
+                                      "click CGammaSetup 1067\n"
+                                      "set CGammaSetup 1133 61\n"
+                                      "click CGammaSetup 1\n"
+                                      "set CGammaSetup 1133 20\n"
+                                      "set CGammaSetup 1129 0.005\n"
+                                      "click CGammaSetup 1\n"
+                                      "set CGammaSetup 1129 10\n"
+                                      "set CGammaSetup 1130 abc\n"
+                                      "set CGammaSetup 1131 0\n"
+                                      "set CGammaSetup 1132 60\n"
+                                      "click CGammaSetup 1065\n"
+                                      "set CGammaSetup 1133 30.7\n"
+                                      "click CGammaSetup 1067\n"
+                                      "wait 1000\n"
+                                      "set CGammaSetup 1131 10000\n"
+                                      "click CGammaSetup 1065\n"
+                                      "wait 1000\n"
+                                      "set CGammaSetup 1131 100\n"
+                                      "set CGammaSetup 1133 12\n"
+                                      "click CGammaSetup 1\n"
+                                      "wait 200\n"
+                                      "command 32862\n"
+                                      "quit\n"),
+                       pty);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_EQ(err.count(QStringLiteral("设定采样间隔超出范围!（12 ~ 60）")), 2) << r.err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("输入设定值超过范围，请重新设定！（0.01 ~ 10.0）")), 1);
+    EXPECT_EQ(err.count(QStringLiteral("输入设定值超过范围，请重新设定！（1 ~ 10000）")), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("设定采样间隔时间成功!")));
+    EXPECT_TRUE(err.contains(QStringLiteral("设定成功")));
+    // Only the accepted writes reached the probe: 30.7 as the byte 30, and the one timing.
+    EXPECT_EQ(Logged("01\t47\t8\t"), QStringList{"01\t47\t8\t1E"});
+    EXPECT_EQ(Logged("01\t47\t5\t"), QStringList{"01\t47\t5\t10 27 3C 00"});
+
+    const auto job = testsupport::runTool({QStringLiteral("job"), Path("job.dat")});
+    ASSERT_EQ(job.exitCode, 0) << job.err.toStdString();
+    const QString members = QString::fromUtf8(job.out);
+    EXPECT_TRUE(members.contains(QStringLiteral("m_fGammaScaleDiv\t10"))) << job.out.toStdString();
+    EXPECT_TRUE(members.contains(QStringLiteral("m_nGammaSampleInterval\t12")));
+}
+
+TEST_F(GammaScript, FitStoresOnlyADeterminedCubic)
+{
+    ASSERT_TRUE(openpyxlsheets::Write(Path("square.xlsx"), QStringLiteral("Sheet1"),
+                                      {"count\tAPI", "100\t10", "200\t40", "300\t90", "400\t160"}));
+    ASSERT_TRUE(openpyxlsheets::Write(Path("three.xlsx"), QStringLiteral("Sheet1"),
+                                      {"100\t10", "200\t40", "300\t90", "300\t95"}));
+    ASSERT_TRUE(openpyxlsheets::Write(Path("close.xlsx"), QStringLiteral("Sheet1"),
+                                      {"100000\t10", "100000.01\t40", "100000.02\t90", "100000.03\t160"}));
+    ASSERT_TRUE(openpyxlsheets::Write(Path("other.xlsx"), QStringLiteral("Data"), {"100\t10"}));
+    const QString pty = StartSimulator();
+    ASSERT_FALSE(pty.isEmpty());
+    const auto r = Run(QStringLiteral("command 32862\n"
+                                      "wait 15000\n"
+                                      "command 32963\n"
+                                      "waitfor CGammaBiaoding\n"
+                                      "click CGammaBiaoding 1067\n"
+                                      "dump CGammaBiaoding 1192\n"
+                                      "click CGammaBiaoding 1067\n"
+                                      "click CGammaBiaoding 1067\n"
+                                      "click CGammaBiaoding 1067\n"
+                                      "dump CGammaBiaoding 1192\n"
+                                      "close CGammaBiaoding\n"
+                                      "command 32862\n"
+                                      "quit\n"),
+                       pty, {Path("square.xlsx") + "," + Path("three.xlsx") + "," + Path("close.xlsx") + "," +
+                             Path("other.xlsx")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList dumps = testsupport::scriptDumps(r);
+    ASSERT_EQ(dumps.size(), 2) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(dumps[0].contains(QStringLiteral("+0.001000X^2+"))) << dumps[0].toStdString();
+    EXPECT_TRUE(dumps[0].endsWith(QStringLiteral("(X为gamma计数)")));
+    EXPECT_EQ(dumps[1], dumps[0]) << "a refused fit leaves the equation shown";
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("不同的伽马计数少于4个"))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("矩阵奇异")));
+    EXPECT_TRUE(err.contains(QStringLiteral("Sheet1")));
+    const QStringList c = FitSection();
+    ASSERT_EQ(c.size(), 4) << c.join('|').toStdString();
+    EXPECT_EQ(c[2], QStringLiteral("GammaFitCoefficients.c2\t0.001"));
+}
+
+} // namespace

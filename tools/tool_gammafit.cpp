@@ -1,0 +1,26 @@
+// hxmwd-tool fit SHEET.xlsx: the gamma calibration's cubic fit of the points in
+// sheet "Sheet1": the four coefficients, constant term first, on one line, then
+// the equation as the calibration shows it. Nothing is stored.
+#include "gamma/gammafit.h"
+#include "toolcommand.h"
+
+namespace {
+
+int RunFit(const QStringList& args)
+{
+    if (args.size() != 1)
+        return ToolError(QStringLiteral("usage: hxmwd-tool fit SHEET.xlsx"));
+    const GammaPointsRead read = ReadGammaCalibrationSheet(args[0]);
+    if (!read.ok)
+        return ToolError(read.message.en);
+    const GammaFitResult fit = FitGammaCubic(read.points);
+    if (!fit.ok)
+        return ToolError(fit.message.en);
+    ToolLine(QString::asprintf("%.17g\t%.17g\t%.17g\t%.17g", fit.c[0], fit.c[1], fit.c[2], fit.c[3]));
+    ToolLine(GammaFitEquation(fit.c, 1));
+    return 0;
+}
+
+ToolCommandRegistration reg("fit", RunFit);
+
+} // namespace
