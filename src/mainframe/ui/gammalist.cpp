@@ -3,6 +3,7 @@
 #include "base/controlid.h"
 #include "gamma/gammalistcommands.h"
 #include "gamma/gammalistexchange.h"
+#include "gamma/ui/checktable.h"
 #include "gamma/ui/gammalistdialogs.h"
 #include "kora/koraapp.h"
 #include "mainframe/ui/dialdraw.h"
@@ -32,6 +33,7 @@ enum : int {
     kSortByTime = 32942,
     kSortByDepth = 32943,
     kScaleCoefficient = 32944,
+    kCorrectionTables = 32945,
     kDeleteInvalid = 32966,
     kShowAll = 32967,
     kShowAllRecords = 32968,
@@ -42,12 +44,12 @@ enum : int {
     kSendToPrint = 32977,
 };
 
-// The commands this pane carries out; the correction tables come with their windows.
+// The commands this pane carries out, by menu or by id (32932, 32937 and 32945 no menu carries).
 constexpr int kCommands[] = {kMarkInvalid,    kMarkValid,      kMarkNonDrillingInvalid, kDeleteSelected,
                              kShowValid,      kShowInvalid,    kComputeApi,             kDepthSynthesis,
-                             kSortByTime,     kSortByDepth,    kScaleCoefficient,       kDeleteInvalid,
-                             kShowAll,        kShowAllRecords, kClearList,              kExportAll,
-                             kExportSelected, kImport,         kSendToPrint};
+                             kSortByTime,     kSortByDepth,    kScaleCoefficient,       kCorrectionTables,
+                             kDeleteInvalid,  kShowAll,        kShowAllRecords,         kClearList,
+                             kExportAll,      kExportSelected, kImport,                 kSendToPrint};
 
 } // namespace
 
@@ -185,6 +187,12 @@ void CGAMMALIST::OnListCommand(int id)
     if (auto it = m_actions.find(id); it == m_actions.end() || !it->second || !it->second->isEnabled())
         return;
     switch (id) {
+    case kCorrectionTables: {
+        m_list->releaseMouse();
+        CCheckTable tables(*m_pApp, this);
+        tables.exec();
+        break;
+    }
     case kMarkInvalid:
     case kMarkValid:
     case kMarkNonDrillingInvalid: {

@@ -130,6 +130,20 @@ TEST_F(FrameScript, GammaListMarksTheSelectedRecord)
     EXPECT_EQ(QString::fromUtf8(table.out).trimmed(), QStringLiteral("1,0,1"));
 }
 
+// No menu carries the correction tables: the list's command by its id opens them.
+TEST_F(FrameScript, TheGammaListOpensTheCorrectionTablesByItsCommand)
+{
+    const auto r = Run(QStringLiteral("command 32926\n"
+                                      "command 32945\n"
+                                      "waitfor CCheckTable\n"
+                                      "dump CCheckTable 1128\n"
+                                      "click CCheckTable 2\n"
+                                      "quit\n"),
+                       0);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(r), QStringList{QStringLiteral("1.05")});
+}
+
 TEST_F(FrameScript, EachFailureStopsWithStatusThree)
 {
     struct Case {
