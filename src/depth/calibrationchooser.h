@@ -8,14 +8,13 @@
 // The history is rewritten whole after a delete, through a temporary file, so
 // a failed write never leaves half a history.
 #include "base/bilingualtext.h"
+#include "store/calibrationrecords.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
 
 class CKoraApp;
-struct HookLoadBiaoDing;
-struct JCCSBDF;
 
 class CalibrationChooser {
 public:
