@@ -46,30 +46,28 @@ public:
     {
         if (m_count == 4) {
             sink(curve, m_points);
+            m_drawn = true;
             m_points[0] = m_points[3];
             m_count = 1;
         }
         m_points[m_count++] = point;
     }
-    // Carried down to `bottom`: filled up to four points, or drawn and followed by a line.
-    void Continue(Curve curve, QPoint bottom, const GroupSink& sink, const LineSink& lines)
+    // The points left when the records end: filled up with the last one and drawn;
+    // a lone first point is drawn as a point, one that ended the previous group is drawn already.
+    void Finish(Curve curve, const GroupSink& sink)
     {
-        if (m_count == 0)
+        if (m_count == 0 || (m_count == 1 && m_drawn))
             return;
-        if (m_count < 4) {
-            while (m_count < 4)
-                m_points[m_count++] = bottom;
-            sink(curve, m_points);
-        } else {
-            sink(curve, m_points);
-            lines(curve, m_points[3], bottom);
-        }
+        for (int i = m_count; i < 4; ++i)
+            m_points[i] = m_points[m_count - 1];
+        sink(curve, m_points);
         m_count = 0;
     }
 
 private:
     Group m_points{};
     int m_count = 0;
+    bool m_drawn = false;
 };
 
 bool On(const Settings& s, Curve c) { return (c == Curve::Api ? s.Api : s.Cps) != 0; }
@@ -78,6 +76,12 @@ int XOf(const GammaData& r, Curve curve, const Settings& s, const Plot& plot)
 {
     const double value = curve == Curve::Api ? r.API : r.Cnt;
     return Pixel(plot.Left + plot.Width / (static_cast<double>(s.XMax) - s.XMin) * (value - s.XMin));
+}
+
+QPoint PointAt(const GammaData& r, Curve curve, const Settings& s, const Plot& plot)
+{
+    const double y = plot.Top + (static_cast<double>(DepthOf(r, s.ByMd)) - plot.Depth) * plot.PixelsPerMetre;
+    return QPoint(XOf(r, curve, s, plot), Pixel(y));
 }
 
 } // namespace
@@ -179,8 +183,11 @@ void AddCurveNames(Drawing& d, const Geometry& g, const Settings& s, bool arrang
         d.Lines.push_back({L + to, sampleY, L + end, sampleY, c == Curve::Api ? Pen::Api : Pen::Cps});
     };
     if (arrangementB) {
-        add(Curve::Api, W / 8, W / 4, 3 * W / 8);
-        add(Curve::Cps, 5 * W / 8, 3 * W / 4, 7 * W / 8);
+        // API in the left half, CPS in the right one, each only when its curve is drawn.
+        if (s.Api == 1)
+            add(Curve::Api, W / 8, W / 4, 3 * W / 8);
+        if (s.Cps == 1)
+            add(Curve::Cps, 5 * W / 8, 3 * W / 4, 7 * W / 8);
     } else if (s.Api == 1 && s.Cps == 1) {
         add(Curve::Cps, W / 8, W / 4, 3 * W / 8);
         add(Curve::Api, 5 * W / 8, 3 * W / 4, 7 * W / 8);
@@ -323,11 +330,9 @@ Drawing PageDecoration(const Geometry& g, const Settings& s, const Page& page, i
 std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t index, Curve curve,
                               const Settings& s, const Plot& plot)
 {
-    if (index == 0 || index >= records.size() || records[index].Validate != 1)
+    if (index >= records.size() || records[index].Validate != 1)
         return std::nullopt;
-    const GammaData& r = records[index];
-    const double y = plot.Top + (static_cast<double>(DepthOf(r, s.ByMd)) - plot.Depth) * plot.PixelsPerMetre;
-    return QPoint(XOf(r, curve, s, plot), Pixel(y));
+    return PointAt(records[index], curve, s, plot);
 }
 
 void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink,
@@ -343,41 +348,22 @@ void StripCurves(const std::vector<GammaData>& records, const Settings& s, const
     const bool cps = On(s, Curve::Cps);
     Groups apiGroups;
     Groups cpsGroups;
-    for (std::size_t i = 1; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
         const GammaData& r = records[i];
         if (r.Validate != 1)
             continue;
-        const int y = Pixel(plot.Top + (static_cast<double>(DepthOf(r, s.ByMd)) - plot.Depth) * plot.PixelsPerMetre);
         if (api)
-            apiGroups.Add(Curve::Api, QPoint(XOf(r, Curve::Api, s, plot), y), inBand);
+            apiGroups.Add(Curve::Api, PointAt(r, Curve::Api, s, plot), inBand);
         if (cps)
-            cpsGroups.Add(Curve::Cps, QPoint(XOf(r, Curve::Cps, s, plot), y), inBand);
+            cpsGroups.Add(Curve::Cps, PointAt(r, Curve::Cps, s, plot), inBand);
     }
+    apiGroups.Finish(Curve::Api, inBand);
+    cpsGroups.Finish(Curve::Cps, inBand);
 }
 
-std::size_t PageCurves(const std::vector<GammaData>& records, std::size_t first, const Settings& s, const Plot& plot,
-                       double nextStartDepth, int trackBottom, const GroupSink& groups, const LineSink& lines)
+Plot PagePlot(const Geometry& g, const Settings& s, const Page& page)
 {
-    Groups api;
-    Groups cps;
-    for (std::size_t j = first; j < records.size(); ++j) {
-        if (DepthOf(records[j], s.ByMd) > nextStartDepth)
-            return j;
-        if (j == 0 || records[j].Validate != 1)
-            continue;
-        if (On(s, Curve::Api))
-            api.Add(Curve::Api, *PointOf(records, j, Curve::Api, s, plot), groups);
-        if (On(s, Curve::Cps))
-            cps.Add(Curve::Cps, *PointOf(records, j, Curve::Cps, s, plot), groups);
-        if (s.ByMd && j + 1 < records.size() && records[j + 1].Depth > nextStartDepth) {
-            const GammaData& next = records[j + 1];
-            if (On(s, Curve::Api))
-                api.Continue(Curve::Api, {XOf(next, Curve::Api, s, plot), trackBottom}, groups, lines);
-            if (On(s, Curve::Cps))
-                cps.Continue(Curve::Cps, {XOf(next, Curve::Cps, s, plot), trackBottom}, groups, lines);
-        }
-    }
-    return records.size();
+    return {g.TrackLeft, g.TrackWidth(), page.PlotTop, page.StartDepth, s.MmPerMetre() * g.Py};
 }
 
 } // namespace GammaReport

@@ -104,7 +104,7 @@ Geometry GeometryOf(double px, double py);
 // and probe numbers in from the frame's edges.
 void AddHeader(Drawing& d, const Geometry& g, const Settings& s, int language, bool arrangementB);
 // The depth-axis labels at the top of both side columns, the legend band with
-// the limits and the curve names (arrangement B: both curves, API first).
+// the limits and the curve names (arrangement B: API in the left half, CPS in the right).
 void AddTrackHead(Drawing& d, const Geometry& g, const Settings& s, int language, bool arrangementB);
 // The legend's curve names and sample lines alone.
 void AddCurveNames(Drawing& d, const Geometry& g, const Settings& s, bool arrangementB);
@@ -134,7 +134,6 @@ Drawing PageDecoration(const Geometry& g, const Settings& s, const Page& page, i
 enum class Curve { Api, Cps };
 using Group = std::array<QPoint, 4>;
 using GroupSink = std::function<void(Curve, const Group&)>;
-using LineSink = std::function<void(Curve, QPoint, QPoint)>;
 
 struct Plot {
     int Left = 0;     // track left
@@ -143,20 +142,19 @@ struct Plot {
     double Depth = 0.0; // depth at y0
     double PixelsPerMetre = 0.0;
 };
-// The point of record `index`, or none for index 0 and records not valid.
+// The point of record `index`, or none for a record not valid.
 std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t index, Curve curve,
                               const Settings& s, const Plot& plot);
 
-// The strip's curves over every record; groups are counted from the first record
-// whatever band is asked for, and only those reaching [yMin, yMax] are given.
+// The curves over every valid record, the first and the last included: groups of
+// four, each starting where the one before ended; the last one to three points
+// close the curve as a shorter group filled up with its last point, and a curve
+// of one point is a group of four equal points. The groups depend on the records
+// alone, so the strip and every printed page draw the same ones, each page with
+// its own plot; only those reaching [yMin, yMax] are given.
 void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink,
                  int yMin = INT_MIN, int yMax = INT_MAX);
-
-// One page of several: from record `first` up to the first record beyond the
-// page's next start depth, which the result gives (the next page starts one
-// record before it). By measured depth each curve is carried down to the track
-// bottom before a record of the next page.
-std::size_t PageCurves(const std::vector<GammaData>& records, std::size_t first, const Settings& s, const Plot& plot,
-                       double nextStartDepth, int trackBottom, const GroupSink& groups, const LineSink& lines);
+// The plot of a printed page: its depth at its plot top.
+Plot PagePlot(const Geometry& g, const Settings& s, const Page& page);
 
 } // namespace GammaReport

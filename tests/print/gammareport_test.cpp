@@ -7,6 +7,8 @@
 #include "print/reportlaunch.h"
 
 #include <QTemporaryDir>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,7 +129,11 @@ TEST(GammaReportLegend, LimitsAndCurveNamesByArrangement)
         {0, 1, false, {{"CPS", 750}}, {{1050, 1350, Pen::Cps}}},
         {0, 0, false, {}, {}},
         {2, 1, false, {{"CPS", 750}}, {{1050, 1350, Pen::Cps}}}, // the switches count as on at 1 only
-        {0, 0, true, {{"API", 600}, {"CPS", 1200}}, {{750, 900, Pen::Api}, {1350, 1500, Pen::Cps}}},
+        {1, 1, true, {{"API", 600}, {"CPS", 1200}}, {{750, 900, Pen::Api}, {1350, 1500, Pen::Cps}}},
+        // Arrangement B keeps its places but names only the curves drawn.
+        {1, 0, true, {{"API", 600}}, {{750, 900, Pen::Api}}},
+        {0, 1, true, {{"CPS", 1200}}, {{1350, 1500, Pen::Cps}}},
+        {0, 0, true, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.api << c.cps << c.b);
@@ -147,7 +153,7 @@ TEST(GammaReportLegend, LimitsAndCurveNamesByArrangement)
         for (const Label& l : d.Labels)
             if (l.Text == QLatin1String("API") || l.Text == QLatin1String("CPS")) {
                 names.push_back({l.Text == QLatin1String("API") ? "API" : "CPS", l.Where.Left});
-                EXPECT_EQ(l.Where.Right - l.Where.Left, c.names.size() == 1 ? 300 : 150);
+                EXPECT_EQ(l.Where.Right - l.Where.Left, c.names.size() == 1 && !c.b ? 300 : 150);
             }
         ASSERT_EQ(names.size(), c.names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -220,59 +226,61 @@ TEST(GammaReportPages, PageRuleCarriesTheDepthOn)
     EXPECT_NE(std::find(last.Lines.begin(), last.Lines.end(), frameEnd), last.Lines.end());
 }
 
-TEST(GammaReportCurves, PointsOfValidRecordsPastTheFirst)
+TEST(GammaReportCurves, PointsOfValidRecordsTheFirstIncluded)
 {
     Settings s;
     const std::vector<GammaData> records{At(1230.0f), At(1231.0f, 0.0f), At(1232.0f, 300.0f), At(1233.0f, 450.0f),
                                          At(1234.0f, 150.0f, 50.0f, 0), At(1235.0f, 150.0f, 50.0f, 2)};
     const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
-    EXPECT_FALSE(PointOf(records, 0, Curve::Api, s, plot));
+    EXPECT_EQ(PointOf(records, 0, Curve::Api, s, plot), QPoint(850, 310));
     EXPECT_EQ(PointOf(records, 1, Curve::Api, s, plot), QPoint(450, 330));
     EXPECT_EQ(PointOf(records, 2, Curve::Api, s, plot), QPoint(1650, 350));
-    EXPECT_EQ(PointOf(records, 3, Curve::Api, s, plot), QPoint(2250, 370)); // beyond the track, not clamped
+    EXPECT_EQ(PointOf(records, 3, Curve::Api, s, plot), QPoint(2250, 370)); // beyond the track: the painter clips
     EXPECT_EQ(PointOf(records, 1, Curve::Cps, s, plot), QPoint(650, 330));
     EXPECT_FALSE(PointOf(records, 4, Curve::Api, s, plot));
     EXPECT_FALSE(PointOf(records, 5, Curve::Api, s, plot));
 }
 
-TEST(GammaReportCurves, GroupsOfFourDrawnOnlyWhenAFurtherPointArrives)
+// Every valid record is a point of a drawn group, the first and the last included;
+// the groups chain, and a single record is a group of four equal points.
+TEST(GammaReportCurves, EveryValidRecordLeavesAPoint)
 {
     const struct {
         int records;
         int invalidAt; // -1: none
-        int api, cps;
-        int apiGroups, cpsGroups;
+        int groups;
     } cases[] = {
-        {5, -1, 1, 0, 0, 0},   // four points: nothing drawn
-        {6, -1, 1, 0, 1, 0},   // the fifth draws the first group
-        {8, -1, 1, 1, 1, 1},
-        {9, -1, 1, 1, 2, 2},   // points 5 and 8
-        {9, 3, 1, 1, 1, 1},    // one invalid record: seven points
-        {100, -1, 0, 1, 0, 32},
+        {1, -1, 1}, {2, -1, 1}, {4, -1, 1}, {5, -1, 2}, {6, -1, 2}, {7, -1, 2}, {8, -1, 3},
+        {9, 3, 3},  // eight points
+        {2, 0, 1},  // one point left
+        {100, -1, 33},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.records);
+        SCOPED_TRACE(testing::Message() << c.records << " records, invalid at " << c.invalidAt);
         Settings s;
-        s.Api = c.api;
-        s.Cps = c.cps;
+        s.Cps = 1;
         std::vector<GammaData> records;
         for (int i = 0; i < c.records; ++i)
-            records.push_back(At(1230.0f + i, 100.0f, 50.0f, i == c.invalidAt ? 0 : 1));
-        int api = 0, cps = 0;
-        std::vector<Group> apiGroups;
-        StripCurves(records, s, Plot{450, 1200, 310.0, 1230.0, 20.0}, [&](Curve curve, const Group& g) {
-            if (curve == Curve::Api) {
-                ++api;
-                apiGroups.push_back(g);
-            } else {
-                ++cps;
-            }
-        });
-        EXPECT_EQ(api, c.apiGroups);
-        EXPECT_EQ(cps, c.cpsGroups);
-        // Each group starts where the one before ended.
-        for (std::size_t i = 1; i < apiGroups.size(); ++i)
-            EXPECT_EQ(apiGroups[i][0], apiGroups[i - 1][3]);
+            records.push_back(At(1230.0f + i, 100.0f + 7 * i, 50.0f + 3 * i, i == c.invalidAt ? 0 : 1));
+        const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
+        std::map<Curve, std::vector<Group>> groups;
+        StripCurves(records, s, plot, [&](Curve curve, const Group& g) { groups[curve].push_back(g); });
+        for (const Curve curve : {Curve::Api, Curve::Cps}) {
+            const std::vector<Group>& drawn = groups[curve];
+            ASSERT_EQ(static_cast<int>(drawn.size()), c.groups);
+            for (std::size_t i = 1; i < drawn.size(); ++i)
+                EXPECT_EQ(drawn[i][0], drawn[i - 1][3]);
+            std::set<std::pair<int, int>> points;
+            for (const Group& g : drawn)
+                for (const QPoint& p : g)
+                    points.insert({p.x(), p.y()});
+            std::set<std::pair<int, int>> expected;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                if (const auto p = PointOf(records, i, curve, s, plot))
+                    expected.insert({p->x(), p->y()});
+            EXPECT_EQ(points, expected);
+            EXPECT_EQ(drawn.back()[3], *PointOf(records, records.size() - 1, curve, s, plot));
+        }
     }
 }
 
@@ -292,41 +300,60 @@ TEST(GammaReportCurves, ABandGetsTheGroupsOfTheWholeStripThatReachIt)
     EXPECT_EQ(band, all);
 }
 
-TEST(GammaReportCurves, APageEndsItsPassAndCarriesTheCurveToTheBottom)
+// Each printed page draws the strip's groups over its own depth range, placed by
+// its start depth: by measured depth, by vertical depth, and by vertical depth
+// with one record far below its neighbours.
+TEST(GammaReportCurves, EveryPageDrawsTheStripsCurveOverItsRange)
 {
-    Settings s;
-    s.Cps = 1;
-    std::vector<GammaData> records;
-    for (int i = 0; i < 8; ++i)
-        records.push_back(At(1230.0f + i, 150.0f, 300.0f));
-    const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
-    std::vector<std::pair<Curve, Group>> groups;
-    std::vector<std::tuple<Curve, QPoint, QPoint>> lines;
-    auto collect = [&](Curve c, const Group& g) { groups.push_back({c, g}); };
-    auto line = [&](Curve c, QPoint a, QPoint b) { lines.push_back({c, a, b}); };
-
-    // Next page from 1233.5: records 1..3 plotted, the pass ends at record 4.
-    EXPECT_EQ(PageCurves(records, 0, s, plot, 1233.5, 2970, collect, line), 4u);
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0].first, Curve::Api);
-    EXPECT_EQ(groups[0].second, (Group{QPoint(1050, 330), QPoint(1050, 350), QPoint(1050, 370), QPoint(1050, 2970)}));
-    EXPECT_EQ(groups[1].second[3], QPoint(1650, 2970));
-    EXPECT_TRUE(lines.empty());
-
-    // A full group is drawn and followed by a line down to the bottom.
-    groups.clear();
-    EXPECT_EQ(PageCurves(records, 0, s, plot, 1234.5, 2970, collect, line), 5u);
-    ASSERT_EQ(groups.size(), 2u);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::make_tuple(Curve::Api, QPoint(1050, 390), QPoint(1050, 2970)));
-
-    // By vertical depth nothing is carried on.
-    s.ByMd = false;
-    groups.clear();
-    lines.clear();
-    EXPECT_EQ(PageCurves(records, 3, s, plot, 1e9, 2970, collect, line), records.size());
-    EXPECT_EQ(groups.size(), 2u); // five points from record 3: one group a curve
-    EXPECT_TRUE(lines.empty());
+    const struct {
+        const char* name;
+        bool byMd;
+        int records;
+        int outlier; // record whose TVD is 1400 m; -1: none
+        int pages;
+    } cases[] = {
+        {"by MD", true, 600, -1, 3},
+        {"by MD, two pages", true, 300, -1, 2},
+        {"by TVD", false, 600, -1, 3},
+        {"by TVD, one outlier", false, 300, 60, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.ByMd = c.byMd;
+        s.Cps = 1;
+        // Depths on half metres keep every pixel whole at 20 pixels a metre.
+        std::vector<GammaData> records;
+        for (int i = 0; i < c.records; ++i) {
+            GammaData g = At(1234.5f + 0.5f * i, 60.0f + (53 * i) % 97, 60.0f + (37 * i) % 61);
+            g.TVD = i == c.outlier ? 1400.0f : g.Depth - 100.0f;
+            records.push_back(g);
+        }
+        const Strip strip = StripOf(records, s);
+        const std::vector<Page> pages = PagesOf(kTenth, s, strip);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        const Plot stripPlot{kTenth.TrackLeft, kTenth.TrackWidth(), 310.0, static_cast<double>(strip.S), 20.0};
+        std::vector<std::pair<Curve, Group>> stripGroups;
+        StripCurves(records, s, stripPlot, [&](Curve cv, const Group& g) { stripGroups.push_back({cv, g}); });
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.Number);
+            std::vector<std::pair<Curve, Group>> drawn;
+            StripCurves(records, s, PagePlot(kTenth, s, page), [&](Curve cv, const Group& g) { drawn.push_back({cv, g}); },
+                        static_cast<int>(page.PlotTop), page.PlotBottom);
+            // The strip's groups moved to the page, those reaching its plot area.
+            const int shift = static_cast<int>(page.PlotTop) - 310 - static_cast<int>((page.StartDepth - strip.S) * 20.0);
+            std::vector<std::pair<Curve, Group>> expected;
+            for (auto [cv, g] : stripGroups) {
+                for (QPoint& p : g)
+                    p.ry() += shift;
+                const auto [low, high] = std::minmax({g[0].y(), g[1].y(), g[2].y(), g[3].y()});
+                if (high >= page.PlotTop && low <= page.PlotBottom)
+                    expected.push_back({cv, g});
+            }
+            EXPECT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn, expected);
+        }
+    }
 }
 
 TEST(GammaReportRefusal, SettingsThePageCannotDrawWith)

@@ -1,5 +1,5 @@
 // hxmwd-tool report gamma GAMMA.dat OUT.pdf [--scale N] [--tvd] [--print]
-//                           [--limits MIN,MAX] [--cols N] [--curves api|cps|both]
+//                           [--limits MIN,MAX] [--cols N] [--curves api|cps|both] [--lang 0|1]
 // The gamma trend report of a file of 40-byte gamma records to PDF: the strip the
 // preview shows (one page 210 mm wide), or with --print the A4 pages a printer gets.
 // Bad input or settings: the message on stderr, status 1, no PDF.
@@ -21,7 +21,7 @@
 namespace {
 
 const char kUsage[] = "usage: hxmwd-tool report gamma GAMMA.dat OUT.pdf [--scale N] [--tvd] [--print] "
-                      "[--limits MIN,MAX] [--cols N] [--curves api|cps|both]";
+                      "[--limits MIN,MAX] [--cols N] [--curves api|cps|both] [--lang 0|1]";
 
 // Fonts and the PDF writer need a GUI application; the tool starts none otherwise.
 void EnsureGuiApplication()
@@ -59,6 +59,7 @@ struct Options {
     int cols = 10;
     int api = 1;
     int cps = 0;
+    int language = 1; // the page's texts: 0 Chinese, 1 English
 };
 
 bool ParseOptions(QStringList args, Options& o)
@@ -92,6 +93,10 @@ bool ParseOptions(QStringList args, Options& o)
             o.api = c == QLatin1String("api") || c == QLatin1String("both");
             o.cps = c == QLatin1String("cps") || c == QLatin1String("both");
             ok = o.api || o.cps;
+        } else if (a == QLatin1String("--lang")) {
+            const QString l = value();
+            ok = l == QLatin1String("0") || l == QLatin1String("1");
+            o.language = l.toInt();
         } else if (a.startsWith(QLatin1String("--"))) {
             ok = false;
         } else {
@@ -116,7 +121,7 @@ int RunReport(const QStringList& args)
     if (records.empty())
         return ToolError(QStringLiteral("%1 holds no gamma record").arg(o.input));
 
-    theApp.m_nLanguage = 1;
+    theApp.m_nLanguage = o.language;
     theApp.m_vecGammaPrint = std::move(records);
     theApp.m_nGammaPrintScale = o.scale;
     theApp.m_fGammaPrintScaleInv = o.scale > 0 ? 1.0f / static_cast<float>(o.scale) : 0.0f;

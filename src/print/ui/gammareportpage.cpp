@@ -87,37 +87,47 @@ void Draw(QPainter& p, const PageDevice& device, const Drawing& d)
     }
 }
 
-// The curves' groups gathered into one path a curve, drawn at the end.
+// The curves' groups gathered into one path a curve, drawn at the end inside
+// the plot area of the track; a curve of one point is drawn as a dot.
 class CurvePaths {
 public:
     void Add(Curve c, const Group& g)
     {
-        QPainterPath& path = Path(c);
+        if (g[0] == g[1] && g[0] == g[2] && g[0] == g[3]) {
+            (c == Curve::Api ? m_apiDots : m_cpsDots).push_back(g[0]);
+            return;
+        }
+        QPainterPath& path = c == Curve::Api ? m_api : m_cps;
         if (path.isEmpty() || path.currentPosition() != QPointF(g[0]))
             path.moveTo(g[0]);
         path.cubicTo(g[1], g[2], g[3]);
     }
-    void AddLine(Curve c, QPoint from, QPoint to)
+    void Draw(QPainter& p, const QRect& plotArea)
     {
-        QPainterPath& path = Path(c);
-        if (path.isEmpty() || path.currentPosition() != QPointF(from))
-            path.moveTo(from);
-        path.lineTo(to);
-    }
-    void Draw(QPainter& p)
-    {
+        p.save();
+        p.setClipRect(plotArea, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         p.setBrush(Qt::NoBrush);
-        p.setPen(PenOf(Pen::Api));
-        p.drawPath(m_api);
-        p.setPen(PenOf(Pen::Cps));
-        p.drawPath(m_cps);
+        for (const Curve c : {Curve::Api, Curve::Cps}) {
+            p.setPen(PenOf(c == Curve::Api ? Pen::Api : Pen::Cps));
+            p.drawPath(c == Curve::Api ? m_api : m_cps);
+            for (const QPoint& dot : c == Curve::Api ? m_apiDots : m_cpsDots)
+                p.drawPoint(dot);
+        }
+        p.restore();
     }
 
 private:
-    QPainterPath& Path(Curve c) { return c == Curve::Api ? m_api : m_cps; }
     QPainterPath m_api;
     QPainterPath m_cps;
+    std::vector<QPoint> m_apiDots;
+    std::vector<QPoint> m_cpsDots;
 };
+
+// The track below its legend band, from `top` to `bottom` in pixels.
+QRect PlotArea(const Geometry& g, double top, int bottom)
+{
+    return QRect(QPoint(g.TrackLeft, static_cast<int>(top)), QPoint(g.TrackRight - 1, bottom));
+}
 
 // The whole log as one strip; on screen only what reaches the painter's clip.
 void DrawStrip(QPainter& p, const PageDevice& device, const Settings& s, int language, bool screen)
@@ -141,7 +151,7 @@ void DrawStrip(QPainter& p, const PageDevice& device, const Settings& s, int lan
         StripCurves(records, s, plot, add, visible->top() - 3, visible->bottom() + 3);
     else
         StripCurves(records, s, plot, add);
-    paths.Draw(p);
+    paths.Draw(p, PlotArea(g, plot.Top, StripTrackBottom(g, strip) - 1));
 }
 
 void DrawPages(PageDevice& device, const Settings& s, int language, const BilingualText& failed, const QString& caption)
@@ -160,9 +170,7 @@ void DrawPages(PageDevice& device, const Settings& s, int language, const Biling
         device.EndDoc();
         return;
     }
-    // Every page goes on from the record before the first one beyond the
-    // previous page, so a page draws its own records only.
-    std::size_t first = 0;
+    // Every page draws the strip's curves, placed by its own start depth.
     for (const Page& page : PagesOf(g, s, strip)) {
         if (!device.StartPage()) {
             theApp.ShowMessage(failed, MessageKind::Critical, caption);
@@ -171,14 +179,11 @@ void DrawPages(PageDevice& device, const Settings& s, int language, const Biling
         }
         QPainter& p = *device.Painter();
         Draw(p, device, PageDecoration(g, s, page, language));
-        const Plot plot{g.TrackLeft, g.TrackWidth(), page.PlotTop, page.StartDepth, s.MmPerMetre() * g.Py};
         CurvePaths paths;
-        const std::size_t end = PageCurves(
-            records, first, s, plot, page.NextStartDepth, page.PlotBottom,
-            [&](Curve c, const Group& group) { paths.Add(c, group); },
-            [&](Curve c, QPoint from, QPoint to) { paths.AddLine(c, from, to); });
-        paths.Draw(p);
-        first = end > 0 ? end - 1 : 0;
+        StripCurves(
+            records, s, PagePlot(g, s, page), [&](Curve c, const Group& group) { paths.Add(c, group); },
+            static_cast<int>(page.PlotTop) - 3, page.PlotBottom + 3);
+        paths.Draw(p, PlotArea(g, page.PlotTop, page.PlotBottom));
         device.EndPage();
     }
     device.EndDoc();

@@ -5,6 +5,7 @@
 #include "print/printjob.h"
 
 #include <QString>
+#include <cmath>
 
 class QPainter;
 class QPrinter;
@@ -27,8 +28,9 @@ public:
     int DpiY() const { return m_dpiY; }
     double PixelsPerMmX() const { return m_dpiX * 10 / 254.0; }
     double PixelsPerMmY() const { return m_dpiY * 10 / 254.0; }
-    // Font height in pixels for a size in points.
-    int FontPixels(double points) const { return static_cast<int>(points * m_dpiY / 72.0); }
+    // Font height in pixels for a size in points, rounded to the nearest pixel
+    // (14 points at 96 dpi: 19 pixels).
+    int FontPixels(double points) const { return static_cast<int>(std::lround(points * m_dpiY / 72.0)); }
 
     // Document functions of a printer; false when the document or page cannot start.
     bool StartDoc(const QString& name);

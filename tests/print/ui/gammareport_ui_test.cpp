@@ -107,6 +107,31 @@ TEST_F(GammaReportPainter, APaintedBandIsThatPartOfTheWholeStrip)
     }
 }
 
+// Values beyond the limits and depths above the log stay inside the track's plot area.
+TEST_F(GammaReportPainter, CurvesStayInTheirTrack)
+{
+    theApp.m_vecGammaPrint[100].API = 1000.0f; // far right of the track
+    theApp.m_vecGammaPrint[101].Cnt = -500.0f; // far left
+    theApp.m_vecGammaPrint[1].Depth = 1100.0f;  // above the plot top
+    const QSize size(794, 1920);
+    const QImage image = Paint(QRect(QPoint(0, 0), size), size);
+    const QRect plot(QPoint(170, 116), QPoint(622, 1854)); // 45..165 mm, from below the legend band to the frame
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (c != qRgb(255, 0, 0) && c != qRgb(0, 0, 255))
+                continue;
+            if (y < 100) // the legend's sample lines
+                continue;
+            EXPECT_TRUE(plot.contains(x, y)) << x << "," << y;
+            inside += plot.contains(x, y) ? 1 : 0;
+            if (!plot.contains(x, y))
+                return;
+        }
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(GammaReportPainter, TheLogoIsStretchedIntoItsBoxOrLeftOutWhenMissing)
 {
     QTemporaryDir dir;
@@ -122,6 +147,20 @@ TEST_F(GammaReportPainter, TheLogoIsStretchedIntoItsBoxOrLeftOutWhenMissing)
     theApp.m_dataRoot = saved;
     EXPECT_LT(qRed(drawn), 20);
     EXPECT_GT(qGreen(drawn), 100);
+}
+
+// Font heights in pixels: points x dots per inch / 72, rounded to the nearest.
+TEST(ReportFonts, HeightsRoundedToTheNearestPixel)
+{
+    const struct {
+        int points, dpi, pixels;
+    } cases[] = {{14, 96, 19}, {10, 96, 13}, {20, 96, 27}, {14, 600, 117}, {10, 1200, 167}, {9, 4, 1}};
+    QImage image(4, 4, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (const auto& c : cases) {
+        const PageDevice device(&p, c.dpi, c.dpi);
+        EXPECT_EQ(device.FontPixels(c.points), c.pixels) << c.points << " pt at " << c.dpi;
+    }
 }
 
 class GammaReportTool : public ::testing::Test {
@@ -196,6 +235,126 @@ TEST_F(GammaReportTool, BadInputGivesItsMessageAndNoPdf)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromLatin1(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(Pdf()));
+    }
+}
+
+// The log of 400 records from 1234.5 m to 1456.2 m with counts and API values
+// jumping about, by both depths alike; `outlier`: that record's TVD is 1400 m.
+std::vector<GammaData> JumpyLog(int outlier = -1)
+{
+    std::vector<GammaData> records;
+    for (int i = 0; i < 400; ++i) {
+        GammaData g;
+        g.Validate = 1;
+        g.Depth = 1234.5f + 221.7f * static_cast<float>(i) / 399.0f;
+        g.TVD = i == outlier ? 1400.0f : g.Depth;
+        g.Cnt = 60.0f + static_cast<float>((37 * i) % 61);
+        g.API = 80.0f + static_cast<float>((53 * i) % 97);
+        records.push_back(g);
+    }
+    return records;
+}
+
+// Page `page` of a PDF at `dpi`, without smoothing of edges so the pens keep their colours.
+QImage RenderPage(const QString& pdf, int page, int dpi)
+{
+    const QString prefix = pdf + QStringLiteral("-page");
+    const QString n = QString::number(page);
+    testsupport::runProgram(QStringLiteral("pdftoppm"),
+                            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                             QStringLiteral("-singlefile"), QStringLiteral("-aa"), QStringLiteral("no"),
+                             QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// Per pixel row, the columns of the track painted in a curve's colour.
+std::vector<std::vector<int>> CurveColumns(const QImage& image, int left, int right)
+{
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = left; x < right; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if ((c.red() > 180 && c.green() < 90 && c.blue() < 90) || (c.blue() > 180 && c.red() < 90 && c.green() < 90))
+                rows[static_cast<std::size_t>(y)].push_back(x);
+        }
+    return rows;
+}
+
+// Every printed page shows the strip's curve over its own depth range: by measured
+// depth, by vertical depth, and by vertical depth with one record far off.
+TEST_F(GammaReportTool, EveryPrintedPageShowsTheStripsCurve)
+{
+    const struct {
+        const char* name;
+        bool tvd;
+        int outlier;
+    } cases[] = {{"by MD", false, -1}, {"by TVD", true, -1}, {"by TVD, one outlier", true, 60}};
+    constexpr int kDpi = 100;
+    const double dotsPerMm = kDpi / 25.4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<GammaData> records = JumpyLog(c.outlier);
+        ASSERT_TRUE(GammaHistFile::Replace(Input(), records).ok);
+        QStringList extra{QStringLiteral("--curves"), QStringLiteral("both")};
+        if (c.tvd)
+            extra << QStringLiteral("--tvd");
+        QFile::remove(Pdf());
+        ASSERT_EQ(Report(extra).exitCode, 0);
+        const QString strip = m_dir.filePath(QStringLiteral("strip.pdf"));
+        QFile::remove(strip);
+        ASSERT_TRUE(QFile::rename(Pdf(), strip));
+        ASSERT_EQ(Report(extra << QStringLiteral("--print")).exitCode, 0);
+
+        // Where each page's plot lies on the strip, as the layout places it at the printer's 1200 dpi.
+        GammaReport::Settings s;
+        s.ByMd = !c.tvd;
+        const GammaReport::Geometry g = GammaReport::GeometryOf(1200 * 10 / 254.0, 1200 * 10 / 254.0);
+        const GammaReport::Strip layout = GammaReport::StripOf(records, s);
+        const std::vector<GammaReport::Page> pages = GammaReport::PagesOf(g, s, layout);
+        ASSERT_EQ(static_cast<int>(pages.size()), PdfPages(Pdf()));
+        const double stripTopMm = (g.Y(21) + 10.0 * g.Py) / g.Py;
+
+        const QImage stripImage = RenderPage(strip, 1, kDpi);
+        ASSERT_FALSE(stripImage.isNull());
+        const int left = static_cast<int>(45 * dotsPerMm) + 2;
+        const int right = static_cast<int>(165 * dotsPerMm) - 2;
+        const auto stripRows = CurveColumns(stripImage, left, right);
+        const auto near = [](const std::vector<std::vector<int>>& rows, int y) {
+            for (int k = y - 1; k <= y + 1; ++k)
+                if (k >= 0 && k < static_cast<int>(rows.size()) && !rows[static_cast<std::size_t>(k)].empty())
+                    return true;
+            return false;
+        };
+        for (const GammaReport::Page& page : pages) {
+            SCOPED_TRACE(page.Number);
+            const QImage pageImage = RenderPage(Pdf(), page.Number, kDpi);
+            ASSERT_FALSE(pageImage.isNull());
+            const auto pageRows = CurveColumns(pageImage, left, right);
+            const double topMm = page.PlotTop / g.Py;
+            const double shiftMm = stripTopMm + (page.StartDepth - layout.S) * s.MmPerMetre() - topMm;
+            const int from = static_cast<int>(topMm * dotsPerMm) + 3;
+            const int to = static_cast<int>(page.PlotBottom / g.Py * dotsPerMm) - 3;
+            // The log's own rows on the strip: from the first record to the last.
+            const double firstRow = (stripTopMm + (1234.5 - layout.S) * s.MmPerMetre()) * dotsPerMm + 2;
+            const double lastRow = (stripTopMm + (1456.2 - layout.S) * s.MmPerMetre()) * dotsPerMm - 2;
+            int rows = 0, logRows = 0, curveRows = 0, onlyOne = 0;
+            for (int y = from; y < to; ++y) {
+                const int onStrip = static_cast<int>(std::lround(y + shiftMm * dotsPerMm));
+                if (onStrip >= static_cast<int>(stripRows.size()))
+                    break;
+                ++rows;
+                const bool here = !pageRows[static_cast<std::size_t>(y)].empty();
+                const bool there = !stripRows[static_cast<std::size_t>(onStrip)].empty();
+                if (onStrip >= firstRow && onStrip <= lastRow) {
+                    ++logRows;
+                    curveRows += here ? 1 : 0;
+                }
+                if ((here && !near(stripRows, onStrip)) || (there && !near(pageRows, y)))
+                    ++onlyOne;
+            }
+            EXPECT_GE(curveRows, logRows * 9 / 10) << "the curve runs down the whole page";
+            EXPECT_LE(onlyOne, rows / 50) << onlyOne << " of " << rows << " rows";
+        }
     }
 }
 
