@@ -1,7 +1,8 @@
-// hxmwd-tool gamma GAMMA.dat DEPTH.dat [STATIONS.dat] [--filter] [--smooth]: the gamma
-// history records merged with the depth records (and the survey stations), then
+// hxmwd-tool gamma GAMMA.dat DEPTH.dat [STATIONS.dat] [--filter] [--smooth] [--lang 0|1]:
+// the gamma history records merged with the depth records (and the survey stations), then
 // optionally filtered and smoothed as the gamma history manager does, one line a record:
 //   INDEX<TAB>VALIDATE<TAB>TIME<TAB>MD<TAB>TVD<TAB>STATE<TAB>CPS<TAB>API<TAB>SAMPLE
+// No depth or no gamma records: the manager's message (Chinese with --lang 0), status 1.
 #include "gamma/gammahistfile.h"
 #include "gamma/gammamerge.h"
 #include "store/depthrecords.h"
@@ -12,15 +13,15 @@
 
 namespace {
 
-const char kUsage[] = "usage: hxmwd-tool gamma GAMMA.dat DEPTH.dat [STATIONS.dat] [--filter] [--smooth]";
+const char kUsage[] = "usage: hxmwd-tool gamma GAMMA.dat DEPTH.dat [STATIONS.dat] [--filter] [--smooth] [--lang 0|1]";
 
 // False (message printed) when the file cannot be read; a notice goes to stderr too.
-bool Loaded(const StoreStatus& status)
+bool Loaded(const StoreStatus& status, int language)
 {
     if (status.HasNotice())
-        std::fprintf(stderr, "%s\n", status.notice.en.toUtf8().constData());
+        std::fprintf(stderr, "%s\n", status.notice.For(language).toUtf8().constData());
     if (!status.ok)
-        std::fprintf(stderr, "%s\n", status.message.en.toUtf8().constData());
+        std::fprintf(stderr, "%s\n", status.message.For(language).toUtf8().constData());
     return status.ok;
 }
 
@@ -28,15 +29,21 @@ int RunGamma(const QStringList& args)
 {
     QStringList files;
     bool filter = false, smooth = false;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--filter"))
+    int language = 1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--filter")) {
             filter = true;
-        else if (a == QLatin1String("--smooth"))
+        } else if (a == QLatin1String("--smooth")) {
             smooth = true;
-        else if (a.startsWith(QLatin1String("--")))
+        } else if (a == QLatin1String("--lang") && i + 1 < args.size()
+                   && (args[i + 1] == QLatin1String("0") || args[i + 1] == QLatin1String("1"))) {
+            language = args[++i].toInt();
+        } else if (a.startsWith(QLatin1String("--"))) {
             return ToolError(QString::fromLatin1(kUsage));
-        else
+        } else {
             files << a;
+        }
     }
     if (files.size() < 2 || files.size() > 3)
         return ToolError(QString::fromLatin1(kUsage));
@@ -44,8 +51,17 @@ int RunGamma(const QStringList& args)
     std::vector<GammaData> gamma;
     std::vector<DepthData> depth;
     std::vector<CalcVeticalDepth> stations;
-    if (!Loaded(GammaHistFile::Load(files[0], gamma)) || !Loaded(DepthRecords::Load(files[1], depth))
-        || (files.size() == 3 && !Loaded(SideRecords::LoadSurveyStations(files[2], stations))))
+    // As the manager: the depth records first, then the gamma records; a file that
+    // cannot be read gives the loader's message before the merge's.
+    const bool depthRead = Loaded(DepthRecords::Load(files[1], depth), language);
+    if (depth.empty())
+        return ToolError(MergeDepthEmptyText().For(language));
+    const bool gammaRead = Loaded(GammaHistFile::Load(files[0], gamma), language);
+    if (gamma.empty())
+        return ToolError(MergeGammaEmptyText().For(language));
+    if (!depthRead || !gammaRead)
+        return 1;
+    if (files.size() == 3 && !Loaded(SideRecords::LoadSurveyStations(files[2], stations), language))
         return 1;
 
     MergeGammaWithDepth(gamma, depth, stations);

@@ -12,13 +12,14 @@ const std::vector<GammaHistButtonRule>& GammaHistButtonRules()
 {
     static const std::vector<GammaHistButtonRule> rules{
         {WindowCreated, {}, {1063, 1064, 1065, 1211, 1185}}, // 1182 by the running state, see OnInitDialog
-        {ReadStarted, {}, {1184, 1182, 1063, 1064, 1065, 1186, 1183}},
+        // A read-out replaces the table: what worked on the filtered rows waits for the next filter.
+        {ReadStarted, {}, {1184, 1182, 1063, 1064, 1065, 1186, 1183, 1187, 1188, 1189, 1211}},
         {EmptyAnnounced, {1184, 1182, 1063, 1064, 1065, 1183}, {}},
         {LastRecordStored, {1185, 1184, 1182, 1064, 1183, 1186}, {}},
         {WatchdogFailure, {1184, 1182, 1186, 1063, 1064, 1065, 1183}, {}},
         {ClearRequested, {}, {1184, 1182, 1064, 1183}},
         {MemoryCleared, {1184, 1182, 1064, 1183}, {}},
-        {FileLoadRequested, {}, {1063, 1064, 1065, 1188, 1189}},
+        {FileLoadRequested, {}, {1063, 1064, 1065, 1188, 1189, 1187, 1211}},
         {FileLoaded, {1184, 1182, 1064, 1183}, {}},
         {MergeDone, {1063, 1065, 1066}, {1064, 1182, 1186}},
         {FilterDone, {1211, 1187, 1188, 1189}, {1064, 1065}},
@@ -163,6 +164,7 @@ void CGammaHistManager::OnReadMemory()
     ShowRows(0);
     m_nReceived = 0;
     m_nTotal = 0;
+    m_nShownRows = 0; // the rows of the last merge go with the table
     m_bReadComplete = 0;
     m_state = ReadState::WaitingForCount;
     Apply(ReadStarted);
@@ -283,6 +285,7 @@ void CGammaHistManager::OnReadFile()
         Message("Gamma数据为空!", "Gamma data is empty!");
         return;
     }
+    m_nShownRows = 0; // the file's records replace the table's
     ShowRows(StoreInTable(m_vecMergeGamma));
     Apply(FileLoaded);
     m_bMarksEditable = 0;
@@ -329,12 +332,12 @@ void CGammaHistManager::OnMerge()
     m_app.m_vecVerticalDepthStations.clear();
     m_app.LoadDepthRecords(&m_vecMergeDepth);
     if (m_vecMergeDepth.empty()) {
-        Message("井深数据为空,无法合成!", "Depth Data is Empty! Can not Merge Data");
+        m_app.ShowMessage(MergeDepthEmptyText());
         return;
     }
     m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), m_vecMergeGamma));
     if (m_vecMergeGamma.empty()) {
-        Message("Gamma数据为空,无法合成!", "Gamma Data is Empty! Can not Merge Data");
+        m_app.ShowMessage(MergeGammaEmptyText());
         return;
     }
     m_app.m_vecVerticalDepthStations.clear();
@@ -361,14 +364,18 @@ void CGammaHistManager::OnFilter()
 void CGammaHistManager::OnSmooth()
 {
     m_buttons[IDC_SMOOTH] = false;
-    std::vector<GammaData>& list = m_app.m_vecGammaPrint;
-    list.clear();
+    std::vector<GammaData> list;
     for (int i = 0; i < m_nShownRows; ++i)
         if (const GammaData* g = g_GammaHistTable.At(static_cast<std::size_t>(i)); g && g->Validate == kGammaValid)
             list.push_back(*g);
     SmoothByDepth(list);
     ZeroLeadingSlots();
     m_nShownRows = StoreInTable(list);
+    // A new print set, through the one setter so that no older smoothing comes
+    // back over it; the print mode stays as it was until the hand-off (1211).
+    const int ready = m_app.m_bGammaPrintReady;
+    m_app.SetGammaPrintSet(std::move(list));
+    m_app.m_bGammaPrintReady = ready;
     Apply(SmoothDone);
     ShowRows(m_nShownRows);
 }

@@ -156,6 +156,16 @@ void MatchGammaToDepth(std::vector<GammaData>& gamma, std::span<const DepthData>
                                  stationsLoaded);
 }
 
+BilingualText MergeDepthEmptyText()
+{
+    return {QStringLiteral("井深数据为空,无法合成!"), QStringLiteral("Depth Data is Empty! Can not Merge Data")};
+}
+
+BilingualText MergeGammaEmptyText()
+{
+    return {QStringLiteral("Gamma数据为空,无法合成!"), QStringLiteral("Gamma Data is Empty! Can not Merge Data")};
+}
+
 void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& depth,
                          std::vector<CalcVeticalDepth>& stations)
 {
@@ -172,14 +182,27 @@ void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& 
 void MarkValidity(std::span<GammaData> r)
 {
     constexpr float kSpike = 30.0f;
+    // A record the filter has marked keeps its mark: the next triple in order must
+    // not make a count spike or a depth out of order valid again.
+    std::vector<char> marked(r.size(), 0);
+    const auto validate = [&](std::size_t k) {
+        if (!marked[k])
+            r[k].Validate = kGammaValid;
+    };
     for (std::size_t i = 1; i + 1 < r.size(); ++i) {
-        if (r[i - 1].Depth <= r[i].Depth && r[i].Depth <= r[i + 1].Depth)
-            r[i - 1].Validate = r[i].Validate = r[i + 1].Validate = kGammaValid;
-        else
+        if (r[i - 1].Depth <= r[i].Depth && r[i].Depth <= r[i + 1].Depth) {
+            validate(i - 1);
+            validate(i);
+            validate(i + 1);
+        } else {
             r[i].Validate = kGammaDepthOutOfOrder;
+            marked[i] = 1;
+        }
         if (std::fabs(r[i - 1].Cnt - r[i].Cnt) >= kSpike && std::fabs(r[i].Cnt - r[i + 1].Cnt) >= kSpike
-            && r[i].Validate != kGammaDepthOutOfOrder)
+            && r[i].Validate != kGammaDepthOutOfOrder) {
             r[i].Validate = kGammaCountSpike;
+            marked[i] = 1;
+        }
     }
 }
 
@@ -244,33 +267,49 @@ std::vector<std::size_t> RunStarts(const std::vector<GammaData>& r, bool forward
     return edge;
 }
 
-struct PrefixSums {
-    explicit PrefixSums(const std::vector<GammaData>& r, float GammaData::*field) : values(r), f(field)
+// Means over runs as float sums taken in order and divided as float. Runs up to
+// kExactRun records are summed so; a longer one (records packed closer than 0.3 mm)
+// takes its mean from double prefix sums, which keeps the work linear.
+struct RunMeans {
+    static constexpr std::size_t kExactRun = 256;
+    explicit RunMeans(const std::vector<GammaData>& r, float GammaData::*field) : values(r), f(field)
     {
-        sum.assign(r.size() + 1, 0.0);
-        bad.assign(r.size() + 1, 0);
-        for (std::size_t i = 0; i < r.size(); ++i) {
+        const std::size_t n = r.size();
+        sum.assign(n + 1, 0.0);
+        nan.assign(n + 1, 0);
+        up.assign(n + 1, 0);
+        down.assign(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
             const float v = r[i].*f;
             const bool finite = std::isfinite(v);
             sum[i + 1] = sum[i] + (finite ? v : 0.0);
-            bad[i + 1] = bad[i] + (finite ? 0 : 1);
+            nan[i + 1] = nan[i] + (std::isnan(v) ? 1 : 0);
+            up[i + 1] = up[i] + (v == std::numeric_limits<float>::infinity() ? 1 : 0);
+            down[i + 1] = down[i] + (v == -std::numeric_limits<float>::infinity() ? 1 : 0);
         }
     }
     float Mean(std::size_t lo, std::size_t hi) const
     {
-        const auto count = static_cast<double>(hi - lo + 1);
-        if (bad[hi + 1] != bad[lo]) { // a value that is not finite rules the float sum
+        const std::size_t count = hi - lo + 1;
+        if (count <= kExactRun) {
             float s = 0.0f;
             for (std::size_t i = lo; i <= hi; ++i)
                 s += values[i].*f;
-            return static_cast<float>(s / count);
+            return s / static_cast<float>(count);
         }
-        return static_cast<float>((sum[hi + 1] - sum[lo]) / count);
+        const bool anyNan = nan[hi + 1] != nan[lo];
+        const bool anyUp = up[hi + 1] != up[lo];
+        const bool anyDown = down[hi + 1] != down[lo];
+        if (anyNan || (anyUp && anyDown))
+            return std::numeric_limits<float>::quiet_NaN();
+        if (anyUp || anyDown)
+            return anyUp ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        return static_cast<float>((sum[hi + 1] - sum[lo]) / static_cast<double>(count));
     }
     const std::vector<GammaData>& values;
     float GammaData::*f;
     std::vector<double> sum;
-    std::vector<std::size_t> bad;
+    std::vector<std::size_t> nan, up, down;
 };
 } // namespace
 
@@ -282,8 +321,8 @@ void SmoothByDepth(std::vector<GammaData>& records)
     const auto above = [](float mj, float mk) { return !(static_cast<double>(mk - mj) <= kHalfWindow); };
     const std::vector<std::size_t> lo = RunStarts(records, true, below);
     const std::vector<std::size_t> hi = RunStarts(records, false, above);
-    const PrefixSums cps(records, &GammaData::Cnt);
-    const PrefixSums api(records, &GammaData::API);
+    const RunMeans cps(records, &GammaData::Cnt);
+    const RunMeans api(records, &GammaData::API);
     std::vector<GammaData> out = records;
     for (std::size_t j = 0; j < records.size(); ++j) {
         out[j].Cnt = cps.Mean(lo[j], hi[j]);

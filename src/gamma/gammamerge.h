@@ -2,6 +2,7 @@
 // Turning downhole gamma records into a depth log: vertical depth of the depth
 // records from the survey stations, the nearest-time match of each gamma record
 // to a depth record, the validity filter and the depth smoothing.
+#include "base/bilingualtext.h"
 #include "base/records.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
@@ -73,12 +74,17 @@ private:
 // MatchGammaToDepth: MD, TVD and state of every gamma record from its nearest depth record.
 void MatchGammaToDepth(std::vector<GammaData>& gamma, std::span<const DepthData> depth, bool stationsLoaded);
 
+// The merge's refusals, in the manager and in the tool: no depth records, no gamma records.
+BilingualText MergeDepthEmptyText();
+BilingualText MergeGammaEmptyText();
+
 // The merge of the manager and of the tool: with stations (sorted here) the depth
 // records get their TVD first and the gamma records take it; without, TVD = MD.
 void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& depth,
                          std::vector<CalcVeticalDepth>& stations);
 
-// The validity marks of the filter over records already reduced to the drilling ones.
+// The validity marks of the filter over records already reduced to the drilling ones;
+// a depth out of order or a count spike, once marked, keeps its mark.
 void MarkValidity(std::span<GammaData> records);
 // Drilling records (state 1) of `merged`, in order, marked.
 std::vector<GammaData> FilterValid(std::span<const GammaData> merged);

@@ -6,10 +6,12 @@
 #include "gamma/gammahistfile.h"
 #include "gamma/gammahistmanager.h"
 #include "kora/koraapp.h"
+#include "print/gammasmoothing.h"
 #include "store/depthrecords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <numeric>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,20 +208,26 @@ TEST_F(GammaHistManagerTest, MergeFailuresLeaveTheTableAsItWas)
     }
 }
 
-TEST_F(GammaHistManagerTest, MarksChangeOnlyAfterTheFilter)
+// Drilling depth points, one a metre, at the times of the history records 0..n-1.
+void GammaHistManagerTest_WriteFiles(const CKoraApp& app, const QString& histFile, int n)
 {
     DepthData d;
     d.State = 1;
     std::vector<DepthData> depth;
     std::vector<GammaData> gamma;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < n; ++k) {
         d.Time = Record(k).Time;
         d.Depth = static_cast<float>(k);
         depth.push_back(d);
         gamma.push_back(Record(k));
     }
-    ASSERT_TRUE(DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), depth).ok);
-    ASSERT_TRUE(GammaHistFile::Replace(HistFile(), gamma).ok);
+    ASSERT_TRUE(DepthRecords::Append(app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), depth).ok);
+    ASSERT_TRUE(GammaHistFile::Replace(histFile, gamma).ok);
+}
+
+TEST_F(GammaHistManagerTest, MarksChangeOnlyAfterTheFilter)
+{
+    GammaHistManagerTest_WriteFiles(m_app, HistFile(), 4);
     m_manager.OnMerge();
     EXPECT_EQ(m_manager.m_nShownRows, 4);
     m_manager.OnGridRowSelected(1);
@@ -235,6 +243,71 @@ TEST_F(GammaHistManagerTest, MarksChangeOnlyAfterTheFilter)
     EXPECT_EQ(m_manager.m_nShownRows, 2);
     EXPECT_EQ(m_app.m_vecGammaPrint.size(), 2u);
     EXPECT_FALSE(m_manager.IsButtonEnabled(IDC_SMOOTH));
+}
+
+// A new read-out (or history file) replaces the table: smoothing, marking and the
+// print hand-off wait for the next filter instead of working on the old rows' count.
+TEST_F(GammaHistManagerTest, ANewReadOutOrFileDisablesWhatWorksOnTheFilteredRows)
+{
+    const int afterFilter[] = {IDC_SMOOTH, IDC_MARK_INVALID, IDC_MARK_VALID, IDC_PRINT_GAMMA};
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "history file" : "read-out");
+        QFile::remove(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
+        GammaHistManagerTest_WriteFiles(m_app, HistFile(), 10);
+        m_manager.OnMerge();
+        m_manager.OnFilter();
+        for (int id : afterFilter)
+            EXPECT_TRUE(m_manager.IsButtonEnabled(id)) << id;
+        ASSERT_EQ(m_manager.m_nShownRows, 10);
+        if (file)
+            m_manager.OnReadFile();
+        else
+            ReadOut(6, 6);
+        for (int id : afterFilter)
+            EXPECT_FALSE(m_manager.IsButtonEnabled(id)) << id;
+        EXPECT_EQ(m_manager.m_nShownRows, 0);
+        // Merge and filter bring them back for the new records.
+        m_manager.OnMerge();
+        m_manager.OnFilter();
+        for (int id : afterFilter)
+            EXPECT_TRUE(m_manager.IsButtonEnabled(id)) << id;
+    }
+}
+
+// The manager's smoothing makes a new print set: the preview's smoothing of the
+// set handed off before it must not come back over it.
+TEST_F(GammaHistManagerTest, SmoothingReplacesThePrintSetAndForgetsThePreviewsSmoothing)
+{
+    GammaHistManagerTest_WriteFiles(m_app, HistFile(), 40);
+    m_manager.OnMerge();
+    m_manager.OnFilter();
+    m_manager.OnPrintGamma(); // set A
+    ASSERT_EQ(m_app.m_vecGammaPrint.size(), 40u);
+    EXPECT_EQ(m_app.m_bGammaPrintReady, 1);
+    ASSERT_TRUE(ToggleGammaSmoothing(m_app)); // the preview's 32821
+    ASSERT_EQ(m_app.m_bGammaSmoothed, 1);
+
+    std::vector<int> rows(20);
+    std::iota(rows.begin(), rows.end(), 0);
+    m_manager.OnMarkInvalid(rows);
+    m_app.m_bGammaPrintReady = 0;
+    m_manager.OnSmooth(); // set B
+    EXPECT_EQ(m_app.m_bGammaPrintReady, 0); // smoothing alone does not arm the print
+    ASSERT_EQ(m_app.m_vecGammaPrint.size(), 20u);
+    EXPECT_EQ(m_app.m_bGammaSmoothed, 0);
+    EXPECT_TRUE(m_app.m_vecGammaPrintRaw.empty());
+    const std::vector<GammaData> setB = m_app.m_vecGammaPrint;
+
+    // 32821 twice: B smoothed (too short for the filter, kept as it is) and B again; never A.
+    for (int press = 0; press < 2; ++press) {
+        ToggleGammaSmoothing(m_app);
+        ASSERT_EQ(m_app.m_vecGammaPrint.size(), 20u);
+        for (std::size_t i = 0; i < setB.size(); ++i) {
+            EXPECT_EQ(m_app.m_vecGammaPrint[i].Depth, setB[i].Depth);
+            EXPECT_EQ(m_app.m_vecGammaPrint[i].Validate, 1);
+        }
+    }
+    EXPECT_EQ(m_app.m_bGammaSmoothed, 0);
 }
 
 } // namespace

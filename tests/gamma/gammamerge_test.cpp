@@ -199,9 +199,11 @@ TEST(GammaFilter, Marks)
         std::vector<int> marks;
     };
     const std::vector<Case> cases{
-        {"10.05 out of order; 10.03 set back by the next triple", {10.00f, 10.05f, 10.03f, 10.08f, 10.10f}, {},
-         {1, 2, 1, 1, 1}},
-        {"a lone spike in rising depths ends valid", {1, 2, 3, 4, 5}, {50, 50, 100, 50, 50}, {1, 1, 1, 1, 1}},
+        // Marks once set are kept: the triple in order after them does not clear them.
+        {"10.05 and 10.03 out of order", {10.00f, 10.05f, 10.03f, 10.08f, 10.10f}, {}, {1, 2, 2, 1, 1}},
+        {"a lone spike in rising depths", {1, 2, 3, 4, 5}, {100, 100, 160, 100, 100}, {1, 1, 3, 1, 1}},
+        {"two spikes apart", {1, 2, 3, 4, 5, 6, 7}, {125, 125, 186, 127, 127, 60, 127}, {1, 1, 3, 1, 1, 3, 1}},
+        {"a spike at the start of a run out of order", {1, 2, 3, 2.5f, 4}, {50, 50, 100, 50, 50}, {1, 1, 2, 2, 1}},
         {"the last tested record keeps its spike", {1, 2, 3, 4}, {50, 50, 100, 50}, {1, 1, 3, 1}},
         {"a NaN depth is out of order", {1, NAN, 3, 4}, {}, {1, 2, 2, 1}},
         {"three records: only the middle tested", {3, 2, 1}, {}, {1, 2, 1}},
@@ -227,6 +229,26 @@ TEST(GammaSmooth, MeansOverTheDepthRun)
     EXPECT_FLOAT_EQ(r[3].Cnt, 40.0f);        // alone
     EXPECT_FLOAT_EQ(r[2].API, 50.0f);
     EXPECT_EQ(r[2].Depth, 1.20f);
+
+    // A float sum divided as float: 387.4 / 4 shows as 96.9.
+    std::vector<GammaData> four = AtDepths({2.00f, 2.01f, 2.02f, 2.03f}, {62.3f, 93.2f, 87.3f, 144.6f});
+    SmoothByDepth(four);
+    EXPECT_EQ(QString::asprintf("%.1f", four[0].Cnt), QStringLiteral("96.9"));
+}
+
+// Records packed closer than a run's limit: the mean stays that of the run,
+// taken in double precision, and the work linear.
+TEST(GammaSmooth, AVeryLongRunKeepsItsMean)
+{
+    std::vector<float> mds(2000, 5.0f), cps;
+    for (int i = 0; i < 2000; ++i)
+        cps.push_back(static_cast<float>(i % 100));
+    mds[1000] = NAN;
+    std::vector<GammaData> r = AtDepths(mds, cps);
+    SmoothByDepth(r);
+    EXPECT_FLOAT_EQ(r[0].Cnt, 49.5f);     // records 0..999
+    EXPECT_FLOAT_EQ(r[1999].Cnt, static_cast<float>(49500.0 / 999.0)); // 1001..1999
+    EXPECT_EQ(r[1000].Cnt, cps[1000]);    // alone
 }
 
 // The window of each record by the plain scans up and down.
@@ -241,13 +263,13 @@ std::vector<GammaData> PlainSmooth(const std::vector<GammaData>& r)
             while (hi + 1 < r.size() && static_cast<double>(r[hi + 1].Depth - r[j].Depth) <= 0.15)
                 ++hi;
         }
-        double c = 0, a = 0;
+        float c = 0, a = 0;
         for (std::size_t k = lo; k <= hi; ++k) {
             c += r[k].Cnt;
             a += r[k].API;
         }
-        out[j].Cnt = static_cast<float>(c / static_cast<double>(hi - lo + 1));
-        out[j].API = static_cast<float>(a / static_cast<double>(hi - lo + 1));
+        out[j].Cnt = c / static_cast<float>(hi - lo + 1);
+        out[j].API = a / static_cast<float>(hi - lo + 1);
     }
     return out;
 }
@@ -277,8 +299,8 @@ TEST(GammaSmooth, EqualsThePlainScansForAnyDepthPattern)
         SmoothByDepth(r);
         for (std::size_t j = 0; j < r.size(); ++j) {
             SCOPED_TRACE(testing::Message() << round << " " << j);
-            EXPECT_NEAR(r[j].Cnt, expected[j].Cnt, 1e-3);
-            EXPECT_NEAR(r[j].API, expected[j].API, 2e-3);
+            EXPECT_EQ(r[j].Cnt, expected[j].Cnt); // float sums in order, float division
+            EXPECT_EQ(r[j].API, expected[j].API);
         }
     }
 }

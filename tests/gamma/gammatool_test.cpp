@@ -49,13 +49,13 @@ TEST_F(GammaTool, PrintsTheMergedRecordsThenFilteredAndSmoothed)
     QStringList marks;
     for (const QString& row : QString::fromUtf8(filtered.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         marks << row.section(QLatin1Char('\t'), 1, 1);
-    EXPECT_EQ(marks, (QStringList{"1", "2", "1", "1", "1"}));
+    EXPECT_EQ(marks, (QStringList{"1", "2", "2", "1", "1"})); // 10.05 and 10.03 keep their marks
 
     const auto smoothed = testsupport::runTool(
         {QStringLiteral("gamma"), Path("g.dat"), Path("d.dat"), QStringLiteral("--filter"), QStringLiteral("--smooth")});
     const QStringList s = QString::fromUtf8(smoothed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(s.size(), 4); // the out-of-order record is not valid
-    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("122.5")); // 100, 120, 130, 140: all within 0.15 m
+    ASSERT_EQ(s.size(), 3); // the out-of-order records are not valid
+    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("123.3")); // 100, 130, 140: all within 0.15 m
 }
 
 TEST_F(GammaTool, AFileItCannotReadIsAnErrorWithItsMessage)
@@ -63,7 +63,33 @@ TEST_F(GammaTool, AFileItCannotReadIsAnErrorWithItsMessage)
     const auto r = testsupport::runTool({QStringLiteral("gamma"), Path("none.dat"), Path("d.dat")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Do not found the Gamma history records file!")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Gamma Data is Empty! Can not Merge Data")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
+}
+
+// An empty depth or gamma file stops the merge with the manager's message, as the window does.
+TEST_F(GammaTool, AnEmptyFileStopsTheMergeWithItsMessage)
+{
+    ASSERT_TRUE(testsupport::writeAll(Path("empty.dat"), QByteArray()));
+    const struct {
+        const char* gamma;
+        const char* depth;
+        QStringList extra;
+        QString message;
+    } cases[] = {
+        {"g.dat", "empty.dat", {}, QStringLiteral("Depth Data is Empty! Can not Merge Data")},
+        {"empty.dat", "d.dat", {}, QStringLiteral("Gamma Data is Empty! Can not Merge Data")},
+        {"empty.dat", "empty.dat", {QStringLiteral("--filter")}, QStringLiteral("Depth Data is Empty! Can not Merge Data")},
+        {"g.dat", "empty.dat", {QStringLiteral("--lang"), QStringLiteral("0")}, QStringLiteral("井深数据为空,无法合成!")},
+        {"empty.dat", "d.dat", {QStringLiteral("--lang"), QStringLiteral("0")}, QStringLiteral("Gamma数据为空,无法合成!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const auto r = testsupport::runTool(QStringList{QStringLiteral("gamma"), Path(c.gamma), Path(c.depth)} + c.extra);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
 }
 
 } // namespace
