@@ -101,6 +101,9 @@ void ApplyGammaPrintEntries(CKoraApp& app, const GammaPrintEntries& e)
         app.m_strWellNumber = e.well;
     if (!e.probe.isEmpty())
         app.m_strGammaProbeNumber = e.probe;
+    // Confirmed settings mean a gamma print: the next print previews the set there is.
+    if (!app.m_vecGammaPrint.empty())
+        app.m_bGammaPrintReady = 1;
 }
 
 void ResetGammaPrintSettings(CKoraApp& app)
@@ -112,7 +115,6 @@ void ResetGammaPrintSettings(CKoraApp& app)
     app.m_fGammaPrintXMax = kDefaultPrintXMax;
     app.m_bGammaPrintApi = 1;
     app.m_bGammaPrintCps = 0;
-    app.m_bGammaPrintReady = 1;
     app.m_bGammaPrintByMd = 1;
     app.m_strTeamNumber.clear();
     app.m_strWellNumber.clear();

@@ -32,7 +32,8 @@ struct GammaPrintEntries {
 // The texts the dialog opens with.
 GammaPrintEntries GammaPrintEntriesOf(const CKoraApp& app);
 // Its OK. A non-empty scale entry always recomputes the inverse from the scale kept.
+// With a gamma print set, the next print previews it (gamma print mode).
 void ApplyGammaPrintEntries(CKoraApp& app, const GammaPrintEntries& entries);
-// "复位并退出" and every other cancel: the defaults, the gamma print set marked
-// ready, the team and well numbers emptied; the probe number stays.
+// "复位并退出" and every other cancel: the defaults, the team and well numbers
+// emptied; the probe number and the print mode stay.
 void ResetGammaPrintSettings(CKoraApp& app);

@@ -142,11 +142,33 @@ TEST(GammaPrintSettings, OpensWithTheMembersAndResetsToTheDefaults)
     EXPECT_EQ(app.m_fGammaPrintXMax, 300.0f);
     EXPECT_EQ(app.m_bGammaPrintApi, 1);
     EXPECT_EQ(app.m_bGammaPrintCps, 0);
-    EXPECT_EQ(app.m_bGammaPrintReady, 1);
+    EXPECT_EQ(app.m_bGammaPrintReady, 0); // cancelling never switches the next print to gamma
     EXPECT_EQ(app.m_bGammaPrintByMd, 1);
     EXPECT_TRUE(app.m_strTeamNumber.isEmpty());
     EXPECT_TRUE(app.m_strWellNumber.isEmpty());
     EXPECT_EQ(app.m_strGammaProbeNumber, "1234");
+}
+
+// Only a confirmed dialog with a print set there switches the next print to the
+// gamma curve; cancelling, or OK without a set, leaves the decoded report.
+TEST(GammaPrintSettings, OnlyOkWithAPrintSetArmsTheGammaPrint)
+{
+    const struct {
+        bool ok;
+        bool withSet;
+        int ready;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ok << c.withSet);
+        CKoraApp app;
+        if (c.withSet)
+            app.m_vecGammaPrint.resize(3);
+        if (c.ok)
+            ApplyGammaPrintEntries(app, {});
+        else
+            ResetGammaPrintSettings(app);
+        EXPECT_EQ(app.m_bGammaPrintReady, c.ready);
+    }
 }
 
 } // namespace

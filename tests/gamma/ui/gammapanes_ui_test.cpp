@@ -225,14 +225,14 @@ TEST(GammaPrintSetDialog, ClicksTakeEffectAtOnceAndResetRestoresTheDefaults)
     EXPECT_EQ(app.m_strGammaProbeNumber, "1234");
     EXPECT_EQ(app.m_bGammaPrintByMd, 0);
 
-    // 使用垂深打印 then 复位并退出: measured depth again, the defaults, ready to print.
+    // 使用垂深打印 then 复位并退出: measured depth again, the defaults; the print mode stays.
     GammaPrintSet again(app);
     again.show();
     again.findChild<QRadioButton*>(QStringLiteral("1237"))->click();
     again.findChild<QPushButton*>(QStringLiteral("2"))->click();
     EXPECT_EQ(again.result(), QDialog::Rejected);
     EXPECT_EQ(app.m_bGammaPrintByMd, 1);
-    EXPECT_EQ(app.m_bGammaPrintReady, 1); // the rest of the defaults: GammaPrintSettings
+    EXPECT_EQ(app.m_bGammaPrintReady, 0); // the rest of the defaults: GammaPrintSettings
     EXPECT_TRUE(app.m_strWellNumber.isEmpty());
     EXPECT_EQ(app.m_strGammaProbeNumber, "1234");
 }
