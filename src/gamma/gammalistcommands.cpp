@@ -1,10 +1,10 @@
 #include "gamma/gammalistcommands.h"
 
 #include "kora/koraapp.h"
-#include "link/gammaapi.h"
 #include "store/gammadatabase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -147,13 +147,21 @@ bool MarkGammaRecords(CKoraApp& app, const std::vector<std::size_t>& records, in
     return edit.Commit();
 }
 
+float ComputedApi(float count, float mul, float div)
+{
+    if (div == 0.0f || !std::isfinite(div))
+        return 0.0f;
+    // Multiplied first and divided in extended precision; rounded to float once.
+    const auto api = static_cast<float>(static_cast<long double>(count) * mul / div);
+    return std::isfinite(api) ? api : 0.0f;
+}
+
 bool ComputeGammaApi(CKoraApp& app, const std::vector<std::size_t>& records)
 {
-    const GammaScale scale{0, app.m_fGammaScaleDiv, app.m_fGammaScaleMul};
     GammaEdit edit(app);
     for (std::size_t i : SortedUnique(records, app.m_vecGammaData.size())) {
         GammaData& g = app.m_vecGammaData[i];
-        g.API = GammaApi(g.Cnt, scale);
+        g.API = ComputedApi(g.Cnt, app.m_fGammaScaleMul, app.m_fGammaScaleDiv);
         if (!edit.Update(g))
             return false;
     }

@@ -22,7 +22,10 @@ QString GammaStoredStateText(int state, int language);
 
 // Marks the records valid (1) or invalid (0).
 bool MarkGammaRecords(CKoraApp& app, const std::vector<std::size_t>& records, int validate);
-// API = count x K / divisor for each record (no mud base subtracted); 0 for a divisor of 0.
+// API = count x K / divisor in extended precision, stored as float; 0 for a divisor
+// of 0 or a result that is not finite.
+float ComputedApi(float count, float mul, float div);
+// ComputedApi for each record (no mud base subtracted).
 bool ComputeGammaApi(CKoraApp& app, const std::vector<std::size_t>& records);
 // Removes the records (any order, repeats ignored).
 bool DeleteGammaRecords(CKoraApp& app, std::vector<std::size_t> records);

@@ -158,6 +158,22 @@ TEST_F(GammaCommands, MarkingAndApiChangeOnlyTheNamedRecords)
     EXPECT_TRUE(m_messages.Entries().empty());
 }
 
+// Count x K / divisor in extended precision, rounded to float once.
+TEST(GammaComputeApi, ExtendedPrecisionRoundedOnce)
+{
+    const struct {
+        float count, mul, div;
+        const char* api;
+    } cases[] = {
+        {270.1f, 1.234f, 0.12f, "2777.528"},
+        {100.0f, 1.0f, 0.5f, "200.000"},
+        {100.0f, 1.0f, 0.0f, "0.000"},
+        {3.0e38f, 10.0f, 1.0f, "0.000"}, // beyond float: 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QString::asprintf("%.3f", ComputedApi(c.count, c.mul, c.div)), QLatin1String(c.api)) << c.count;
+}
+
 TEST_F(GammaCommands, DeletingRemovesTheNamedOrTheInvalidRecords)
 {
     ASSERT_TRUE(DeleteGammaRecords(m_app, {2, 0, 2}));
