@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -124,6 +125,17 @@ void CMyGammaGrid::SetupColumns()
 {
     for (int c = 0; c < kColumnCount; ++c)
         setColumnWidth(c, m_app.m_nLanguage == 1 ? kColumns[c].enWidth : kColumns[c].zhWidth);
+}
+
+void CMyGammaGrid::ShowRows(int n)
+{
+    m_model->SetRows(n);
+    const int base = m_app.m_nLanguage == 1 ? kColumns[1].enWidth : kColumns[1].zhWidth;
+    const int rows = m_model->rowCount();
+    // The item view's text margin on both sides, and a little air.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int needed = rows > 0 ? fontMetrics().horizontalAdvance(QString::number(rows - 1)) + 2 * margin + 4 : 0;
+    setColumnWidth(1, std::max(base, needed));
 }
 
 void CMyGammaGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -270,7 +282,7 @@ void CGAMMAHISTODATA::SetProgress(int position)
 
 void CGAMMAHISTODATA::ShowRows(int n)
 {
-    m_grid->Model()->SetRows(n);
+    m_grid->ShowRows(n);
 }
 
 void CGAMMAHISTODATA::ButtonsChanged()

@@ -42,6 +42,8 @@ public:
     GammaHistGridModel* Model() const { return m_model; }
     // Column widths of the language.
     void SetupColumns();
+    // Shows the first n table records, the number column wide enough for the last number.
+    void ShowRows(int n);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

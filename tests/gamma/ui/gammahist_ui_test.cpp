@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,6 +104,28 @@ TEST_F(GammaHistWindow, EnglishColumnsAndStateTexts)
     EXPECT_EQ(m_window->Grid()->columnWidth(5), 120);
     EXPECT_EQ(Cell(0, 3), QStringLiteral("UnDrilling"));
     EXPECT_EQ(Cell(0, 2), QStringLiteral("2010-01-01 00:00:00"));
+}
+
+// The number column keeps its width for small tables and grows to show the last
+// number of a full table (899999) whole.
+TEST_F(GammaHistWindow, NumberColumnFitsTheLargestNumber)
+{
+    m_window = std::make_unique<CGAMMAHISTODATA>(m_app, m_clock);
+    m_window->show();
+    CMyGammaGrid* grid = m_window->Grid();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (const int rows : {1, 1000, 900000}) {
+        SCOPED_TRACE(rows);
+        while (g_GammaHistTable.Size() < static_cast<std::size_t>(rows))
+            g_GammaHistTable.Append(FromProbe(0, 50.0f));
+        m_window->ShowRows(rows);
+        const QString last = QString::number(rows - 1);
+        EXPECT_EQ(Cell(rows - 1, 1), last);
+        EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(last) + 2 * margin);
+        if (rows == 1) {
+            EXPECT_EQ(grid->columnWidth(1), 40);
+        }
+    }
 }
 
 // A double click on a row toggles its record's mark once the marks are editable.
