@@ -267,17 +267,37 @@ QImage RenderPage(const QString& pdf, int page, int dpi)
     return QImage(prefix + QStringLiteral(".png"));
 }
 
-// Per pixel row, the columns of the track painted in a curve's colour.
-std::vector<std::vector<int>> CurveColumns(const QImage& image, int left, int right)
+// Per pixel row, the pixels of the track painted in a curve's colour: 2 x + 0 red, 2 x + 1 blue.
+using CurvePixels = std::vector<std::vector<int>>;
+CurvePixels CurveColumns(const QImage& image, int left, int right)
 {
-    std::vector<std::vector<int>> rows(static_cast<std::size_t>(image.height()));
+    CurvePixels rows(static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y)
         for (int x = left; x < right; ++x) {
             const QColor c = image.pixelColor(x, y);
-            if ((c.red() > 180 && c.green() < 90 && c.blue() < 90) || (c.blue() > 180 && c.red() < 90 && c.green() < 90))
-                rows[static_cast<std::size_t>(y)].push_back(x);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                rows[static_cast<std::size_t>(y)].push_back(2 * x);
+            else if (c.blue() > 180 && c.red() < 90 && c.green() < 90)
+                rows[static_cast<std::size_t>(y)].push_back(2 * x + 1);
         }
     return rows;
+}
+
+// True when every curve pixel of `a`'s row has one of its colour in `b` within a row and two columns.
+bool Matched(const CurvePixels& a, int ya, const CurvePixels& b, int yb)
+{
+    for (const int pa : a[static_cast<std::size_t>(ya)]) {
+        bool found = false;
+        for (int k = yb - 1; k <= yb + 1 && !found; ++k) {
+            if (k < 0 || k >= static_cast<int>(b.size()))
+                continue;
+            for (const int pb : b[static_cast<std::size_t>(k)])
+                found = found || ((pa & 1) == (pb & 1) && std::abs(pa / 2 - pb / 2) <= 2);
+        }
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 // Every printed page shows the strip's curve over its own depth range: by measured
@@ -319,12 +339,6 @@ TEST_F(GammaReportTool, EveryPrintedPageShowsTheStripsCurve)
         const int left = static_cast<int>(45 * dotsPerMm) + 2;
         const int right = static_cast<int>(165 * dotsPerMm) - 2;
         const auto stripRows = CurveColumns(stripImage, left, right);
-        const auto near = [](const std::vector<std::vector<int>>& rows, int y) {
-            for (int k = y - 1; k <= y + 1; ++k)
-                if (k >= 0 && k < static_cast<int>(rows.size()) && !rows[static_cast<std::size_t>(k)].empty())
-                    return true;
-            return false;
-        };
         for (const GammaReport::Page& page : pages) {
             SCOPED_TRACE(page.Number);
             const QImage pageImage = RenderPage(Pdf(), page.Number, kDpi);
@@ -337,23 +351,23 @@ TEST_F(GammaReportTool, EveryPrintedPageShowsTheStripsCurve)
             // The log's own rows on the strip: from the first record to the last.
             const double firstRow = (stripTopMm + (1234.5 - layout.S) * s.MmPerMetre()) * dotsPerMm + 2;
             const double lastRow = (stripTopMm + (1456.2 - layout.S) * s.MmPerMetre()) * dotsPerMm - 2;
-            int rows = 0, logRows = 0, curveRows = 0, onlyOne = 0;
+            int rows = 0, logRows = 0, curveRows = 0, apart = 0;
             for (int y = from; y < to; ++y) {
                 const int onStrip = static_cast<int>(std::lround(y + shiftMm * dotsPerMm));
                 if (onStrip >= static_cast<int>(stripRows.size()))
                     break;
                 ++rows;
                 const bool here = !pageRows[static_cast<std::size_t>(y)].empty();
-                const bool there = !stripRows[static_cast<std::size_t>(onStrip)].empty();
                 if (onStrip >= firstRow && onStrip <= lastRow) {
                     ++logRows;
                     curveRows += here ? 1 : 0;
                 }
-                if ((here && !near(stripRows, onStrip)) || (there && !near(pageRows, y)))
-                    ++onlyOne;
+                if (!Matched(pageRows, y, stripRows, onStrip) || !Matched(stripRows, onStrip, pageRows, y))
+                    ++apart;
             }
             EXPECT_GE(curveRows, logRows * 9 / 10) << "the curve runs down the whole page";
-            EXPECT_LE(onlyOne, rows / 50) << onlyOne << " of " << rows << " rows";
+            // Rows where the page and the strip draw their curves apart.
+            EXPECT_LE(apart, rows / 50) << apart << " of " << rows << " rows";
         }
     }
 }
