@@ -105,8 +105,8 @@ private:
 int main(int argc, char** argv)
 {
     // Without a display Qt would abort; the program runs offscreen instead.
-    const bool noDisplay = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool noDisplay = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                           qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (noDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -138,9 +138,9 @@ int main(int argc, char** argv)
     parser.process(app);
 
     if (Headless())
-        std::fputs(noDisplay ? "hxmwd: no display: running offscreen, message boxes on stderr, SIGINT or SIGTERM ends it\n"
-                             : "hxmwd: running offscreen, message boxes on stderr, SIGINT or SIGTERM ends it\n",
-                   stderr);
+        std::fprintf(stderr,
+                     "hxmwd: %srunning offscreen, message boxes on stderr, SIGINT or SIGTERM ends it\n",
+                     noDisplay ? "no display: " : "");
 
     MessengerInstall messenger;
     StartupSequence startup;

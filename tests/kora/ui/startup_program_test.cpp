@@ -402,6 +402,20 @@ TEST_F(StartupProgram, SettingsThatCannotBeSavedAtCloseAreReported)
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("MSG\ten\terror\tThe settings could not be saved to ")))
         << r.err.constData();
     EXPECT_EQ(messages.filter(QStringLiteral("could not be saved")).size(), 1) << r.err.constData();
+
+    // The same through the main window's own closing.
+    testsupport::ProgramRun run;
+    ASSERT_TRUE(run.isValid());
+    ASSERT_TRUE(QDir().mkpath(run.path("root")));
+    ASSERT_TRUE(testsupport::writeAll(run.path("root/settings"), "x"));
+    const auto closed = run.runScript(QStringLiteral("quit\n"),
+                                      {QStringLiteral("HXMWD_FILE_DIALOG=") + run.path("root/Data/job.dat"),
+                                       QStringLiteral("HXMWD_ANSWERS=no")},
+                                      QStringLiteral("0"));
+    ASSERT_EQ(closed.exitCode, 0) << closed.err.constData();
+    const QStringList atClose = Messages(closed).filter(QStringLiteral("设置无法保存到"));
+    ASSERT_EQ(atClose.size(), 1) << closed.err.constData();
+    EXPECT_TRUE(atClose[0].startsWith(QStringLiteral("MSG\tzh\terror\t"))) << closed.err.constData();
 }
 
 namespace {
