@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts hxmwd. Arguments go to the program
-# (for example --root DIR, --lang 1, --quit-after-start). Without a display it runs offscreen.
+# (for example --root DIR, --lang 1, --quit-after-start). Without a display the
+# program runs offscreen by itself: message boxes on stderr, the first start's
+# job file DIR/Data/job.dat, and it runs until SIGINT or SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  export QT_QPA_PLATFORM=offscreen
-fi
 exec build/hxmwd "$@"

@@ -3,7 +3,11 @@
 //   INDEX<TAB>SELECTED<TAB>PUMP<TAB>TIME<TAB>the nineteen values in file order
 #include "kora/koraapp.h"
 #include "probe/historyfile.h"
+#include "store/jobfile.h"
 #include "toolcommand.h"
+
+#include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +33,12 @@ int RunHistory(const QStringList& args)
     if (files.size() != 1)
         return ToolError(QString::fromLatin1(kUsage));
 
+    // A job file that ends before its history section has none saved yet: nothing to list.
+    const QFileInfo file(files[0]);
+    if (!multiPoint && file.isFile() && file.size() <= JobFileLayout::kHistoryOffset) {
+        std::fprintf(stderr, "%s holds no probe history yet\n", qPrintable(files[0]));
+        return 0;
+    }
     std::vector<HistoRecord> records;
     const StoreStatus status = multiPoint ? LoadMultiPointFile(files[0], kHistoRecordCapacity, records)
                                           : LoadHistorySection(files[0], kHistoRecordCapacity, records);

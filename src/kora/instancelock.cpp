@@ -1,10 +1,25 @@
 #include "kora/instancelock.h"
+#include "kora/startup.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
+namespace {
+
+QString& LockFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void SetInstanceLockFolder(const QString& folder) { LockFolder() = folder; }
+
 QString InstanceLock::LockPath()
 {
+    if (!LockFolder().isEmpty())
+        return LockFolder() + QStringLiteral("/hxmwd.lock");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();

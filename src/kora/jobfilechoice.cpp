@@ -35,6 +35,14 @@ void JobFileChoice::OnCreated(bool ok)
     }
 }
 
+void JobFileChoice::OnExistingKept()
+{
+    if (m_state != State::CreateFile)
+        return;
+    m_keepExisting = true;
+    m_state = State::AskClear;
+}
+
 void JobFileChoice::OnClearAnswer(bool yes)
 {
     if (m_state != State::AskClear)

@@ -7,8 +7,10 @@
 //   later run, a job file at the path ──> AskContinue ──OK──> Done (keep the file)
 //                                           └──Cancel──> ChooseFile
 //   ChooseFile ──path──> CreateFile ──not created or not written whole
-//                           │          (reported once)──> ChooseFile
-//                           └──written──> AskClear ──yes/no──> Done (new file)
+//                           │          (reported once), or an existing file
+//                           │          the engineer would not empty──> ChooseFile
+//                           ├──written──> AskClear ──yes/no──> Done (new file)
+//                           └──an existing job file kept──> AskClear ──> Done (that file)
 #include <QString>
 #include <optional>
 
@@ -27,15 +29,20 @@ public:
     void OnContinueAnswer(bool ok);
     void OnFileChosen(const std::optional<QString>& path);
     void OnCreated(bool ok);
+    // The chosen path holds a job file that the engineer takes as it is.
+    void OnExistingKept();
     void OnClearAnswer(bool yes);
 
     // Once Done: the new file's path, or empty when the registered file is kept.
     const QString& NewPath() const { return m_path; }
     bool ClearData() const { return m_clear; }
+    // The new path is an existing job file taken as it is, not a new one.
+    bool KeepsExistingFile() const { return m_keepExisting; }
 
 private:
     State m_state;
     bool m_firstRun;
     QString m_path;
     bool m_clear = false;
+    bool m_keepExisting = false;
 };

@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QSettings>
 #include <QTime>
 #include <algorithm>
@@ -27,6 +30,30 @@ std::unique_ptr<QSettings> SettingsKey()
 }
 
 bool KeyExists(const QSettings& s) { return QFileInfo::exists(s.fileName()); }
+
+// Why the settings file that exists could not be read at start (unreadable, or
+// not text as the settings are written), or nullopt. Qt reads such a file as
+// empty and rewrites it at close; the registered job would go unsaid.
+std::optional<BilingualText>& SettingsReadProblem()
+{
+    static std::optional<BilingualText> problem;
+    return problem;
+}
+
+std::optional<BilingualText> ReadProblemOf(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly))
+        return BilingualText{QStringLiteral("无法读取"), QStringLiteral("cannot be read")};
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (f.error() != QFileDevice::NoError)
+        return BilingualText{QStringLiteral("无法读取"), QStringLiteral("cannot be read")};
+    if (utf8.hasError() || bytes.contains('\0'))
+        return BilingualText{QStringLiteral("已损坏，不是设置文件"), QStringLiteral("is damaged: it is not a settings file")};
+    return std::nullopt;
+}
 
 void ReadValue(const QSettings& s, const char* name, QString* out)
 {
@@ -90,8 +117,10 @@ IFileChooser& CKoraApp::FileChooser()
 int CKoraApp::OpenSettingsKey()
 {
     const auto s = SettingsKey();
-    if (KeyExists(*s))
+    if (KeyExists(*s)) {
+        SettingsReadProblem() = ReadProblemOf(s->fileName());
         return 1;
+    }
     QDir().mkpath(QFileInfo(s->fileName()).absolutePath());
     CreateEmptyFile(s->fileName());
     return 2;
@@ -165,12 +194,95 @@ bool CKoraApp::TakeInstanceLock(int waitMs)
     return false;
 }
 
+namespace {
+
+QString SettingsFileName() { return SettingsKey()->fileName(); }
+
+// A chosen path that already holds something is emptied only when the engineer,
+// told what it holds, says so; a job file there may be taken as it is.
+enum class ExistingFileAnswer { None, Keep, ChooseAgain };
+
+ExistingFileAnswer AskAboutExistingFile(CKoraApp& app, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ExistingFileAnswer::None;
+    // A folder, pipe or device is never opened as a job file.
+    if (!info.isFile()) {
+        app.ShowMessage({QStringLiteral("%1不是普通文件，不能作为数据文件，请重新选择！").arg(path),
+                     QStringLiteral("%1 is not a regular file and cannot be a data file, please choose another!")
+                         .arg(path)},
+                    MessageKind::Error);
+        return ExistingFileAnswer::ChooseAgain;
+    }
+    // An empty file holds nothing to lose: it becomes the new job file.
+    if (info.size() == 0)
+        return ExistingFileAnswer::None;
+    const QString size = QString::number(info.size());
+    const QString written = info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    if (const auto problem = JobFileProblem(path)) {
+        const bool empty = app.Ask(
+            {QStringLiteral("文件%1已存在（%2字节，%3修改），但不能作为数据文件：%4是否清空该文件，作为新的数据文件？"
+                            "文件中的内容将全部丢失。")
+                 .arg(path, size, written, problem->zh),
+             QStringLiteral("The file %1 exists (%2 bytes, changed %3) but cannot be used as a data file: %4 Empty it "
+                            "and start a new job in it? Everything it holds is lost.")
+                 .arg(path, size, written, problem->en)},
+            MessageKind::YesNoDefaultNo);
+        return empty ? ExistingFileAnswer::None : ExistingFileAnswer::ChooseAgain;
+    }
+    if (app.Ask({QStringLiteral("文件%1已存在，是一个数据文件（%2字节，%3修改）。是否继续该文件的工作？").arg(path, size, written),
+             QStringLiteral("The file %1 exists and holds a job (%2 bytes, changed %3). Whether to continue its work?")
+                 .arg(path, size, written)},
+            MessageKind::OkCancel))
+        return ExistingFileAnswer::Keep;
+    const bool empty =
+        app.Ask({QStringLiteral("是否清空文件%1，作为新的数据文件？该文件中的数据将全部丢失。").arg(path),
+             QStringLiteral("Empty the file %1 and start a new job in it? Every value of its job is lost.").arg(path)},
+            MessageKind::YesNoDefaultNo);
+    return empty ? ExistingFileAnswer::None : ExistingFileAnswer::ChooseAgain;
+}
+
+} // namespace
+
+void ReportSettingsWrite(CKoraApp& app, bool ok)
+{
+    static bool reported = false;
+    if (ok || reported)
+        return;
+    reported = true;
+    const QString file = SettingsFileName();
+    app.ShowMessage({QStringLiteral("设置无法保存到%1，下次启动时将不知道本次的数据文件和语言！").arg(file),
+                 QStringLiteral("The settings could not be saved to %1: the next start will not know this data file "
+                                "and language!")
+                     .arg(file)},
+                MessageKind::Error);
+}
+
 bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData)
 {
     bool registeredUsable = false;
     if (!m_bFirstRun) {
+        // Settings that cannot be read name no job: the engineer is told why the choice comes.
+        if (const auto& problem = SettingsReadProblem()) {
+            const QString file = SettingsFileName();
+            ShowMessage({QStringLiteral("设置文件%1%2，上次的数据文件未知，请重新选择数据文件！").arg(file, problem->zh),
+                         QStringLiteral("The settings file %1 %2; the last data file is not known. Please choose a "
+                                        "data file!")
+                             .arg(file, problem->en)},
+                        MessageKind::Error);
+        }
         LoadRegistrySettings(&m_strDataFilePath, &m_strIniFilePath, &m_strLastWorkTime);
-        registeredUsable = !m_strDataFilePath.isEmpty() && QFileInfo(m_strDataFilePath).isFile();
+        const QFileInfo registered(m_strDataFilePath);
+        registeredUsable = !m_strDataFilePath.isEmpty() && registered.isFile();
+        // A folder, pipe or device is never opened: it could block start-up for ever.
+        if (!m_strDataFilePath.isEmpty() && registered.exists() && !registered.isFile())
+            ShowMessage({QStringLiteral("数据文件%1不是普通文件（文件夹、管道或设备），请重新选择数据文件！")
+                             .arg(m_strDataFilePath),
+                         QStringLiteral("The data file %1 is not a regular file (a folder, a pipe or a device). Please "
+                                        "choose a data file!")
+                             .arg(m_strDataFilePath)},
+                        MessageKind::Error);
         // A file that is not a job file is not written to: the engineer chooses another.
         if (registeredUsable) {
             if (const auto problem = JobFileProblem(m_strDataFilePath)) {
@@ -202,6 +314,16 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
         }
         case JobFileChoice::State::CreateFile: {
             const QString& path = choice.NewPath();
+            switch (AskAboutExistingFile(*this, path)) {
+            case ExistingFileAnswer::None:
+                break;
+            case ExistingFileAnswer::Keep:
+                choice.OnExistingKept();
+                continue;
+            case ExistingFileAnswer::ChooseAgain:
+                choice.OnCreated(false);
+                continue;
+            }
             const NewFileWrite written = WriteNewJobFile(path);
             if (written == NewFileWrite::NotCreated)
                 ShowMessage(
@@ -217,9 +339,10 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
             break;
         }
         case JobFileChoice::State::AskClear:
+            // A job taken as it is keeps the earlier data unless the engineer says otherwise.
             choice.OnClearAnswer(Ask({QStringLiteral("是否清空先前解码及井深数据"),
                                       QStringLiteral("Do you want to  clear the previous decoded and depth data?")},
-                                     MessageKind::YesNo));
+                                     choice.KeepsExistingFile() ? MessageKind::YesNoDefaultNo : MessageKind::YesNo));
             break;
         case JobFileChoice::State::Done:
             if (choice.NewPath().isEmpty())
@@ -320,8 +443,9 @@ void CKoraApp::LoadJobFileAtStart()
 
 void CKoraApp::SaveSettingsAtClose()
 {
-    SaveRegistrySettings(m_strDataFilePath, m_strIniFilePath, FormatLastWorkTime(QDate::currentDate()));
-    SaveLastLang(QString::number(m_nLanguage));
+    const bool saved =
+        SaveRegistrySettings(m_strDataFilePath, m_strIniFilePath, FormatLastWorkTime(QDate::currentDate())) != 0;
+    ReportSettingsWrite(*this, SaveLastLang(QString::number(m_nLanguage)) != 0 && saved);
 }
 
 void CKoraApp::RestartProgram(int closeMain)

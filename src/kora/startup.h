@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class CKoraApp;
+
 // "LastWorkTime": the year, then month and day each as "/0%d" below 10, else "/%d".
 QString FormatLastWorkTime(const QDate& date);
 // "DocumentPath": the job file's folder, cut after its last separator, which stays.
@@ -16,6 +18,11 @@ QString DocumentPathOf(const QString& dataFile);
 // the restart of a process that is still closing, else not at all. Clears the
 // restart mark so that the program's own children do not inherit it.
 int InstanceLockWaitMs();
+// The single-instance lock's folder from now on: a data root given at start
+// keeps its own lock; empty: the user's runtime folder.
+void SetInstanceLockFolder(const QString& folder);
+// A failed write of the settings at close is shown, once a run.
+void ReportSettingsWrite(CKoraApp& app, bool ok);
 // "LastLang" as a language: its leading number, 1 English; any other value is
 // Chinese, the first run's language, so that no window mixes the two.
 int LanguageFromSetting(const QString& lastLang);

@@ -1,6 +1,7 @@
 #include "mainframe/closing.h"
 
 #include "kora/koraapp.h"
+#include "kora/startup.h"
 
 void LinkClosing::FlushStops()
 {
@@ -19,12 +20,12 @@ void AppClosing::SaveDepthTempData(const DepthSnapshot& snapshot)
 
 void AppClosing::SaveRegistrySettings(const QString& dataFile, const QString& iniFile, const QString& lastWork)
 {
-    m_app.SaveRegistrySettings(dataFile, iniFile, lastWork);
+    ReportSettingsWrite(m_app, m_app.SaveRegistrySettings(dataFile, iniFile, lastWork) != 0);
 }
 
 void AppClosing::SaveLastLang(const QString& lang)
 {
-    m_app.SaveLastLang(lang);
+    ReportSettingsWrite(m_app, m_app.SaveLastLang(lang) != 0);
 }
 
 void AppClosing::CloseMessageDatabase()

@@ -25,7 +25,7 @@ using namespace JobFileLayout;
 
 TEST(JobFileChoice, Transitions)
 {
-    enum Event { Continue, Cancel, Path, NoPath, Created, CreateFailed, Yes, No };
+    enum Event { Continue, Cancel, Path, NoPath, Created, CreateFailed, Kept, Yes, No };
     const struct {
         const char* what;
         bool firstRun;
@@ -42,6 +42,8 @@ TEST(JobFileChoice, Transitions)
          {State::ChooseFile, State::CreateFile, State::AskClear, State::Done}, false},
         {"registered file gone", false, false, {Path, Created, No}, {State::CreateFile, State::AskClear, State::Done},
          false},
+        {"an existing job file taken as it is", false, true, {Cancel, Path, Kept, No},
+         {State::ChooseFile, State::CreateFile, State::AskClear, State::Done}, false},
         {"create fails, chosen again", true, false, {Path, CreateFailed, Path, Created, Yes},
          {State::CreateFile, State::ChooseFile, State::CreateFile, State::AskClear, State::Done}, true},
     };
@@ -58,6 +60,7 @@ TEST(JobFileChoice, Transitions)
             case NoPath: choice.OnFileChosen(std::nullopt); break;
             case Created: choice.OnCreated(true); break;
             case CreateFailed: choice.OnCreated(false); break;
+            case Kept: choice.OnExistingKept(); break;
             case Yes: choice.OnClearAnswer(true); break;
             case No: choice.OnClearAnswer(false); break;
             }

@@ -361,4 +361,12 @@ TEST(HistoryTool, PrintsTheSectionAndTheMultiPointFile)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.contains("Read file abnormal!"));
+
+    // A new job file ends before its history section: no history yet, which is no fault.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.dat"));
+    ASSERT_TRUE(testsupport::writeAll(fresh, QByteArray(0x3C00 + 44, '\0')));
+    const auto none = testsupport::runTool({QStringLiteral("history"), fresh});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_TRUE(none.out.isEmpty());
+    EXPECT_TRUE(none.err.contains("holds no probe history yet")) << none.err.toStdString();
 }

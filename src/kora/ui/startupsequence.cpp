@@ -21,18 +21,25 @@ bool StartupSequence::BeforeWindow(std::optional<int> languageOverride)
 bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
 {
     // Scripted answers in headless runs: an offscreen dialog could never be answered.
-    if (ScriptedFileChooser::EnvironmentIsSet() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (ScriptedFileChooser::EnvironmentIsSet() || headless)
         m_chooser = std::make_unique<ScriptedFileChooser>(ScriptedFileChooser::FromEnvironment());
     else
         m_chooser = std::make_unique<QtFileChooser>(&mainFrame);
 
     theApp.SetFileChooser(m_chooser.get());
+    // With no dialog to show and none answered, the job file is Data/job.dat of
+    // the root; the dialogs after start-up are cancelled as before.
+    std::optional<ScriptedFileChooser> startChooser;
+    if (headless && !ScriptedFileChooser::EnvironmentIsSet())
+        startChooser.emplace(QStringList{theApp.m_dataRoot.Data(QStringLiteral("job.dat"))});
 
     // A database that cannot be opened is reported and start-up goes on.
     theApp.OpenMessageDatabase();
     theApp.OpenGammaDatabase();
     theApp.InitJobDefaults();
-    if (!theApp.ChooseDataFile(theApp.FileChooser(), [] { theApp.ClearHistoryFiles(); }))
+    IFileChooser& chooser = startChooser ? static_cast<IFileChooser&>(*startChooser) : theApp.FileChooser();
+    if (!theApp.ChooseDataFile(chooser, [] { theApp.ClearHistoryFiles(); }))
         return false;
     theApp.LoadJobFileAtStart();
     mainFrame.setWindowTitle(theApp.MainWindowTitle());

@@ -69,7 +69,8 @@ TEST_F(GammaSheetScript, ListAndManagerWorkbooksInEachLanguage)
         const QString root = Path(c.language ? "root-en" : "root-zh");
         PrepareRoot(root);
         ASSERT_TRUE(testsupport::writeAll(taken, takenBefore));
-        const QStringList dialogs{Path("job.dat"), list, taken, merged, merged, list};
+        // Each root keeps its own settings: each language's run is a first start with its own job file.
+        const QStringList dialogs{Path(c.language ? "job-en.dat" : "job-zh.dat"), list, taken, merged, merged, list};
         const auto r = m_run.runScript(QStringLiteral("command 32926\n"
                                                       "command 32949\n"
                                                       "command 32949\n"

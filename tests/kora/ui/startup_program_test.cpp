@@ -19,7 +19,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,7 +70,9 @@ protected:
         EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
         return testsupport::readAll(path);
     }
-    QString SettingsFile() const { return m_config.filePath(QStringLiteral("my Application2/Settings.ini")); }
+    // A root given at start keeps its settings and its instance lock.
+    QString SettingsFile() const { return m_root.filePath(QStringLiteral("settings/my Application2/Settings.ini")); }
+    QString LockFile() const { return m_root.filePath(QStringLiteral("hxmwd.lock")); }
     QString Setting(const char* name) const
     {
         return QSettings(SettingsFile(), QSettings::IniFormat).value(QLatin1String(name)).toString();
@@ -173,9 +177,10 @@ TEST_F(StartupProgram, FileThatCannotBeCreatedIsOfferedAgain)
 
 TEST_F(StartupProgram, SecondInstanceIsRefusedBeforeAnyChoice)
 {
-    QLockFile running(m_runtime.filePath(QStringLiteral("hxmwd.lock")));
+    QLockFile running(LockFile());
     ASSERT_TRUE(running.tryLock(0));
     auto r = Run(DataFile("job.dat"), QStringLiteral("yes"));
+    EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(Messages(r), QStringList{QStringLiteral("MSG\tzh\tinfo\t已经有一个程序在运行！")});
     EXPECT_FALSE(QFile::exists(DataFile("job.dat")));
     EXPECT_FALSE(QFile::exists(SettingsFile()) && !Setting("DatFilePathName").isEmpty());
@@ -188,7 +193,7 @@ TEST_F(StartupProgram, SecondInstanceIsRefusedBeforeAnyChoice)
 
 TEST_F(StartupProgram, RestartedProcessWaitsForTheClosingOne)
 {
-    QLockFile closing(m_runtime.filePath(QStringLiteral("hxmwd.lock")));
+    QLockFile closing(LockFile());
     ASSERT_TRUE(closing.tryLock(0));
     QProcess restarted;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -289,4 +294,227 @@ TEST_F(StartupProgram, AFullDiskRegistersNoJobFileAndSpeaksTheChosenLanguage)
     }
     EXPECT_FALSE(QFile::exists(DataFile("job.dat")));
     EXPECT_EQ(Setting("DatFilePathName"), QString());
+}
+
+// A chosen file that already holds something is never emptied unasked: the
+// question says what it holds; declined, the dialog comes again.
+TEST_F(StartupProgram, AnExistingFileChosenIsTakenOrEmptiedOnlyWhenTheEngineerSaysSo)
+{
+    ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/Data")));
+    const QByteArray job = ScriptJobFile(DataFile("old.dat"));
+    ASSERT_FALSE(job.isEmpty());
+    const QByteArray note("This is a note, not a job file.\r\n");
+    struct Case {
+        const char* name;
+        const char* file;      // chosen in the dialog after the continue question is declined
+        const char* answers;   // past the list each question gets its default
+        const char* questions; // the start of each message's text, in order, separated by '|'
+        bool emptied;
+        bool registered;
+    };
+    const Case cases[] = {
+        {"job taken as it is", "old.dat", "no", "Whether to continue the |The file |Do you want to  clear", false, true},
+        {"job kept, dialog again", "old.dat", "no,no,no",
+         "Whether to continue the |The file |Empty the file ", false, false},
+        {"job emptied on yes", "old.dat", "no,no,yes,no",
+         "Whether to continue the |The file |Empty the file |Do you want to  clear", true, true},
+        {"not a job file: kept", "note.dat", "no", "Whether to continue the |The file ", false, false},
+        {"not a job file: emptied on yes", "note.dat", "no,yes,no",
+         "Whether to continue the |The file |Do you want to  clear", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::writeAll(DataFile("old.dat"), job));
+        ASSERT_TRUE(testsupport::writeAll(DataFile("note.dat"), note));
+        ASSERT_TRUE(QFile::exists(DataFile("current.dat")) ||
+                    testsupport::writeAll(DataFile("current.dat"), job));
+        Register(DataFile("current.dat"));
+        const QByteArray before = testsupport::readAll(DataFile(c.file));
+        const auto r = Run(DataFile(c.file), QLatin1String(c.answers));
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QStringList messages = Messages(r);
+        const QStringList expected = QString::fromLatin1(c.questions).split(QLatin1Char('|'));
+        ASSERT_EQ(messages.size(), expected.size()) << r.err.constData();
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(messages[i].section(QLatin1Char('\t'), 3).startsWith(expected[i])) << messages[i].toStdString();
+        // The question about the file names it, its size and what it is.
+        EXPECT_TRUE(messages[1].contains(DataFile(c.file)) && messages[1].contains(QString::number(before.size())))
+            << messages[1].toStdString();
+        EXPECT_EQ(messages[1].contains(QStringLiteral("holds a job")), before == job) << messages[1].toStdString();
+        const QByteArray after = testsupport::readAll(DataFile(c.file));
+        if (c.emptied)
+            EXPECT_EQ(after.size(), kNewJobFileSize);
+        else
+            EXPECT_EQ(after, before);
+        EXPECT_EQ(Setting("DatFilePathName"), c.registered ? DataFile(c.file) : DataFile("current.dat"));
+    }
+}
+
+// What start-up cannot use it says, in the chosen language, before the dialog.
+TEST_F(StartupProgram, AFolderPipeOrUnreadableSettingsAreNamedBeforeTheDialog)
+{
+    ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/Data/folder.dat")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(DataFile("pipe.dat")).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* en; // the start of the first message's text
+        const char* zh;
+    };
+    const Case cases[] = {
+        {"folder", [&] { Register(DataFile("folder.dat")); }, "The data file ", "数据文件"},
+        {"pipe", [&] { Register(DataFile("pipe.dat")); }, "The data file ", "数据文件"},
+        {"binary settings",
+         [&] {
+             QByteArray bytes;
+             for (int i = 0; i < 512; ++i)
+                 bytes.append(static_cast<char>(i * 37));
+             ASSERT_TRUE(testsupport::writeAll(SettingsFile(), bytes));
+         },
+         "The settings file ", "设置文件"},
+    };
+    for (const Case& c : cases) {
+        for (const char* language : {"1", "0"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + language);
+            QFile::remove(SettingsFile());
+            c.arrange();
+            const auto r = Run(QStringLiteral("cancel"), QString(), {QStringLiteral("--lang"), QLatin1String(language)});
+            EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+            const QStringList messages = Messages(r);
+            ASSERT_EQ(messages.size(), 1) << r.err.constData();
+            const bool english = QLatin1String(language) == QLatin1String("1");
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MSG\t") + (english ? QStringLiteral("en\terror\t") + QLatin1String(c.en)
+                                                                                : QStringLiteral("zh\terror\t") + QString::fromUtf8(c.zh))))
+                << messages[0].toStdString();
+        }
+    }
+}
+
+// Settings that cannot be written at close are not lost without a word.
+TEST_F(StartupProgram, SettingsThatCannotBeSavedAtCloseAreReported)
+{
+    // A file where the settings folder would be: nothing can be written there.
+    ASSERT_TRUE(testsupport::writeAll(m_root.filePath(QStringLiteral("settings")), "x"));
+    const auto r = Run(DataFile("job.dat"), QStringLiteral("no"), {QStringLiteral("--lang"), QStringLiteral("1")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList messages = Messages(r);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("MSG\ten\terror\tThe settings could not be saved to ")))
+        << r.err.constData();
+    EXPECT_EQ(messages.filter(QStringLiteral("could not be saved")).size(), 1) << r.err.constData();
+
+    // The same through the main window's own closing.
+    testsupport::ProgramRun run;
+    ASSERT_TRUE(run.isValid());
+    ASSERT_TRUE(QDir().mkpath(run.path("root")));
+    ASSERT_TRUE(testsupport::writeAll(run.path("root/settings"), "x"));
+    const auto closed = run.runScript(QStringLiteral("quit\n"),
+                                      {QStringLiteral("HXMWD_FILE_DIALOG=") + run.path("root/Data/job.dat"),
+                                       QStringLiteral("HXMWD_ANSWERS=no")},
+                                      QStringLiteral("0"));
+    ASSERT_EQ(closed.exitCode, 0) << closed.err.constData();
+    const QStringList atClose = Messages(closed).filter(QStringLiteral("设置无法保存到"));
+    ASSERT_EQ(atClose.size(), 1) << closed.err.constData();
+    EXPECT_TRUE(atClose[0].startsWith(QStringLiteral("MSG\tzh\terror\t"))) << closed.err.constData();
+}
+
+namespace {
+
+// The program as a new user starts it on a machine without a display: no Qt
+// platform, no message or dialog hooks; it runs until SIGTERM.
+class NoDisplayRun {
+public:
+    NoDisplayRun(const QString& root, const QString& home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "HXMWD_MESSAGES", "HXMWD_ANSWERS",
+                                 "HXMWD_FILE_DIALOG", "HXMWD_ROOT", "HXMWD_RESTARTED"})
+            env.remove(QLatin1String(name));
+        // The user's own folders: a run on a given root must not use them.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        QDir().mkpath(home + QStringLiteral("/runtime"));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(HXMWD_APP_PATH), {QStringLiteral("--root"), root});
+    }
+    // Waits for the line naming the job file; its path, or empty when the program ended first.
+    QString JobFile()
+    {
+        static const QByteArray mark("hxmwd: job file ");
+        while (!m_err.contains(mark) || !m_err.mid(m_err.indexOf(mark)).contains('\n')) {
+            if (m_process.state() == QProcess::NotRunning)
+                return {};
+            m_process.waitForReadyRead(1000);
+            m_err += m_process.readAllStandardError();
+        }
+        const QByteArray rest = m_err.mid(m_err.indexOf(mark) + mark.size());
+        return QString::fromLocal8Bit(rest.left(rest.indexOf('\n')));
+    }
+    // SIGTERM, then the exit status; -1 for a crash or a hang.
+    int Terminate()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(60000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+            return -1;
+        }
+        m_err += m_process.readAllStandardError();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    const QByteArray& Err() const { return m_err; }
+
+private:
+    QProcess m_process;
+    QByteArray m_err;
+};
+
+} // namespace
+
+TEST(NoDisplay, TwoStartsReachTheWindowAndEndWithZeroOnSigterm)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString root = home.filePath(QStringLiteral("root"));
+    const QString job = root + QStringLiteral("/Data/job.dat");
+    {
+        NoDisplayRun first(root, home.path());
+        EXPECT_EQ(first.JobFile(), job) << first.Err().constData();
+        EXPECT_EQ(first.Terminate(), 0) << first.Err().constData();
+        EXPECT_TRUE(first.Err().contains("no display")) << first.Err().constData();
+    }
+    EXPECT_EQ(QFileInfo(job).size(), kNewJobFileSize);
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/settings/my Application2/Settings.ini")));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("config/my Application2/Settings.ini"))));
+    const QByteArray made = testsupport::readAll(job);
+    {
+        NoDisplayRun second(root, home.path());
+        EXPECT_EQ(second.JobFile(), job) << second.Err().constData();
+        EXPECT_EQ(second.Terminate(), 0) << second.Err().constData();
+        // The continue question on stderr, answered by its default: the job goes on.
+        EXPECT_TRUE(second.Err().contains(QStringLiteral("MSG\tzh\tokcancel\t是否继续").toUtf8()))
+            << second.Err().constData();
+    }
+    EXPECT_EQ(testsupport::readAll(job), made);
+}
+
+TEST(NoDisplay, RunsOnDifferentRootsAtOnceKeepTheirOwnJobs)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString root1 = home.filePath(QStringLiteral("r1"));
+    const QString root2 = home.filePath(QStringLiteral("r2"));
+    NoDisplayRun one(root1, home.path());
+    ASSERT_EQ(one.JobFile(), root1 + QStringLiteral("/Data/job.dat")) << one.Err().constData();
+    NoDisplayRun two(root2, home.path());
+    // A first start on its own root: no question about the other root's job.
+    EXPECT_EQ(two.JobFile(), root2 + QStringLiteral("/Data/job.dat")) << two.Err().constData();
+    EXPECT_EQ(two.Terminate(), 0) << two.Err().constData();
+    EXPECT_EQ(one.Terminate(), 0) << one.Err().constData();
+    for (const QByteArray& err : {one.Err(), two.Err()}) {
+        EXPECT_FALSE(err.contains("okcancel")) << err.constData();
+        EXPECT_FALSE(err.contains("已经有一个程序在运行")) << err.constData();
+    }
 }

@@ -46,7 +46,7 @@ protected:
     }
     QString Setting(const char* name) const
     {
-        return QSettings(Path("config/my Application2/Settings.ini"), QSettings::IniFormat)
+        return QSettings(Path("root/settings/my Application2/Settings.ini"), QSettings::IniFormat)
             .value(QLatin1String(name))
             .toString();
     }
@@ -75,7 +75,8 @@ TEST_F(JobFileScript, NewMakesTheJobFileWithItsThreeSectionsAndClearsOnYes)
 {
     for (const bool clear : {true, false}) {
         // Each a first run again.
-        QFile::remove(Path("config/my Application2/Settings.ini"));
+        QFile::remove(Path("root/settings/my Application2/Settings.ini"));
+        QFile::remove(DataFile("job.dat"));
         SeedHistory();
         QFile::remove(DataFile("new.dat"));
         const auto r = Run(QStringLiteral("command 57600\nquit\n"), DataFile("job.dat") + QLatin1Char(',') + DataFile("new"),
@@ -160,7 +161,7 @@ TEST_F(JobFileScript, EnglishRestartsTheProgramInEnglishOnTheSameJob)
         QThread::msleep(100);
     ASSERT_TRUE(testsupport::readAll(out).contains("DUMP\tNew dat data file"))
         << testsupport::readAll(out).toStdString() << testsupport::readAll(err).toStdString();
-    QLockFile lock(Path("runtime/hxmwd.lock"));
+    QLockFile lock(Path("root/hxmwd.lock"));
     ASSERT_TRUE(lock.tryLock(60000));
     lock.unlock();
 

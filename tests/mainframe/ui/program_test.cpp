@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -19,9 +20,15 @@ TEST(Program, StartsAndQuitsOnAnEmptyDataRoot)
                                            {QStringLiteral("--root"), root, QStringLiteral("--quit-after-start")},
                                            kHeadless);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    EXPECT_FALSE(r.err.contains("MSG\t")) << r.err.constData();
+    // No dialog can be shown and none is answered: the job file is Data/job.dat,
+    // and the clearing question is the only message.
+    EXPECT_EQ(r.err.count("MSG\t"), 1) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("MSG\tzh\tyesno\t")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(("hxmwd: job file " + root + QStringLiteral("/Data/job.dat\n")).toLocal8Bit()))
+        << r.err.constData();
     for (const char* folder : {"com_dat", "Wave", "Data"})
         EXPECT_TRUE(QDir(root).exists(QString::fromLatin1(folder))) << folder;
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/Data/job.dat")));
 }
 
 TEST(Program, DataRootThatCannotBeMadeIsReportedInTheChosenLanguage)

@@ -419,8 +419,9 @@ TEST_F(GammaReportScript, PreviewedAndPrintedOnTwoPagesInEitherLanguage)
                                                       "close CPreParent\n"
                                                       "quit\n")
                                            .arg(shot),
+                                       // The second run continues the job the first one made.
                                        {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat"),
-                                        QStringLiteral("HXMWD_ANSWERS=no,no"),
+                                        language ? QStringLiteral("HXMWD_ANSWERS=yes") : QStringLiteral("HXMWD_ANSWERS=no,no"),
                                         QStringLiteral("HXMWD_PRINTER=") + Pdf()},
                                        QString::number(language));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
