@@ -3,7 +3,8 @@
 // whole-number divisions of the drawing: a white frame, the two axes 20 pixels
 // in from the left and the bottom, a 20 x 20 grid over the plot area and, for
 // the hook-load calibration, the curve through its points in their order. The
-// first and the last point are the ends of both axes. Pure geometry; the
+// first and the last point are the ends of both axes; where they share a value,
+// the points' lowest and highest are (one value throughout: mid-axis). Pure geometry; the
 // dialogs paint it.
 #include <QLine>
 #include <QRect>
@@ -28,7 +29,7 @@ struct Layout {
     std::vector<QLine> axes;
     std::vector<QLine> grid;
     std::optional<QRect> zeroLabel; // "0" at the origin, with at least one point
-    std::vector<QLineF> curve;      // none when the ends share a sample value or a load
+    std::vector<QLineF> curve;      // through every point; none with fewer than two
 };
 
 // The frame, axes and grid alone (the tape method's chart).

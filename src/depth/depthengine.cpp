@@ -316,9 +316,10 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
                 }
             }
         }
-        ShowValues({kBlockHeight, kKellyIn, kBitToBottom, kBitDepth, kMode});
+        // The bit never shows below the bottom of the hole.
         if (s.BitDepth > s.HoleDepth)
             s.BitDepth = s.HoleDepth;
+        ShowValues({kBlockHeight, kKellyIn, kBitToBottom, kBitDepth, kMode});
     }
 
     KeepRecordIfDue();
@@ -409,6 +410,7 @@ void DepthEngine::CorrectJointDepth()
     m_fLastJointDepth = s.HoleDepth;
     m_app.m_fHoleDepthMark = s.HoleDepth;
     s.JointLength = 0.0f;
+    ShowValue(kJointLength);
     ShowRemaining();
 
     RestampGamma();
@@ -419,7 +421,8 @@ void DepthEngine::CorrectJointDepth()
         SendKoraMessage<WM_FLUSH_DEPTH_RECORDS>(m_app.m_hDepthCtrlWnd);
     else
         OnFlushDepthRecords();
-    SendKoraMessage<WM_REFRESH_GAMMA_LIST>(m_gammaListPane);
+    if (m_gammaListPane)
+        SendKoraMessage<WM_REFRESH_GAMMA_LIST>(m_gammaListPane());
 }
 
 void DepthEngine::RestampGamma()

@@ -58,8 +58,9 @@ public:
     void SetView(IDepthView* view);
     IDepthView& View() { return *m_view; }
     const DepthReadouts& Readouts() const { return m_readouts; }
-    // Where WM_REFRESH_GAMMA_LIST goes: the pane at row 0, column 2 (null: nowhere).
-    void SetGammaListPane(QObject* pane) { m_gammaListPane = pane; }
+    // Where WM_REFRESH_GAMMA_LIST goes: asked at each send, because the pane at row 0,
+    // column 2 is replaced when the view mode changes (null: nowhere).
+    void SetGammaListPane(std::function<QObject*()> locate) { m_gammaListPane = std::move(locate); }
 
     // The data part of the panel's opening: calibrations and depth set-up from the
     // job file, the start values, the snapshot and the drill-string table.
@@ -144,5 +145,5 @@ private:
     std::unique_ptr<IWindowTimers> m_timers;
     DepthReadouts m_readouts;
     IDepthView* m_view = &m_readouts;
-    QPointer<QObject> m_gammaListPane;
+    std::function<QObject*()> m_gammaListPane;
 };

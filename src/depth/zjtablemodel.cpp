@@ -108,6 +108,11 @@ void ZJTableModel::RemoveGridRow(int row)
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
+    Renumber();
+}
+
+void ZJTableModel::Renumber()
+{
     for (std::size_t k = 0; k < m_rows.size(); ++k)
         m_rows[k].cells[kIndex] = QString::number(k);
     if (!m_rows.empty())

@@ -49,6 +49,8 @@ public:
     void AddEmptyRow();
     // Removes a grid row and numbers the rest 0 .. n-1; the table is not changed.
     void RemoveGridRow(int row);
+    // Column 1 of every row rewritten with its position 0 .. n-1 (it is editable).
+    void Renumber();
     void Clear();
 
     QString Text(int row, int column) const;

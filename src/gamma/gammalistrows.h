@@ -5,9 +5,11 @@
 // or appended since.
 #include "base/bilingualtext.h"
 #include "base/records.h"
+#include "mainframe/xlistmodel.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // The rebuilds of the list; they differ in the records listed, the row
@@ -46,3 +48,45 @@ std::vector<GammaListRow> GammaListRows(const std::vector<GammaData>& records, G
 
 // The row appended for a new record: numbered `number`, black, "%.1f", the drilling word.
 GammaListRow GammaAppendedRow(const GammaData& record, std::size_t index, int number, int language);
+
+// The list's rows as the list draws them: a few bytes a row (the record it shows,
+// its number cell, its count format, its state word and colour), the cell texts
+// made from the record when a row is drawn or read. The records are the
+// caller's and outlive the source.
+class GammaListSource final : public XListRowSource
+{
+  public:
+    explicit GammaListSource(const std::vector<GammaData>& records) : m_records(records) {}
+
+    // The rows of a rebuild, as GammaListRows lists them.
+    void Fill(GammaRebuild rebuild, int language);
+    // The row of a new record, as GammaAppendedRow makes it, numbered by the rows before it.
+    void Append(std::size_t record, int language);
+    void Clear() { m_rows.clear(); }
+    void SetInvalid(int row, bool invalid);
+    // After the records at the sorted indices `removed` were taken out: their rows
+    // go, the other rows follow their records and keep their number cells.
+    void FollowRemoval(const std::vector<std::size_t>& removed);
+
+    std::size_t Record(int row) const { return m_rows[static_cast<std::size_t>(row)].record; }
+    std::vector<std::size_t> Records() const;
+
+    int RowCount() const override { return static_cast<int>(m_rows.size()); }
+    QString Text(int row, int col) const override;
+    XListColour TextColour(int row) const override;
+    XListColour BackColour(int) const override { return 0xFFFFFF; }
+
+  private:
+    struct Row {
+        std::uint32_t record = 0;
+        std::int32_t number = 0;
+        std::uint8_t decimals = 1;
+        std::uint8_t state = 0; // index into m_words
+        bool invalid = false;
+    };
+    std::uint8_t Word(const QString& text);
+
+    const std::vector<GammaData>& m_records;
+    std::vector<Row> m_rows;
+    std::vector<QString> m_words; // the few state words, each kept once
+};

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -19,10 +20,15 @@ QString Pick(int language, const char* zh, const char* en)
     return QString::fromUtf8(language == 1 ? en : zh);
 }
 
-// As printf rounds, so the cells match the grid's texts.
+// As printf rounds, so the cells match the grid's texts; snprintf, as QString's own
+// printf costs several times more a cell, and a sheet can hold a million rows.
 QString Fixed(double value, int decimals)
 {
-    return QString::asprintf("%.*f", decimals, value);
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    if (n < 0 || n >= static_cast<int>(sizeof text))
+        return QString::asprintf("%.*f", decimals, value);
+    return QString::fromLatin1(text, n);
 }
 
 // The numeric value of a cell; 0 for a text that is no number.

@@ -1,6 +1,7 @@
 #include "mainframe/xlistmodel.h"
 
 #include <algorithm>
+#include <utility>
 
 QString FormatProgressText(const QString& format, int percent)
 {
@@ -93,7 +94,7 @@ const XListColumn* XListData::Column(int col) const
 
 int XListData::InsertRow(int row, const QString& text, XListColour textColour, XListColour backColour)
 {
-    if (row < 0)
+    if (row < 0 || m_source)
         return -1;
     row = std::min(row, RowCount());
     XListCell cell;
@@ -109,7 +110,7 @@ int XListData::InsertRow(int row, const QString& text, XListColour textColour, X
 
 bool XListData::DeleteRow(int row)
 {
-    if (!IsRow(row))
+    if (!IsRow(row) || m_source)
         return false;
     m_rows.erase(m_rows.begin() + row);
     return true;
@@ -120,16 +121,35 @@ void XListData::DeleteAll()
     m_rows.clear();
 }
 
+void XListData::SetRowSource(const XListRowSource* source)
+{
+    m_rows.clear();
+    m_source = source;
+}
+
 XListCell* XListData::Cell(int row, int col)
 {
-    if (!IsRow(row) || col < 0 || col >= int(m_rows[std::size_t(row)].size()))
+    if (m_source)
         return nullptr;
-    return &m_rows[std::size_t(row)][std::size_t(col)];
+    return const_cast<XListCell*>(std::as_const(*this).Cell(row, col));
 }
 
 const XListCell* XListData::Cell(int row, int col) const
 {
-    return const_cast<XListData*>(this)->Cell(row, col);
+    if (m_source) {
+        if (!IsCell(row, col))
+            return nullptr;
+        m_made = XListCell{};
+        m_made.text = m_source->Text(row, col);
+        const XListColour text = m_source->TextColour(row);
+        const XListColour back = m_source->BackColour(row);
+        m_made.textColour = text == kXListDefaultColour ? m_defaultText : text;
+        m_made.backColour = back == kXListDefaultColour ? m_defaultBack : back;
+        return &m_made;
+    }
+    if (!IsRow(row) || col < 0 || col >= int(m_rows[std::size_t(row)].size()))
+        return nullptr;
+    return &m_rows[std::size_t(row)][std::size_t(col)];
 }
 
 bool XListData::SetText(int row, int col, const QString& text)
@@ -157,6 +177,8 @@ bool XListData::SetTextAndColours(int row, int col, const QString& text, XListCo
 
 QString XListData::Text(int row, int col) const
 {
+    if (m_source)
+        return IsCell(row, col) ? m_source->Text(row, col) : QString();
     const XListCell* cell = IsCell(row, col) ? Cell(row, col) : nullptr;
     return cell ? cell->text : QString();
 }
@@ -172,6 +194,8 @@ bool XListData::EnableRow(int row, int enabled)
 
 int XListData::IsRowEnabled(int row) const
 {
+    if (m_source)
+        return IsRow(row) ? 1 : 0; // without making a cell: a caller may hold one
     const XListCell* cell = Cell(row, 0);
     return cell ? cell->enabled : 0;
 }

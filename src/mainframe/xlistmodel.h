@@ -48,15 +48,33 @@ struct XListColumn {
 // caller's format never reaches printf.
 QString FormatProgressText(const QString& format, int percent);
 
+// Rows whose cells are made when they are drawn or read: a list of many rows
+// keeps a few bytes a row with its owner instead of a record a cell here. Such
+// rows take no attribute changes through the list (no check box, combo, bold,
+// image or tool tip); the owner changes its rows and tells the list.
+class XListRowSource
+{
+  public:
+    virtual ~XListRowSource() = default;
+    virtual int RowCount() const = 0;
+    virtual QString Text(int row, int col) const = 0;
+    virtual XListColour TextColour(int row) const = 0;
+    virtual XListColour BackColour(int row) const = 0;
+};
+
 class XListData
 {
   public:
+    // The rows from `source` (not owned; null: the rows kept here, which are dropped).
+    void SetRowSource(const XListRowSource* source);
+    const XListRowSource* RowSource() const { return m_source; }
+
     void SetDefaultColours(XListColour text, XListColour back);
     XListColour DefaultTextColour() const { return m_defaultText; }
     XListColour DefaultBackColour() const { return m_defaultBack; }
 
     int ColumnCount() const { return int(m_columns.size()); }
-    int RowCount() const { return int(m_rows.size()); }
+    int RowCount() const { return m_source ? m_source->RowCount() : int(m_rows.size()); }
     bool IsRow(int row) const { return row >= 0 && row < RowCount(); }
     bool IsCell(int row, int col) const { return IsRow(row) && col >= 0 && col < ColumnCount(); }
 
@@ -71,7 +89,9 @@ class XListData
     bool DeleteRow(int row);
     void DeleteAll();
 
+    // Null for a row of a source: its cells change through the source.
     XListCell* Cell(int row, int col);
+    // A source's cell is made anew; the pointer holds until the next call.
     const XListCell* Cell(int row, int col) const;
 
     // Out of range: false and nothing changes. A null text keeps the cell's.
@@ -119,6 +139,8 @@ class XListData
   private:
     std::vector<XListColumn> m_columns;
     std::vector<std::vector<XListCell>> m_rows;
+    const XListRowSource* m_source = nullptr;
+    mutable XListCell m_made;
     XListColour m_defaultText = 0x000000;
     XListColour m_defaultBack = 0xFFFFFF;
 };

@@ -154,6 +154,32 @@ StoreStatus GammaDatabase::DeleteAll()
     return m_conn.Exec(q) ? StoreStatus::Ok() : kClearFailed;
 }
 
+namespace {
+// A time key "yyyy-MM-dd HH:mm:ss" read by hand: a local QDateTime consults the time
+// zone for every row, which dominated the loading of a large store.
+KoraDateTime TimeFromKey(const QString& text)
+{
+    if (text.size() != 19)
+        return KoraDateTime{0.0, KoraDateTime::Invalid};
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+    int fields[6] = {};
+    int field = 0;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = text[i].unicode();
+        if (kShape[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return KoraDateTime{0.0, KoraDateTime::Invalid};
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else if (c != kShape[i]) {
+            return KoraDateTime{0.0, KoraDateTime::Invalid};
+        } else {
+            ++field;
+        }
+    }
+    return KoraDateTime::FromParts(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+} // namespace
+
 StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
 {
     if (!IsOpen())
@@ -163,14 +189,19 @@ StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
     q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid"));
     if (!m_conn.Exec(q))
         return kReadFailed;
+    QString lastState; // the few state words shared, not one copy a row
     while (q.next()) {
         GammaDecodeData row;
-        row.Time = KoraDateTime::FromQDateTime(QDateTime::fromString(q.value(0).toString(), kTimeFormat));
+        row.Time = TimeFromKey(q.value(0).toString());
         row.Depth = q.value(1).toFloat();
         row.Cnt = q.value(2).toFloat();
         row.API = q.value(3).toFloat();
         row.Sample = q.value(4).toFloat();
         row.State = q.value(5).toString();
+        if (row.State == lastState)
+            row.State = lastState;
+        else
+            lastState = row.State;
         row.Validate = q.value(6).toInt();
         row.RowId = q.value(7).toLongLong();
         out.push_back(std::move(row));

@@ -43,19 +43,34 @@ TEST(CalibrationChart, CurveRunsFromTheOriginToTheTopRightCorner)
     EXPECT_EQ(g.curve[2].p2(), QPointF(420.0, 0.0));
 }
 
-TEST(CalibrationChart, EndsWithoutASpanDrawNoCurve)
+TEST(CalibrationChart, EndsOnOneValueScaleByThePointsLowestAndHighest)
 {
-    const std::vector<std::vector<GouazaiData>> cases{
-        {{100.0f, 1000.0f}},                                       // one point
-        {{100.0f, 1000.0f}, {300.0f, 2000.0f}, {500.0f, 1000.0f}}, // first and last on one sample value
-        {{100.0f, 1000.0f}, {300.0f, 2000.0f}, {100.0f, 3000.0f}}, // ... on one load
+    // 300 x 220: a plot of 280 x 200 from (20, 200).
+    const struct {
+        const char* name;
+        std::vector<GouazaiData> points;
+        std::vector<QPointF> drawn;
+    } cases[] = {
+        {"one point", {{100.0f, 1000.0f}}, {}},
+        {"last load equals the first",
+         {{100.0f, 1000.0f}, {300.0f, 2000.0f}, {100.0f, 3000.0f}},
+         {{20.0, 200.0}, {160.0, 0.0}, {300.0, 200.0}}},
+        {"last sample value equals the first",
+         {{100.0f, 1000.0f}, {300.0f, 2000.0f}, {500.0f, 1000.0f}},
+         {{20.0, 200.0}, {300.0, 100.0}, {20.0, 0.0}}},
+        {"one load throughout", {{200.0f, 1000.0f}, {200.0f, 3000.0f}}, {{20.0, 100.0}, {300.0, 100.0}}},
+        {"one point twice", {{200.0f, 1000.0f}, {200.0f, 1000.0f}}, {{160.0, 100.0}, {160.0, 100.0}}},
     };
-    for (const auto& points : cases) {
-        const CalibrationChart::Layout g = CalibrationChart::Compute(300, 200, points);
-        EXPECT_TRUE(g.zeroLabel);
-        EXPECT_TRUE(g.curve.empty()) << points.size();
-        for (const QLineF& line : g.curve)
-            EXPECT_TRUE(std::isfinite(line.x1()) && std::isfinite(line.y2()));
+    for (const auto& c : cases) {
+        const CalibrationChart::Layout g = CalibrationChart::Compute(300, 220, c.points);
+        EXPECT_TRUE(g.zeroLabel) << c.name;
+        std::vector<QPointF> drawn;
+        for (const QLineF& line : g.curve) {
+            if (drawn.empty())
+                drawn.push_back(line.p1());
+            drawn.push_back(line.p2());
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.name;
     }
 }
 

@@ -43,7 +43,7 @@ protected:
                 m_engine.OnFlushDepthRecords();
         };
         m_app.m_hDepthCtrlWnd = &m_panel;
-        m_engine.SetGammaListPane(&m_gammaList);
+        m_engine.SetGammaListPane([this] { return &m_gammaList; });
     }
 
     // Gamma records in memory and in table Gamma; the first existed at the last correction.
@@ -104,6 +104,8 @@ TEST_F(DepthCorrection, TheExampleCorrection)
     EXPECT_NEAR(S().BlockHeight, 4.8, 1e-5);
     EXPECT_FLOAT_EQ(S().KellyIn, m_app.m_fKellyLength - S().BlockHeight);
     EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kRemaining), QStringLiteral("0.000"));
+    // The joint length shown is the engine's, so the panel says why the next correction is refused.
+    EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kJointLength), QStringLiteral("0.000"));
 
     // The drilling records, stretched onto the corrected depth, then at the gamma sensor,
     // are in Depth.dat; the not-drilling one is dropped; the list is empty.

@@ -278,6 +278,64 @@ TEST_F(DepthReading, BitAboveHoleNeverAndKellyInFollowsTheBlockOverRandomReading
     }
 }
 
+// What the panel shows after every reading, in each depth case: the bit never
+// below the bottom, the readouts equal to the values they stand for.
+TEST_F(DepthReading, TheReadoutsShowTheBitAtOrAboveTheBottomAfterEveryReading)
+{
+    struct Reading {
+        std::int32_t count;
+        int raw;
+    };
+    const auto at = [](double travel, double kN) { return Reading{CountAt(travel), RawFor(kN)}; };
+    const struct {
+        const char* name;
+        bool issueDrum; // 1000 first-layer turns, 40 a layer, 2400 mm, 10 lines; a three-point load line
+        int drillState;
+        std::vector<Reading> before; // the baseline, before bit and hole are set
+        std::vector<Reading> readings;
+    } cases[] = {
+        {"(a) drilling ahead", false, 2, {}, {at(-0.3, 200.0), at(-0.6, 200.0), at(-1.0, 180.0)}},
+        {"(b) picking up while drilling", false, 2, {}, {at(0.4, 300.0), at(0.9, 300.0), at(0.5, 300.0)}},
+        {"(c) lowered below the bottom", false, 3, {}, {at(-0.5, 300.0), at(-1.5, 300.0), at(-1.2, 300.0)}},
+        {"(c) in the slips", false, 3, {}, {at(-0.5, 100.0), at(-1.0, 300.0)}},
+        {"(c) the drum of the report", true, 1, {{14000, 6300}, {14000, 6300}}, {{13900, 6300}}},
+    };
+    const auto number = [this](int id) { return m_engine.Readouts().ControlText(id).toDouble(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.issueDrum) {
+            m_app.m_hookLoadCalib.Points = {{0.0f, 1000.0f}, {500.0f, 6000.0f}, {800.0f, 7000.0f}};
+            m_app.m_winchCalib.FirstLayerTurns = 1000.0f;
+            m_app.m_winchCalib.TurnsPerLayer = 40.0f;
+            m_app.m_winchCalib.Circumference = 2400.0f;
+            m_app.m_winchCalib.Lines = 10.0f;
+            m_engine.m_nPrevCount.reset();
+            m_engine.m_dPrevTravel = 0.0;
+        } else {
+            m_engine.ResetEncoderReference();
+        }
+        for (const Reading& r : c.before)
+            m_engine.OnDepthSensors(r.count, r.raw);
+        SetDepths(100.0f, 100.0f);
+        m_app.m_nDrillState = c.drillState;
+        for (int id : {DepthControl::kHoleDepth, DepthControl::kBitDepth})
+            m_engine.View().SetControlText(id, DepthEngine::Number(100.0));
+        for (std::size_t i = 0; i < c.readings.size(); ++i) {
+            m_engine.OnDepthSensors(c.readings[i].count, c.readings[i].raw);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kBitDepth), DepthEngine::Number(S().BitDepth));
+            EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kHoleDepth), DepthEngine::Number(S().HoleDepth));
+            EXPECT_LE(number(DepthControl::kBitDepth), number(DepthControl::kHoleDepth));
+            EXPECT_GE(number(DepthControl::kBitToBottom), 0.0);
+            EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kBlockHeight), DepthEngine::Number(S().BlockHeight));
+        }
+    }
+    // The report's readings: the bit stays on the bottom of the saved snapshot.
+    EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kBitDepth), QStringLiteral("100.000"));
+    EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kBitToBottom), QStringLiteral("0.000"));
+    EXPECT_EQ(m_engine.Snapshot().BitDepth, 100.0f);
+}
+
 TEST_F(DepthReading, ACalibrationThatWouldDivideByZeroChangesNothingStored)
 {
     // A snapshot and a Depth.dat from before.

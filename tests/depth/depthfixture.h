@@ -58,14 +58,6 @@ inline bool SaveExampleSetup(CKoraApp& app)
     return app.SaveDepthInitParams() && app.SaveHookLoadCalibration() && app.SaveWinchCalibration();
 }
 
-// The depth panel's two pictures into a data root.
-inline void CopyPictures(const QString& root)
-{
-    for (const char* picture : {"drip.gif", "nodrip.JPG"})
-        QFile::copy(QStringLiteral(HXMWD_SOURCE_DIR "/src/res/pictures/") + QLatin1String(picture),
-                    root + QLatin1Char('/') + QLatin1String(picture));
-}
-
 // Records the program messages it receives.
 class MessageSink final : public QObject, public KoraMessageTarget {
 public:
@@ -104,7 +96,7 @@ protected:
         m_app.m_depthState.HoleDepth = hole;
     }
     QString ComDat(const char* name) const { return m_app.m_dataRoot.ComDat(QLatin1String(name)); }
-    // A job file of zeros holding the example set-up, and the panel's pictures in the data root.
+    // A job file of zeros holding the example set-up.
     QString UseExampleJob()
     {
         const QString job = m_app.m_dataRoot.Data(QStringLiteral("job.dat"));
@@ -113,7 +105,6 @@ protected:
         file.close();
         m_app.SetDataFilePath(job);
         EXPECT_TRUE(SaveExampleSetup(m_app));
-        CopyPictures(m_app.m_dataRoot.Root());
         return job;
     }
 

@@ -54,7 +54,16 @@ TEST(GammaListRows, RebuildsListNumberAndWordTheirRows)
         SCOPED_TRACE(int(c.rebuild) * 10 + c.language);
         const auto rows = GammaListRows(records, c.rebuild, c.language);
         ASSERT_EQ(rows.size(), c.records.size());
+        // The list draws the same rows, made when painted.
+        GammaListSource drawn(records);
+        drawn.Fill(c.rebuild, c.language);
+        ASSERT_EQ(drawn.RowCount(), static_cast<int>(rows.size()));
         for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int row = static_cast<int>(r);
+            for (int col = 0; col < kGammaListColumns; ++col)
+                EXPECT_EQ(drawn.Text(row, col), rows[r].texts[static_cast<std::size_t>(col)]) << r << ' ' << col;
+            EXPECT_EQ(drawn.TextColour(row), rows[r].invalid ? 0xFF0000u : 0x000000u);
+            EXPECT_EQ(drawn.Record(row), rows[r].record);
             EXPECT_EQ(rows[r].record, c.records[r]);
             EXPECT_EQ(rows[r].texts[0], QString::number(c.numbers[r]));
             EXPECT_EQ(rows[r].texts[6], QString::fromUtf8(c.states[r]));

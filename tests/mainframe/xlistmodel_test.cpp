@@ -4,6 +4,7 @@
 #include "mainframe/xlistmodel.h"
 
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace
@@ -20,6 +21,46 @@ XListData ThreeColumns(int rows)
     for (int r = 0; r < rows; ++r)
         d.InsertRow(r, QString::number(r), kXListDefaultColour, kXListDefaultColour);
     return d;
+}
+
+// A million rows, two cells made a row: the list keeps none of them.
+class Numbers final : public XListRowSource
+{
+  public:
+    int RowCount() const override { return 1000000; }
+    QString Text(int row, int col) const override { return QString::number(row * 10 + col); }
+    XListColour TextColour(int row) const override { return row % 2 ? kRed : kXListDefaultColour; }
+    XListColour BackColour(int) const override { return kXListDefaultColour; }
+};
+
+TEST(XListData, RowsOfASourceAreMadeWhenReadAndTakeNoAttributes)
+{
+    XListData d = ThreeColumns(2);
+    Numbers source;
+    d.SetRowSource(&source);
+    EXPECT_EQ(d.RowCount(), 1000000);
+    EXPECT_EQ(d.Text(999999, 2), QStringLiteral("9999992"));
+    EXPECT_EQ(d.Text(1000000, 0), QString());
+    EXPECT_EQ(d.Text(5, 3), QString()) << "no such column";
+    EXPECT_EQ(d.Cell(7, 1), nullptr) << "no cell to change";
+    const XListCell* cell = std::as_const(d).Cell(7, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, QStringLiteral("71"));
+    EXPECT_EQ(cell->textColour, kRed);
+    EXPECT_EQ(cell->backColour, kWinBack);
+    EXPECT_EQ(std::as_const(d).Cell(8, 0)->textColour, kWinText);
+    EXPECT_EQ(d.IsRowEnabled(8), 1);
+    // Changes go through the source, not the list.
+    EXPECT_FALSE(d.SetText(3, 0, QStringLiteral("x")));
+    EXPECT_FALSE(d.SetCheck(3, 0, 1));
+    EXPECT_FALSE(d.SetBold(3, 0, 1));
+    EXPECT_EQ(d.InsertRow(0, QStringLiteral("x"), kRed, kRed), -1);
+    EXPECT_FALSE(d.DeleteRow(0));
+    EXPECT_EQ(d.Text(3, 0), QStringLiteral("30"));
+
+    d.SetRowSource(nullptr);
+    EXPECT_EQ(d.RowCount(), 0) << "the rows kept before are gone";
+    EXPECT_EQ(d.InsertRow(0, QStringLiteral("x"), kRed, kRed), 0);
 }
 
 TEST(XListData, NewCellsCarryTheDefaults)

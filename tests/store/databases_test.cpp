@@ -169,6 +169,37 @@ TEST_F(Databases, ReadsADatabaseMadeOutside)
     EXPECT_FALSE(rows[1].IsDrilling());
 }
 
+TEST_F(Databases, TimesReadAsTheExportsWriteThemAnythingElseIsInvalid)
+{
+    const struct {
+        const char* text;
+        KoraDateTime expected;
+    } cases[] = {
+        {"2011-03-05 14:07:09", At(9)},
+        {"1999-12-31 23:59:59", KoraDateTime::FromParts(1999, 12, 31, 23, 59, 59)},
+        {"2011-3-5 14:07:09", {0.0, KoraDateTime::Invalid}},
+        {"2011-02-30 10:00:00", {0.0, KoraDateTime::Invalid}},
+        {"2011-03-05 24:00:00", {0.0, KoraDateTime::Invalid}},
+        {"2011-03-05T14:07:09", {0.0, KoraDateTime::Invalid}},
+        {"2011-03-05 14:07:0x", {0.0, KoraDateTime::Invalid}},
+        {"", {0.0, KoraDateTime::Invalid}},
+    };
+    QString sql = QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, Sample INTEGER, "
+                                 "State TEXT, Validate INTEGER);");
+    for (const auto& c : cases)
+        sql += QStringLiteral("INSERT INTO Gamma VALUES ('%1', 1, 2, 3, 16, '钻进', 1);").arg(QLatin1String(c.text));
+    Sqlite(Path("times.db"), sql);
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(Path("times.db")));
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(db.Load(rows));
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Time, cases[i].expected) << cases[i].text;
+        EXPECT_EQ(rows[i].State, QStringLiteral("钻进"));
+    }
+}
+
 TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
 {
     writeAll(Path("broken.db"), QByteArray(4096, 'x'));

@@ -120,10 +120,18 @@ void CDepthcontrol::DrawHookLoadGauge(QImage& image, const std::array<double, 3>
 
 // --- Opening ---
 
+// The pictures live in the windows library: the linker keeps them only when asked
+// for. Outside any namespace, as the resource's initialiser is.
+static void InitPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
 CDepthcontrol::CDepthcontrol(CKoraApp& app, DepthEngine& engine, IWindowTimerSource& timers, QWidget* parent)
     : QDialog(parent), m_app(app), m_engine(engine), m_poll(app, engine),
       m_timers(timers.Create([this](int id) { OnTimer(id); }))
 {
+    InitPictures();
     setObjectName(QStringLiteral("CDepthcontrol"));
     setWindowTitle(BilingualText{QStringLiteral("井深控制"), QStringLiteral("Depth control")}.For(m_app.m_nLanguage));
     // The window goes when it closes; the engine and its counters stay with the frame.
@@ -348,7 +356,8 @@ void CDepthcontrol::EnableButtons(std::initializer_list<int> ids, bool enable)
 void CDepthcontrol::ShowPicture(const char* file)
 {
     m_picDrip->FreeFrames();
-    if (m_picDrip->Load(m_app.m_dataRoot.Root() + QLatin1Char('/') + QString::fromLatin1(file))) {
+    // Built into the program, so the picture shows whatever the data root is.
+    if (m_picDrip->Load(QStringLiteral(":/pictures/") + QString::fromLatin1(file))) {
         m_picDrip->SetDrawRect(m_picDrip->rect());
         m_picDrip->Draw();
     }

@@ -79,8 +79,11 @@ void CZJTable::OnDelete()
     const int row = current.row();
     if (!m_app.Ask({QStringLiteral("是否要删除第%1行数据？").arg(row),
                     QStringLiteral("Do you want to delete the %1 line data?").arg(row)},
-                   MessageKind::YesNo))
+                   MessageKind::YesNo)) {
+        // Whatever the answer, the numbers typed over column 1 are put right.
+        m_model.Renumber();
         return;
+    }
     m_model.RemoveGridRow(row);
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kRed(255, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 enum : int {
@@ -55,11 +53,22 @@ constexpr int kCommands[] = {kMarkInvalid,    kMarkValid,      kMarkNonDrillingI
 
 CGAMMALIST::CGAMMALIST(QWidget* parent) : KoraView(parent) {}
 
-CGAMMALIST::~CGAMMALIST() = default;
+CGAMMALIST::~CGAMMALIST()
+{
+    // The list draws from the rows: it goes first.
+    delete m_list;
+}
+
+std::vector<std::size_t> CGAMMALIST::RowRecords() const
+{
+    return m_rows ? m_rows->Records() : std::vector<std::size_t>{};
+}
 
 void CGAMMALIST::OnModelSet()
 {
     m_list = WithControlId(new CXListCtrl(this), 1154);
+    m_rows = std::make_unique<GammaListSource>(m_pApp->m_vecGammaData);
+    m_list->SetRowSource(m_rows.get());
     m_list->SetLanguage(m_pApp->m_nLanguage);
     connect(m_list, &CXListCtrl::MenuCommand, this, &CGAMMALIST::OnListCommand);
     for (int id : kCommands) {
@@ -109,25 +118,9 @@ qintptr CGAMMALIST::OnKoraMessage(unsigned msg, quintptr wParam, qintptr)
     return 0;
 }
 
-void CGAMMALIST::AddRow(const GammaListRow& row)
-{
-    const QColor text = row.invalid ? kRed : kBlack;
-    const int at = m_list->InsertItem(m_list->GetItemCount(), row.texts[0], text, kWhite);
-    for (int col = 1; col < kGammaListColumns; ++col)
-        m_list->SetItemText(at, col, row.texts[static_cast<std::size_t>(col)], text, kWhite);
-    m_rowRecords.push_back(row.record);
-}
-
 void CGAMMALIST::Rebuild(GammaRebuild rebuild)
 {
-    const std::vector<GammaListRow> rows = GammaListRows(m_pApp->m_vecGammaData, rebuild, m_pApp->m_nLanguage);
-    m_list->SetRedraw(false);
-    m_list->DeleteAllItems();
-    m_rowRecords.clear();
-    m_rowRecords.reserve(rows.size());
-    for (const GammaListRow& row : rows)
-        AddRow(row);
-    m_list->SetRedraw(true);
+    m_list->ResetSourceRows([&] { m_rows->Fill(rebuild, m_pApp->m_nLanguage); });
 }
 
 void CGAMMALIST::OnGammaRecord(const GammaData& record)
@@ -138,7 +131,7 @@ void CGAMMALIST::OnGammaRecord(const GammaData& record)
     // The road has just appended the record it announces.
     const std::size_t index = m_pApp->m_vecGammaData.size() - 1;
     const int row = m_list->GetItemCount();
-    AddRow(GammaAppendedRow(record, index, row, m_pApp->m_nLanguage));
+    m_list->AppendSourceRows(1, [&] { m_rows->Append(index, m_pApp->m_nLanguage); });
     // Selected and current, joining the rows already selected, and not scrolled to.
     const QModelIndex at = m_list->model()->index(row, 0);
     QItemSelectionModel* selection = m_list->selectionModel();
@@ -150,9 +143,8 @@ std::vector<std::size_t> CGAMMALIST::SelectedRecords() const
 {
     std::vector<std::size_t> records;
     for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
-        const auto row = static_cast<std::size_t>(index.row());
-        if (row < m_rowRecords.size())
-            records.push_back(m_rowRecords[row]);
+        if (index.row() < m_rows->RowCount())
+            records.push_back(m_rows->Record(index.row()));
     }
     return records;
 }
@@ -198,23 +190,23 @@ void CGAMMALIST::OnListCommand(int id)
     case kMarkNonDrillingInvalid: {
         std::vector<int> rows;
         if (id == kMarkNonDrillingInvalid) {
-            for (std::size_t r = 0; r < m_rowRecords.size(); ++r)
-                if (m_pApp->m_vecGammaData[m_rowRecords[r]].State != 1)
-                    rows.push_back(static_cast<int>(r));
+            for (int r = 0; r < m_rows->RowCount(); ++r)
+                if (m_pApp->m_vecGammaData[m_rows->Record(r)].State != 1)
+                    rows.push_back(r);
         } else {
             for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
                 rows.push_back(index.row());
         }
         std::vector<std::size_t> records;
         for (int r : rows)
-            records.push_back(m_rowRecords[static_cast<std::size_t>(r)]);
+            records.push_back(m_rows->Record(r));
         const int validate = id == kMarkValid ? 1 : 0;
         if (!MarkGammaRecords(*m_pApp, records, validate))
             return;
-        const QColor colour = validate ? kBlack : kRed;
-        for (int r : rows)
-            for (int col = 0; col < kGammaListColumns; ++col)
-                m_list->SetItemText(r, col, m_list->GetItemText(r, col), colour, kWhite);
+        for (int r : rows) {
+            m_rows->SetInvalid(r, !validate);
+            m_list->SourceRowChanged(r);
+        }
         break;
     }
     case kDeleteSelected:
@@ -256,8 +248,7 @@ void CGAMMALIST::OnListCommand(int id)
         Rebuild(GammaRebuild::ShowAll);
         break;
     case kClearList:
-        m_list->DeleteAllItems();
-        m_rowRecords.clear();
+        m_list->ResetSourceRows([&] { m_rows->Clear(); });
         break;
     case kExportAll:
         ExportGammaListAll(*m_pApp, SheetRows(false));
@@ -294,8 +285,7 @@ std::vector<GammaListSheetRow> CGAMMALIST::SheetRows(bool selectedOnly) const
         GammaListSheetRow row;
         for (int col = 0; col < kGammaListColumns; ++col)
             row.texts[static_cast<std::size_t>(col)] = m_list->GetItemText(r, col);
-        row.record = static_cast<std::size_t>(r) < m_rowRecords.size() ? m_rowRecords[static_cast<std::size_t>(r)]
-                                                                         : m_pApp->m_vecGammaData.size();
+        row.record = r < m_rows->RowCount() ? m_rows->Record(r) : m_pApp->m_vecGammaData.size();
         out.push_back(std::move(row));
     }
     return out;
@@ -311,17 +301,7 @@ void CGAMMALIST::DeleteSelected()
     std::sort(removed.begin(), removed.end());
     removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
     // Rows keep their number cells; the rows of removed records go, the others follow their records.
-    m_list->SetRedraw(false);
-    for (int row = static_cast<int>(m_rowRecords.size()) - 1; row >= 0; --row) {
-        const auto moved = IndexAfterRemoval(m_rowRecords[static_cast<std::size_t>(row)], removed);
-        if (moved) {
-            m_rowRecords[static_cast<std::size_t>(row)] = *moved;
-        } else {
-            m_list->DeleteItem(row);
-            m_rowRecords.erase(m_rowRecords.begin() + row);
-        }
-    }
-    m_list->SetRedraw(true);
+    m_list->ResetSourceRows([&] { m_rows->FollowRemoval(removed); });
 }
 
 void CGAMMALIST::DeleteInvalid()

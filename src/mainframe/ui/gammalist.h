@@ -1,7 +1,8 @@
 #pragma once
 // The gamma list pane (the third column of the top row in gamma mode): the
 // job's gamma records, one row each, in list 1154, and the editing commands
-// of its popup menus. Each row keeps the index of the record it shows, so a
+// of its popup menus. The rows' cells are made when they are drawn, so a job's
+// store of a million records opens quickly and small. Each row keeps the index of the record it shows, so a
 // command acts on that record also after the rows were cleared and records
 // appended. The commands are also child actions named by their ids, so the
 // frame's command hook reaches them while the pane is shown.
@@ -10,6 +11,7 @@
 
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CXListCtrl;
@@ -30,7 +32,7 @@ class CGAMMALIST : public KoraView
     void OnListCommand(int id);
     CXListCtrl* List() const { return m_list; }
     // The record each row shows.
-    const std::vector<std::size_t>& RowRecords() const { return m_rowRecords; }
+    std::vector<std::size_t> RowRecords() const;
 
     int m_bInitialized = 0;
 
@@ -40,7 +42,6 @@ class CGAMMALIST : public KoraView
 
   private:
     void Rebuild(GammaRebuild rebuild);
-    void AddRow(const GammaListRow& row);
     void OnGammaRecord(const GammaData& record);
     std::vector<std::size_t> SelectedRecords() const;
     // Every row, or the selected ones in list order, with their texts and records.
@@ -54,6 +55,7 @@ class CGAMMALIST : public KoraView
     bool AskDelete();
 
     CXListCtrl* m_list = nullptr;
-    std::vector<std::size_t> m_rowRecords;
+    // The rows the list draws, made from the job's records when painted.
+    std::unique_ptr<GammaListSource> m_rows;
     std::map<int, QPointer<QAction>> m_actions;
 };

@@ -61,8 +61,10 @@ void CMainFrame::OnDepthControl()
     if (m_app.m_bDepthUnitPresent == 0)
         m_app.ShowMessage({QStringLiteral("井深控制系统连接失败!"), QStringLiteral("Depth control system connected failed!")});
     m_app.m_bDepthCtrlOpen = 1;
-    if (!m_depth->engine)
+    if (!m_depth->engine) {
         m_depth->engine = std::make_unique<DepthEngine>(m_app, *m_depth->timers, m_depth->clock);
+        m_depth->engine->SetGammaListPane([this]() -> QObject* { return findChild<QWidget*>(QStringLiteral("pane:0,2")); });
+    }
     m_depth->panel = new CDepthcontrol(m_app, *m_depth->engine, *m_depth->timers, this);
     m_depth->panel->move(20, 80);
     m_depth->panel->show();

@@ -116,7 +116,7 @@ bool XListItemModel::DeleteColumn(int col)
 
 int XListItemModel::InsertRow(int row, const QString& text, XListColour textColour, XListColour backColour)
 {
-    if (row < 0)
+    if (row < 0 || m_data.RowSource())
         return -1;
     const int at = std::min(row, m_data.RowCount());
     if (m_bulk)
@@ -129,7 +129,7 @@ int XListItemModel::InsertRow(int row, const QString& text, XListColour textColo
 
 bool XListItemModel::DeleteRow(int row)
 {
-    if (!m_data.IsRow(row))
+    if (!m_data.IsRow(row) || m_data.RowSource())
         return false;
     if (m_bulk) {
         m_data.DeleteRow(row);
@@ -166,6 +166,36 @@ void XListItemModel::EndBulk()
         return;
     m_bulk = false;
     endResetModel();
+}
+
+void XListItemModel::SetRowSource(const XListRowSource* source)
+{
+    beginResetModel();
+    m_data.SetRowSource(source);
+    endResetModel();
+}
+
+void XListItemModel::ResetSourceRows(const std::function<void()>& change)
+{
+    if (m_bulk) {
+        change();
+        return;
+    }
+    beginResetModel();
+    change();
+    endResetModel();
+}
+
+void XListItemModel::AppendSourceRows(int count, const std::function<void()>& change)
+{
+    if (m_bulk || count <= 0) {
+        change();
+        return;
+    }
+    const int first = m_data.RowCount();
+    beginInsertRows({}, first, first + count - 1);
+    change();
+    endInsertRows();
 }
 
 void XListItemModel::CellChanged(int row, int col)
@@ -504,6 +534,29 @@ void CXListCtrl::SetRedraw(bool on)
         m_model->BeginBulk();
 }
 
+void CXListCtrl::SetRowSource(const XListRowSource* source)
+{
+    DestroyDropDown();
+    m_model->SetRowSource(source);
+}
+
+void CXListCtrl::ResetSourceRows(const std::function<void()>& change)
+{
+    DestroyDropDown();
+    m_model->ResetSourceRows(change);
+}
+
+void CXListCtrl::AppendSourceRows(int count, const std::function<void()>& change)
+{
+    m_model->AppendSourceRows(count, change);
+}
+
+void CXListCtrl::SourceRowChanged(int row)
+{
+    if (m_model->Data().IsRow(row))
+        m_model->RowChanged(row);
+}
+
 void CXListCtrl::RedrawCell(int row, int col)
 {
     if (m_model->Data().IsCell(row, col))
@@ -817,9 +870,9 @@ void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const
 {
     const CXListCtrl& list = *m_list;
-    XListData& data = m_list->m_model->Data();
+    const XListData& data = m_list->m_model->Data();
     const int row = index.row(), col = index.column();
-    XListCell* cell = data.Cell(row, col);
+    const XListCell* cell = data.Cell(row, col);
     const QRect rc = option.rect;
     const bool disabled = cell && !data.IsRowEnabled(row);
     QColor text = cell ? list.Colour(cell->textColour) : list.m_crWindowText;
@@ -875,7 +928,7 @@ void XListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     } else if (cell && cell->combo && rowSelected) {
         if (cellText.isEmpty() && cell->comboStrings && cell->comboInitial >= 0 &&
             cell->comboInitial < cell->comboStrings->size())
-            cell->text = cell->comboStrings->at(cell->comboInitial);
+            m_list->m_model->Data().Cell(row, col)->text = cell->comboStrings->at(cell->comboInitial);
         painter->fillRect(rc, back);
         const QRect frame = rc.adjusted(0, 0, -1, -1);
         painter->setPen(list.m_cr3DShadow);

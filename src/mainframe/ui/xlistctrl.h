@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXListCtrl)
@@ -70,6 +71,11 @@ class XListItemModel final : public QAbstractTableModel
     // Between these, row and cell changes tell the view nothing; the end resets it once.
     void BeginBulk();
     void EndBulk();
+    // The rows of a source (XListData::SetRowSource), and the changes of its rows:
+    // `change` changes the source between the view's before and after.
+    void SetRowSource(const XListRowSource* source);
+    void ResetSourceRows(const std::function<void()>& change);
+    void AppendSourceRows(int count, const std::function<void()>& change);
 
   private:
     XListData m_data;
@@ -134,6 +140,13 @@ class CXListCtrl : public QTableView, public KoraMessageTarget
     // Off: rows and cells change without the view knowing, until it is on again
     // (a rebuild of many rows then costs one reset of the view).
     void SetRedraw(bool on);
+    // Rows made by `source` when they are drawn or read, in place of rows kept by
+    // the list (see XListRowSource); null goes back to rows kept by the list.
+    void SetRowSource(const XListRowSource* source);
+    // The source's rows were rebuilt, appended to, or one row's cells changed.
+    void ResetSourceRows(const std::function<void()>& change);
+    void AppendSourceRows(int count, const std::function<void()>& change);
+    void SourceRowChanged(int row);
 
     // Styles the owner chooses (the platform's extended styles).
     void SetFullRowSelect(bool on);

@@ -194,6 +194,10 @@ void CDiaglogShowHisto::RefreshEnabled()
 
 void CDiaglogShowHisto::Apply(HistoEvent event)
 {
+    // The time rebuild disables its controls before it meets the anomaly; what the
+    // anomaly does not enable again (1072) stays disabled.
+    if (event == HistoEvent::TimeAnomaly)
+        Apply(HistoEvent::StartChosen);
     const HistoEnableRule& rule = HistoEnableRuleFor(event);
     for (int id : rule.enabled)
         m_enabled[id] = true;

@@ -315,6 +315,27 @@ TEST_F(DepthPanel, DepthInitOkWritesTheFourValuesCancelNothing)
     EXPECT_FLOAT_EQ(reread.m_fInitHookLoadA, 250.0f);
 }
 
+TEST_F(DepthPanel, ThePictureShowsWhateverTheDataRootHolds)
+{
+    // The data root is elsewhere than the program's folder and holds no pictures.
+    Open();
+    ASSERT_TRUE(m_panel->m_picDrip->IsLoaded());
+    EXPECT_FALSE(m_panel->m_picDrip->IsAnimated());
+    const QImage shown = m_panel->m_picDrip->grab().toImage();
+    const QRgb corner = shown.pixel(0, 0);
+    int differing = 0;
+    for (int y = 0; y < shown.height(); y += 3)
+        for (int x = 0; x < shown.width(); x += 3)
+            differing += shown.pixel(x, y) != corner;
+    EXPECT_GT(differing, 10) << "the picture box is blank";
+
+    Click(CDepthcontrol::kReadButton);
+    m_app.m_nDrillState = 2; // drilling: the animated one at the next poll
+    m_timers.Advance(DepthPoll::kPollMs);
+    EXPECT_TRUE(m_panel->m_picDrip->IsLoaded());
+    EXPECT_TRUE(m_panel->m_picDrip->IsAnimated());
+}
+
 TEST(PictureEx, StillAnimatedAndMissingPictures)
 {
     const QString pictures = QStringLiteral(HXMWD_SOURCE_DIR "/src/res/pictures/");

@@ -303,6 +303,26 @@ TEST_F(DepthDialogs, ASaveThatCannotWriteGivesTheStoreErrorNotSuccess)
         << m_messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(DepthDialogs, DeleteNumbersColumnOneAgainWhateverTheAnswer)
+{
+    ASSERT_TRUE(m_app.SaveDrillToolTable({Joint(0, "A", 9.5f), Joint(0, "B", 9.6f), Joint(0, "C", 9.4f)}, 50.0f, 0.5f));
+    CZJTable& grid = *Table().Grid();
+    const auto numbers = [&grid] {
+        QStringList out;
+        for (int row = 0; row < grid.Model().rowCount(); ++row)
+            out << grid.Model().Text(row, ZJTableModel::kIndex);
+        return out;
+    };
+    for (const bool yes : {false, true}) {
+        grid.Model().setData(grid.Model().index(1, ZJTableModel::kIndex), QStringLiteral("7"));
+        grid.Model().setData(grid.Model().index(2, ZJTableModel::kIndex), QString());
+        grid.selectRow(1);
+        m_messages.AddAnswer(yes);
+        grid.OnKeyDown(Qt::Key_Delete);
+        EXPECT_EQ(numbers(), yes ? QStringList({"0", "1"}) : QStringList({"0", "1", "2"})) << yes;
+    }
+}
+
 TEST_F(DepthDialogs, CalculateThenMenuMarksReachTheRowShownAndTheTrackingSkipsIt)
 {
     ASSERT_TRUE(m_app.SaveDrillToolTable(

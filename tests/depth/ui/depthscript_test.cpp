@@ -53,7 +53,6 @@ protected:
             app.SetDataFilePath(job);
             ASSERT_TRUE(app.LoadDepthInitParams());
             ASSERT_TRUE(SaveExampleSetup(app));
-            CopyPictures(Path(root));
         }
         ASSERT_TRUE(testsupport::writeAll(Path("readings.txt"), kReadings.join(QLatin1Char('\n')).toUtf8()));
     }

@@ -3,13 +3,17 @@
 // with the panel open asks first, No keeps everything, Yes writes the
 // snapshot with the engine's exact drum travel.
 #include "../depthfixture.h"
+#include "base/decodedparam.h"
 #include "depth/ui/depthcontrol.h"
 #include "mainframe/commandids.h"
+#include "mainframe/ui/gammalist.h"
 #include "mainframe/ui/mainfrm.h"
+#include "mainframe/ui/xlistctrl.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCloseEvent>
 
 using namespace depthtest;
@@ -96,4 +100,61 @@ TEST_F(FrameDepth, ClosingAsksWithThePanelOpenNoKeepsRunningYesWritesTheExactTra
     EXPECT_DOUBLE_EQ(snap.Travel, 2.75); // not the whole metres of m_nDepthTravel
     EXPECT_EQ(m_app.m_nDepthTravel, 2);
     EXPECT_FLOAT_EQ(snap.BlockHeight, 2.75f);
+}
+
+// A correction re-stamps the real-time gamma records that came after the last one;
+// the list the frame shows at row 0, column 2 then shows the depths of table Gamma.
+TEST_F(FrameDepth, ACorrectionRefreshesTheGammaListTheFrameShows)
+{
+    m_app.m_bDepthUnitPresent = 1;
+    m_frame->resize(1600, 900);
+    m_frame->show();
+    ASSERT_TRUE(m_frame->RunCommand(ID_VIEW_GAMMA));
+    QCoreApplication::processEvents();
+    auto* list = qobject_cast<CGAMMALIST*>(m_frame->findChild<QWidget*>(QStringLiteral("pane:0,2")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    ASSERT_TRUE(m_frame->RunCommand(ID_DEPTH_CONTROL));
+    DepthEngine& engine = *m_frame->DepthTracking();
+
+    DepthState& s = m_app.m_depthState;
+    s.JointLength = 9.5f;
+    s.JointValue2 = 1000.0f;
+    s.HoleDepth = s.BitDepth = 1009.3f;
+    s.BlockHeight = s.KellyIn = 5.0f;
+    engine.m_fLastJointDepth = 1000.0f;
+    m_app.m_fGammaSensorOffset = 0.5f;
+    const QDateTime now = QDateTime::currentDateTime();
+    // The gamma sensor reads what passed it 25 s before: the record then.
+    m_app.m_vecDepthData = {{KoraDateTime::FromQDateTime(now.addSecs(-60)), 1000.0f, 0.0f, 1},
+                            {KoraDateTime::FromQDateTime(now.addSecs(-25)), 1008.0f, 0.0f, 1}};
+    m_app.m_nGammaDepthCount = static_cast<int>(m_app.m_vecGammaData.size());
+
+    // Two gamma values decoded while drilling, each at the depth then kept.
+    QWidget* decoded = m_frame->findChild<QWidget*>(QStringLiteral("pane:0,3"));
+    for (float depth : {1008.0f, 1009.0f}) {
+        m_app.m_vecDepthData.back().Depth = depth;
+        DecodedParam gamma{19, 120.0f, 0.1f, 0};
+        SendKoraMessage<WM_DECODED_VALUE>(decoded, &gamma);
+    }
+    const auto depthCells = [&] {
+        QStringList cells;
+        for (int row = 0; row < list->List()->GetItemCount(); ++row)
+            cells << list->List()->GetItemText(row, 2);
+        return cells;
+    };
+    ASSERT_EQ(depthCells(), (QStringList{"1007.500", "1008.500"}));
+
+    engine.View().SetControlText(DepthControl::kRemaining, QStringLiteral("0.2"));
+    auto* correct = m_frame->DepthPanel()->findChild<QAbstractButton*>(QStringLiteral("1078"));
+    ASSERT_NE(correct, nullptr);
+    correct->click();
+
+    const auto table = testsupport::runProgram(
+        QStringLiteral("sqlite3"), {m_app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db")),
+                                    QStringLiteral("SELECT printf('%.3f', Depth) FROM Gamma ORDER BY rowid")});
+    const QStringList stored = QString::fromUtf8(table.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_NE(stored, (QStringList{"1007.500", "1008.500"})) << "the correction moved them";
+    EXPECT_EQ(depthCells(), stored);
 }

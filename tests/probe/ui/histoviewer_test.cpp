@@ -384,12 +384,17 @@ TEST_F(Viewer, ATimeAnomalyGoesBackToTheFullList)
     HistorySample a = Sample(5), b = Sample(4); // the later record lies a minute before the start
     SendKoraMessage<WM_HISTORY_RECORD>(m_viewer, &a, 1);
     SendKoraMessage<WM_HISTORY_RECORD>(m_viewer, &b, 2);
+    SendKoraMessage(m_viewer, WM_ENABLE_HISTORY_BUTTONS); // the settings closed after the read-out
+    ASSERT_TRUE(Shown(ReadPoints));
     LeftClick(0);
     EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("历史数据时间有异常，请重新选择计时起点!")});
     EXPECT_EQ(State().m_nViewState, 1);
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(Cell(1, 3), QStringLiteral("2012-05-06 08:04:00"));
     EXPECT_TRUE(Shown(PumpOn));
+    // The rebuild disabled 1072 before it met the anomaly.
+    for (int id : {ReadPoints, SavePoints, ExportPoints, AutoDepth})
+        EXPECT_FALSE(Shown(id)) << id;
 }
 
 // A left click goes to the viewer only, never to the gamma history manager.
