@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QTimer>
 #include <clocale>
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Past the file-size limit a write then fails with EFBIG, and the store that
+    // wrote says so, instead of the signal ending the program mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("HXMWD"));

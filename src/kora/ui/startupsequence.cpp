@@ -32,6 +32,7 @@ bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
     theApp.OpenMessageDatabase();
     theApp.OpenGammaDatabase();
     theApp.InitJobDefaults();
+    theApp.FinishPendingClear();
     if (!theApp.ChooseDataFile(theApp.FileChooser(), [] { theApp.ClearHistoryFiles(); }))
         return false;
     theApp.LoadJobFileAtStart();
