@@ -245,30 +245,26 @@ std::vector<std::size_t> RunStarts(const std::vector<GammaData>& r, bool forward
 }
 
 struct PrefixSums {
-    explicit PrefixSums(const std::vector<GammaData>& r, float GammaData::*field) : values(r), f(field)
+    explicit PrefixSums(const std::vector<GammaData>& r, float GammaData::*field)
     {
         sum.assign(r.size() + 1, 0.0);
         bad.assign(r.size() + 1, 0);
         for (std::size_t i = 0; i < r.size(); ++i) {
-            const float v = r[i].*f;
+            const float v = r[i].*field;
             const bool finite = std::isfinite(v);
             sum[i + 1] = sum[i] + (finite ? v : 0.0);
             bad[i + 1] = bad[i] + (finite ? 0 : 1);
         }
     }
+    // The mean of the finite values in [lo, hi]: a NaN or infinite value (a damaged
+    // record) is left out rather than spread over its neighbours; NaN when none is finite.
     float Mean(std::size_t lo, std::size_t hi) const
     {
-        const auto count = static_cast<double>(hi - lo + 1);
-        if (bad[hi + 1] != bad[lo]) { // a value that is not finite rules the float sum
-            float s = 0.0f;
-            for (std::size_t i = lo; i <= hi; ++i)
-                s += values[i].*f;
-            return static_cast<float>(s / count);
-        }
-        return static_cast<float>((sum[hi + 1] - sum[lo]) / count);
+        const std::size_t finite = hi - lo + 1 - (bad[hi + 1] - bad[lo]);
+        if (finite == 0)
+            return std::numeric_limits<float>::quiet_NaN();
+        return static_cast<float>((sum[hi + 1] - sum[lo]) / static_cast<double>(finite));
     }
-    const std::vector<GammaData>& values;
-    float GammaData::*f;
     std::vector<double> sum;
     std::vector<std::size_t> bad;
 };
