@@ -303,10 +303,12 @@ protected:
         QElapsedTimer limit;
         limit.start();
         // Polls the files the program changes; the kill lands just after the change.
-        while (!trigger() && p.state() == QProcess::Running && limit.elapsed() < 60000)
-            QThread::usleep(200);
+        // waitForFinished also notices a program that ended by itself.
+        while (!trigger() && !p.waitForFinished(1) && limit.elapsed() < 60000) {
+        }
         if (extraMs > 0)
             QThread::msleep(static_cast<unsigned long>(extraMs));
+        p.waitForFinished(0); // brings the state up to date
         const bool running = p.state() == QProcess::Running;
         p.kill();
         p.waitForFinished(30000);
