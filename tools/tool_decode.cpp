@@ -69,6 +69,8 @@ int Decode(const QStringList& args)
     while (lines.Next(printer.m_nLine, values))
         decoder.OnReplaySamples(values.data(), printer.m_nLine);
     std::fflush(stdout);
+    if (lines.BadLines() > 0)
+        std::fprintf(stderr, "%ld lines held values that are no numbers; they were read as 0\n", lines.BadLines());
     return 0;
 }
 

@@ -109,6 +109,9 @@ int main(int argc, char** argv)
                            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (noDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Past the file-size limit a write then fails with EFBIG, and the store that
+    // wrote says so, instead of the signal ending the program mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("HXMWD"));

@@ -8,6 +8,10 @@ bool BinaryFile::Open(const QString& path, Mode mode)
 {
     m_file.close();
     m_file.setFileName(path);
+    // A FIFO or device would block the opening thread or never end; only regular
+    // files (or, to be created, none) are opened.
+    if (IsNonRegularFile(path))
+        return false;
     switch (mode) {
     case Mode::Read:
         return m_file.open(QIODevice::ReadOnly);
@@ -61,6 +65,17 @@ bool BinaryFile::Append(std::span<const std::uint8_t> bytes)
         return false;
     return m_file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
         == static_cast<qint64>(bytes.size());
+}
+
+bool IsNonRegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+BilingualText NotRegularFileText(const QString& path)
+{
+    return {QStringLiteral("%1不是普通文件！").arg(path), QStringLiteral("%1 is not a regular file!").arg(path)};
 }
 
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)

@@ -1,5 +1,7 @@
 #pragma once
 // One binary file opened for one operation, in the open modes the stores use.
+#include "base/bilingualtext.h"
+
 #include <QFile>
 #include <QString>
 #include <cstdint>
@@ -41,6 +43,11 @@ private:
     QFile m_file;
 };
 
+// True when the path names something that is there but is no regular file
+// (a directory, FIFO, device or socket), following symbolic links.
+bool IsNonRegularFile(const QString& path);
+// "PATH is not a regular file!" in both languages.
+BilingualText NotRegularFileText(const QString& path);
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
 // False, with the old file untouched, when any byte could not be written.

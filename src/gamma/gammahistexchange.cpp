@@ -10,6 +10,7 @@
 #include "kora/koraapp.h"
 #include "store/depthrecords.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 QString CGammaHistManager::DepthFilePath() const
@@ -88,6 +89,29 @@ void CGammaHistManager::OnImportDepth()
         return d.has_value();
     });
     if (!ReportSheetOpened(m_app, read))
+        return;
+    // An import never loses depth records unasked: none taken changes nothing, and
+    // fewer than the file holds replace it only on a Yes.
+    if (records.empty()) {
+        m_app.ShowMessage({QStringLiteral("工作表中没有可转换的井深数据（%1行无法转换），井深数据未更改！").arg(read.skipped),
+                           QStringLiteral("No row of the sheet could be converted (%1 rows skipped); the depth "
+                                          "data were not changed!")
+                               .arg(read.skipped)},
+                          MessageKind::Error);
+        return;
+    }
+    const qint64 held = QFileInfo(DepthFilePath()).size() / static_cast<qint64>(DepthRecords::kRecordSize);
+    if (static_cast<qint64>(records.size()) < held
+        && !m_app.Ask({QStringLiteral("工作表中%1行可导入，%2行无法转换；现有井深数据有%3条记录。是否用%1条记录替换现有井深数据？")
+                           .arg(records.size())
+                           .arg(read.skipped)
+                           .arg(held),
+                       QStringLiteral("%1 rows of the sheet can be imported and %2 rows could not be converted; the "
+                                      "depth data hold %3 records. Replace them with the %1 records?")
+                           .arg(records.size())
+                           .arg(read.skipped)
+                           .arg(held)},
+                      MessageKind::YesNoDefaultNo))
         return;
     // Whole or not at all: the depth engine and the next merge read this file.
     if (!m_app.ReportStoreStatus(DepthRecords::Rewrite(DepthFilePath(), records)))

@@ -1,6 +1,7 @@
 #include "gamma/gammahistfile.h"
 
 #include "base/binaryfile.h"
+#include "kora/koraapp.h"
 #include "store/recordfile.h"
 
 #include <QFile>
@@ -39,19 +40,26 @@ std::size_t GammaHistFile::Parse(std::span<const std::uint8_t> bytes, std::vecto
     return rest;
 }
 
+qint64 GammaHistFile::MaxFileBytes()
+{
+    return static_cast<qint64>(kGammaHistCapacity * kRecordSize + kRecordSize - 1);
+}
+
 StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out)
 {
     if (!QFileInfo(path).isFile())
         return kNotFound;
-    return LoadRecordFile(path, kReadError, [&out](std::span<const std::uint8_t> bytes) {
-        return RecordParse{StoreStatus::Ok(), Parse(bytes, out)};
-    });
+    // No read-out holds more records than the table: a larger file is refused unread.
+    return LoadRecordFile(
+        path, kReadError,
+        [&out](std::span<const std::uint8_t> bytes) { return RecordParse{StoreStatus::Ok(), Parse(bytes, out)}; },
+        MaxFileBytes());
 }
 
 StoreStatus GammaHistFile::Append(const QString& path, std::span<const GammaData> records)
 {
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
         return kWriteError;
     const std::vector<std::uint8_t> bytes = Encode(records);
     const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));

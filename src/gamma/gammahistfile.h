@@ -40,6 +40,8 @@ public:
     // LoadHistFile: appends the file's records to `out`. A missing file or a read error
     // gives its message and leaves `out` as it was; ignored trailing bytes are the notice.
     static StoreStatus Load(const QString& path, std::vector<GammaData>& out);
+    // The largest file a read-out can make (the table's capacity, and a partial record).
+    static qint64 MaxFileBytes();
     // AppendHistFile: appends the records to an existing file; a missing file is not created.
     static StoreStatus Append(const QString& path, std::span<const GammaData> records);
     // Replaces the whole file with the records at once: readers see the old file or the new one.

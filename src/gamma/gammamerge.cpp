@@ -269,47 +269,40 @@ std::vector<std::size_t> RunStarts(const std::vector<GammaData>& r, bool forward
 
 // Means over runs as float sums taken in order and divided as float. Runs up to
 // kExactRun records are summed so; a longer one (records packed closer than 0.3 mm)
-// takes its mean from double prefix sums, which keeps the work linear.
+// takes its mean from double prefix sums, which keeps the work linear. A NaN or
+// infinite value (a damaged record) is left out rather than spread over its
+// neighbours; a run with no finite value gives NaN.
 struct RunMeans {
     static constexpr std::size_t kExactRun = 256;
     explicit RunMeans(const std::vector<GammaData>& r, float GammaData::*field) : values(r), f(field)
     {
-        const std::size_t n = r.size();
-        sum.assign(n + 1, 0.0);
-        nan.assign(n + 1, 0);
-        up.assign(n + 1, 0);
-        down.assign(n + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) {
+        sum.assign(r.size() + 1, 0.0);
+        bad.assign(r.size() + 1, 0);
+        for (std::size_t i = 0; i < r.size(); ++i) {
             const float v = r[i].*f;
             const bool finite = std::isfinite(v);
             sum[i + 1] = sum[i] + (finite ? v : 0.0);
-            nan[i + 1] = nan[i] + (std::isnan(v) ? 1 : 0);
-            up[i + 1] = up[i] + (v == std::numeric_limits<float>::infinity() ? 1 : 0);
-            down[i + 1] = down[i] + (v == -std::numeric_limits<float>::infinity() ? 1 : 0);
+            bad[i + 1] = bad[i] + (finite ? 0 : 1);
         }
     }
     float Mean(std::size_t lo, std::size_t hi) const
     {
-        const std::size_t count = hi - lo + 1;
-        if (count <= kExactRun) {
+        const std::size_t finite = hi - lo + 1 - (bad[hi + 1] - bad[lo]);
+        if (finite == 0)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (hi - lo + 1 <= kExactRun) {
             float s = 0.0f;
             for (std::size_t i = lo; i <= hi; ++i)
-                s += values[i].*f;
-            return s / static_cast<float>(count);
+                if (std::isfinite(values[i].*f))
+                    s += values[i].*f;
+            return s / static_cast<float>(finite);
         }
-        const bool anyNan = nan[hi + 1] != nan[lo];
-        const bool anyUp = up[hi + 1] != up[lo];
-        const bool anyDown = down[hi + 1] != down[lo];
-        if (anyNan || (anyUp && anyDown))
-            return std::numeric_limits<float>::quiet_NaN();
-        if (anyUp || anyDown)
-            return anyUp ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-        return static_cast<float>((sum[hi + 1] - sum[lo]) / static_cast<double>(count));
+        return static_cast<float>((sum[hi + 1] - sum[lo]) / static_cast<double>(finite));
     }
     const std::vector<GammaData>& values;
     float GammaData::*f;
     std::vector<double> sum;
-    std::vector<std::size_t> nan, up, down;
+    std::vector<std::size_t> bad;
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -31,10 +32,21 @@ QString Fixed(double value, int decimals)
     return QString::fromLatin1(text, n);
 }
 
-// The numeric value of a cell; 0 for a text that is no number.
+// The numeric value of a cell; 0 for a text that is no number, NaN for one no
+// float holds ("inf", "nan", "1e39"), which AllFinite then refuses.
 float Number(const QString& text)
 {
-    return text.trimmed().toFloat();
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok && !std::isinf(v))
+        return 0.0f;
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v)
+                                                             : std::numeric_limits<float>::quiet_NaN();
+}
+
+template <class... F> bool AllFinite(F... values)
+{
+    return (std::isfinite(values) && ...);
 }
 
 // The integer part of a cell's number.
@@ -154,6 +166,8 @@ std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int langua
     g.Cnt = Number(cells[6]);
     g.API = Number(cells[7]);
     g.Sample = WholeNumber(cells[8]);
+    if (!AllFinite(g.Depth, g.TVD, g.Cnt, g.API))
+        return std::nullopt;
     return g;
 }
 
@@ -189,6 +203,8 @@ std::optional<DepthData> DepthFromCells(const QStringList& cells, int language)
     d.Depth = Number(cells[1]);
     d.TVD = Number(cells[2]);
     d.State = cells[3] == DrillingWord(language) ? 1 : 0;
+    if (!AllFinite(d.Depth, d.TVD))
+        return std::nullopt;
     return d;
 }
 
@@ -234,6 +250,8 @@ std::optional<GammaData> GammaListFromCells(const QStringList& cells, int langua
     g.Sample = WholeNumber(cells[5]);
     g.State = cells[6] == DrillingWord(language) ? 1 : 2;
     g.Validate = cells[7] == kTrue ? 1 : 0;
+    if (!AllFinite(g.Depth, g.Cnt, g.API))
+        return std::nullopt;
     return g;
 }
 

@@ -370,6 +370,14 @@ public:
     void FindNearestDepthAtTime(KoraDateTime* time, double lagSeconds, float* depth, int* state, int* index);
     int HasGammaAtDepth(float md) const;
     void ClearHistoryFiles();
+    // Makes path the job and registers it, then runs clearData when given. A mark naming
+    // the new job is written before the registration and removed after the clear, so a
+    // kill anywhere leaves the old job registered with its stores whole, or the new job
+    // registered with a clear that the next start finishes. False when the new job could
+    // not be registered (shown; nothing cleared).
+    bool RegisterNewJob(const QString& path, const std::function<void()>& clearData);
+    // At start-up, before the job is chosen: finishes the clear a kill interrupted.
+    void FinishPendingClear();
     // Databases: Message.db beside the program, com_dat/GammaDecodeData.db, created when missing.
     bool OpenMessageDatabase();
     bool OpenGammaDatabase();

@@ -347,24 +347,7 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
         case JobFileChoice::State::Done:
             if (choice.NewPath().isEmpty())
                 return true;
-            SetDataFilePath(choice.NewPath());
-            // The new job is recorded before anything of the old one goes, so that
-            // whenever the program ends, either the old job is whole or the new one
-            // is registered.
-            if (!SaveRegistrySettings(m_strDataFilePath, m_strIniFilePath,
-                                      FormatLastWorkTime(QDate::currentDate()))) {
-                if (choice.ClearData())
-                    ShowMessage(
-                        {QStringLiteral("无法记录新的数据文件%1，先前解码及井深数据未清空！")
-                             .arg(m_strDataFilePath),
-                         QStringLiteral("Can not record the new data file %1; the previous decoded and depth "
-                                        "data were not cleared!")
-                             .arg(m_strDataFilePath)},
-                        MessageKind::Error);
-                return true;
-            }
-            if (choice.ClearData() && clearData)
-                clearData();
+            RegisterNewJob(choice.NewPath(), choice.ClearData() ? clearData : std::function<void()>{});
             return true;
         case JobFileChoice::State::Exit:
             return false;

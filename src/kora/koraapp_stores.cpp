@@ -8,6 +8,9 @@
 #include "base/paramcodes.h"
 #include "store/storefiles.h"
 #include "store/verticaldepth.h"
+#include "kora/startup.h"
+
+#include <QDate>
 
 #include <QFile>
 #include <algorithm>
@@ -266,6 +269,56 @@ void CKoraApp::ClearHistoryFiles()
                          .arg(kept.join(QStringLiteral(", ")))},
                     MessageKind::Error);
     DeleteAllGammaRecords();
+}
+
+namespace {
+// Names the job whose clear has begun; see RegisterNewJob.
+const char* const kPendingClearName = "NewJobClear.pending";
+} // namespace
+
+bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& clearData)
+{
+    SetDataFilePath(path);
+    const QString mark = m_dataRoot.ComDat(QLatin1String(kPendingClearName));
+    const QByteArray named = path.toUtf8();
+    const bool marked =
+        !clearData
+        || StoreFiles::Rewrite(mark, {reinterpret_cast<const std::uint8_t*>(named.constData()),
+                                      static_cast<std::size_t>(named.size())},
+                               StoreStatus::Silent())
+               .ok;
+    if (!marked
+        || !SaveRegistrySettings(m_strDataFilePath, m_strIniFilePath, FormatLastWorkTime(QDate::currentDate()))) {
+        QFile::remove(mark);
+        if (clearData)
+            ShowMessage({QStringLiteral("无法记录新的数据文件%1，先前解码及井深数据未清空！").arg(path),
+                         QStringLiteral("Can not record the new data file %1; the previous decoded and depth "
+                                        "data were not cleared!")
+                             .arg(path)},
+                        MessageKind::Error);
+        return false;
+    }
+    if (clearData) {
+        clearData();
+        QFile::remove(mark);
+    }
+    return true;
+}
+
+void CKoraApp::FinishPendingClear()
+{
+    const QString mark = m_dataRoot.ComDat(QLatin1String(kPendingClearName));
+    QFile file(mark);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString named = QString::fromUtf8(file.read(4096));
+    file.close();
+    QString registered, ini, lastWork;
+    LoadRegistrySettings(&registered, &ini, &lastWork);
+    // Killed before the registration: the old job is still the job and keeps its data.
+    if (!named.isEmpty() && named == registered)
+        ClearHistoryFiles();
+    QFile::remove(mark);
 }
 
 // --- Databases ---

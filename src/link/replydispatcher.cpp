@@ -751,7 +751,12 @@ void ReplyDispatcher::OnCompensationBlock(Data data)
 void ReplyDispatcher::OnGammaCompensation(Data data)
 {
     ByteReader r(data);
-    m_app.m_fGammaCalibration = r.f32();
+    const float calibration = r.f32();
+    // Checked as the real-time packet's coefficient: a value out of range (NaN
+    // too) would be saved with the job's gamma section and refused at every load.
+    if (!(calibration >= kMinGammaCalibration && calibration <= kMaxGammaCalibration))
+        return;
+    m_app.m_fGammaCalibration = calibration;
     m_app.m_bGammaCalibRead = 1;
     Send(m_link.m_hGammaCompWnd, WM_GAMMA_COMPENSATION);
 }

@@ -4,6 +4,7 @@
 #include "base/gbk.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -154,8 +155,10 @@ StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std
     const BilingualText bad = HistoryReadErrorText();
     if (size < JobFileLayout::kHistoryOffset + 4)
         return StoreStatus::Fail(bad.zh, bad.en);
+    // The count and at most `capacity` records: bytes past them are never read, however large the file.
     const std::vector<std::uint8_t> bytes =
-        f.ReadUpTo(JobFileLayout::kHistoryOffset, static_cast<std::size_t>(size - JobFileLayout::kHistoryOffset));
+        f.ReadUpTo(JobFileLayout::kHistoryOffset,
+                   std::min(static_cast<std::size_t>(size - JobFileLayout::kHistoryOffset), 4 + capacity * kRecordSize));
     std::optional<std::vector<HistoRecord>> records = ParseHistorySection(bytes, capacity);
     if (!records)
         return StoreStatus::Fail(bad.zh, bad.en);
@@ -172,12 +175,15 @@ StoreStatus SaveMultiPointFile(const QString& path, std::span<const HistoRecord>
 
 StoreStatus LoadMultiPointFile(const QString& path, std::size_t capacity, std::vector<HistoRecord>& out)
 {
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
-    if (!bytes) {
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read)) {
         const BilingualText t = CannotFind("Can't find data file!");
         return StoreStatus::Fail(t.zh, t.en);
     }
-    std::optional<std::vector<HistoRecord>> records = ParseMultiPointFile(*bytes, capacity);
+    // The head, the count and at most `capacity` records: bytes past them are never read.
+    const std::vector<std::uint8_t> bytes =
+        f.ReadUpTo(0, static_cast<std::size_t>(kMultiPointCountOffset) + 4 + capacity * kMultiPointRecordSize);
+    std::optional<std::vector<HistoRecord>> records = ParseMultiPointFile(bytes, capacity);
     if (!records) {
         const BilingualText bad = HistoryReadErrorText();
         return StoreStatus::Fail(bad.zh, bad.en);

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cmath>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -23,6 +24,15 @@ const StoreStatus kClearFailed = StoreStatus::Fail(QStringLiteral("清空伽马�
                                                    QStringLiteral("Can't empty the gamma decode database!"));
 const StoreStatus kReadFailed = StoreStatus::Fail(QStringLiteral("读取伽马解码数据库出错!"),
                                                   QStringLiteral("Can't read the gamma decode database!"));
+
+// The sampling interval in whole seconds; 0 for a value no int holds (a damaged
+// row can hold any float), which casting would make undefined.
+int WholeSample(float v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0f)
+        return 0;
+    return static_cast<int>(v);
+}
 
 // The statements keep the numbers as the text forms of their formats did.
 double Rounded(float v, int decimals)
@@ -129,7 +139,7 @@ StoreStatus GammaDatabase::Update(qint64 rowId, const GammaDecodeData& row)
 {
     return ChangeRow(
         QStringLiteral("UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? WHERE rowid = ?"),
-        {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6), static_cast<int>(row.Sample), row.State,
+        {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6), WholeSample(row.Sample), row.State,
          row.Validate, rowId},
         kUpdateFailed);
 }

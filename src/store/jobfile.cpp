@@ -108,6 +108,8 @@ SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, Gamm
 std::optional<BilingualText> JobFileShapeProblem(const QString& path)
 {
     using namespace JobFileLayout;
+    if (IsNonRegularFile(path))
+        return NotRegularFileText(path);
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Read))
         return BilingualText{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};

@@ -3,6 +3,7 @@
 #include "base/binaryfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 BilingualText IgnoredBytesNotice(const QString& path, std::size_t bytes)
 {
@@ -11,9 +12,23 @@ BilingualText IgnoredBytesNotice(const QString& path, std::size_t bytes)
             QStringLiteral("The last %2 bytes of %1 are not a whole record and were ignored.").arg(file).arg(bytes)};
 }
 
-StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
-                           const std::function<RecordParse(std::span<const std::uint8_t>)>& parse)
+StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit)
 {
+    const QString file = QDir::toNativeSeparators(path);
+    return StoreStatus::Fail(
+        QStringLiteral("文件%1有%2字节，超过此类文件最多可容纳的%3字节，未读取！").arg(file).arg(size).arg(limit),
+        QStringLiteral("%1 holds %2 bytes, more than the %3 bytes this file can hold; it was not read!")
+            .arg(file)
+            .arg(size)
+            .arg(limit));
+}
+
+StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
+                           const std::function<RecordParse(std::span<const std::uint8_t>)>& parse,
+                           qint64 maxBytes)
+{
+    if (const qint64 size = QFileInfo(path).size(); QFileInfo(path).isFile() && size > maxBytes)
+        return TooLargeStatus(path, size, maxBytes);
     const auto bytes = ReadWholeFile(path);
     if (!bytes)
         return cannotOpen;

@@ -23,8 +23,13 @@ struct RecordParse {
 BilingualText IgnoredBytesNotice(const QString& path, std::size_t bytes);
 
 // Reads the whole file and parses it; ignored bytes become the status's notice.
+// A file larger than maxBytes (what its format can hold) is refused unread, with
+// a message that says the limit.
 StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
-                           const std::function<RecordParse(std::span<const std::uint8_t>)>& parse);
+                           const std::function<RecordParse(std::span<const std::uint8_t>)>& parse,
+                           qint64 maxBytes = std::numeric_limits<qint64>::max());
+// "PATH holds N bytes, more than the LIMIT bytes this file can hold; it was not read!"
+StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit);
 
 // A file (or a part of one) of fixed-size records laid out by L.
 template <class L> class FixedRecordFile {

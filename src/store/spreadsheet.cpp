@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -14,6 +16,24 @@
 #include <unistd.h>
 
 namespace {
+
+// The hidden files a commit writes beside its workbook (".NAME.XXXXXX", and the
+// skeleton ".NAME.XXXXXX.XXXXXX") outlive a killed export; a later commit in the
+// folder removes those of any workbook, and those of its own file.
+void RemoveStaleTemporaries(const QFileInfo& target)
+{
+    static const QRegularExpression stale(QStringLiteral("^\\.(.+?)\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+    QDir folder(target.absolutePath());
+    const QStringList hidden = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : hidden) {
+        const QRegularExpressionMatch m = stale.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString of = m.captured(1);
+        if (of == target.fileName() || of.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            folder.remove(name);
+    }
+}
 
 const QString kBackupSheet = QStringLiteral("CSpreadSheetBackup");
 
@@ -207,9 +227,10 @@ bool CSpreadSheet::ReadTextFile()
         m_strLastError = QStringLiteral("Error in opening file\n");
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or device would block here.
+    if (IsNonRegularFile(m_strFile) || !file.open(QIODevice::ReadOnly)) {
         m_openStatus = OpenStatus::Unreadable;
-        m_strOpenDetail = file.errorString();
+        m_strOpenDetail = IsNonRegularFile(m_strFile) ? QStringLiteral("not a file") : file.errorString();
         m_strLastError = QStringLiteral("Error in opening file\n");
         return false;
     }
@@ -503,6 +524,7 @@ bool CSpreadSheet::CommitWorkbook()
     }
 
     const QFileInfo info(m_strFile);
+    RemoveStaleTemporaries(info);
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return RefuseCommit(CommitFailure::WriteFailed, temp.errorString(), QStringLiteral("Error writing file\n"));

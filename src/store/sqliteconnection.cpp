@@ -42,6 +42,14 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
         m_error = db.lastError().text();
         return IsWriteFailure(db.lastError()) ? OpenFailure::NotWritable : OpenFailure::NotUsable;
     }
+    // A database that holds tables but not ours belongs to something else: ours is never added to it.
+    const QStringList tables = db.tables();
+    if (!tables.isEmpty() && !tables.contains(table, Qt::CaseInsensitive)) {
+        m_error = QStringLiteral("The database holds other tables (%1) and no table %2")
+                      .arg(tables.join(QLatin1String(", ")), table);
+        db.close();
+        return OpenFailure::NotUsable;
+    }
     QSqlQuery q(db);
     if (!q.exec(createTable)) {
         m_error = q.lastError().text();
@@ -59,11 +67,23 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
         db.close();
         return OpenFailure::NotUsable;
     }
-    // A file that can only be read still serves its rows, without the extras.
+    // A file that can only be read still serves its rows, without the extras; a
+    // write taken back at once tells whether new rows could be kept.
     for (const QString& statement : extras)
         if (!q.exec(statement))
             m_error = q.lastError().text();
-    return OpenFailure::None;
+    bool writable = true;
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next()) {
+        const QString version = q.value(0).toString();
+        q.finish();
+        if (db.transaction()) {
+            writable = q.exec(QStringLiteral("PRAGMA user_version = ") + version);
+            if (!writable)
+                m_error = q.lastError().text();
+            db.rollback();
+        }
+    }
+    return writable ? OpenFailure::None : OpenFailure::ReadOnly;
 }
 
 StoreStatus SqliteConnection::Outcome(OpenFailure failure, const StoreStatus& notUsable,
@@ -74,6 +94,8 @@ StoreStatus SqliteConnection::Outcome(OpenFailure failure, const StoreStatus& no
         return StoreStatus::Ok();
     case OpenFailure::NotWritable:
         return notWritable;
+    case OpenFailure::ReadOnly:
+        return StoreStatus{true, {}, notWritable.message};
     case OpenFailure::NotUsable:
         break;
     }

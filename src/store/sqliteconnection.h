@@ -17,7 +17,8 @@ public:
     enum class OpenFailure {
         None,
         NotWritable, // the file or its folder cannot be written: disk full, read-only
-        NotUsable,   // not a database, damaged, or its table is another one
+        NotUsable,   // not a database, damaged, its table is another one, or it holds only other tables
+        ReadOnly,    // open and read, but no row can be written: shown as a notice, the rows still serve
     };
 
     SqliteConnection();
@@ -30,7 +31,8 @@ public:
     // whose failure leaves the database open. The driver's text in ErrorText().
     OpenFailure Open(const QString& path, const QString& createTable, const QString& table,
                      const QStringList& columns, const QStringList& extras = {});
-    // The outcome the engineer sees: `notUsable` or `notWritable` by the kind of failure.
+    // The outcome the engineer sees: `notUsable` or `notWritable` by the kind of failure;
+    // ReadOnly is done, with `notWritable`'s text as its notice.
     static StoreStatus Outcome(OpenFailure failure, const StoreStatus& notUsable, const StoreStatus& notWritable);
     void Close();
     bool IsOpen() const;

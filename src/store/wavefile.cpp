@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
@@ -115,6 +116,18 @@ int ParseWaveLine(std::string_view line, std::span<float> values)
     return parsed;
 }
 
+bool ParseSoundWaveLine(std::string_view line, std::span<float> values)
+{
+    const int parsed = ParseWaveLine(line, values);
+    bool sound = parsed == static_cast<int>(values.size());
+    for (float& v : values.first(static_cast<std::size_t>(parsed)))
+        if (!std::isfinite(v)) {
+            v = 0.0f;
+            sound = false;
+        }
+    return sound;
+}
+
 namespace {
 
 // A line longer than this is read (and parsed) only so far.
@@ -156,8 +169,10 @@ bool WaveLineIndex::Build(const QString& path)
     m_path = path;
     m_count = -1;
     m_size = -1;
+    m_badLines = 0;
     m_starts.clear();
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot hold the opening thread; it is then refused.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
@@ -221,7 +236,8 @@ bool WaveLineIndex::Read(long line, std::span<float> values)
                           std::min(static_cast<std::size_t>(length), m_aheadLength - std::min(offset, m_aheadLength)));
     if (!text.empty() && text.back() == '\n')
         text.remove_suffix(1);
-    ParseWaveLine(text, values);
+    if (!ParseSoundWaveLine(text, values))
+        ++m_badLines;
     return true;
 }
 
@@ -229,10 +245,16 @@ bool WaveLineStream::Open(const QString& path)
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot hold the opening thread; it is then refused.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     m_buf.assign(1 << 16, 0);
     m_pos = m_end = 0;
     m_eof = false;
+    struct stat st {};
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (m_fd < 0)
         return false;
     if (::lseek(m_fd, kWaveLinesOffset, SEEK_SET) != kWaveLinesOffset)
@@ -279,7 +301,8 @@ bool WaveLineStream::Next(long& lineNumber, std::span<float> values)
             long n = 0;
             std::from_chars(line.data(), line.data() + line.size(), n);
             lineNumber = n;
-            ParseWaveLine(line, values);
+            if (!ParseSoundWaveLine(line, values))
+                ++m_badLines;
             return true;
         }
         if (!Fill() && !(m_eof && m_pos < m_end))

@@ -62,6 +62,9 @@ qint64 FixedWaveLineOffset(long line);
 // after the line number and the empty field; values beyond those parsed keep
 // what the caller put there. Returns how many were parsed.
 int ParseWaveLine(std::string_view line, std::span<float> values);
+// ParseWaveLine for the readers: true when every value of the line was a
+// finite number. A value that is not (text, NaN, infinity) reads as 0.
+bool ParseSoundWaveLine(std::string_view line, std::span<float> values);
 
 // Reads the sample lines of a wave file by an index of their starts. The index
 // is built once per file (one pass); the file stays open with a read-ahead, so
@@ -84,10 +87,13 @@ public:
     // True while the path still names the file indexed, with the same size and
     // modification time.
     bool IsCurrent() const;
+    // Lines read since the index was built that held something other than numbers.
+    long BadLines() const { return m_badLines; }
 
 private:
     void Close();
 
+    long m_badLines = 0;
     QString m_path;
     int m_fd = -1;
     long m_count = -1;
@@ -107,9 +113,12 @@ public:
     bool Open(const QString& path);
     // Next line's number and values; false at the end of the file.
     bool Next(long& lineNumber, std::span<float> values);
+    // Lines so far that held something other than numbers.
+    long BadLines() const { return m_badLines; }
 
 private:
     bool Fill();
+    long m_badLines = 0;
     int m_fd = -1;
     std::vector<char> m_buf;
     std::size_t m_pos = 0;

@@ -263,15 +263,33 @@ std::vector<GammaData> PlainSmooth(const std::vector<GammaData>& r)
             while (hi + 1 < r.size() && static_cast<double>(r[hi + 1].Depth - r[j].Depth) <= 0.15)
                 ++hi;
         }
+        // Values that are not finite take no part; the rest summed in float, in order.
         float c = 0, a = 0;
+        int nc = 0, na = 0;
         for (std::size_t k = lo; k <= hi; ++k) {
-            c += r[k].Cnt;
-            a += r[k].API;
+            if (std::isfinite(r[k].Cnt))
+                c += r[k].Cnt, ++nc;
+            if (std::isfinite(r[k].API))
+                a += r[k].API, ++na;
         }
-        out[j].Cnt = c / static_cast<float>(hi - lo + 1);
-        out[j].API = a / static_cast<float>(hi - lo + 1);
+        out[j].Cnt = nc ? c / static_cast<float>(nc) : NAN;
+        out[j].API = na ? a / static_cast<float>(na) : NAN;
     }
     return out;
+}
+
+// A damaged record's NaN or infinite value is left out of its neighbours' means.
+TEST(GammaSmooth, LeavesValuesThatAreNotFiniteOutOfTheMeans)
+{
+    std::vector<GammaData> r = AtDepths({1.00f, 1.05f, 1.10f, 1.50f}, {10, NAN, 30, INFINITY});
+    r[0].API = NAN;
+    SmoothByDepth(r);
+    EXPECT_FLOAT_EQ(r[0].Cnt, 20.0f); // 10 and 30
+    EXPECT_FLOAT_EQ(r[1].Cnt, 20.0f);
+    EXPECT_FLOAT_EQ(r[2].Cnt, 20.0f);
+    EXPECT_TRUE(std::isnan(r[3].Cnt)); // alone, and no number
+    for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_FLOAT_EQ(r[j].API, 60.0f) << j; // the one finite API of the run
 }
 
 TEST(GammaSmooth, EqualsThePlainScansForAnyDepthPattern)

@@ -147,7 +147,11 @@ TEST_F(GammaSheetsTest, HistoryImportReadsOnlyTheWordsOfItsLanguageAndSkipsRowsT
                        QStringLiteral("TRUE\t1\t2026-03-01 08:00:04\t钻进\t11\t10\t1\t2\t16"),
                        QStringLiteral("yes\t2\t2026-03-01 08:00:08\tUnDrilling\t12\t11\t1\t2\t16"),
                        QStringLiteral("TRUE\t3\tyesterday\tDrilling\t13\t12\t1\t2\t16"),
-                       QStringLiteral("TRUE\t4\t2026-13-01 08:00:16\tDrilling\t13\t12\t1\t2\t16")});
+                       QStringLiteral("TRUE\t4\t2026-13-01 08:00:16\tDrilling\t13\t12\t1\t2\t16"),
+                       // Numbers no float holds are refused like any bad cell.
+                       QStringLiteral("TRUE\t5\t2026-03-01 08:00:20\tDrilling\tinf\t12\t1\t2\t16"),
+                       QStringLiteral("TRUE\t6\t2026-03-01 08:00:24\tDrilling\t13\t12\t1e39\t2\t16"),
+                       QStringLiteral("TRUE\t7\t2026-03-01 08:00:28\tDrilling\t13\t12\t1\tnan\t16")});
     Answer({book});
     m_manager.OnImportMerged();
     ASSERT_EQ(m_manager.m_nShownRows, 3);
@@ -156,7 +160,7 @@ TEST_F(GammaSheetsTest, HistoryImportReadsOnlyTheWordsOfItsLanguageAndSkipsRowsT
     EXPECT_EQ(g_GammaHistTable.At(1)->State, 0); // the other language's word
     EXPECT_EQ(g_GammaHistTable.At(2)->State, 2);
     EXPECT_EQ(g_GammaHistTable.At(2)->Validate, 0); // neither TRUE nor FALSE
-    EXPECT_TRUE(LastMessage().contains(QStringLiteral("2 rows"))) << LastMessage().toStdString();
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("5 rows"))) << LastMessage().toStdString();
 }
 
 TEST_F(GammaSheetsTest, CancelledImportStillEnablesPrintAndMarks)
@@ -213,15 +217,79 @@ TEST_F(GammaSheetsTest, DepthSheetWritesZeroTvdAndReadsStatesBackAsOneAndZero)
     }
 }
 
-TEST_F(GammaSheetsTest, HeaderOnlyDepthSheetEmptiesTheDepthFile)
+// An import that takes no row never empties the depth file: whatever the sheet
+// holds, the file stays as it was and the engineer is told so.
+TEST_F(GammaSheetsTest, DepthImportThatTakesNoRowChangesNothingAndSaysSo)
 {
-    ASSERT_TRUE(writeAll(DepthFile(), QByteArray(48, '\1')));
-    const QString book = Path("empty.xlsx");
-    openpyxlsheets::Write(book, QStringLiteral("井深数据"), {QStringLiteral("时间\t测深\t垂深\t状态")});
-    Answer({book});
-    m_manager.OnImportDepth();
-    EXPECT_EQ(readAll(DepthFile()).size(), 0);
-    EXPECT_EQ(LastMessage(), QStringLiteral("导入更新成功！"));
+    const QString heading = QStringLiteral("时间\t测深\t垂深\t状态");
+    QStringList badRows{heading}, blank{heading}, nonFinite{heading};
+    for (int i = 0; i < 50; ++i)
+        badRows << QStringLiteral("not a time\t%1\t0\t钻进").arg(i);
+    for (int i = 0; i < 20; ++i)
+        blank << QStringLiteral(" \t \t \t ");
+    for (const char* v : {"inf", "-inf", "1e39", "nan"})
+        nonFinite << QStringLiteral("2026-03-01 08:00:00\t%1\t0\t钻进").arg(QLatin1String(v));
+    const struct {
+        const char* name;
+        QStringList rows;
+        int skipped;
+    } cases[] = {{"header-only", {heading}, 0}, {"bad-rows", badRows, 50}, {"blank", blank, 20},
+                 {"non-finite", nonFinite, 4}};
+    const QByteArray before = QByteArray(48, '\1');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(DepthFile(), before));
+        const QString book = Path(c.name) + QStringLiteral(".xlsx");
+        ASSERT_TRUE(openpyxlsheets::Write(book, QStringLiteral("井深数据"), c.rows));
+        m_messages.Clear();
+        Answer({book});
+        m_manager.OnImportDepth();
+        EXPECT_EQ(readAll(DepthFile()), before);
+        ASSERT_EQ(m_messages.Entries().size(), 1u);
+        EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+        EXPECT_EQ(LastMessage(), QStringLiteral("工作表中没有可转换的井深数据（%1行无法转换），井深数据未更改！").arg(c.skipped));
+    }
+}
+
+// Fewer records than the file holds replace it only after a question that counts them.
+TEST_F(GammaSheetsTest, DepthImportOfFewerRecordsAsksWithTheCountsFirst)
+{
+    m_app.m_nLanguage = 1;
+    std::vector<DepthData> held(5);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        held[i].Time = KoraDateTime::FromParts(2026, 3, 1, 8, 0, static_cast<int>(i));
+        held[i].Depth = 100.0f + static_cast<float>(i);
+    }
+    ASSERT_TRUE(DepthRecords::Rewrite(DepthFile(), held).ok);
+    const QByteArray before = readAll(DepthFile());
+    const QString book = Path("fewer.xlsx");
+    ASSERT_TRUE(openpyxlsheets::Write(book, QStringLiteral("Depth_Data"),
+                                      {QStringLiteral("Time\tMD\tTVD\tStatus"),
+                                       QStringLiteral("2026-03-02 08:00:00\t200\t0\tDrilling"),
+                                       QStringLiteral("2026-03-02 08:00:05\t201\t0\tDrilling"),
+                                       QStringLiteral("2026-03-02 08:00:10\tinf\t0\tDrilling")}));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        m_messages.Clear();
+        m_messages.AddAnswer(yes);
+        Answer({book});
+        m_manager.OnImportDepth();
+        ASSERT_GE(m_messages.Entries().size(), 1u);
+        EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::YesNoDefaultNo);
+        EXPECT_EQ(m_messages.Texts()[0],
+                  QStringLiteral("2 rows of the sheet can be imported and 1 rows could not be converted; the depth "
+                                 "data hold 5 records. Replace them with the 2 records?"));
+        std::vector<DepthData> now;
+        ASSERT_TRUE(DepthRecords::Load(DepthFile(), now).ok);
+        if (!yes) {
+            EXPECT_EQ(readAll(DepthFile()), before);
+            EXPECT_EQ(m_messages.Entries().size(), 1u);
+        } else {
+            ASSERT_EQ(now.size(), 2u);
+            EXPECT_FLOAT_EQ(now[1].Depth, 201.0f);
+            EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Import success!"))) << LastMessage().toStdString();
+        }
+    }
 }
 
 // --- Imports that cannot open their sheet, exports onto an existing name ---
@@ -494,7 +562,10 @@ TEST_F(GammaListSheetsTest, ImportReadsStatesByLanguageAndSkipsRowsThatDoNotConv
                        QStringLiteral("0\t2026-03-01 08:00:00\t100.5\t12.345\t6.5\t16\tDrilling\tTRUE"),
                        QStringLiteral("1\t2026-03-01 08:00:04\t101.5\t12\t6\t16\tDrill in\tTRUE"),
                        QStringLiteral("2\t2026-03-01 08:00:08\t102.5\t12\t6\t16\t钻进\tyes"),
-                       QStringLiteral("3\tnot a time\t103.5\t12\t6\t16\tDrilling\tTRUE")});
+                       QStringLiteral("3\tnot a time\t103.5\t12\t6\t16\tDrilling\tTRUE"),
+                       QStringLiteral("4\t2026-03-01 08:00:12\t-inf\t12\t6\t16\tDrilling\tTRUE"),
+                       QStringLiteral("5\t2026-03-01 08:00:16\t104.5\tnan\t6\t16\tDrilling\tTRUE"),
+                       QStringLiteral("6\t2026-03-01 08:00:20\t105.5\t12\t-1e39\t16\tDrilling\tTRUE")});
     Answer({book});
     ASSERT_TRUE(ImportGammaList(m_app));
     ASSERT_EQ(m_app.m_vecGammaData.size(), 3u);
@@ -503,7 +574,7 @@ TEST_F(GammaListSheetsTest, ImportReadsStatesByLanguageAndSkipsRowsThatDoNotConv
     EXPECT_EQ(m_app.m_vecGammaData[1].State, 2);
     EXPECT_EQ(m_app.m_vecGammaData[2].State, 2);
     EXPECT_EQ(m_app.m_vecGammaData[2].Validate, 0);
-    EXPECT_TRUE(LastMessage().contains(QStringLiteral("1 rows"))) << LastMessage().toStdString();
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("4 rows"))) << LastMessage().toStdString();
 }
 
 TEST_F(GammaListSheetsTest, AnImportThatCannotOpenItsSheetKeepsRecordsAndTable)

@@ -4,6 +4,7 @@
 #include "gamma/gammahistfile.h"
 #include "store/depthrecords.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,21 @@ TEST_F(GammaTool, PrintsTheMergedRecordsThenFilteredAndSmoothed)
     const QStringList s = QString::fromUtf8(smoothed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(s.size(), 3); // the out-of-order records are not valid
     EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("123.3")); // 100, 130, 140: all within 0.15 m
+}
+
+// A history file larger than any read-out is refused at once with the limit,
+// however large (a sparse 2 GiB file was read whole before).
+TEST_F(GammaTool, AHistoryFileLargerThanTheFormatHoldsIsRefusedUnread)
+{
+    QFile big(Path("big.dat"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(2) << 30));
+    big.close();
+    const auto r = testsupport::runTool({QStringLiteral("gamma"), Path("big.dat"), Path("d.dat")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("holds 2147483648 bytes, more than the 36000039 bytes this file can hold"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
 }
 
 TEST_F(GammaTool, AFileItCannotReadIsAnErrorWithItsMessage)

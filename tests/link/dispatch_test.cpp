@@ -10,6 +10,7 @@
 #include "surveyfixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <nettle/des.h>
 
 using linktest::Bytes;
@@ -916,6 +917,30 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
              EXPECT_EQ(e.app.m_fGammaCalibration, 2.5f);
              EXPECT_EQ(e.app.m_bGammaCalibRead, 1);
          }},
+        // Refused as the real-time packet's coefficient is: the stored one stays and no window hears of it.
+        {"gamma compensation, not a number", S::Instrument, 49,
+         [](Env& e) {
+             e.link.m_hGammaCompWnd = &e.wnd;
+             e.app.m_fGammaCalibration = 1.5f;
+             e.app.m_bGammaCalibRead = 0;
+             ByteWriter w;
+             w.f32(std::numeric_limits<float>::quiet_NaN());
+             return w.take();
+         },
+         {}, {},
+         [](Env& e) {
+             EXPECT_EQ(e.app.m_fGammaCalibration, 1.5f);
+             EXPECT_EQ(e.app.m_bGammaCalibRead, 0);
+         }},
+        {"gamma compensation, out of range", S::Instrument, 49,
+         [](Env& e) {
+             e.link.m_hGammaCompWnd = &e.wnd;
+             e.app.m_fGammaCalibration = 1.5f;
+             ByteWriter w;
+             w.f32(-3.0e38f);
+             return w.take();
+         },
+         {}, {}, [](Env& e) { EXPECT_EQ(e.app.m_fGammaCalibration, 1.5f); }},
         {"probe information, short", S::Instrument, 50,
          [](Env& e) {
              e.link.m_hProbeInfoWnd = &e.wnd;

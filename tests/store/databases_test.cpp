@@ -150,17 +150,27 @@ TEST_F(Databases, ATransactionKeepsAllItsStatementsOrNone)
     EXPECT_EQ(Sqlite(Path("g.db"), depths), QStringLiteral("5.0"));
 }
 
+namespace {
+// A gamma table made by the sqlite3 program with the rows of `inserts`, opened in db and loaded.
+std::vector<GammaDecodeData> OpenOutside(GammaDatabase& db, const QString& path, const QString& inserts)
+{
+    Sqlite(path, QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, Sample INTEGER, "
+                                "State TEXT, Validate INTEGER);")
+                     + inserts);
+    std::vector<GammaDecodeData> rows;
+    EXPECT_TRUE(db.Open(path));
+    EXPECT_TRUE(db.Load(rows));
+    return rows;
+}
+} // namespace
+
 TEST_F(Databases, ReadsADatabaseMadeOutside)
 {
-    Sqlite(Path("outside.db"),
-           QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, Sample INTEGER, "
-                          "State TEXT, Validate INTEGER);"
-                          "INSERT INTO Gamma VALUES ('2011-03-05 14:07:09', 10.5, 30, 45.25, 16, 'Drilling', 1);"
-                          "INSERT INTO Gamma VALUES ('2011-03-05 14:07:01', 10.25, 31, 46, 16, '非钻进', 0);"));
     GammaDatabase db;
-    ASSERT_TRUE(db.Open(Path("outside.db")));
-    std::vector<GammaDecodeData> rows;
-    ASSERT_TRUE(db.Load(rows));
+    const std::vector<GammaDecodeData> rows = OpenOutside(
+        db, Path("outside.db"),
+        QStringLiteral("INSERT INTO Gamma VALUES ('2011-03-05 14:07:09', 10.5, 30, 45.25, 16, 'Drilling', 1);"
+                       "INSERT INTO Gamma VALUES ('2011-03-05 14:07:01', 10.25, 31, 46, 16, '非钻进', 0);"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Time, At(9));
     EXPECT_EQ(rows[0].API, 45.25f);
@@ -240,6 +250,73 @@ TEST_F(Databases, AFileThatCannotBeWrittenIsNotCalledMissing)
     EXPECT_EQ(m.message.zh, QStringLiteral("无法写入消息记录数据库，将会影响消息记录功能，请确认"));
     EXPECT_EQ(m.message.en, QStringLiteral("Cannot write the message records DB file!"));
     EXPECT_FALSE(gamma.DriverError().isEmpty());
+}
+
+// A damaged row's sampling interval that no int holds is written back as 0,
+// never through an undefined cast.
+TEST_F(Databases, UpdatingARowWithASampleNoIntHoldsWritesZero)
+{
+    GammaDatabase db;
+    const std::vector<GammaDecodeData> rows =
+        OpenOutside(db, Path("odd.db"),
+                    QStringLiteral("INSERT INTO Gamma VALUES ('2011-03-05 14:07:09', 1, 2, 3, -9.22e18, 'x', 1);"
+                                   "INSERT INTO Gamma VALUES ('2011-03-05 14:07:10', 1, 2, 3, 1e300, 'x', 1);"
+                                   "INSERT INTO Gamma VALUES ('2011-03-05 14:07:11', 1, 2, 3, 16, 'x', 1);"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (const GammaDecodeData& row : rows)
+        EXPECT_TRUE(db.Update(row.RowId, row));
+    db.Close();
+    EXPECT_EQ(Sqlite(Path("odd.db"), QStringLiteral("SELECT Sample FROM Gamma ORDER BY rowid;")),
+              QStringLiteral("0\n0\n16"));
+}
+
+// A database of some other program is refused, not given our table.
+TEST_F(Databases, AForeignDatabaseIsRefusedAndLeftAsItWas)
+{
+    Sqlite(Path("foreign.db"), QStringLiteral("CREATE TABLE Wells (Name TEXT); INSERT INTO Wells VALUES ('A-1');"));
+    GammaDatabase gamma;
+    const StoreStatus g = gamma.Open(Path("foreign.db"));
+    EXPECT_FALSE(g);
+    EXPECT_EQ(g.message.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+    MessageDatabase messages;
+    EXPECT_FALSE(messages.Open(Path("foreign.db")));
+    gamma.Close();
+    messages.Close();
+    EXPECT_EQ(Sqlite(Path("foreign.db"), QStringLiteral(".tables")), QStringLiteral("Wells"));
+}
+
+// A database that opens but cannot be written still serves its rows, and says
+// at once that new ones will not be kept.
+TEST_F(Databases, ADatabaseThatCannotBeWrittenOpensWithAWarning)
+{
+    GammaDatabase made;
+    ASSERT_TRUE(made.Open(Path("g.db")));
+    ASSERT_TRUE(made.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 2, 3, 16, QStringLiteral("钻进"), 1));
+    made.Close();
+    MessageDatabase madeMessages;
+    ASSERT_TRUE(madeMessages.Open(Path("m.db")));
+    madeMessages.Close();
+    GammaDatabase gamma;
+    MessageDatabase messages;
+    StoreStatus g;
+    StoreStatus m;
+    std::vector<GammaDecodeData> rows;
+    {
+        const FileSizeLimit full(0);
+        g = gamma.Open(Path("g.db"));
+        m = messages.Open(Path("m.db"));
+        EXPECT_TRUE(gamma.Load(rows));
+    }
+    EXPECT_TRUE(g);
+    EXPECT_EQ(g.notice.en, QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding!"));
+    EXPECT_TRUE(m);
+    EXPECT_EQ(m.notice.en, QStringLiteral("Cannot write the message records DB file!"));
+    EXPECT_EQ(rows.size(), 1u);
+    // A writable one opens without a word.
+    GammaDatabase writable;
+    const StoreStatus w = writable.Open(Path("g.db"));
+    EXPECT_TRUE(w);
+    EXPECT_FALSE(w.HasNotice());
 }
 
 TEST_F(Databases, DriverFailuresShowOurTextsAndKeepTheDriversForTheLog)

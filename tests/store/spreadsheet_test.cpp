@@ -161,6 +161,25 @@ TEST_F(SpreadSheetTest, ExportOpensInOpenpyxlWithTextCells)
               QStringList({"str:0", "str:2026-12-13 08:30:00"}));
 }
 
+// The hidden files a killed export leaves beside its workbook go at the next
+// export into the folder; other hidden files stay.
+TEST_F(SpreadSheetTest, AnExportRemovesTheTemporariesOfAKilledOne)
+{
+    const QStringList stale{".gamma.xlsx.a1B2c3", ".gamma.xlsx.a1B2c3.Zz9Yy8", ".depth.xlsx.QwErTy"};
+    const QStringList kept{".profile", ".notes.txt.abcdef", "depth.xlsx.QwErTy"};
+    for (const QString& name : stale + kept)
+        ASSERT_TRUE(testsupport::writeAll(Path(name), "left over"));
+    CSpreadSheet sheet(Path("gamma.xlsx"), "Sheet1", true);
+    sheet.BeginTransaction();
+    ASSERT_TRUE(sheet.AddHeaders({"A"}));
+    ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError().toStdString();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(Path(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(Path(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("gamma.xlsx")));
+}
+
 TEST_F(SpreadSheetTest, ImportsOpenpyxlWorkbookRowByRow)
 {
     const QString file = Path("made.xlsx");

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +133,47 @@ TEST(WaveFile, ParseKeepsValuesBeyondTheLastParsed)
     EXPECT_FLOAT_EQ(v[2], 42.0f);
     EXPECT_EQ(ParseWaveLine("", v), 0);
     EXPECT_EQ(ParseWaveLine("8\t\tgarbage\t1.0", v), 0);
+}
+
+// Lines of text that is no number, NaN or infinity are counted, so that the
+// replay and the decode tool can say so; such values read as 0.
+TEST(WaveFile, ReadersCountLinesThatHoldNoNumbers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.mft");
+    const QByteArray body = Lines(1, 2, 1.0f) + "3\t\tgarbage\tx\r\n" + "4\t\tnan\t1\t1\t1\t1\t1\t1\t1\t1\t1\r\n"
+        + "5\t\t1\t1\t1\t1\t1\t1\t1\t1\t1\tinf\r\n" + Lines(6, 1, -2.0f);
+    ASSERT_TRUE(testsupport::writeAll(path, Header() + body));
+    WaveLineIndex index;
+    ASSERT_TRUE(index.Build(path));
+    ASSERT_EQ(index.Count(), 6);
+    std::array<float, 10> v{};
+    for (long line = 1; line <= 6; ++line)
+        ASSERT_TRUE(index.Read(line, v));
+    EXPECT_EQ(index.BadLines(), 3);
+    ASSERT_TRUE(index.Read(4, v));
+    EXPECT_EQ(v[0], 0.0f);
+    ASSERT_TRUE(index.Read(6, v));
+    EXPECT_FLOAT_EQ(v[0], -2.0f); // negative samples are samples
+
+    WaveLineStream stream;
+    ASSERT_TRUE(stream.Open(path));
+    long n = 0;
+    while (stream.Next(n, v)) {
+    }
+    EXPECT_EQ(stream.BadLines(), 3);
+}
+
+// A FIFO named as the wave file is refused at once, not waited on.
+TEST(WaveFile, AFifoIsRefusedWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fifo.mft");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    WaveLineIndex index;
+    EXPECT_FALSE(index.Build(path));
+    WaveLineStream stream;
+    EXPECT_FALSE(stream.Open(path));
 }
 
 #include "kora/koraapp.h"

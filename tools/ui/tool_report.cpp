@@ -24,28 +24,33 @@ const char kUsage[] = "usage: hxmwd-tool report gamma GAMMA.dat OUT.pdf [--scale
                       "[--limits MIN,MAX] [--cols N] [--curves api|cps|both] [--lang 0|1]";
 
 // Fonts and the PDF writer need a GUI application; the tool starts none otherwise.
-void EnsureGuiApplication()
+// It lives in RunReport's scope, so that it (and with it Qt's font cache) is gone
+// before the program's statics are destroyed.
+std::unique_ptr<QGuiApplication> MakeGuiApplication()
 {
     if (QCoreApplication::instance())
-        return;
+        return nullptr;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "hxmwd-tool";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// TVD kept: the report may be drawn by vertical depth. A file larger than a
+// read-out can be is refused unread.
 bool ReadRecords(const QString& path, std::vector<GammaData>& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    // TVD kept: the report may be drawn by vertical depth.
-    FixedRecordFile<GammaHistLayout>::Parse(std::span(data, static_cast<std::size_t>(bytes.size())), out);
-    return true;
+    const StoreStatus read = LoadRecordFile(
+        path, StoreStatus::Fail(QStringLiteral("Can't read %1").arg(path)),
+        [&out](std::span<const std::uint8_t> bytes) {
+            return RecordParse{StoreStatus::Ok(), FixedRecordFile<GammaHistLayout>::Parse(bytes, out)};
+        },
+        GammaHistFile::MaxFileBytes());
+    if (!read.ok)
+        ToolError(read.message.en);
+    return read.ok;
 }
 
 struct Options {
@@ -117,7 +122,7 @@ int RunReport(const QStringList& args)
         return ToolError(QString::fromLatin1(kUsage));
     std::vector<GammaData> records;
     if (!ReadRecords(o.input, records))
-        return ToolError(QStringLiteral("Can't read %1").arg(o.input));
+        return 1;
     if (records.empty())
         return ToolError(QStringLiteral("%1 holds no gamma record").arg(o.input));
 
@@ -135,7 +140,7 @@ int RunReport(const QStringList& args)
     if (const auto refusal = GammaReport::Refusal(settings))
         return ToolError(refusal->en);
 
-    EnsureGuiApplication();
+    const std::unique_ptr<QGuiApplication> gui = MakeGuiApplication();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(o.output);

@@ -38,6 +38,7 @@ bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
     theApp.OpenMessageDatabase();
     theApp.OpenGammaDatabase();
     theApp.InitJobDefaults();
+    theApp.FinishPendingClear();
     IFileChooser& chooser = startChooser ? static_cast<IFileChooser&>(*startChooser) : theApp.FileChooser();
     if (!theApp.ChooseDataFile(chooser, [] { theApp.ClearHistoryFiles(); }))
         return false;

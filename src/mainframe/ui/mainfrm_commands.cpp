@@ -4,6 +4,7 @@
 // depth, probe, gamma and printing tools build.
 #include "mainframe/ui/mainfrm.h"
 
+#include "base/binaryfile.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
 #include "link/ui/readcompensatefiledlg.h"
@@ -57,6 +58,11 @@ void CMainFrame::OnFileNew()
         return;
     const QString path = WithDefaultSuffix(*chosen, request.DefaultSuffix);
     // A file that cannot be made is not taken: the open job stays as it was.
+    // A FIFO or device is never opened (it would block or never end).
+    if (IsNonRegularFile(path)) {
+        m_app.ShowMessage(NotRegularFileText(path), MessageKind::Error);
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_app.ShowMessage({QStringLiteral("无法创建数据文件%1！").arg(path),
@@ -69,9 +75,8 @@ void CMainFrame::OnFileNew()
     m_app.InitDecodeSettings();
     m_app.InitGammaCoefficients();
     m_app.SetDataFilePath(path);
-    if (m_app.Ask({QStringLiteral("是否清空先前解码及井深数据"),
-                   QStringLiteral("Do you want to  clear the previously depth and decoded data?")}))
-        m_app.ClearHistoryFiles();
+    const bool clear = m_app.Ask({QStringLiteral("是否清空先前解码及井深数据"),
+                                  QStringLiteral("Do you want to  clear the previously depth and decoded data?")});
 
     m_app.m_systemSettings = SystemSettings{};
     static_cast<PressureCalibration&>(m_app) = PressureCalibration{};
@@ -79,6 +84,10 @@ void CMainFrame::OnFileNew()
     m_app.SaveDepthInitParams();
     m_app.SaveGammaParams();
     m_app.SavePressureParams();
+    // The new job, whole, is registered before the old job's stores are emptied:
+    // a kill in between never leaves the old job registered without its data.
+    m_app.RegisterNewJob(path, clear ? std::function<void()>([this] { m_app.ClearHistoryFiles(); })
+                                     : std::function<void()>{});
     UpdateTitle();
 }
 

@@ -151,6 +151,12 @@ void CMainFrame::EndReplay(bool stopped)
     m_app.m_waveScale = WaveScale{400.0f, -20.0f, 181.0f};
     SendKoraMessage<WM_WAVE_SCALE>(m_pDiagram, &m_app.m_waveScale);
     UpdateCommandUI();
+    // Said once the replay is over, not line by line while it runs.
+    if (const long bad = m_app.m_waveLineIndex.BadLines(); bad > 0)
+        m_app.ShowMessage({QStringLiteral("波形文件中有%1行含有非数字的数据，这些值按0回放。").arg(bad),
+                           QStringLiteral("%1 lines of the wave file held values that are no numbers; they were "
+                                          "replayed as 0.")
+                               .arg(bad)});
 }
 
 void CMainFrame::OnPauseWave()
