@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(rows.empty() || SideRecords::EncodeDrillToolTable(rows, bha, tolerance).size() + rowRest == size);
 
     DepthSnapshot snapshot;
-    const std::size_t snapshotRest = SideRecords::ParseDepthSnapshot(bytes, snapshot);
-    Check(snapshotRest <= size);
-    Check(snapshot.Records.empty() || SideRecords::EncodeDepthSnapshot(snapshot).size() + snapshotRest == size);
+    if (const std::optional<std::size_t> snapshotRest = SideRecords::ParseDepthSnapshot(bytes, snapshot)) {
+        Check(*snapshotRest <= size);
+        Check(SideRecords::EncodeDepthSnapshot(snapshot).size() + *snapshotRest == size);
+    }
 
     std::vector<CalcVeticalDepth> stations;
     Check(SideRecords::ParseSurveyStations(bytes, stations) == size % SideRecords::kStationSize);

@@ -17,6 +17,11 @@ int ToolError(const QString& message)
     return 1;
 }
 
+void ToolWarning(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
 void ToolLine(const QString& line)
 {
     const QByteArray b = line.toUtf8();

@@ -44,6 +44,8 @@ int RunHistory(const QStringList& args)
                                           : LoadHistorySection(files[0], kHistoRecordCapacity, records);
     if (!status)
         return ToolError(status.message.en);
+    if (status.HasNotice())
+        ToolWarning(status.notice.en);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const HistoRecord& r = records[i];
         QStringList cells{QString::number(i), QString::number(r.Selected), r.PumpState, r.TimeText};

@@ -120,6 +120,11 @@ int RunJob(const QStringList& args)
     Print<GammaFitCoefficientsLayout>(fit, QStringLiteral("GammaFitCoefficients"));
     const auto history = ReadSection(path, kHistoryOffset, 4);
     Line(QStringLiteral("HistoryRecordCount"), QString::number(history ? ByteReader(*history).i32() : 0));
+    // A damaged history leaves the settings above as they are; it is said, not refused.
+    if (const auto damage = JobFileHistoryDamage(path)) {
+        Line(QStringLiteral("HistoryReadable"), QString::number(damage->readable));
+        ToolWarning(damage->text.en);
+    }
     return refused == 0 ? 0 : 1;
 }
 

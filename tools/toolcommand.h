@@ -15,5 +15,7 @@ struct ToolCommandRegistration {
 
 // Prints an error on stderr and returns the tool's error status.
 int ToolError(const QString& message);
+// Prints a warning on stderr; the command goes on.
+void ToolWarning(const QString& message);
 // Writes one line (a newline is added) to stdout.
 void ToolLine(const QString& line);

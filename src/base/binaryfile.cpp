@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 bool BinaryFile::Open(const QString& path, Mode mode)
 {
@@ -21,7 +22,9 @@ bool BinaryFile::Open(const QString& path, Mode mode)
         return m_file.open(QIODevice::ReadWrite | QIODevice::Truncate);
     case Mode::Append:
         QDir().mkpath(QFileInfo(path).absolutePath());
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+        // Unbuffered: a write cut short shows in its own count, and nothing
+        // buffered is written later behind the appender's back.
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     }
     return false;
 }
@@ -94,6 +97,21 @@ bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
         return false;
     }
     return f.commit();
+}
+
+bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
+{
+    BinaryFile f;
+    if (offset < 0 || !f.Open(path, BinaryFile::Mode::Read))
+        return false;
+    std::vector<std::uint8_t> whole = f.ReadUpTo(0, static_cast<std::size_t>(offset));
+    // What could not be read is not replaced by zeros.
+    if (static_cast<qint64>(whole.size()) != std::min(f.Size(), offset))
+        return false;
+    f.Close();
+    whole.resize(static_cast<std::size_t>(offset), 0);
+    whole.insert(whole.end(), bytes.begin(), bytes.end());
+    return SaveFileAtomic(path, whole);
 }
 
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)

@@ -37,6 +37,7 @@ public:
     // Appends the bytes in one call.
     bool Append(std::span<const std::uint8_t> bytes);
     bool Flush() { return m_file.flush(); }
+    bool Resize(qint64 size) { return m_file.resize(size); }
     QString ErrorString() const { return m_file.errorString(); }
 
 private:
@@ -52,6 +53,11 @@ BilingualText NotRegularFileText(const QString& path);
 // leaves either the old or the new contents. Creates missing parent folders.
 // False, with the old file untouched, when any byte could not be written.
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
+// Replaces everything of an existing file from offset on with the bytes, through a
+// temporary file and a rename: a kill leaves the old file or the new one, whole.
+// The bytes before offset stay as they are (zeros where the file was shorter).
+// False, with the file untouched, when it does not exist or cannot be replaced.
+bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
 // Writes bytes at offset into an existing file without creating or truncating it.
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
 // Reads n bytes at offset of a file; nullopt when missing or too short.

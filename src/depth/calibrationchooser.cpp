@@ -22,24 +22,6 @@ template <class R> CalibrationChooser::Row RowOf(int number, const R& record)
 }
 } // namespace
 
-void CalibrationChooser::SetDefaults(HookLoadBiaoDing& c)
-{
-    c.TeamNo = QStringLiteral("HKLD_DEF");
-    c.WellNo = QStringLiteral("Unknown");
-    c.Range = 900.0f;
-    c.UnderloadLimit = 180.0f;
-    c.OverloadLimit = 720.0f;
-    c.Points.clear();
-}
-
-void CalibrationChooser::SetDefaults(JCCSBDF& c)
-{
-    const KoraDateTime date = c.Date;
-    c = JCCSBDF{};
-    c.TeamNo = QStringLiteral(" ");
-    c.Date = date;
-}
-
 int CalibrationChooser::Count() const
 {
     return static_cast<int>(m_rows.size());
@@ -93,20 +75,13 @@ bool CalibrationChooser::Remove(int row)
 {
     if (row < 0 || row >= Count())
         return false;
-    const auto at = static_cast<std::size_t>(row);
+    // The current calibration is the job's, not the history's: a record that goes
+    // leaves it as it is (a team text such as a fresh job's "0" matches many records).
     m_rows.erase(m_rows.begin() + row);
-    auto removeFrom = [&](auto& list, auto& current) {
-        if (list[at].TeamNo == current.TeamNo)
-            SetDefaults(current);
-        list.erase(list.begin() + row);
-        // With none left the current calibration has no record behind it either.
-        if (list.empty())
-            SetDefaults(current);
-    };
     if (m_mode == kHookLoad) {
-        removeFrom(m_hookLoads, m_app.m_hookLoadCalib);
+        m_hookLoads.erase(m_hookLoads.begin() + row);
         return m_app.RewriteHookLoadCalibrationList(m_hookLoads);
     }
-    removeFrom(m_winches, m_app.m_winchCalib);
+    m_winches.erase(m_winches.begin() + row);
     return m_app.RewriteWinchCalibrationList(m_winches);
 }

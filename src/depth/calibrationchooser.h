@@ -27,10 +27,6 @@ public:
         friend bool operator==(const Row&, const Row&) = default;
     };
 
-    // What a current calibration becomes when its record goes.
-    static void SetDefaults(HookLoadBiaoDing& calib);
-    static void SetDefaults(JCCSBDF& calib);
-
     CalibrationChooser(CKoraApp& app, int mode) : m_app(app), m_mode(mode) {}
 
     // Reads the history of the mode afresh; any other mode lists nothing.
@@ -43,8 +39,8 @@ public:
     // Delete with the first selected row: the questions, then the delete.
     // True when a record was deleted.
     bool Delete(std::optional<int> selected);
-    // The delete itself: the current calibration reset when it carries the
-    // record's team (or when no record remains), the history rewritten.
+    // The delete itself: the record leaves the list and the history is rewritten;
+    // the current calibration stays as it is.
     // False when the history could not be written (the list has lost the record).
     bool Remove(int row);
 

@@ -151,6 +151,7 @@ void DepthEngine::Open()
         s.JointValue2 = snap.JointValue2;
         m_fLastJointDepth = snap.HoleDepthMark;
         m_app.m_vecDepthData = std::move(snap.Records);
+        m_unwrittenRecords = std::move(snap.Unwritten);
     }
     g_fLastRecordDepth = s.HoleDepth;
 
@@ -361,7 +362,9 @@ bool DepthEngine::QuietStore(int& shown, const std::function<bool()>& call)
 
 DepthSnapshot DepthEngine::Snapshot() const
 {
-    return MakeDepthSnapshot(m_app.m_depthState, m_dPrevTravel, m_fLastJointDepth, m_app.m_vecDepthData);
+    DepthSnapshot snap = MakeDepthSnapshot(m_app.m_depthState, m_dPrevTravel, m_fLastJointDepth, m_app.m_vecDepthData);
+    snap.Unwritten = m_unwrittenRecords;
+    return snap;
 }
 
 void DepthEngine::WriteSnapshot()
@@ -465,22 +468,30 @@ void DepthEngine::RestampGamma()
 void DepthEngine::OnFlushDepthRecords()
 {
     // The drilling records in list order, in one write: record by record, opening
-    // the file for each, a long section's flush took seconds.
-    std::vector<DepthData> drilling;
-    drilling.reserve(m_app.m_vecDepthData.size());
+    // the file for each, a long section's flush took seconds. Records an earlier
+    // flush could not write go first, as they would have.
+    std::vector<DepthData> drilling = std::move(m_unwrittenRecords);
+    m_unwrittenRecords.clear();
     for (const DepthData& d : m_app.m_vecDepthData)
         if (d.State == 1)
             drilling.push_back(d);
-    if (!drilling.empty()) {
-        QuietStore(m_bDepthFileErrorShown, [&] {
-            const StoreStatus status =
-                DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), drilling);
-            if (!status.ok && status.HasMessage())
-                m_app.ShowMessage(status.message);
-            return status.ok;
-        });
-    }
     m_app.m_vecDepthData.clear();
+    if (drilling.empty())
+        return;
+    const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
+        const StoreStatus status =
+            DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), drilling);
+        if (!status.ok && status.HasMessage())
+            m_app.ShowMessage(status.message);
+        return status.ok;
+    });
+    if (written) {
+        m_bDepthFileErrorShown = 0;
+    } else {
+        m_unwrittenRecords = std::move(drilling);
+    }
+    // The snapshot follows at once: the records leave the list whether or not they were written.
+    WriteSnapshot();
 }
 
 // --- Next joint ---

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CKoraApp;
 struct StoreStatus;
@@ -126,7 +127,10 @@ public:
     int m_bHoleDepthSet = 0;
     // Store failures of the reading path: shown once, then status text only.
     int m_bSnapshotErrorShown = 0;
-    int m_bDepthFileErrorShown = 0;
+    int m_bDepthFileErrorShown = 0; // back to 0 after a successful append: each run of failures is said
+    // Drilling records, already corrected, that Depth.dat has not taken yet: kept
+    // in the snapshot and appended first at the next flush that succeeds.
+    std::vector<DepthData> m_unwrittenRecords;
     int m_bGammaUpdateErrorShown = 0;
 
 private:

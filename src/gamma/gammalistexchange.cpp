@@ -21,9 +21,9 @@ bool ExportRows(CKoraApp& app, const std::vector<GammaListSheetRow>& rows, Gamma
     return WriteNewWorkbook(app, *path, GammaListSheetName(sheet, language), GammaListSheetHeadings(language),
                             rows.size(), [&](std::size_t i) {
                                 const GammaListSheetRow& row = rows[i];
-                                // The row's own record says whether it is valid.
-                                const int validate = row.record < records.size() ? records[row.record].Validate : 0;
-                                return GammaListSheetCells(row.texts, validate);
+                                // The row's own record gives its values and validity.
+                                return GammaListSheetCells(
+                                    row.texts, row.record < records.size() ? &records[row.record] : nullptr);
                             });
 }
 

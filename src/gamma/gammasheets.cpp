@@ -1,7 +1,9 @@
 #include "gamma/gammasheets.h"
 
 #include "base/filechooser.h"
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
+#include "store/gammadecodedata.h"
 #include "store/spreadsheet.h"
 
 #include <QDateTime>
@@ -68,6 +70,44 @@ const QString& NotDrillingWord(int language)
 {
     static const QString words[] = {QStringLiteral("非钻进"), QStringLiteral("UnDrilling")};
     return words[language == 1 ? 1 : 0];
+}
+
+// "TRUE" for a valid record and "FALSE" for an invalid one, as before; the
+// filter's marks (2 out of order, 3 a spike) as their codes, so they come back.
+QString ValidityCell(int code)
+{
+    if (code == 2 || code == 3)
+        return QString::number(code);
+    return code != 0 ? kTrue : kFalse;
+}
+
+int ValidityFromCell(const QString& cell)
+{
+    const QString c = cell.trimmed();
+    if (c == QLatin1String("2") || c == QLatin1String("3"))
+        return c.toInt();
+    return c == kTrue || c == QLatin1String("1") ? 1 : 0;
+}
+
+// A state cell of either language's words, including the list's "Drill in" and "Undrilling":
+// 1 drilling, 2 not drilling, `other` for anything else.
+int StateFromCell(const QString& cell, int other)
+{
+    GammaDecodeData row;
+    row.State = cell;
+    if (row.IsDrilling())
+        return 1;
+    const QString c = cell.trimmed();
+    for (const char* word : {"非钻进", "UnDrilling", "Undrilling", "Non-Drill"})
+        if (c == QString::fromUtf8(word))
+            return 2;
+    return other;
+}
+
+// Count and API with the digits they need: an exported sheet gives back the values.
+QString Exact(float value, int decimals)
+{
+    return RoundTripNumber(value, decimals);
 }
 
 // Digits at text[from, from + n) as a number; -1 when one is no digit.
@@ -139,18 +179,18 @@ QStringList GammaHistSheetCells(const GammaData& g, int index, int language)
         state = DrillingWord(language);
     else if (g.State == 2)
         state = NotDrillingWord(language);
-    return {g.Validate != 0 ? kTrue : kFalse,
+    return {ValidityCell(g.Validate),
             QString::number(index),
             g.Time.Format(kTimeFormat),
             state,
-            Fixed(g.Depth, 3),
-            Fixed(g.TVD, 3),
-            Fixed(g.Cnt, 1),
-            Fixed(g.API, 1),
+            Exact(g.Depth, 3),
+            Exact(g.TVD, 3),
+            Exact(g.Cnt, 1),
+            Exact(g.API, 1),
             QString::number(g.Sample)};
 }
 
-std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int language)
+std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int /*language: either is read*/)
 {
     if (cells.size() < 9)
         return std::nullopt;
@@ -158,9 +198,9 @@ std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int langua
     if (!time)
         return std::nullopt;
     GammaData g;
-    g.Validate = cells[0] == kTrue ? 1 : 0;
+    g.Validate = ValidityFromCell(cells[0]);
     g.Time = *time;
-    g.State = cells[3] == DrillingWord(language) ? 1 : cells[3] == NotDrillingWord(language) ? 2 : 0;
+    g.State = StateFromCell(cells[3], 0);
     g.Depth = Number(cells[4]);
     g.TVD = Number(cells[5]);
     g.Cnt = Number(cells[6]);
@@ -228,14 +268,22 @@ QStringList GammaListSheetHeadings(int language)
             QStringLiteral("状态"),      QStringLiteral("有效位")};
 }
 
-QStringList GammaListSheetCells(const std::array<QString, 7>& texts, int validate)
+QStringList GammaListSheetCells(const std::array<QString, 7>& texts, const GammaData* record)
 {
     QStringList cells(texts.begin(), texts.end());
-    cells.append(validate == 1 ? kTrue : kFalse);
+    if (!record) {
+        cells.append(kFalse);
+        return cells;
+    }
+    // The shown texts round depth, count and API; the cells carry the values.
+    cells[2] = Exact(record->Depth, 3);
+    cells[3] = Exact(record->Cnt, 1);
+    cells[4] = Exact(record->API, 1);
+    cells.append(ValidityCell(record->Validate));
     return cells;
 }
 
-std::optional<GammaData> GammaListFromCells(const QStringList& cells, int language)
+std::optional<GammaData> GammaListFromCells(const QStringList& cells, int /*language: either is read*/)
 {
     if (cells.size() < 8)
         return std::nullopt;
@@ -248,8 +296,8 @@ std::optional<GammaData> GammaListFromCells(const QStringList& cells, int langua
     g.Cnt = Number(cells[3]);
     g.API = Number(cells[4]);
     g.Sample = WholeNumber(cells[5]);
-    g.State = cells[6] == DrillingWord(language) ? 1 : 2;
-    g.Validate = cells[7] == kTrue ? 1 : 0;
+    g.State = StateFromCell(cells[6], 2);
+    g.Validate = ValidityFromCell(cells[7]);
     if (!AllFinite(g.Depth, g.Cnt, g.API))
         return std::nullopt;
     return g;

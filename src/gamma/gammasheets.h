@@ -24,6 +24,8 @@ std::optional<KoraDateTime> ParseSheetTime(const QString& text);
 QString GammaHistSheetName(int language);
 QStringList GammaHistSheetHeadings(int language);
 // The state cell is always written (empty for a state other than 1 or 2), so no cell moves.
+// Validity "TRUE"/"FALSE", or the filter's code 2 or 3; numbers with the digits they
+// need. A state reads in the words of either language.
 QStringList GammaHistSheetCells(const GammaData& g, int index, int language);
 // nullopt for a row with fewer than nine cells or a time that does not convert.
 std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int language);
@@ -38,8 +40,10 @@ std::optional<DepthData> DepthFromCells(const QStringList& cells, int language);
 enum class GammaListSheet { All, Selected };
 QString GammaListSheetName(GammaListSheet sheet, int language);
 QStringList GammaListSheetHeadings(int language);
-// The seven texts the row shows, then "TRUE" for a valid record (1), else "FALSE".
-QStringList GammaListSheetCells(const std::array<QString, 7>& texts, int validate);
+// The seven texts the row shows, with depth, count and API as exact as the record
+// holds them, then the validity: "TRUE" (1), "FALSE" (0), or the filter's code 2 or 3.
+// No record: "FALSE".
+QStringList GammaListSheetCells(const std::array<QString, 7>& texts, const GammaData* record);
 // Time, depth, count, API, interval, state and validity by position; TVD 0. nullopt for
 // a row with fewer than eight cells or a time that does not convert.
 std::optional<GammaData> GammaListFromCells(const QStringList& cells, int language);

@@ -422,6 +422,9 @@ void CKoraApp::LoadJobFileAtStart()
         m_fProbeToBit = start.m_fProbeToBit;
         SaveGammaParams();
     }
+    // The settings above stand; a damaged history after them is only said.
+    if (const auto damage = JobFileHistoryDamage(m_strDataFilePath, kHistoRecordCapacity))
+        ShowMessage(damage->text, MessageKind::Error);
 }
 
 void CKoraApp::SaveSettingsAtClose()

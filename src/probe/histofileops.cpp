@@ -4,6 +4,7 @@
 #include "probe/historyfile.h"
 #include "probe/histotracker.h"
 
+#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -115,15 +116,17 @@ HistoFileStep HistoFileOps::ReadFile(const QString& jobFile)
     std::vector<HistoRecord> records;
     const StoreStatus status = LoadHistorySection(jobFile, m_full.Capacity(), records);
     if (!status) {
-        if (status.message == HistoryReadErrorText()) // not for a job file that could not be opened
+        if (QFile::exists(jobFile)) // not for a job file that could not be found
             m_state.m_nSource = 1;
         return Failed(step, status);
     }
     Replace(m_full, std::move(records));
     m_state.m_nTotal = static_cast<int>(m_full.Size());
     m_state.m_nSource = 1;
+    // A damaged section read in part says so instead of success.
     ShowRead(step, HistoGridMode::All, m_state.m_nTotal, HistoEvent::JobFileRead,
-             {QStringLiteral("读取文件成功!"), QStringLiteral("Read file success!")});
+             status.HasNotice() ? status.notice
+                                : BilingualText{QStringLiteral("读取文件成功!"), QStringLiteral("Read file success!")});
     return step;
 }
 

@@ -139,7 +139,9 @@ BilingualText HistoryReadErrorText()
 
 StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoRecord> records)
 {
-    if (WriteSection(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)))
+    // The section is the file's tail: rewriting the file through a temporary one
+    // leaves, whenever the program is killed, the old history or the new one whole.
+    if (ReplaceFileTail(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)))
         return StoreStatus::Ok();
     return StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
 }
@@ -152,18 +154,39 @@ StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std
         return StoreStatus::Fail(t.zh, t.en);
     }
     const qint64 size = f.Size();
-    const BilingualText bad = HistoryReadErrorText();
-    if (size < JobFileLayout::kHistoryOffset + 4)
+    if (size <= JobFileLayout::kHistoryOffset) {
+        const BilingualText bad = HistoryReadErrorText();
         return StoreStatus::Fail(bad.zh, bad.en);
+    }
     // The count and at most `capacity` records: bytes past them are never read, however large the file.
     const std::vector<std::uint8_t> bytes =
         f.ReadUpTo(JobFileLayout::kHistoryOffset,
                    std::min(static_cast<std::size_t>(size - JobFileLayout::kHistoryOffset), 4 + capacity * kRecordSize));
-    std::optional<std::vector<HistoRecord>> records = ParseHistorySection(bytes, capacity);
-    if (!records)
-        return StoreStatus::Fail(bad.zh, bad.en);
-    out = std::move(*records);
-    return StoreStatus::Ok();
+    ByteReader count(bytes);
+    const std::int32_t n = count.i32();
+    const std::optional<HistorySectionDamage> damage =
+        HistorySectionDamageOf(size, count.failed() ? std::nullopt : std::optional(n), capacity);
+    if (!damage) {
+        std::optional<std::vector<HistoRecord>> records = ParseHistorySection(bytes, capacity);
+        if (!records) {
+            const BilingualText bad = HistoryReadErrorText();
+            return StoreStatus::Fail(bad.zh, bad.en);
+        }
+        out = std::move(*records);
+        return StoreStatus::Ok();
+    }
+    if (damage->readable == 0)
+        return StoreStatus::Fail(damage->text.zh, damage->text.en);
+    // The whole records before the file's end, said as such.
+    ByteReader r(std::span<const std::uint8_t>(bytes).subspan(4));
+    std::vector<HistoRecord> records;
+    records.reserve(damage->readable);
+    for (std::size_t i = 0; i < damage->readable; ++i)
+        records.push_back(ReadHistoryFileRecord(r));
+    out = std::move(records);
+    StoreStatus status = StoreStatus::Ok();
+    status.notice = damage->text;
+    return status;
 }
 
 StoreStatus SaveMultiPointFile(const QString& path, std::span<const HistoRecord> records)

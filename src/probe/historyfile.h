@@ -54,12 +54,15 @@ std::optional<std::vector<HistoRecord>> ParseMultiPointFile(std::span<const std:
 // "读取文件异常!" / "Read file abnormal!".
 BilingualText HistoryReadErrorText();
 
-// Writes the section into the existing job file in one call, never creating nor
-// cutting it: an earlier, longer list leaves its tail records behind the new ones.
+// Replaces the section, the file's tail, in the existing job file, never creating
+// it: a kill leaves the old section or the new one whole and every byte before it
+// as it was; an earlier, longer list leaves nothing behind the new one.
 StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoRecord> records);
 // The records of the section; a job file that cannot be opened: "找不到当前数据
-// 文件!"; one that ends before the count, or a count that does not fit: the
-// read-error message. `out` is replaced only on success.
+// 文件!"; one that ends at or before the section: the read-error message. A
+// damaged section (JobFileHistoryDamage) fails with the damage text when nothing
+// of it is readable, else gives its whole records with the text as the notice.
+// `out` is replaced only on success.
 StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std::vector<HistoRecord>& out);
 // Creates or replaces the file whole.
 StoreStatus SaveMultiPointFile(const QString& path, std::span<const HistoRecord> records);

@@ -134,7 +134,6 @@ std::optional<BilingualText> JobFileShapeProblem(const QString& path)
         {kWinchOffset, kWinchSize},
         {kCompensationOffset, kCompensationSize},
         {kGammaFitOffset, kGammaFitSize},
-        {kHistoryOffset, 4},
     };
     for (const auto& s : sections)
         if (size > s.offset && size < s.offset + static_cast<qint64>(s.size))
@@ -143,16 +142,49 @@ std::optional<BilingualText> JobFileShapeProblem(const QString& path)
                 QStringLiteral("The file ends inside section %1 (%2 bytes): it is not a job data file!")
                     .arg(SectionName(s.offset))
                     .arg(size)};
-    if (size > kHistoryOffset) {
-        const qint64 n = countAt(kHistoryOffset);
-        if (n < 0 || kHistoryOffset + 4 + kHistoryRecordSize * n > size)
-            return BilingualText{
-                QStringLiteral("历史记录数%1超出文件长度（%2字节），不是数据文件！").arg(n).arg(size),
-                QStringLiteral("The history record count %1 does not fit the file (%2 bytes): it is not a job data file!")
-                    .arg(n)
-                    .arg(size)};
-    }
     return std::nullopt;
+}
+
+std::optional<HistorySectionDamage> HistorySectionDamageOf(qint64 fileSize, std::optional<std::int32_t> count,
+                                                           std::size_t capacity)
+{
+    using namespace JobFileLayout;
+    if (fileSize <= kHistoryOffset)
+        return std::nullopt; // no history saved yet
+    const qint64 whole = std::max<qint64>(0, fileSize - kHistoryOffset - 4) / kHistoryRecordSize;
+    const auto none = [](const QString& zh, const QString& en) {
+        return HistorySectionDamage{
+            0, {QStringLiteral("数据文件的历史记录段已损坏（%1），未读入历史记录；设置不受影响。").arg(zh),
+                QStringLiteral("The history section of the data file is damaged (%1): no history record is read; "
+                               "the settings are not affected.")
+                    .arg(en)}};
+    };
+    if (!count)
+        return none(QStringLiteral("文件在记录数中间结束"), QStringLiteral("the file ends inside its record count"));
+    if (*count < 0 || static_cast<std::size_t>(*count) > capacity)
+        return none(QStringLiteral("记录数%1超出范围").arg(*count),
+                    QStringLiteral("its record count %1 is out of range").arg(*count));
+    if (*count <= whole)
+        return std::nullopt;
+    return HistorySectionDamage{
+        static_cast<std::size_t>(whole),
+        {QStringLiteral("数据文件的历史记录段已损坏：记录数为%1，文件只含%2条完整记录；读入这%2条，设置不受影响。")
+             .arg(*count)
+             .arg(whole),
+         QStringLiteral("The history section of the data file is damaged: its record count is %1 but the file holds "
+                        "only %2 whole records; these %2 are read, the settings are not affected.")
+             .arg(*count)
+             .arg(whole)}};
+}
+
+std::optional<HistorySectionDamage> JobFileHistoryDamage(const QString& path, std::size_t capacity)
+{
+    BinaryFile f;
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return std::nullopt;
+    const auto bytes = f.ReadAt(JobFileLayout::kHistoryOffset, 4);
+    return HistorySectionDamageOf(f.Size(), bytes ? std::optional(ByteReader(*bytes).i32()) : std::nullopt,
+                                  capacity);
 }
 
 std::int32_t LeadingInt(const QString& text)

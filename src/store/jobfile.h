@@ -41,6 +41,7 @@ constexpr qint64 kGammaFitOffset = 0x7C00;
 constexpr std::size_t kGammaFitSize = 16;
 constexpr qint64 kHistoryOffset = 0xC800;    // int n, then n records of 192 bytes
 constexpr qint64 kHistoryRecordSize = 192;
+constexpr std::size_t kHistoryCapacity = 90000; // records the history viewer's tables hold
 } // namespace JobFileLayout
 
 // Pump-pressure sensor calibration, section 0x1C00.
@@ -252,10 +253,26 @@ SectionLoad DecodeDepthInitParams(std::span<const std::uint8_t> bytes, DepthInit
 SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, CompensationDepth& c);
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c);
 
-// Why a file cannot be a job data file: it ends inside one of its sections, or
-// its history count does not fit the bytes after it (or it cannot be opened).
-// nullopt for the shape of a job file; an empty file is a new job file.
+// Why a file cannot be a job data file: it ends inside one of its fixed sections
+// (or it cannot be opened). nullopt for the shape of a job file; an empty file is
+// a new job file. The history section is not judged here: a damaged history does
+// not make the settings before it unusable (JobFileHistoryDamage).
 std::optional<BilingualText> JobFileShapeProblem(const QString& path);
+
+// A history section whose count does not fit: what of it can be read and why.
+struct HistorySectionDamage {
+    std::size_t readable = 0; // whole records that can be read from the start of the section
+    BilingualText text;       // what is wrong and what is read
+};
+// `fileSize`: of the job file; `count`: the section's count, nullopt when the file
+// ends inside it. nullopt for a section that is absent or whole. A count that is
+// negative, above `capacity` or unreadable leaves nothing readable; one that runs
+// past the file's end leaves the whole records before the end.
+std::optional<HistorySectionDamage> HistorySectionDamageOf(qint64 fileSize, std::optional<std::int32_t> count,
+                                                           std::size_t capacity);
+// The same for a job file on disk; nullopt too when it cannot be opened.
+std::optional<HistorySectionDamage> JobFileHistoryDamage(const QString& path,
+                                                         std::size_t capacity = JobFileLayout::kHistoryCapacity);
 
 // A text's leading integer, as the gamma probe number is kept in the file and
 // "LastLang" is read: leading blanks and a sign, then digits up to the first

@@ -70,12 +70,18 @@ std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes
 
 std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& s)
 {
-    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size());
+    const std::size_t unwritten = s.Unwritten.empty() ? 0 : 4 + kSnapshotRecordSize * s.Unwritten.size();
+    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten);
     FieldWriter head(w);
     DepthSnapshotHeadLayout::Visit(head, s);
     w.i32(static_cast<std::int32_t>(s.Records.size()));
     for (const DepthData& d : s.Records)
         SnapshotRecords::Write(w, d);
+    if (!s.Unwritten.empty()) {
+        w.i32(static_cast<std::int32_t>(s.Unwritten.size()));
+        for (const DepthData& d : s.Unwritten)
+            SnapshotRecords::Write(w, d);
+    }
     return w.take();
 }
 
@@ -87,18 +93,36 @@ StoreStatus SideRecords::SaveDepthSnapshot(const QString& path, const DepthSnaps
 StoreStatus SideRecords::LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot)
 {
     return LoadRecordFile(path, kSnapshotMissing, [&](std::span<const std::uint8_t> bytes) {
-        return RecordParse{StoreStatus::Ok(), ParseDepthSnapshot(bytes, snapshot)};
+        DepthSnapshot s = snapshot;
+        if (const std::optional<std::size_t> rest = ParseDepthSnapshot(bytes, s)) {
+            snapshot = std::move(s);
+            return RecordParse{StoreStatus::Ok(), *rest};
+        }
+        return RecordParse{StoreStatus::Fail(QStringLiteral("读文件异常！"), QStringLiteral("Read file abnormal!")), 0};
     });
 }
 
-std::size_t SideRecords::ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& s)
+std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& s)
 {
     ByteReader r(bytes);
     const FieldReader f = DecodeFields<DepthSnapshotHeadLayout>(r, s);
-    const std::int32_t n = f.Complete() && r.remaining() >= 4 ? r.i32() : 0;
+    if (!f.Complete() || r.remaining() < 4)
+        return std::nullopt;
+    const std::int32_t n = r.i32();
+    if (n < 0 || static_cast<std::size_t>(n) > r.remaining() / kSnapshotRecordSize)
+        return std::nullopt;
     s.Records.clear();
-    if (n > 0)
-        SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
+    s.Unwritten.clear();
+    SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
+    // Unwritten records only as an exact block: anything else is an ignored tail.
+    if (r.remaining() >= 4) {
+        ByteReader tail(bytes.subspan(r.pos()));
+        const std::int32_t m = tail.i32();
+        if (m > 0 && static_cast<std::size_t>(m) * kSnapshotRecordSize == tail.remaining()) {
+            SnapshotRecords::Parse(tail, s.Unwritten, static_cast<std::size_t>(m));
+            return std::size_t{0};
+        }
+    }
     return r.remaining();
 }
 

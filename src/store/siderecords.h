@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct DepthSnapshot {
     float JointValue2 = 0.0f;
     float HoleDepthMark = 0.0f;
     std::vector<DepthData> Records; // on disk: TVD, Depth, State, Time
+    // Drilling records, already corrected, that an append to Depth.dat could not
+    // write yet. On disk after the records, only when there are any: their count,
+    // then them in the records' form.
+    std::vector<DepthData> Unwritten;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -159,14 +164,18 @@ public:
     static std::size_t ParseDrillToolTable(std::span<const std::uint8_t> bytes, std::vector<ZJTableCell>& rows,
                                            float& bhaLength, float& callTolerance);
 
-    // DepthTempdata.dat. Load sets each leading value the file holds whole (a value the file
-    // ends inside, and every value after it, keeps its place), empties the records and
-    // appends every whole record.
+    // DepthTempdata.dat. A file that is empty, ends inside its leading values or its
+    // count, or holds fewer records than its count is refused whole ("读文件异常！"):
+    // a part of a snapshot is no state to resume from. Bytes after the records that
+    // are not an exact block of unwritten records are ignored and said. A refused
+    // file leaves `snapshot` as it was.
     static std::vector<std::uint8_t> EncodeDepthSnapshot(const DepthSnapshot& snapshot);
     static StoreStatus SaveDepthSnapshot(const QString& path, const DepthSnapshot& snapshot);
     static StoreStatus LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot);
-    // Returns the bytes after the last record taken.
-    static std::size_t ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& snapshot);
+    // Returns the bytes after the last record taken; nullopt for a refused file
+    // (`snapshot` may then be changed in part).
+    static std::optional<std::size_t> ParseDepthSnapshot(std::span<const std::uint8_t> bytes,
+                                                         DepthSnapshot& snapshot);
 
     // ParamOfVeticalDepth.dat: a plain array of stations.
     static StoreStatus CreateVerticalDepthFile(const QString& path);

@@ -102,7 +102,11 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Append))
         return cannotOpen;
-    if (!f.Append(bytes) || !f.Flush())
+    const qint64 before = f.Size();
+    if (!f.Append(bytes) || !f.Flush()) {
+        // Part of an append would leave a cut record that misaligns every later one.
+        f.Resize(before);
         return writeError;
+    }
     return StoreStatus::Ok();
 }

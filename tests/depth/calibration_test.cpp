@@ -257,27 +257,21 @@ TEST_F(Chooser, OkCopiesTheWholeRecordOrAsksWithoutOne)
     EXPECT_EQ(m_app.m_winchCalib, WinchRecord(QStringLiteral("2"), 2, 10.0f));
 }
 
-TEST_F(Chooser, DeletingTheCurrentRecordResetsItAndKeepsTheOthersInOrder)
+TEST_F(Chooser, DeletingRecordsLeavesTheCurrentCalibrationAndKeepsTheOthersInOrder)
 {
     WriteHookHistory(Hooks());
+    // A fresh job's team "0" matches records of the history: it stays all the same.
     m_app.m_hookLoadCalib = Hooks()[0];
-    m_app.m_hookLoadCalib.Date = KoraDateTime::FromParts(2020, 1, 1, 0, 0, 0);
+    m_app.m_hookLoadCalib.TeamNo = Hooks()[1].TeamNo;
+    const HookLoadBiaoDing current = m_app.m_hookLoadCalib;
     CalibrationChooser c(m_app, CalibrationChooser::kHookLoad);
     c.Open();
     m_messages.AddAnswer(true);
-    ASSERT_TRUE(c.Delete(1)); // B2: not the current one
-    EXPECT_EQ(m_app.m_hookLoadCalib.TeamNo, QStringLiteral("A1"));
+    ASSERT_TRUE(c.Delete(1)); // the record of the current team
+    EXPECT_EQ(m_app.m_hookLoadCalib, current);
     EXPECT_EQ(Numbers(c), (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
-    // The other record of team A1 also resets the current calibration.
     ASSERT_TRUE(c.Remove(1));
-    HookLoadBiaoDing defaults = m_app.m_hookLoadCalib;
-    EXPECT_EQ(defaults.TeamNo, QStringLiteral("HKLD_DEF"));
-    EXPECT_EQ(defaults.WellNo, QStringLiteral("Unknown"));
-    EXPECT_EQ(defaults.Range, 900.0f);
-    EXPECT_EQ(defaults.UnderloadLimit, 180.0f);
-    EXPECT_EQ(defaults.OverloadLimit, 720.0f);
-    EXPECT_TRUE(defaults.Points.empty());
-    EXPECT_EQ(defaults.Date, KoraDateTime::FromParts(2020, 1, 1, 0, 0, 0)); // the date stays
+    EXPECT_EQ(m_app.m_hookLoadCalib, current);
     EXPECT_EQ(Numbers(c), (QStringList{QStringLiteral("0"), QStringLiteral("3")}));
     // The history holds the others in their old order, byte for byte as the layout has them.
     const std::vector<HookLoadBiaoDing> left{Hooks()[0], Hooks()[3]};
@@ -291,11 +285,11 @@ TEST_F(Chooser, DeletingTheCurrentRecordResetsItAndKeepsTheOthersInOrder)
     EXPECT_EQ(HookHistory().size(), 2 * 68 + 2 * 8 + 3 * 8);
 }
 
-TEST_F(Chooser, DeletingTheLastRecordLeavesAnEmptyHistoryAndTheDefaults)
+TEST_F(Chooser, DeletingTheLastRecordLeavesAnEmptyHistoryAndTheCurrentCalibration)
 {
     const JCCSBDF only = WinchRecord(QStringLiteral("70158"), 2, 10.0f);
     WriteWinchHistory({only});
-    m_app.m_winchCalib = WinchRecord(QStringLiteral("other"), 5, 6.0f);
+    m_app.m_winchCalib = only;
     CalibrationChooser c(m_app, CalibrationChooser::kWinch);
     c.Open();
     m_messages.AddAnswer(true);
@@ -303,10 +297,7 @@ TEST_F(Chooser, DeletingTheLastRecordLeavesAnEmptyHistoryAndTheDefaults)
     EXPECT_TRUE(c.Rows().empty());
     EXPECT_TRUE(QFileInfo::exists(ComDat("JCCSBDF.dat")));
     EXPECT_EQ(WinchHistory().size(), 0);
-    JCCSBDF defaults;
-    defaults.TeamNo = QStringLiteral(" ");
-    defaults.Date = WinchRecord(QStringLiteral("other"), 5, 6.0f).Date;
-    EXPECT_EQ(m_app.m_winchCalib, defaults);
+    EXPECT_EQ(m_app.m_winchCalib, only);
     CalibrationChooser again(m_app, CalibrationChooser::kWinch);
     again.Open();
     EXPECT_TRUE(again.Rows().empty());

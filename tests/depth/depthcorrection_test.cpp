@@ -3,6 +3,7 @@
 // records re-stamped in memory and in table Gamma, the drill-string matching,
 // and the engine's opening from the job file, the snapshot and the table.
 #include "depthfixture.h"
+#include "store/depthrecords.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -270,16 +271,47 @@ TEST_F(DepthCorrection, AGammaDatabaseThatIsGoneIsShownOnceAndMemoryIsRestamped)
     EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Can't find the gamma decode database!"));
 }
 
-TEST_F(DepthCorrection, AnUnwritableDepthFileIsShownOnceAndTheListStillEmpties)
+// Records Depth.dat could not take stay, in memory and in the snapshot, and go
+// into the file once, in order, at the next flush that succeeds; each run of
+// failures is said once.
+TEST_F(DepthCorrection, AnUnwritableDepthFileKeepsItsRecordsUntilTheNextFlushThatWrites)
 {
-    ASSERT_TRUE(QDir().mkpath(ComDat("Depth.dat")));
+    ASSERT_TRUE(QDir().mkpath(ComDat("Depth.dat"))); // a folder where the file should be
     for (int i = 0; i < 2; ++i) {
-        m_app.m_vecDepthData = {{At(0), 1000.0f, 0.0f, 1}};
+        m_app.m_vecDepthData = {{At(i), 1000.0f + static_cast<float>(i), 0.0f, 1}, {At(i), 5.0f, 0.0f, 2}};
         m_engine.OnFlushDepthRecords();
         EXPECT_TRUE(m_app.m_vecDepthData.empty());
     }
     ASSERT_EQ(m_messages.Entries().size(), 1u);
     EXPECT_EQ(m_app.m_strStoreStatusText, m_messages.Entries()[0].text);
+    ASSERT_EQ(m_engine.m_unwrittenRecords.size(), 2u);
+
+    // The snapshot holds them: a panel opened later still has them to write.
+    DepthSnapshot snap;
+    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(ComDat("DepthTempdata.dat"), snap).ok);
+    ASSERT_EQ(snap.Unwritten.size(), 2u);
+    EXPECT_EQ(snap.Unwritten[1].Depth, 1001.0f);
+    m_engine.m_unwrittenRecords.clear();
+    m_engine.Open();
+    ASSERT_EQ(m_engine.m_unwrittenRecords.size(), 2u);
+    m_messages.Clear(); // the opening's own word on the missing job file
+
+    ASSERT_TRUE(QDir().rmdir(ComDat("Depth.dat")));
+    m_app.m_vecDepthData = {{At(2), 1002.0f, 0.0f, 1}};
+    m_engine.OnFlushDepthRecords();
+    std::vector<DepthData> written;
+    ASSERT_TRUE(DepthRecords::Load(ComDat("Depth.dat"), written).ok);
+    ASSERT_EQ(written.size(), 3u);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i].Depth, 1000.0f + static_cast<float>(i));
+    EXPECT_TRUE(m_engine.m_unwrittenRecords.empty());
+
+    // A new run of failures is said again.
+    ASSERT_TRUE(QFile::remove(ComDat("Depth.dat")));
+    ASSERT_TRUE(QDir().mkpath(ComDat("Depth.dat")));
+    m_app.m_vecDepthData = {{At(3), 1003.0f, 0.0f, 1}};
+    m_engine.OnFlushDepthRecords();
+    EXPECT_EQ(m_messages.Entries().size(), 1u);
 }
 
 TEST_F(DepthCorrection, TheGammaTransactionKeepsAllOrNothing)

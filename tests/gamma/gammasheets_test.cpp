@@ -111,8 +111,9 @@ TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
         EXPECT_EQ(rows[0], QStringLiteral("SHEET\t") + QString::fromUtf8(c.sheet));
         EXPECT_EQ(rows[1], QString::fromUtf8(c.headings));
         EXPECT_EQ(rows[2], QString::fromUtf8(c.firstRow));
-        EXPECT_TRUE(rows[4].startsWith(QStringLiteral("TRUE\t2\t2010-01-01 00:02:00\t\t1002.500"))) << rows[4].toStdString();
-        EXPECT_TRUE(rows[5].startsWith(QStringLiteral("TRUE\t3\t"))) << rows[5].toStdString();
+        // The filter's marks keep their codes, so they come back.
+        EXPECT_TRUE(rows[4].startsWith(QStringLiteral("2\t2\t2010-01-01 00:02:00\t\t1002.500"))) << rows[4].toStdString();
+        EXPECT_TRUE(rows[5].startsWith(QStringLiteral("3\t3\t"))) << rows[5].toStdString();
         EXPECT_TRUE(m_messages.Texts().isEmpty()); // no message on success
 
         g_GammaHistTable.Clear();
@@ -120,7 +121,7 @@ TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
         EXPECT_EQ(m_manager.m_nShownRows, 4);
         EXPECT_EQ(m_window.rows, 4);
         ASSERT_EQ(m_manager.m_vecMergeGamma.size(), 4u);
-        const std::vector<int> validity{0, 1, 1, 1}, state{1, 2, 0, 1};
+        const std::vector<int> validity{0, 1, 2, 3}, state{1, 2, 0, 1};
         for (std::size_t i = 0; i < 4; ++i) {
             const GammaData& g = *g_GammaHistTable.At(i);
             EXPECT_EQ(g.Validate, validity[i]) << i;
@@ -129,7 +130,7 @@ TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
         }
         EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->Depth, 1001.5f);
         EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->TVD, 991.125f);
-        EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->Cnt, 11.3f); // the cell's one decimal
+        EXPECT_EQ(g_GammaHistTable.At(1)->Cnt, 11.3f);
         EXPECT_EQ(g_GammaHistTable.At(1)->Sample, 16);
         EXPECT_TRUE(m_manager.IsButtonEnabled(IDC_PRINT_GAMMA));
         EXPECT_EQ(m_manager.m_bMarksEditable, 1);
@@ -137,7 +138,7 @@ TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
     }
 }
 
-TEST_F(GammaSheetsTest, HistoryImportReadsOnlyTheWordsOfItsLanguageAndSkipsRowsThatDoNotConvert)
+TEST_F(GammaSheetsTest, HistoryImportReadsTheWordsOfEitherLanguageAndSkipsRowsThatDoNotConvert)
 {
     m_app.m_nLanguage = 1;
     const QString book = Path("hand.xlsx");
@@ -157,7 +158,7 @@ TEST_F(GammaSheetsTest, HistoryImportReadsOnlyTheWordsOfItsLanguageAndSkipsRowsT
     ASSERT_EQ(m_manager.m_nShownRows, 3);
     EXPECT_EQ(g_GammaHistTable.At(0)->State, 1);
     EXPECT_EQ(g_GammaHistTable.At(0)->Sample, 16);
-    EXPECT_EQ(g_GammaHistTable.At(1)->State, 0); // the other language's word
+    EXPECT_EQ(g_GammaHistTable.At(1)->State, 1); // the other language's word
     EXPECT_EQ(g_GammaHistTable.At(2)->State, 2);
     EXPECT_EQ(g_GammaHistTable.At(2)->Validate, 0); // neither TRUE nor FALSE
     EXPECT_TRUE(LastMessage().contains(QStringLiteral("5 rows"))) << LastMessage().toStdString();
@@ -553,7 +554,43 @@ TEST_F(GammaListSheetsTest, SheetsByLanguageAndValidityFromEachRowsOwnRecord)
     EXPECT_EQ(m_app.m_nGammaExportedCount, 7);
 }
 
-TEST_F(GammaListSheetsTest, ImportReadsStatesByLanguageAndSkipsRowsThatDoNotConvert)
+// Export, then import, gives back every field of every row in both languages:
+// the filter's marks, the states the list shows and counts finer than it shows.
+TEST_F(GammaListSheetsTest, ExportThenImportGivesBackEveryField)
+{
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        m_app.m_vecGammaData.clear();
+        m_app.m_nGammaExportedCount = 0;
+        m_app.m_bGammaImportKept = 0;
+        m_app.m_nLanguage = language;
+        for (int k = 0; k < 4; ++k)
+            Add(k, k); // validity codes 0 to 3
+        m_app.m_vecGammaData[1].Cnt = 57.34f;
+        m_app.m_vecGammaData[2].API = 123.456f;
+        m_app.m_vecGammaData[3].State = 2;
+        const std::vector<GammaData> before = m_app.m_vecGammaData;
+        const QString book = Path(language ? "round_en.xlsx" : "round_zh.xlsx");
+        Answer({book, book});
+        ASSERT_TRUE(ExportGammaListAll(m_app, Rows()));
+        ASSERT_TRUE(ImportGammaList(m_app));
+        ASSERT_EQ(m_app.m_vecGammaData.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const GammaData& a = before[i];
+            const GammaData& b = m_app.m_vecGammaData[i];
+            EXPECT_EQ(b.Validate, a.Validate) << i;
+            EXPECT_EQ(b.State, a.State) << i;
+            EXPECT_EQ(b.Time, a.Time) << i;
+            EXPECT_EQ(b.Depth, a.Depth) << i;
+            EXPECT_EQ(b.Cnt, a.Cnt) << i;
+            EXPECT_EQ(b.API, a.API) << i;
+            EXPECT_EQ(b.Sample, a.Sample) << i;
+        }
+        EXPECT_TRUE(Table().contains(QStringLiteral("|57.34|"))) << Table().toStdString();
+    }
+}
+
+TEST_F(GammaListSheetsTest, ImportReadsTheStatesTheListShowsAndSkipsRowsThatDoNotConvert)
 {
     m_app.m_nLanguage = 1;
     const QString book = Path("hand.xlsx");
@@ -571,8 +608,8 @@ TEST_F(GammaListSheetsTest, ImportReadsStatesByLanguageAndSkipsRowsThatDoNotConv
     ASSERT_EQ(m_app.m_vecGammaData.size(), 3u);
     EXPECT_EQ(m_app.m_vecGammaData[0].State, 1);
     EXPECT_FLOAT_EQ(m_app.m_vecGammaData[0].Cnt, 12.345f);
-    EXPECT_EQ(m_app.m_vecGammaData[1].State, 2);
-    EXPECT_EQ(m_app.m_vecGammaData[2].State, 2);
+    EXPECT_EQ(m_app.m_vecGammaData[1].State, 1); // "Drill in", as the English list shows drilling
+    EXPECT_EQ(m_app.m_vecGammaData[2].State, 1);
     EXPECT_EQ(m_app.m_vecGammaData[2].Validate, 0);
     EXPECT_TRUE(LastMessage().contains(QStringLiteral("4 rows"))) << LastMessage().toStdString();
 }

@@ -117,17 +117,32 @@ TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)
     ASSERT_EQ(snapshot.Records.size(), 1u);
     EXPECT_EQ(snapshot.Records[0].Depth, 1500.5f);
 
-    // A snapshot cut inside its leading values keeps the places it cannot fill and says
-    // how many bytes it ignored.
-    writeAll(ComDat("DepthTempdata.dat"), readAll(ComDat("DepthTempdata.dat")).left(30));
-    m_messages.Clear();
-    snapshot.JointValue2 = -1.0f;
-    ASSERT_TRUE(m_app.LoadDepthTempData(&snapshot));
-    EXPECT_EQ(snapshot.HoleDepth, 7.0f);
-    EXPECT_EQ(snapshot.JointValue2, -1.0f);
-    EXPECT_TRUE(snapshot.Records.empty());
-    ASSERT_EQ(m_messages.Texts().size(), 1);
-    EXPECT_TRUE(m_messages.Texts()[0].contains(QStringLiteral("2 bytes")));
+    // Part of a snapshot is no state to resume from: it is refused whole and said,
+    // and the places keep what they held (the opening's start values).
+    const QByteArray whole = readAll(ComDat("DepthTempdata.dat"));
+    QByteArray countPastEnd = whole;
+    countPastEnd[44] = 2; // two records counted, one present
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {{"20 bytes", whole.left(20)}, {"a count past the records", countPastEnd}, {"empty", QByteArray()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int language : {0, 1}) {
+            writeAll(ComDat("DepthTempdata.dat"), c.bytes);
+            m_app.m_nLanguage = language;
+            m_messages.Clear();
+            DepthSnapshot start;
+            start.HoleDepth = -1.0f;
+            DepthSnapshot loaded = start;
+            EXPECT_FALSE(m_app.LoadDepthTempData(&loaded));
+            EXPECT_EQ(loaded.HoleDepth, -1.0f);
+            EXPECT_EQ(loaded.RefHookLoad, 0.0f);
+            EXPECT_TRUE(loaded.Records.empty());
+            EXPECT_EQ(m_messages.Texts(), QStringList{language == 0 ? QStringLiteral("读文件异常！")
+                                                                    : QStringLiteral("Read file abnormal!")});
+        }
+    }
 }
 
 TEST_F(AppStores, CalibrationsGoToTheJobFileAndTheHistoryLists)

@@ -293,15 +293,12 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
 
 TEST_F(JobFileApp, ToolRefusesFilesThatAreNotJobFiles)
 {
-    QByteArray history(0xC800 + 4, '\0');
-    history.replace(0xC800, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
     const struct {
         const char* what;
         QByteArray bytes;
         const char* why;
     } cases[] = {
         {"six bytes of garbage", QByteArray("\x13\x37\xFE\x00\x41\x42", 6), "ends inside section 0x0000"},
-        {"a history count beyond the file", history, "history record count 2147483647"},
         {"every section refused", Pattern(3000), "every section was refused"},
     };
     for (const auto& c : cases) {

@@ -132,7 +132,7 @@ TEST(HistoryFileRecord, ATimeOfThirtyBytesFillsItsFieldWithoutRunningIntoTheZero
     EXPECT_EQ(Decoded(Encoded(Record("关", "2012-05-06 08:09:10 and more than thirty bytes"))).TimeText.size(), 30);
 }
 
-TEST(HistoryFileOps, ShorterSaveLeavesTheOldTailAndReadsBackItsOwnCount)
+TEST(HistoryFileOps, ShorterSaveReplacesTheLongerHistoryWholeAndReadsBackItsOwnCount)
 {
     QTemporaryDir dir;
     const QString job = JobFile(dir, {});
@@ -148,11 +148,11 @@ TEST(HistoryFileOps, ShorterSaveLeavesTheOldTailAndReadsBackItsOwnCount)
     EXPECT_EQ(saved.message.en, QStringLiteral("Save file success!"));
 
     const QByteArray bytes = testsupport::readAll(job);
-    ASSERT_EQ(bytes.size(), 0xC800 + 4 + 12 * 192); // never cut
+    ASSERT_EQ(bytes.size(), 0xC800 + 4 + 10 * 192); // nothing of the older list is left behind
     EXPECT_EQ(IntAt(bytes, 0xC800), 10);
     EXPECT_EQ(bytes.left(0xC800), QByteArray(0xC800, '\x11')); // the other sections stay
-    std::vector<std::uint8_t> tail(bytes.begin() + 0xC804 + 11 * 192, bytes.begin() + 0xC804 + 12 * 192);
-    EXPECT_EQ(DoubleAt(tail, 40), 11000.0); // record 12 is still there
+    std::vector<std::uint8_t> last(bytes.begin() + 0xC804 + 9 * 192, bytes.end());
+    EXPECT_EQ(DoubleAt(last, 40), 9000.0);
 
     v.full.Clear();
     v.state.m_nTotal = 0;
@@ -172,42 +172,55 @@ TEST(HistoryFileOps, ShorterSaveLeavesTheOldTailAndReadsBackItsOwnCount)
     EXPECT_EQ(v.full.At(1)->Selected, 0);
 }
 
-TEST(HistoryFileOps, BadSectionsGiveTheReadErrorAndChangeNothing)
+TEST(HistoryFileOps, DamagedSectionsSayWhatIsReadAndUnreadableOnesChangeNothing)
 {
     auto counted = [](std::int32_t n, std::size_t records) {
         ByteWriter w;
         w.i32(n);
-        w.zeros(records * 192);
+        for (std::size_t i = 0; i < records; ++i)
+            WriteHistoryFileRecord(w, Record("开", "2012-05-06 08:09:10", 700.0 + static_cast<double>(i)));
         return w.take();
     };
     struct Case {
         const char* what;
         std::vector<std::uint8_t> section;
         qint64 sizeBefore;
+        const char* zh; // the message's words in each language
+        const char* en;
+        int read; // -1: nothing read, the list unchanged
     };
     const Case cases[] = {
-        {"count -1", counted(-1, 2), 0xC800},
-        {"count 90,001", counted(90001, 2), 0xC800},
-        {"count past the file's end", counted(3, 2), 0xC800},
-        {"file of 0xC802 bytes", {0x05, 0x00}, 0xC800},
-        {"file ending before the section", {}, 0x1000},
+        {"count -1", counted(-1, 2), 0xC800, "已损坏", "record count -1 is out of range", -1},
+        {"count 90,001", counted(90001, 2), 0xC800, "已损坏", "record count 90001 is out of range", -1},
+        {"file of 0xC802 bytes", {0x05, 0x00}, 0xC800, "已损坏", "ends inside its record count", -1},
+        {"file ending before the section", {}, 0x1000, "读取文件异常!", "Read file abnormal!", -1},
+        {"count past the file's end", counted(3, 2), 0xC800, "只含2条完整记录", "only 2 whole records", 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString job = JobFile(dir, c.section, c.sizeBefore);
         Viewer v;
         v.state.m_nSource = 0;
         const HistoFileStep step = v.ops.ReadFile(job);
-        EXPECT_TRUE(step.failed) << c.what;
-        EXPECT_EQ(step.message.zh, QStringLiteral("读取文件异常!")) << c.what;
-        EXPECT_EQ(step.message.en, QStringLiteral("Read file abnormal!")) << c.what;
-        EXPECT_EQ(v.state.m_nTotal, 3) << c.what;
-        ASSERT_EQ(v.full.Size(), 3u) << c.what;
-        EXPECT_EQ(v.full.At(2)->Depth, 102.0) << c.what;
-        EXPECT_EQ(v.state.m_nSource, 1) << c.what;
-        EXPECT_TRUE(step.clearGrid) << c.what; // the grid stays empty
-        EXPECT_FALSE(step.grid) << c.what;
-        EXPECT_FALSE(step.event) << c.what;
+        EXPECT_TRUE(step.message.zh.contains(QString::fromUtf8(c.zh))) << step.message.zh.toStdString();
+        EXPECT_TRUE(step.message.en.contains(QString::fromUtf8(c.en))) << step.message.en.toStdString();
+        EXPECT_EQ(v.state.m_nSource, 1);
+        EXPECT_TRUE(step.clearGrid);
+        if (c.read < 0) {
+            EXPECT_TRUE(step.failed);
+            EXPECT_EQ(v.state.m_nTotal, 3);
+            ASSERT_EQ(v.full.Size(), 3u);
+            EXPECT_EQ(v.full.At(2)->Depth, 102.0);
+            EXPECT_FALSE(step.grid); // the grid stays empty
+            EXPECT_FALSE(step.event);
+        } else {
+            EXPECT_FALSE(step.failed);
+            EXPECT_EQ(v.state.m_nTotal, c.read);
+            ASSERT_EQ(v.full.Size(), static_cast<std::size_t>(c.read));
+            EXPECT_EQ(v.full.At(1)->Depth, 701.0);
+            EXPECT_EQ(step.rows, c.read);
+        }
     }
 }
 

@@ -359,7 +359,7 @@ QByteArray Zeros(qsizetype size, qsizetype countAt = -1, std::int32_t count = 0)
 }
 } // namespace
 
-TEST_F(JobFileShape, AFileThatEndsInsideASectionOrAHistoryBeyondItIsNoJobFile)
+TEST_F(JobFileShape, AFileThatEndsInsideAFixedSectionIsNoJobFile)
 {
     const struct {
         const char* what;
@@ -372,10 +372,11 @@ TEST_F(JobFileShape, AFileThatEndsInsideASectionOrAHistoryBeyondItIsNoJobFile)
         {"cut inside the pressure section", Zeros(0x1C00 + 10), "ends inside section 0x1C00"},
         {"hook-load points cut", Zeros(0x4C00 + 68 + 12, 0x4C00 + 64, 2), "ends inside section 0x4C00"},
         {"hook-load points whole", Zeros(0x4C00 + 68 + 16, 0x4C00 + 64, 2), ""},
-        {"history count beyond the file", Zeros(0xC800 + 4, 0xC800, 0x7FFFFFFF), "history record count 2147483647"},
-        {"negative history count", Zeros(0xC800 + 4, 0xC800, -1), "history record count -1"},
+        // A damaged history is said by JobFileHistoryDamage; the settings before it stay usable.
+        {"history count beyond the file", Zeros(0xC800 + 4, 0xC800, 0x7FFFFFFF), ""},
+        {"negative history count", Zeros(0xC800 + 4, 0xC800, -1), ""},
         {"one history record", Zeros(0xC800 + 4 + 192, 0xC800, 1), ""},
-        {"cut inside the history count", Zeros(0xC800 + 2), "ends inside section 0xC800"},
+        {"cut inside the history count", Zeros(0xC800 + 2), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

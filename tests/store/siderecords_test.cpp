@@ -136,9 +136,13 @@ TEST_F(SideFiles, DepthSnapshotOfAThousandRecords)
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(Path("snap.dat"), back));
     ExpectSnapshotsEqual(back, s);
 
-    // A record cut short is not taken; a missing file changes nothing.
+    // A record cut short leaves fewer records than the count: the file is refused
+    // and nothing changes; so does a missing file.
     writeAll(Path("snap.dat"), readAll(Path("snap.dat")).left(24048 - 5));
-    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(Path("snap.dat"), back));
+    back.Records.resize(999);
+    const StoreStatus cut = SideRecords::LoadDepthSnapshot(Path("snap.dat"), back);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.message.zh, QStringLiteral("读文件异常！"));
     EXPECT_EQ(back.Records.size(), 999u);
     const StoreStatus missing = SideRecords::LoadDepthSnapshot(Path("missing.dat"), back);
     EXPECT_EQ(missing.message.zh, QStringLiteral("零时存储文件丢失!"));

@@ -3,6 +3,7 @@
 #include "base/bilingualtext.h"
 #include "base/controlid.h"
 #include "depth/depthengine.h"
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
 
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ void CDepthInit::OnInitDialog()
     m_app.LoadDepthInitParams();
     for (int r = 0; r < 4; ++r) {
         const Row& row = kRows[r];
-        const QString cells[] = {row.name.For(lang), QString::asprintf("%.2f", m_app.*row.member),
+        const QString cells[] = {row.name.For(lang), RoundTripNumber(m_app.*row.member, 2),
                                  row.unit.For(lang), row.explain.For(lang)};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -1,6 +1,7 @@
 #include "depth/ui/jcbdcsf.h"
 
 #include "depth/ui/choosebiaodingdata.h"
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -11,9 +12,10 @@
 #include <QVBoxLayout>
 
 namespace {
+// Whole numbers as "%.0f"; a fraction with its digits, so Apply gives it back unchanged.
 QString Whole(float v)
 {
-    return QString::asprintf("%.0f", static_cast<double>(v));
+    return RoundTripNumber(v, 0);
 }
 
 KoraDateTime Now()

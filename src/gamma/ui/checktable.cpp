@@ -14,7 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-CCheckTable::CCheckTable(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+CCheckTable::CCheckTable(CKoraApp& app, QWidget* parent, OnOk onOk) : QDialog(parent), m_app(app), m_onOk(onOk)
 {
     setObjectName(QStringLiteral("CCheckTable"));
     const int language = app.m_nLanguage;
@@ -106,9 +106,15 @@ void CCheckTable::ShowCell()
     m_rop67->setText(QString::fromUtf8(cell.rop67));
 }
 
+float CCheckTable::Coefficient() const
+{
+    return m_coefficient->text().toFloat();
+}
+
 void CCheckTable::accept()
 {
     // Not range-checked: the divisor is whatever the table shows.
-    m_app.m_fGammaScaleDiv = m_coefficient->text().toFloat();
+    if (m_onOk == OnOk::TakeDivisor)
+        m_app.m_fGammaScaleDiv = Coefficient();
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Dialog 222 "伽马井眼校正": looks up the borehole correction by collar, hole
-// and mud weight; OK takes the coefficient shown as the count-to-API divisor.
+// and mud weight; OK takes the coefficient shown as the count-to-API divisor,
+// or, opened for another dialog's edit, leaves it to that dialog (Coefficient).
 #include "gamma/boreholetable.h"
 
 #include <QDialog>
@@ -13,14 +14,18 @@ class CCheckTable : public QDialog
 {
     Q_OBJECT
   public:
-    explicit CCheckTable(CKoraApp& app, QWidget* parent = nullptr);
+    enum class OnOk { TakeDivisor, OnlyShow };
+    explicit CCheckTable(CKoraApp& app, QWidget* parent = nullptr, OnOk onOk = OnOk::TakeDivisor);
     void accept() override;
+    // The coefficient shown.
+    float Coefficient() const;
 
   private:
     void FillHoles();
     void ShowCell();
 
     CKoraApp& m_app;
+    OnOk m_onOk;
     BoreholeLookup m_lookup;
     QComboBox* m_collar = nullptr; // 1134
     QComboBox* m_hole = nullptr;   // 1135

@@ -169,9 +169,11 @@ void CGammaSetup::done(int result)
 
 void CGammaSetup::OnCheckTable()
 {
-    CCheckTable table(m_app, this);
-    table.exec();
-    m_scaleDiv->setText(QString::asprintf("%.2f", static_cast<double>(m_app.m_fGammaScaleDiv)));
+    // The coefficient goes into the edit only: it is taken with the other fields
+    // by OK, and Cancel drops it as it drops them.
+    CCheckTable table(m_app, this, CCheckTable::OnOk::OnlyShow);
+    if (table.exec() == QDialog::Accepted)
+        m_scaleDiv->setText(QString::asprintf("%.2f", static_cast<double>(table.Coefficient())));
 }
 
 void CGammaSetup::OnSetClock()

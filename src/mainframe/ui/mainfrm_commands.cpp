@@ -13,6 +13,7 @@
 #include "mainframe/ui/aboutdlg.h"
 #include "mainframe/ui/toolbarcustomize.h"
 #include "probe/ui/diaglogshowhisto.h"
+#include "store/jobfile.h"
 
 #include <QAction>
 #include <QFile>
@@ -115,6 +116,8 @@ void CMainFrame::OnFileOpen()
     m_app.LoadGammaParams();
     m_app.LoadSystemSettings();
     m_app.LoadPressureParams();
+    if (const auto damage = JobFileHistoryDamage(path, kHistoRecordCapacity))
+        m_app.ShowMessage(damage->text, MessageKind::Error);
     UpdateTitle();
 }
 

@@ -4,6 +4,7 @@
 // request time-outs.
 #include "../calibrationfixture.h"
 #include "calibrationui.h"
+#include "depth/ui/depthinit.h"
 #include "depth/ui/jcbdcsf.h"
 #include "depth/ui/jcbdczf.h"
 #include "depth/ui/jiaochebdmethod.h"
@@ -65,6 +66,51 @@ TEST_F(ParameterMethod, TheExampleIsStoredShownAgainAndMovesTheBlockFourMetres)
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1].split(QLatin1Char('\t'))[3], QStringLiteral("4.000")) << lines[1].toStdString();
+}
+
+// Opening a dialog and taking it unchanged stores every value exactly as it was,
+// fractions included (a rope of 28.575 mm, 27.5 outer turns, 0.255 kN/m).
+TEST_F(ParameterMethod, AnUnchangedDialogStoresEveryValueAsItWas)
+{
+    JCCSBDF drum;
+    drum.TeamNo = QStringLiteral("70158");
+    drum.WellNo = QStringLiteral("W-2");
+    drum.RopeDiameter = 28.575f;
+    drum.FirstLayerTurns = 12.5f;
+    drum.TurnsPerLayer = 40.0f;
+    drum.Circumference = 2000.4f;
+    drum.Lines = 10.0f;
+    WinchCalibration::Apply(m_app, WinchCalibration::Shown(drum), drum.Date, false);
+    const JCCSBDF stored = JobWinch();
+    ASSERT_EQ(stored.RopeDiameter, 28.575f);
+    {
+        CJCBDCSF d(m_app);
+        d.show();
+        Click(d, 1);
+    }
+    const JCCSBDF again = JobWinch();
+    EXPECT_EQ(again.RopeDiameter, stored.RopeDiameter);
+    EXPECT_EQ(again.FirstLayerTurns, stored.FirstLayerTurns);
+    EXPECT_EQ(again.TurnsPerLayer, stored.TurnsPerLayer);
+    EXPECT_EQ(again.Circumference, stored.Circumference);
+    EXPECT_EQ(again.LayerCircumference, stored.LayerCircumference);
+
+    m_app.m_fKellyLength = 12.345f;
+    m_app.m_fHookLoadPerMeter = 0.255f;
+    m_app.m_fWobThreshold = 20.0f;
+    m_app.m_fSlipsThreshold = 160.125f;
+    m_app.m_nWinchCalibMethod = 1;
+    ASSERT_TRUE(m_app.SaveDepthInitParams());
+    const QByteArray before = Job();
+    {
+        CDepthInit d(m_app);
+        d.show();
+        EXPECT_EQ(d.Grid()->item(0, 1)->text(), QStringLiteral("12.345"));
+        EXPECT_EQ(d.Grid()->item(2, 1)->text(), QStringLiteral("20.00")); // whole values as before
+        Click(d, 1);
+    }
+    EXPECT_EQ(Job(), before);
+    EXPECT_EQ(m_app.m_fHookLoadPerMeter, 0.255f);
 }
 
 TEST_F(ParameterMethod, SaveListsFirstAndEnterApplies)

@@ -105,6 +105,59 @@ TEST_F(GammaScript, SettingsRefuseOutOfRangeEntriesAndSendNothingForThem)
     EXPECT_TRUE(members.contains(QStringLiteral("m_nGammaSampleInterval\t12")));
 }
 
+// 查表 fills the coefficient edit; Cancel of the settings drops it, so the next
+// save of the gamma section (leaving the calibration) keeps the divisor; OK takes it.
+TEST_F(GammaScript, ALookedUpCoefficientIsTakenOnlyByOk)
+{
+    const QString pty = StartSimulator();
+    ASSERT_FALSE(pty.isEmpty());
+    const QString lookUp = QStringLiteral("command 32959\n"
+                                          "waitfor CGammaSetup\n"
+                                          "click CGammaSetup 1180\n"
+                                          "waitfor CCheckTable\n"
+                                          "set CCheckTable 1134 1\n"
+                                          "set CCheckTable 1136 1\n"
+                                          "dump CCheckTable 1128\n"
+                                          "click CCheckTable 1\n"
+                                          "dump CGammaSetup 1129\n");
+    const auto r = Run(QStringLiteral("command 32862\n"
+                                      "wait 15000\n")
+                           + lookUp
+                           + QStringLiteral("click CGammaSetup 2\n"
+                                            "command 32963\n"
+                                            "waitfor CGammaBiaoding\n"
+                                            "close CGammaBiaoding\n"
+                                            "wait 200\n"
+                                            "command 32862\n"
+                                            "quit\n"),
+                       pty);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList shown = testsupport::scriptDumps(r);
+    ASSERT_EQ(shown.size(), 2) << r.out.toStdString();
+    EXPECT_EQ(shown[1], shown[0]); // the table's coefficient, in the settings' edit
+    EXPECT_NE(shown[0], QStringLiteral("0.50"));
+    const auto divisor = [this] {
+        const auto job = testsupport::runTool({QStringLiteral("job"), Path("job.dat")});
+        EXPECT_EQ(job.exitCode, 0) << job.err.toStdString();
+        for (const QString& line : QString::fromUtf8(job.out).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("m_fGammaScaleDiv\t")))
+                return line.section(QLatin1Char('\t'), 1);
+        return QString();
+    };
+    EXPECT_EQ(divisor(), QStringLiteral("0.5"));
+
+    const auto ok = Run(QStringLiteral("command 32862\n"
+                                       "wait 15000\n")
+                            + lookUp
+                            + QStringLiteral("click CGammaSetup 1\n"
+                                             "wait 200\n"
+                                             "command 32862\n"
+                                             "quit\n"),
+                        pty);
+    ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_FLOAT_EQ(divisor().toFloat(), shown[0].toFloat());
+}
+
 TEST_F(GammaScript, FitStoresOnlyADeterminedCubic)
 {
     ASSERT_TRUE(openpyxlsheets::Write(Path("square.xlsx"), QStringLiteral("Sheet1"),

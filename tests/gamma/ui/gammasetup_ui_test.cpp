@@ -178,10 +178,13 @@ TEST(GammaSetupDialog, LookUpButtonShowsTheTableCoefficient)
             if (auto* table = qobject_cast<CCheckTable*>(w); table && table->isVisible())
                 table->accept();
     });
+    const float before = rig.app.m_fGammaScaleDiv;
     Click(dialog, 1180);
     EXPECT_EQ(Edit(dialog, 1129)->text(), "1.05");
-    EXPECT_FLOAT_EQ(rig.app.m_fGammaScaleDiv, 1.05f);
+    // Only the edit holds it until OK: Cancel drops it with the other fields.
+    EXPECT_FLOAT_EQ(rig.app.m_fGammaScaleDiv, before);
     dialog.reject();
+    EXPECT_FLOAT_EQ(rig.app.m_fGammaScaleDiv, before);
 }
 
 TEST(GammaInfoDialog, ReadShowsTheProbeNumberAndDate)

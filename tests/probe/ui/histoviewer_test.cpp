@@ -368,11 +368,12 @@ TEST_F(Viewer, TheFileButtonsSaveReadAndExportTheList)
     EXPECT_EQ(Rows(), 4);
     EXPECT_EQ(Cell(3, 5), QStringLiteral("3.00"));
 
-    // A job file that ends inside the section: the read-error message, the list kept.
+    // A job file that ends inside the section's count: the damage said, the list kept.
     ASSERT_TRUE(testsupport::writeAll(job, QByteArray(0xC802, '\0')));
     m_messages.Clear();
     Click(*m_viewer, ReadFile);
-    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("读取文件异常!")});
+    ASSERT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_TRUE(m_messages.Texts()[0].contains(QStringLiteral("历史记录段已损坏"))) << m_messages.Texts()[0].toStdString();
     EXPECT_EQ(State().m_nTotal, 4);
     m_app.SetFileChooser(nullptr);
 }
