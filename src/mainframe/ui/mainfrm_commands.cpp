@@ -107,6 +107,7 @@ void CMainFrame::OnFileOpen()
     m_app.LoadSystemSettings();
     m_app.LoadPressureParams();
     UpdateTitle();
+    RepaintDial();
 }
 
 // --- Work ---
@@ -141,7 +142,7 @@ void CMainFrame::SwitchLanguage(int language)
                       : BilingualText{QStringLiteral("是否将语言切换到英文？程序将进行重启以生效"),
                                       QStringLiteral("Switch the language to English? The program will restart to "
                                                      "take effect.")};
-    if (!m_app.Ask(question))
+    if (!m_app.Ask(question, MessageKind::OwnBoxQuestion))
         return;
     m_app.m_nLanguage = 1 - m_app.m_nLanguage;
     if (ShutdownForRestart(1) != 0)
