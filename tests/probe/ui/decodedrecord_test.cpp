@@ -77,7 +77,7 @@ TEST(DeCodeDataRecordWindow, ListsWholeRecordsAndSaysOnceWhatItIgnored)
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("GTF"));
     EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("330.0"));
     EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("10.0"));
-    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), QStringLiteral("温度"));
+    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), QStringLiteral("Temperature")); // in English, by its code's name
     ASSERT_EQ(p.messages.Entries().size(), 1u);
     EXPECT_TRUE(p.messages.Texts()[0].contains(QStringLiteral("58 bytes")));
 }
