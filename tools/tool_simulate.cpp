@@ -29,7 +29,8 @@ const char kUsage[] =
     "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept\n"
     "  [--gamma-history SECONDS:COUNT,... (seconds since 2010-01-01)] [--gamma-announce N]\n"
     "  [--probe-history N]   N probe memory records of the --counts and --temperature, 10 s apart from\n"
-    "                        2012-05-06 08:00:00, pump on for the even ones [--probe-announce N]";
+    "                        2012-05-06 08:00:00, pump on for the even ones [--probe-announce N]\n"
+    "  [--hang-up-on ADDRESS,SUBADDRESS,COMMAND]   the pty closes when that request comes (hex, hex, decimal)";
 
 struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -88,7 +89,7 @@ int RunSimulate(const QStringList& args)
                depthReadings = value("depth-readings"),
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
                probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
-    const auto wrongEcho = value("wrong-echo");
+    const auto wrongEcho = value("wrong-echo"), hangUp = value("hang-up-on");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolError(QString::fromLatin1(kUsage));
 
@@ -236,6 +237,19 @@ int RunSimulate(const QStringList& args)
             command > 255 || occurrence < 1)
             return ToolError(QStringLiteral("--drop takes SOURCE,COMMAND,N: hex source, command, the n-th answer from 1"));
         script.Faults.push_back({static_cast<std::uint8_t>(source), command, occurrence, DeviceSimulator::Fault::Drop, 0});
+    }
+    if (parser.isSet(hangUp)) {
+        const QStringList parts = parser.value(hangUp).split(QLatin1Char(','));
+        bool okAddress = false, okSub = false, okCommand = false;
+        const int address = parts.value(0).toInt(&okAddress, 16);
+        const int sub = parts.value(1).toInt(&okSub, 16);
+        const int command = parts.value(2).toInt(&okCommand);
+        if (parts.size() != 3 || !okAddress || !okSub || !okCommand || address < 0 || address > 255 || sub < 0 ||
+            sub > 255 || command < 0 || command > 255)
+            return ToolError(QStringLiteral("--hang-up-on takes ADDRESS,SUBADDRESS,COMMAND: hex, hex, decimal"));
+        script.HangUpOn = DeviceSimulator::Script::HangUp{static_cast<std::uint8_t>(address),
+                                                          static_cast<std::uint8_t>(sub),
+                                                          static_cast<std::uint8_t>(command)};
     }
     for (const QString& rule : parser.values(wrongEcho)) {
         const QStringList parts = rule.split(QLatin1Char(','));

@@ -11,7 +11,7 @@ public:
     void Add(bool yes) { m_answers.push_back(yes); }
     bool Answer(MessageKind kind)
     {
-        if (kind != MessageKind::YesNo && kind != MessageKind::OkCancel && kind != MessageKind::YesNoDefaultNo)
+        if (!IsQuestion(kind))
             return true;
         if (m_answers.empty())
             return kind != MessageKind::YesNoDefaultNo;

@@ -81,6 +81,8 @@ template <> struct KoraPayload<WM_PROBE_CLOCK_SET> : KoraPointers<ClockFields> {
 constexpr unsigned WM_FLOW_SWITCH = WM_USER + 18;
 // wParam 0; lParam 0. To the main window: the serial port could not be opened.
 constexpr unsigned WM_PORT_OPEN_FAILED = WM_USER + 21;
+// wParam 0; lParam 0. To the main window: the open serial port hung up (unplugged); sent once.
+constexpr unsigned WM_PORT_LOST = WM_USER + 141;
 // wParam handshake step 1..4 just answered; lParam 0. To the main window.
 constexpr unsigned WM_DISPLAY_HANDSHAKE_STEP = WM_USER + 22;
 // No payload. To m_hDisplayMessageAckWnd.
@@ -95,7 +97,7 @@ constexpr unsigned WM_DISPLAY_RANGE_ACK = WM_USER + 27;
 constexpr unsigned WM_COMPENSATION_BLOCK = WM_USER + 30;
 // No payload; the texts are in m_strProbeNumber and m_strProbeCalibDate.
 constexpr unsigned WM_PROBE_INFO = WM_USER + 31;
-// No payload. To m_hDisplayValueAckWnd.
+// wParam: the answered frame's counter byte, lParam: its display index. To m_hDisplayValueAckWnd.
 constexpr unsigned WM_DISPLAY_VALUE_ACK = WM_USER + 40;
 // No payload. To the main window: the display took the samples frame.
 constexpr unsigned WM_DISPLAY_SAMPLES_ACK = WM_USER + 41;

@@ -13,6 +13,8 @@ const char* MessageKindName(MessageKind kind)
         return "yesno-default-no";
     case MessageKind::OkCancel:
         return "okcancel";
+    case MessageKind::OwnBoxQuestion:
+        return "ownbox";
     case MessageKind::Notice:
         return "notice";
     case MessageKind::Critical:

@@ -9,12 +9,20 @@ enum class MessageKind {
     YesNo,    // question: Yes is the yes (English box: OK)
     YesNoDefaultNo, // question before something that cannot be undone: No is the default, Yes/No in both languages
     OkCancel, // question: OK is the yes
+    OwnBoxQuestion, // question in the program's own box (OK and Cancel) in both languages: OK is the yes
     Notice,   // one of the fixed notice dialogs: its own title, OK only
     Critical, // OK only with the error icon: kept for the main frame's one error report
 };
 
-// "info", "error", "yesno", "okcancel", "notice", "critical": the kind as headless runs print it.
+// "info", "error", "yesno", "okcancel", "ownbox", "notice", "critical": the kind as headless runs print it.
 const char* MessageKindName(MessageKind kind);
+
+// A question of any kind.
+inline bool IsQuestion(MessageKind kind)
+{
+    return kind == MessageKind::YesNo || kind == MessageKind::OkCancel || kind == MessageKind::YesNoDefaultNo ||
+           kind == MessageKind::OwnBoxQuestion;
+}
 
 // Caption of every program message box.
 inline QString DefaultMessageCaption() { return QStringLiteral("HXMWD"); }

@@ -126,5 +126,9 @@ QString TranslateParamName(const QString& nameCn)
     for (const auto& t : kTranslations)
         if (nameCn == QString::fromUtf8(t.cn))
             return QString::fromUtf8(t.en);
+    // Any other name a value carries (the temperature) by its code's English name.
+    for (const ParamNames& p : kParams)
+        if (nameCn == QString::fromUtf8(p.nameCn))
+            return QString::fromUtf8(p.nameEn);
     return nameCn;
 }

@@ -17,5 +17,8 @@ bool FrameWriter::Write(std::span<const std::uint8_t> frame)
     const std::lock_guard lock(m_lock);
     if (!m_sink || frame.empty())
         return false;
-    return m_sink(frame);
+    const bool written = m_sink(frame);
+    if (written && m_observer)
+        m_observer(frame);
+    return written;
 }

@@ -13,6 +13,11 @@ public:
     // Writes one whole frame to the open transport; false when none is open or it failed.
     using Sink = std::function<bool(std::span<const std::uint8_t>)>;
 
+    // Sees every frame written, in the order of the wire (called under the lock).
+    using Observer = std::function<void(std::span<const std::uint8_t>)>;
+
+    // Wiring, before any write.
+    void SetObserver(Observer observer) { m_observer = std::move(observer); }
     // Link thread, after opening / before closing its transport.
     void Attach(Sink sink);
     void Detach();
@@ -24,4 +29,5 @@ public:
 private:
     std::mutex m_lock;
     Sink m_sink;
+    Observer m_observer;
 };

@@ -108,6 +108,7 @@ CInstrumentLink::CInstrumentLink(LinkModel& app)
       m_clock(&kSystemClock)
 {
     InitSlots();
+    m_writer.SetObserver([this](std::span<const std::uint8_t> frame) { m_displayValueAnswers.NoteWritten(frame); });
 }
 
 CCommandFrames& CInstrumentLink::Frames()
@@ -268,6 +269,7 @@ void CInstrumentLink::SerialThread(QString portName)
         return;
     }
     m_receive.ZeroBytes();
+    m_displayValueAnswers.Clear();
     m_writer.Attach([p = port.get()](std::span<const std::uint8_t> frame) { return p->Write(frame); });
     m_writer.Write(m_startFrames[0]);
 
@@ -283,8 +285,11 @@ void CInstrumentLink::SerialThread(QString portName)
         if (portAlive && ready > 0 && fds[1].revents != 0) {
             if (fds[1].revents & POLLIN)
                 ReceiveSerial(*port);
-            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 portAlive = false;
+                // Told once; the main window closes the link from its handler.
+                m_bridge.Call([this] { SendKoraMessage(m_hMainWnd, WM_PORT_LOST, 0, 0); });
+            }
         }
         if (m_bStop)
             break;
@@ -309,6 +314,7 @@ void CInstrumentLink::ReceiveSerial(ISerialPort& port)
 void CInstrumentLink::UsbThread()
 {
     const std::shared_ptr<IUsbAdapter> usb = m_usb;
+    m_displayValueAnswers.Clear();
     m_writer.Attach([usb](std::span<const std::uint8_t> frame) { return usb->WriteData(frame) > 0; });
     m_writer.Write(m_startFrames[1]);
     while (!m_bStop) {

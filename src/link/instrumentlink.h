@@ -12,12 +12,14 @@
 //
 //   Idle --Open("COMn")--> serial thread: open port (failure: WM_PORT_OPEN_FAILED
 //     to the main window, back to Idle) -> start frame -> cycle: wait <= 50 ms on
-//     port and wake-up; receive path; stop?; serve woken request groups
+//     port and wake-up; receive path; stop?; serve woken request groups;
+//     the port hung up: WM_PORT_LOST once, the port no longer waited on
 //   Idle --Open("USB")---> USB thread: start frame -> cycle: read <= 200 bytes
 //     (<= 400 ms); data: dispatch one frame; none: write every flagged request
 //   Running --Close()--> stop flag, bridge cancelled, thread joined --> Idle
 #include "base/bilingualtext.h"
 #include "base/clock.h"
+#include "link/displayvalueanswers.h"
 #include "link/framewriter.h"
 #include "link/linkbridge.h"
 #include "base/messages.h"
@@ -176,6 +178,8 @@ public:
 
     // Records handed to windows; written and read on the user-interface thread.
     std::array<std::uint8_t, 256> m_replyData{};
+    // The display value frames written and not yet answered (any thread).
+    DisplayValueAnswers m_displayValueAnswers;
     const std::uint8_t* m_pCoefficients = nullptr;
 
     // Reply windows.

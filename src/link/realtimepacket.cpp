@@ -69,6 +69,9 @@ std::optional<RealTimePacket> DecodeRealTimePacket(std::span<const std::uint8_t>
             CDesCipher cipher;
             cipher.InitializeKey(std::span(reinterpret_cast<const std::uint8_t*>(key.constData()),
                                            static_cast<std::size_t>(key.size())));
+            // A refused field shows no count: never the one of an earlier packet.
+            survey.GammaCount = 0.0f;
+            packet.GammaFieldRefused = true;
             if (cipher.DecryptBlock(data.subspan(fieldAt).first<8>())) {
                 ByteReader plain(std::span(cipher.GetPlaintext()).first(8));
                 const float count = plain.f32();
@@ -79,8 +82,7 @@ std::optional<RealTimePacket> DecodeRealTimePacket(std::span<const std::uint8_t>
                     && calibration <= kMaxGammaCalibration) {
                     survey.GammaCount = count;
                     packet.GammaCalibration = calibration;
-                } else {
-                    packet.GammaFieldRefused = true;
+                    packet.GammaFieldRefused = false;
                 }
             }
         }

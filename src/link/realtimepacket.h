@@ -24,7 +24,8 @@ struct RealTimePacket {
     // Deciphered API per count of types 5 and 6.
     std::optional<float> GammaCalibration;
     // The deciphered field of a type 5 or 6 packet held no plausible count and
-    // coefficient (a key other than the devices'): neither was kept.
+    // coefficient (a key other than the devices'): neither was kept, and the
+    // survey's gamma count is 0.
     bool GammaFieldRefused = false;
 };
 

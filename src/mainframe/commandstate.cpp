@@ -72,11 +72,10 @@ CommandState EvaluateCommand(unsigned id, const RunState& state)
         return {!s.m_bSamplingOn && !s.m_bPulseTestOn && !s.m_bReplaying && !s.m_bRealTimeTestOn && !s.m_bConnected,
                 false, std::nullopt};
     case ID_PAUSE_WAVE:
-        if (!s.m_bReplaying)
-            return {false, s.m_bReplayPaused != 0, std::nullopt};
+        // The label follows the pause whether or not a replay runs.
         if (s.m_bReplayPaused)
-            return {true, true, BilingualText{QStringLiteral("开始回放"), QStringLiteral("Start Play")}};
-        return {true, false, BilingualText{QStringLiteral("暂停回放"), QStringLiteral("Pause Play")}};
+            return {s.m_bReplaying != 0, true, BilingualText{QStringLiteral("开始回放"), QStringLiteral("Start Play")}};
+        return {s.m_bReplaying != 0, false, BilingualText{QStringLiteral("暂停回放"), QStringLiteral("Pause Play")}};
     case ID_STOP_WAVE:
         return {s.m_bReplaying != 0, false, std::nullopt};
     case ID_COMM_TEST:

@@ -39,6 +39,12 @@ QString ConnectSequence::DisconnectedText(int language)
     return language == 0 ? QStringLiteral("未连接") : QStringLiteral("Not Connect");
 }
 
+QString ConnectSequence::LineLostText(int language, const QString& port)
+{
+    return language == 0 ? QStringLiteral("与") + port + QStringLiteral("端口的连接已中断")
+                         : QStringLiteral("Line lost on ") + port;
+}
+
 void ConnectSequence::OnConnect()
 {
     if (m_bConnected == 0)
@@ -219,6 +225,19 @@ void ConnectSequence::OnPortOpenFailed()
         m_timers.StartSingleShot(kVerdictTimer, kVerdictMs);
 }
 
+void ConnectSequence::OnPortLost()
+{
+    if (m_bConnected == 0 || m_bLineLost)
+        return;
+    m_bLineLost = true;
+    const QString port = m_app.m_strPortName;
+    Disconnect();
+    m_app.ShowMessage({QStringLiteral("与") + port + QStringLiteral("端口的连接已中断，请检查电缆后重新连接!"),
+                       QStringLiteral("The line on ") + port +
+                           QStringLiteral(" was lost. Check the cable, then connect again!")},
+                      MessageKind::Error);
+}
+
 void ConnectSequence::Disconnect()
 {
     m_timers.Kill(kStepTimer);
@@ -245,7 +264,8 @@ void ConnectSequence::FinishDisconnect()
     a.m_nSendState = kSendIdle;
     m_bConnected = 0;
     a.m_bSurveyDataValid = 0;
-    m_host.SetConnectText(DisconnectedText(a.m_nLanguage));
+    m_host.SetConnectText(m_bLineLost ? LineLostText(a.m_nLanguage, a.m_strPortName) : DisconnectedText(a.m_nLanguage));
+    m_bLineLost = false;
 }
 
 void InstrumentConnectLink::Open(const QString& portName) { m_link.Open(portName); }

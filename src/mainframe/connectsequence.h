@@ -18,6 +18,8 @@
 //   Timer 1, the verdict: unanswered pings withdrawn; any answer: connected,
 //     present flags of the answered; none: every flag 0, not connected, Close
 //   Port failure: not connected, the message; pings end; the verdict follows
+//   Port lost (hung up while open): disconnect as the command does, pane 130
+//     "line lost", the message once
 //   Disconnect: streams stopped by the frame (+0.1 s for their stop requests
 //     to go out), Close, table and flags cleared, state 42, pane 130 "not
 //     connected"; the rest of a sequence is cancelled
@@ -96,12 +98,14 @@ public:
     bool OnTimer(int id);
     void OnDisplayHandshakeStep(int step);
     void OnPortOpenFailed();
+    void OnPortLost();
 
     // Pane 130's texts.
     static QString ConnectingText(int language, const QString& port);
     static QString ConnectedText(int language, const QString& port);
     static QString NotConnectedText(int language, const QString& port);
     static QString DisconnectedText(int language);
+    static QString LineLostText(int language, const QString& port);
 
     // The frame's: from a connect until a disconnect, a failed verdict or a port failure.
     int& m_bConnected;
@@ -120,4 +124,5 @@ private:
     IConnectHost& m_host;
     Stage m_stage = Stage::Idle;
     int m_nNextHandshake = 0;
+    bool m_bLineLost = false; // the disconnect under way follows a hang-up
 };

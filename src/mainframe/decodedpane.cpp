@@ -4,6 +4,7 @@
 #include "kora/koraapp.h"
 #include "link/commandframes.h"
 #include "link/gammaapi.h"
+#include "link/sendstate.h"
 #include "link/transmitwrite.h"
 
 #include <cmath>
@@ -160,13 +161,20 @@ float DecodedPaneLogic::Corrected(const QString& name, float value, const System
 
 void DecodedPaneLogic::ForwardValue(int index, float value)
 {
-    if (m_waiting.empty() && m_app.m_bDepthRequestBusy != 1) {
+    // The previous value still pending for the transmit step would be replaced
+    // unsent: this one waits its turn instead.
+    if (m_waiting.empty() && m_app.m_bDepthRequestBusy != 1 && !OwnFramePending()) {
         Send(index, value);
         return;
     }
     m_waiting.push_back({index, value});
-    if (!m_timers->IsActive(kDepthWaitTimer))
-        m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
+    // Behind the depth request a second each; behind this pane's own pending frame, when its wait ends.
+    if (m_app.m_bDepthRequestBusy == 1) {
+        if (!m_timers->IsActive(kDepthWaitTimer))
+            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
+    } else if (!m_bAwaitingAnswer) {
+        SendNextWaiting(); // nothing else would move the queue on
+    }
 }
 
 void DecodedPaneLogic::Send(int index, float value)
@@ -176,6 +184,11 @@ void DecodedPaneLogic::Send(int index, float value)
     m_app.m_nResendParamId = index;
     m_app.m_fResendValue = value;
     WriteByState();
+}
+
+bool DecodedPaneLogic::OwnFramePending() const
+{
+    return m_bAwaitingAnswer && m_app.m_nSendState == kSendPendingDisplayValue;
 }
 
 bool DecodedPaneLogic::WriteByState()
@@ -189,6 +202,10 @@ bool DecodedPaneLogic::WriteByState()
         return false;
     // Busy only while a frame is really on its way: the depth panel reads only while this is 0.
     m_app.m_bDisplayValueBusy = 1;
+    m_bAwaitingAnswer = true;
+    // As the frame goes (or will go from the transmit step: nothing moves the counter meanwhile).
+    m_awaited = {static_cast<std::uint8_t>(m_app.m_nDisplayFrameCounter),
+                 static_cast<std::uint8_t>(m_app.m_nResendParamId)};
     m_timers->Start(kRestoreTimer, kRestoreMs);
     m_timers->Start(kResendTimer, kResendMs);
     return true;
@@ -200,6 +217,7 @@ void DecodedPaneLogic::EndWait(bool restoreState)
     m_timers->Kill(kResendTimer);
     m_nResendCount = 0;
     m_bResendWaited = 0;
+    m_bAwaitingAnswer = false;
     m_app.m_bDisplayValueBusy = 0;
     if (restoreState)
         RestoreSendState(m_app);
@@ -223,18 +241,25 @@ void DecodedPaneLogic::OnTimer(int id)
             // The display never answered. Timer 0 gave the line back after the last send;
             // whatever the state is now belongs to another writer (a depth request may wait).
             EndWait(false);
+            SendNextWaiting();
             return;
         }
-        if (WriteByState())
+        if (WriteByState()) {
             ++m_nResendCount;
-        else
+        } else {
             EndWait(false); // the line holds another frame: that one's writer restores it
+            SendNextWaiting();
+        }
     } else if (id == kDepthWaitTimer) {
         m_timers->Kill(kDepthWaitTimer);
         if (m_waiting.empty())
             return;
         if (m_app.m_bDisplayPresent != 1) {
             m_waiting.clear();
+            return;
+        }
+        if (OwnFramePending()) {
+            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
             return;
         }
         const Forward next = m_waiting.front();
@@ -245,9 +270,30 @@ void DecodedPaneLogic::OnTimer(int id)
     }
 }
 
-void DecodedPaneLogic::OnDisplayValueAck()
+DisplayValueFrameId DecodedPaneLogic::AwaitedFrame() const
 {
+    return m_awaited;
+}
+
+void DecodedPaneLogic::OnDisplayValueAck(const DisplayValueFrameId& answered)
+{
+    // The answer to another frame (the pump pressure written after a block) must
+    // not end this wait: it would take the line back from a value still pending.
+    if (!m_bAwaitingAnswer || answered != AwaitedFrame())
+        return;
     EndWait(true);
+    SendNextWaiting();
+}
+
+void DecodedPaneLogic::SendNextWaiting()
+{
+    // Values behind the depth request keep their one-second pace (timer 2).
+    if (m_waiting.empty() || m_timers->IsActive(kDepthWaitTimer) || m_app.m_bDepthRequestBusy == 1 ||
+        m_app.m_bDisplayPresent != 1)
+        return;
+    const Forward next = m_waiting.front();
+    m_waiting.pop_front();
+    Send(next.index, next.value);
 }
 
 // --- Gamma ---

@@ -9,11 +9,13 @@
 // line goes back to the running stream's state) and timer 1 (1 s: the value
 // is sent again, twice at most). While the depth panel's request is on the
 // line, values wait their turn on timer 2 (1 s each, in order) instead of
-// holding the thread. UI thread only.
+// holding the thread; so do values that come while the previous one still
+// waits for the transmit step. UI thread only.
 #include "base/clock.h"
 #include "base/decodedparam.h"
 #include "base/records.h"
 #include "base/windowtimers.h"
+#include "link/displayvalueanswers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -85,7 +87,12 @@ public:
     // the row to list.
     DecodedRow OnDecodedValue(const DecodedParam& param);
     void OnTimer(int id);
-    void OnDisplayValueAck();
+    // The display answered `answered`; the wait ends only when that is the
+    // frame waited for (the line also carries the link's pump-pressure frames).
+    void OnDisplayValueAck(const DisplayValueFrameId& answered);
+    // The frame whose answer is waited for (its counter byte and index).
+    DisplayValueFrameId AwaitedFrame() const;
+    bool IsAwaitingAnswer() const { return m_bAwaitingAnswer; }
 
     int m_nRowLimit = kDecodedRowLimitStart;
     int m_nResendCount = 0;
@@ -103,10 +110,16 @@ private:
     void Send(int index, float value);
     // Step by the transmit state; true when the frame was written or left pending.
     bool WriteByState();
+    // This pane's frame waits for the transmit step, not yet written.
+    bool OwnFramePending() const;
     void EndWait(bool restoreState);
+    // The oldest waiting value, when nothing holds it back.
+    void SendNextWaiting();
     float GammaRoad(float count);
     void ReportInsertFailure();
 
+    bool m_bAwaitingAnswer = false; // a frame was written or left pending, its answer not yet in
+    DisplayValueFrameId m_awaited;   // that frame
     CKoraApp& m_app;
     IDecodedPaneHost& m_host;
     const IClock& m_clock;

@@ -156,7 +156,7 @@ void AddHeader(Drawing& d, const Geometry& g, const Settings& s, int language, b
     d.Logo = Box{g.X(15), g.Y(6), g.X(45), g.Y(13)};
     const Box band{g.FrameLeft, g.Y(10), g.FrameRight, g.Y(21)};
     const int w = band.Right - band.Left;
-    const QString well = (zh ? QStringLiteral("井号：") : QStringLiteral("Team No：")) + s.Well;
+    const QString well = (zh ? QStringLiteral("井号：") : QStringLiteral("Well No：")) + s.Well;
     const QString team = (zh ? QStringLiteral("井队：") : QStringLiteral("Team：")) + s.Team;
     const QString probe = (zh ? QStringLiteral("探管编号：") : QStringLiteral("Probe No：")) + s.Probe;
     Box probeBox = band;

@@ -245,6 +245,11 @@ std::vector<DeviceSimulator::Emission> DeviceSimulator::Take(std::span<const std
 
 void DeviceSimulator::Handle(const Request& r, std::vector<Emission>& out, bool& stopStream)
 {
+    if (const auto& h = m_script.HangUpOn;
+        h && h->Address == r.Address && h->SubAddress == r.SubAddress && h->Command == r.Command) {
+        m_hangUp = true;
+        return;
+    }
     if (r.Address == kAddrInstrument && r.SubAddress == kSubDirectional)
         AnswerInstrument(r, out);
     else if (r.Address == kAddrInstrument && r.SubAddress == kSubGamma)
@@ -833,6 +838,16 @@ void DeviceSimulator::Run()
             const std::lock_guard lock(m_lock);
             bool stopStream = false;
             auto emissions = Take(std::span(buf.data(), static_cast<std::size_t>(n)), stopStream);
+            if (m_hangUp) {
+                // Both ends of the pty go, so the program's side reads a hang-up.
+                m_pending.clear();
+                if (m_master >= 0) { // an attached descriptor is the caller's to close
+                    ::close(m_master);
+                    ::close(m_slave);
+                    m_fd = m_master = m_slave = -1;
+                }
+                return;
+            }
             Schedule(std::move(emissions), stopStream);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EIO)) {
             readable = false;

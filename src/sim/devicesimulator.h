@@ -154,6 +154,13 @@ public:
         };
         std::vector<WrongEcho> WrongEchoes;
 
+        // Set: the line hangs up (the pty closed, as a pulled cable) when a request
+        // with this address, sub-address and command arrives; nothing is answered after it.
+        struct HangUp {
+            std::uint8_t Address = 0, SubAddress = 0, Command = 0;
+        };
+        std::optional<HangUp> HangUpOn;
+
         // Called for every request frame as it arrives, under the simulator's lock.
         std::function<void(const Request&)> OnRequest;
     };
@@ -243,5 +250,6 @@ private:
     std::thread m_thread;
     bool m_stop = false; // under m_lock
     bool m_streaming = false; // an endless pressure stream runs; under m_lock
+    bool m_hangUp = false;    // the hang-up request came; under m_lock
     std::deque<Pending> m_pending; // under m_lock
 };

@@ -83,8 +83,8 @@ TEST(ParamCodes, TranslatesChineseLabels)
         {"重力工具面", "GTF"}, {"磁性工具面", "MTF"},      {"重力高边", "GHS"},
         {"磁性高边", "MHS"},   {"方位", "Azimuth"},        {"地磁倾角", "DIP"},
         {"电池电压", "Voltage"},
-        // not in the table: unchanged
-        {"温度", "温度"},      {"Gx", "Gx"},               {"", ""},
+        // not in the table: by the code's English name, else unchanged
+        {"温度", "Temperature"}, {"Gx", "Gx"},             {"", ""}, {"其它", "其它"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranslateParamName(QString::fromUtf8(c.cn)), QString::fromUtf8(c.en)) << c.cn;

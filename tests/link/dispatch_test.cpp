@@ -887,12 +887,27 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
              return Bytes{0};
          },
          {{WM_DISPLAY_MODE_ACK}}, {}, nothing},
-        {"display value acknowledged", S::Display, 12,
+        {"display value acknowledged: the oldest unanswered frame named", S::Display, 12,
          [](Env& e) {
              e.app.m_hDisplayValueAckWnd = &e.wnd;
-             return Bytes{0};
+             e.frames.BuildDisplayValueFrame(2, 1.5f, 7);
+             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue);
+             e.frames.BuildDisplayValueFrame(16, 3.0f, 8);
+             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue);
+             return Bytes{1};
          },
-         {{WM_DISPLAY_VALUE_ACK}}, {}, nothing},
+         {{WM_DISPLAY_VALUE_ACK, 7}}, {},
+         [](Env& e) {
+             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (DisplayValueFrameId{8, 16}));
+         }},
+        {"display value answer with no value frame outstanding", S::Display, 12,
+         [](Env& e) {
+             e.app.m_hDisplayValueAckWnd = &e.wnd;
+             e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
+             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplaySamples);
+             return Bytes{1};
+         },
+         {}, {}, nothing},
         {"display samples acknowledged", S::Display, 8, [](Env&) { return Bytes{0}; }, {},
          {{WM_DISPLAY_SAMPLES_ACK}}, nothing},
         // Coefficients and probe information.

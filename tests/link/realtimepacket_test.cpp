@@ -177,14 +177,14 @@ TEST(RealTimePacket, AnImplausibleGammaFieldIsNotKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.calibration);
         SurveyRecord survey;
-        survey.GammaCount = 7.0f;
+        survey.GammaCount = 7.0f; // the previous packet's
         SurveyRawSample raw;
         const auto packet = DecodeRealTimePacket(FullPacket(5, sample, kDefaultRealTimeKey, c.count, c.calibration),
                                                  IdealBlock(), kDefaultRealTimeKey, survey, raw);
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->GammaFieldRefused, !c.kept);
         EXPECT_EQ(packet->GammaCalibration.has_value(), c.kept);
-        EXPECT_EQ(survey.GammaCount, c.kept ? c.count : 7.0f);
+        EXPECT_EQ(survey.GammaCount, c.kept ? c.count : 0.0f) << "never the previous packet's count";
         // The survey itself is decoded either way.
         EXPECT_NEAR(survey.Inclination, 30.0, 0.01);
     }

@@ -286,7 +286,7 @@ TEST_F(DecodedPane, TheFrameCounterRunsOneTo256)
         m_app.m_nDisplayFrameCounter = before;
         m_logic.OnDecodedValue(Value(1, 1.0f));
         EXPECT_EQ(m_app.m_nDisplayFrameCounter, after);
-        m_logic.OnDisplayValueAck();
+        m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
     }
 }
 
@@ -339,12 +339,57 @@ TEST_F(DecodedPane, AnAcknowledgementBetweenResendsEndsThem)
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_app.m_nSendState, kSendLineBusy);
-    m_logic.OnDisplayValueAck();
+    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
     EXPECT_EQ(m_app.m_nSendState, kSendPulseTest) << "restored at once";
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
     EXPECT_EQ(m_logic.m_nResendCount, 0);
     m_timers.Advance(5000);
     EXPECT_EQ(m_host.frames.size(), 2u);
+}
+
+// The link writes the pump pressure after each block; the display's answer to
+// that frame must not end the wait of a value still pending for the next step.
+TEST_F(DecodedPane, OnlyTheAnswerToItsOwnFrameEndsTheWait)
+{
+    Streaming(kSendSampling);
+    m_app.m_nDisplayFrameCounter = 5;
+    m_app.m_nSendState = kSendLineBusy; // the block's frames were just written
+    m_logic.OnDecodedValue(Value(1, 5.0f));
+    ASSERT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
+    const DisplayValueFrameId own{6, static_cast<std::uint8_t>(GetDisplayIndex(QStringLiteral("井斜")))};
+    EXPECT_EQ(m_logic.AwaitedFrame(), own);
+
+    for (const DisplayValueFrameId other : {DisplayValueFrameId{5, 2}, DisplayValueFrameId{6, 2},
+                                            DisplayValueFrameId{5, own.index}}) {
+        m_logic.OnDisplayValueAck(other);
+        EXPECT_EQ(m_app.m_nSendState, kSendPendingDisplayValue) << int(other.counter) << " " << int(other.index);
+        EXPECT_TRUE(m_logic.IsAwaitingAnswer());
+    }
+    m_logic.OnDisplayValueAck(own);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+    EXPECT_FALSE(m_logic.IsAwaitingAnswer());
+    EXPECT_EQ(m_timers.ActiveCount(), 0u);
+    // A late second answer to the same frame takes nothing from another writer.
+    m_app.m_nSendState = kSendPendingDisplayText;
+    m_logic.OnDisplayValueAck(own);
+    EXPECT_EQ(m_app.m_nSendState, kSendPendingDisplayText);
+}
+
+TEST_F(DecodedPane, AValueWhileThePreviousIsPendingWaitsItsTurn)
+{
+    Streaming(kSendSampling);
+    m_app.m_nSendState = kSendLineBusy;
+    m_logic.OnDecodedValue(Value(1, 5.0f));
+    m_logic.OnDecodedValue(Value(3, 7.0f));
+    EXPECT_EQ(m_app.m_nResendParamId, GetDisplayIndex(QStringLiteral("井斜"))) << "the pending value kept";
+    EXPECT_EQ(m_app.m_fResendValue, 5.0f);
+    ASSERT_EQ(m_logic.m_waiting.size(), 1u);
+
+    m_app.m_nSendState = kSendLineBusy; // the transmit step wrote it
+    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+    ASSERT_EQ(m_host.frames.size(), 1u) << "the next goes once the answer is in";
+    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
+    EXPECT_TRUE(m_logic.m_waiting.empty());
 }
 
 TEST_F(DecodedPane, AResendRefusedForAnotherFrameFreesTheFlag)
@@ -374,15 +419,15 @@ TEST_F(DecodedPane, ValuesBehindTheDepthRequestWaitASecondEachInOrder)
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 1u);
     EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("井斜")), 1.0f, 1));
-    m_logic.OnDisplayValueAck();
+    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
-    m_logic.OnDisplayValueAck();
+    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_host.frames[2], ValueFrame(GetDisplayIndex(QStringLiteral("电池电压")), 3.0f, 3));
-    m_logic.OnDisplayValueAck();
+    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
     EXPECT_TRUE(m_logic.m_waiting.empty());
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
 

@@ -91,8 +91,8 @@ TEST(GammaReportHeader, ArrangementsPlaceTheNumbers)
         int teamLeft, teamRight, probeLeft, probeRight;
     } cases[] = {
         {0, false, "井号：W1", "井队：T2", "探管编号：P3", 150, 1950, 150, 1950},
-        {1, false, "Team No：W1", "Team：T2", "Probe No：P3", 150, 1950, 150, 1950},
-        {1, true, "Team No：W1", "Team：T2", "Probe No：P3", 450, 1050, 1050, 1650},
+        {1, false, "Well No：W1", "Team：T2", "Probe No：P3", 150, 1950, 150, 1950},
+        {1, true, "Well No：W1", "Team：T2", "Probe No：P3", 450, 1050, 1050, 1650},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.team);

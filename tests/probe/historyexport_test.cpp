@@ -181,7 +181,7 @@ TEST(DecodedView, CellsFollowTheParameterName)
         {Decoded("t", "Gamma", 55.5, 0.0, 1.0), 0, "Gamma", "55.500", "--", "±0.50", "--"},
         {Decoded("t", "Gx", 0.12345, 0.0, 0.001), 0, "Gx", "0.1235", "--", "±0.00", "--"},
         {Decoded("t", "重力工具面", 20.0, 0.0, 0.4, 1.0), 1, "GTF", "20.0", "0.0", "±0.20", "Error"},
-        {Decoded("t", "温度", 85.26, 0.0, 0.5), 1, "温度", "85.3", "--", "±0.25", "--"},
+        {Decoded("t", "温度", 85.26, 0.0, 0.5), 1, "Temperature", "85.3", "--", "±0.25", "--"},
     };
     for (const Case& c : cases) {
         DecodeRecord rec = c.rec;

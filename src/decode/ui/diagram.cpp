@@ -71,7 +71,6 @@ void CDiagram::DrawBlock()
 
 qintptr CDiagram::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)
 {
-    CPulseDetector& d = m_decoder.m_detector;
     switch (msg) {
     case WM_PULSE_TEST_SAMPLES:
     case WM_PRESSURE_SAMPLES: {
@@ -87,12 +86,12 @@ qintptr CDiagram::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)
             m_decoder.OnPulseTestSamples(block->BlockNumber, samples);
             m_panel.SetYRange(m_decoder.m_fLower, m_decoder.m_fUpper, QStringLiteral(" "), 4);
             m_panel.SetThreshold(m_decoder.m_fThreshold);
-            m_panel.SetData(d.m_window.data(), d.m_shape.data(), CPulseDetector::kWindowSize);
+            m_shown = Shown::PulseTest;
         } else {
             m_decoder.OnPressureSamples(block->BlockNumber, samples);
-            const int pw = PulseWidthSamples(m_host.DecodeState());
-            m_panel.SetData(d.m_shape.data(), nullptr, CPulseDetector::kWindowSize - pw);
+            m_shown = Shown::Sampling;
         }
+        SetShownData();
         DrawBlock();
         return 0;
     }
@@ -102,7 +101,8 @@ qintptr CDiagram::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)
             return 0;
         m_decoder.OnFirstPaint();
         m_decoder.OnReplaySamples(volts, static_cast<long>(lParam));
-        m_panel.SetData(d.m_shape.data(), nullptr, 4081);
+        m_shown = Shown::Replay;
+        SetShownData();
         DrawBlock();
         return 0;
     }
@@ -126,9 +126,29 @@ void CDiagram::OnWaveScale(const WaveScale& scale)
     DrawBlock();
 }
 
+void CDiagram::SetShownData()
+{
+    CPulseDetector& d = m_decoder.m_detector;
+    switch (m_shown) {
+    case Shown::PulseTest:
+        m_panel.SetData(d.m_window.data(), d.m_shape.data(), CPulseDetector::kWindowSize);
+        break;
+    case Shown::Sampling:
+        m_panel.SetData(d.m_shape.data(), nullptr, CPulseDetector::kWindowSize - PulseWidthSamples(m_host.DecodeState()));
+        break;
+    case Shown::Replay:
+        m_panel.SetData(d.m_shape.data(), nullptr, 4081);
+        break;
+    case Shown::Nothing:
+        m_panel.SetData(d.m_shape.data(), d.m_window.data(), 4081);
+        break;
+    }
+}
+
 void CDiagram::OnResetWave()
 {
     m_decoder.OnResetWave();
+    m_shown = Shown::Nothing;
     m_bBlockDrawn = false;
     update();
 }
@@ -145,9 +165,10 @@ void CDiagram::paintEvent(QPaintEvent*)
     if (!m_bBlockDrawn || !sized) {
         // A repaint of its own: the chart laid out anew for the client and the whole window shown.
         Layout();
-        CPulseDetector& d = m_decoder.m_detector;
-        m_panel.SetThreshold(static_cast<float>(d.m_dLevel));
-        m_panel.SetData(d.m_shape.data(), d.m_window.data(), 4081);
+        // What was drawn stays drawn until the next block or a reset.
+        m_panel.SetThreshold(m_shown == Shown::PulseTest ? m_decoder.m_fThreshold
+                                                         : static_cast<float>(m_decoder.m_detector.m_dLevel));
+        SetShownData();
     }
     m_bBlockDrawn = false;
     m_panel.Draw(p);

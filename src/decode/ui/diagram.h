@@ -38,4 +38,9 @@ private:
 
     IDecodeHost& m_host;
     bool m_bBlockDrawn = false; // the chart's image holds a block not shown yet
+    // What the last block put on the chart, so that a repaint of its own shows the same
+    // traces (the pulse test's window, not the shape it leaves with gaps).
+    enum class Shown { Nothing, PulseTest, Sampling, Replay };
+    Shown m_shown = Shown::Nothing;
+    void SetShownData();
 };

@@ -467,8 +467,8 @@ void CDepthcontrol::OnDrawworksReversed()
 
 void CDepthcontrol::OnReset()
 {
-    if (!m_app.Ask(BilingualText::ChineseOnly(QStringLiteral("是否决定恢复初始设置?")), MessageKind::YesNoDefaultNo,
-                   QStringLiteral("提示")))
+    if (!m_app.Ask({QStringLiteral("是否决定恢复初始设置?"), QStringLiteral("Restore the initial settings?")},
+                   MessageKind::YesNoDefaultNo, BilingualText{QStringLiteral("提示"), QStringLiteral("Tips")}.For(m_app.m_nLanguage)))
         return;
     m_engine.ResetEncoderReference();
     m_app.m_link.ResetDepthCounter(this);
@@ -564,9 +564,11 @@ void CDepthcontrol::OnClose()
 {
     if (m_closing)
         return;
+    // Chinese: the platform's Yes/No box, No the default; English: the program's own box, OK as Yes.
+    const bool chinese = m_app.m_nLanguage == 0;
     if (!m_app.Ask({QStringLiteral("是否决定退出井深控制系统?"), QStringLiteral("Exit depth control system?")},
-                   MessageKind::YesNoDefaultNo,
-                   BilingualText{QStringLiteral("退出提示"), QStringLiteral("Exit Tips")}.For(m_app.m_nLanguage)))
+                   chinese ? MessageKind::YesNoDefaultNo : MessageKind::YesNo,
+                   chinese ? QStringLiteral("退出提示") : DefaultMessageCaption()))
         return;
     m_closing = true;
     m_engine.WriteSnapshot();

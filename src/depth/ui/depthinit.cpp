@@ -6,11 +6,13 @@
 #include "base/numbertext.h"
 #include "kora/koraapp.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 struct Row {
@@ -90,6 +92,14 @@ void CDepthInit::OnInitDialog()
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             m_grid->setItem(r, c, item);
         }
+    }
+    // The widths suit the Chinese texts; a longer English one widens its column.
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    for (int c = 0; c < 4; ++c) {
+        int width = std::max(kWidths[c], metrics.horizontalAdvance(kHeaders[c].For(lang)) + 16);
+        for (int r = 0; r < 4; ++r)
+            width = std::max(width, metrics.horizontalAdvance(m_grid->item(r, c)->text()) + 12);
+        m_grid->setColumnWidth(c, width);
     }
 }
 

@@ -53,10 +53,11 @@ bool ShowStandardBox(MessageKind kind, int language, const QString& text, const 
 
 bool QtMessenger::Show(MessageKind kind, int language, const QString& text, const QString& caption)
 {
-    const bool question =
-        kind == MessageKind::YesNo || kind == MessageKind::OkCancel || kind == MessageKind::YesNoDefaultNo;
+    const bool question = IsQuestion(kind);
     // The English box has only OK/Cancel; a question whose default is No keeps Yes/No in both languages.
-    if (language == 0 || kind == MessageKind::Notice || kind == MessageKind::YesNoDefaultNo) {
+    // The own-box question is the program's box in either language.
+    if ((language == 0 && kind != MessageKind::OwnBoxQuestion) || kind == MessageKind::Notice ||
+        kind == MessageKind::YesNoDefaultNo) {
         const bool yes = ShowStandardBox(kind, language, text, caption);
         return question ? yes : true;
     }

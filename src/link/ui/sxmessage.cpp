@@ -177,6 +177,9 @@ void SXMessage::CheckPage(int page)
 {
     m_message->setChecked(page == 1);
     m_dial->setChecked(page == 2);
+    // One group: a page shown is no longer the automatic display.
+    if (page == 1 || page == 2)
+        m_auto->setChecked(false);
 }
 
 void SXMessage::OnPageAckTimer()

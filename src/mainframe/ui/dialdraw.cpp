@@ -569,8 +569,11 @@ void DialDraw::DrawInfoTexts(QPainter& p)
     const bool chinese = m_app.m_nLanguage == 0;
     p.setPen(kBlack);
     p.setFont(PaintFont(PaintFace::Song, 16, true));
-    TextAt(p, 609, 634, chinese ? QStringLiteral("系统误差：") : QStringLiteral("Sys Err:"));
-    TextAt(p, 709, 634, Fixed(std::fmod(s.ProbeOffset + s.ToolOffset + 3600.0, 360.0), 1));
-    TextAt(p, 609, 674, chinese ? QStringLiteral("东磁偏角：") : QStringLiteral("EMV："));
-    TextAt(p, 709, 674, Fixed(s.Declination, 2));
+    m_infoTexts = {chinese ? QStringLiteral("系统误差：") : QStringLiteral("Sys Err:"),
+                   Fixed(std::fmod(s.ProbeOffset + s.ToolOffset + 3600.0, 360.0), 1),
+                   chinese ? QStringLiteral("东磁偏角：") : QStringLiteral("EMV："), Fixed(s.Declination, 2)};
+    TextAt(p, 609, 634, m_infoTexts[0]);
+    TextAt(p, 709, 634, m_infoTexts[1]);
+    TextAt(p, 609, 674, m_infoTexts[2]);
+    TextAt(p, 709, 674, m_infoTexts[3]);
 }

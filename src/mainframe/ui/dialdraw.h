@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 #include <QRect>
 #include <QRectF>
 #include <QWidget>
@@ -60,11 +61,15 @@ class DialDraw
     void Redraw();
     // Frees the canvas and forgets the window.
     void Release();
+    // The window asked to repaint after each picture (null: none).
+    void SetWindow(QWidget* window) { m_pWindow = window; }
 
     // Copies the canvas into m_rcDest.
     void Present(QPainter& painter) const;
     // The canvas, or null before Init/Update and after Release.
     const QImage* Canvas() const { return m_pBitmap.get(); }
+    // The panel texts of the last picture: system error and declination, label and value each.
+    const QStringList& InfoTexts() const { return m_infoTexts; }
 
     QRect m_rcCanvas;
     QRectF m_rcDest;
@@ -98,4 +103,5 @@ class DialDraw
     const IClock* m_pClock;
     std::unique_ptr<QImage> m_pBitmap;
     QPointer<QWidget> m_pWindow;
+    QStringList m_infoTexts;
 };

@@ -7,6 +7,7 @@
 #include "mainframe/connectsequence.h"
 #include "mainframe/framelayout.h"
 #include "mainframe/gammarecords.h"
+#include "mainframe/lockkeys.h"
 #include "decode/ui/diagram.h"
 #include "mainframe/ui/gammalist.h"
 #include "gamma/ui/gammascrollview.h"
@@ -299,6 +300,31 @@ void CMainFrame::CreateStatusBar()
     // The pump-time pane starts 100 pixels wide (wider only when its text needs it).
     QLabel* pump = StatusPane(ID_INDICATOR_PUMP_TIME);
     pump->setFixedWidth(std::max(kPumpTimePaneWidth, pump->width()));
+    // Panes 7 to 9: the lock keys, named while on, each as wide as its name.
+    for (const char* name : {"indicator:caps", "indicator:num", "indicator:scroll"}) {
+        auto* pane = new QLabel(this);
+        pane->setObjectName(QLatin1String(name));
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setMargin(1);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) +
+                            2 * (pane->frameWidth() + pane->margin()) + 6);
+        m_wndStatusBar->addPermanentWidget(pane);
+    }
+    UpdateLockKeyPanes();
+    connect(&m_lockKeyTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockKeyPanes);
+    m_lockKeyTimer.start(500);
+}
+
+void CMainFrame::UpdateLockKeyPanes()
+{
+    const LockKeyStates keys = ReadLockKeyStates();
+    const std::pair<const char*, QString> panes[] = {{"indicator:caps", CapsIndicatorText(keys)},
+                                                     {"indicator:num", NumIndicatorText(keys)},
+                                                     {"indicator:scroll", ScrollIndicatorText(keys)}};
+    for (const auto& [name, text] : panes)
+        if (auto* pane = findChild<QLabel*>(QLatin1String(name)))
+            pane->setText(text);
 }
 
 QLabel* CMainFrame::StatusPane(unsigned id) const
@@ -445,6 +471,9 @@ void CMainFrame::OnSize()
     m_wndSplitterMain->SetPaneSizes({row0, std::max(1, h - row0 - Testsplider::kBarWidth)});
     const auto widths = TopColumnWidths(m_nViewMode, w, Testsplider::kBarWidth);
     m_wndSplitterTop->SetPaneSizes(QList<int>(widths.begin(), widths.end()));
+    // The gamma title keeps its own height; the curve below takes the rest of the row.
+    const int title = GammaColumnHeights(w)[0];
+    m_wndSplitterGamma->SetPaneSizes({title, std::max(1, row0 - title - Testsplider::kBarWidth)});
 }
 
 bool CMainFrame::ReplaceView(Testsplider* splitter, int row, int column, const QMetaObject& view)

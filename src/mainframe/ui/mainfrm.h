@@ -127,6 +127,8 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void OnConnect();
     void OnPortSelect();
     void OnSystemSet();
+    // The dial shows settings (system error, declination): repaint it after they change.
+    void RepaintDial();
     void OnDisplaySet();
     void OnDisplayMessage();
     void OnCommTest();
@@ -320,6 +322,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     void CreateMenuBar();
     void CreateToolBar();
     void CreateStatusBar();
+    void UpdateLockKeyPanes();
     void OnCreateClient();
     void SetPaneText(unsigned id, const QString& text);
     void NameTopPanes();
@@ -332,6 +335,7 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     std::map<unsigned, QAction*> m_commands;
     CDiagram* m_pDiagram = nullptr;
     QTimer m_updateTimer;
+    QTimer m_lockKeyTimer; // polls the lock keys for status panes 7 to 9
     QtWindowTimerSource m_qtTimers;
     std::unique_ptr<IWindowTimers> m_timers;
     std::unique_ptr<IConnectLink> m_connectLink;

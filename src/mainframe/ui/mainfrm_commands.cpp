@@ -119,6 +119,7 @@ void CMainFrame::OnFileOpen()
     if (const auto damage = JobFileHistoryDamage(path, kHistoRecordCapacity))
         m_app.ShowMessage(damage->text, MessageKind::Error);
     UpdateTitle();
+    RepaintDial();
 }
 
 // --- Work ---
@@ -153,7 +154,7 @@ void CMainFrame::SwitchLanguage(int language)
                       : BilingualText{QStringLiteral("是否将语言切换到英文？程序将进行重启以生效"),
                                       QStringLiteral("Switch the language to English? The program will restart to "
                                                      "take effect.")};
-    if (!m_app.Ask(question))
+    if (!m_app.Ask(question, MessageKind::OwnBoxQuestion))
         return;
     m_app.m_nLanguage = 1 - m_app.m_nLanguage;
     if (ShutdownForRestart(1) != 0)

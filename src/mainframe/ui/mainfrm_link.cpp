@@ -11,6 +11,7 @@
 #include "mainframe/commandids.h"
 #include "mainframe/connectsequence.h"
 #include "mainframe/ui/pressjz.h"
+#include "mainframe/ui/showview.h"
 #include "mainframe/ui/test2.h"
 
 namespace {
@@ -121,6 +122,10 @@ qintptr CMainFrame::OnKoraMessage(unsigned msg, quintptr wParam, qintptr)
         m_connect->OnPortOpenFailed();
         UpdateCommandUI();
         break;
+    case WM_PORT_LOST:
+        m_connect->OnPortLost();
+        UpdateCommandUI();
+        break;
     default:
         break;
     }
@@ -142,10 +147,17 @@ void CMainFrame::OnSystemSet()
     if (m_bSystemSetOpen == 0) {
         m_bSystemSetOpen = 1;
         m_dlgSystemset->exec();
+        RepaintDial();
     } else {
         m_dlgSystemset->hide();
         m_bSystemSetOpen = 0;
     }
+}
+
+void CMainFrame::RepaintDial()
+{
+    for (CShowView* dial : findChildren<CShowView*>())
+        dial->update();
 }
 
 void CMainFrame::OnDisplaySet()

@@ -67,6 +67,23 @@ void CShowView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(235, 233, 231));
-    if (m_dial)
-        m_dial->Present(p);
+    if (!m_dial)
+        return;
+    // The picture again from the values and the settings of this moment; no
+    // repaint is asked for from inside the paint.
+    m_dial->SetWindow(nullptr);
+    Draw();
+    m_dial->SetWindow(this);
+    m_dial->Present(p);
+}
+
+QStringList CShowView::DumpRows()
+{
+    if (!m_dial)
+        return {};
+    grab(); // a paint, as the screen would get it
+    const QStringList& t = m_dial->InfoTexts();
+    if (t.size() != 4)
+        return {};
+    return {t[0] + QLatin1Char('\t') + t[1], t[2] + QLatin1Char('\t') + t[3]};
 }

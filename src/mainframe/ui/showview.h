@@ -1,7 +1,8 @@
 #pragma once
 // The orientation dial pane: the latest toolfaces, inclination, azimuth and
 // pump pressure, from real-time surveys and decoded values, drawn by the dial
-// painter into its canvas and shown in its square at every paint.
+// painter into its canvas at every message and again at every paint, so that
+// the texts read from the settings follow a stored setting or another job.
 #include "base/ui/koraview.h"
 #include "mainframe/showviewlogic.h"
 #include "mainframe/ui/dialdraw.h"
@@ -17,6 +18,8 @@ public:
 
     // WM_SURVEY_RECORD, WM_DECODED_VALUE and WM_RESET_DISPLAYS.
     qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
+    // For the script's dump: the panel texts as a paint now draws them, one a row.
+    Q_INVOKABLE QStringList DumpRows();
 
     ShowViewLogic m_logic;
     std::unique_ptr<DialDraw> m_dial;

@@ -146,7 +146,7 @@ qintptr CTest2::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)
         OnClearLists();
         break;
     case WM_DISPLAY_VALUE_ACK:
-        m_logic->OnDisplayValueAck();
+        m_logic->OnDisplayValueAck({static_cast<std::uint8_t>(wParam), static_cast<std::uint8_t>(lParam)});
         break;
     default:
         break;

@@ -300,8 +300,12 @@ int CXListCtrl::InsertColumn(int col, const QString& heading, XListAlign align, 
     if (first)
         m_model->Data().SetDefaultColours(ColourRef(m_crWindowText), ColourRef(m_crWindow));
     const int at = m_model->InsertColumn(col, heading, align);
-    if (at >= 0 && width >= 0)
-        setColumnWidth(at, width);
+    if (at >= 0 && width >= 0) {
+        // Never narrower than its heading: a width chosen for one language may cut the other's.
+        const int headingWidth =
+            m_header->fontMetrics().horizontalAdvance(heading.trimmed()) + 2 * m_header->Spacing() + 4;
+        setColumnWidth(at, std::max(width, headingWidth));
+    }
     return at;
 }
 

@@ -5,11 +5,29 @@
 
 #include <QDate>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
 QRect Rect(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
 QRect Rect(const DecodeReport::Box& b) { return Rect(b.Left, b.Top, b.Right, b.Bottom); }
+
+// A text wider than its cell (an English name in a column sized for Chinese) is
+// drawn smaller rather than cut.
+void DrawFitted(QPainter& p, const QRect& cell, int flags, const QString& text)
+{
+    const int wide = p.fontMetrics().horizontalAdvance(text);
+    if (wide <= cell.width() || cell.width() <= 0) {
+        p.drawText(cell, flags, text);
+        return;
+    }
+    const QFont kept = p.font();
+    QFont smaller = kept;
+    smaller.setPixelSize(std::max(1, kept.pixelSize() * cell.width() / wide));
+    p.setFont(smaller);
+    p.drawText(cell, flags, text);
+    p.setFont(kept);
+}
 
 void DrawPage(QPainter& p, const PageDevice& device, int page, int pageCount, bool screen)
 {
@@ -31,7 +49,7 @@ void DrawPage(QPainter& p, const PageDevice& device, int page, int pageCount, bo
     const Row headings = Headings(language);
     int cellLeft = l.Left;
     for (int c = 0; c < kColumns; ++c) {
-        p.drawText(Rect(cellLeft, head.Top, l.Right[c], head.Bottom), Qt::AlignCenter | Qt::TextSingleLine,
+        DrawFitted(p, Rect(cellLeft, head.Top, l.Right[c], head.Bottom), Qt::AlignCenter | Qt::TextSingleLine,
                    headings[c]);
         cellLeft = l.Right[c];
     }
@@ -47,7 +65,7 @@ void DrawPage(QPainter& p, const PageDevice& device, int page, int pageCount, bo
         const Row cells = Cells(table.Record(first + r), first + r, language);
         int boundary = l.Left;
         for (int c = 0; c < kColumns; ++c) {
-            p.drawText(Rect(boundary + l.Inset, row.Top, l.Right[c], row.Bottom),
+            DrawFitted(p, Rect(boundary + l.Inset, row.Top, l.Right[c], row.Bottom),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, cells[c]);
             boundary = l.Right[c];
         }

@@ -2,6 +2,7 @@
 // at each block, the first paint's scale, and the status texts of its resets.
 #include "../driver_fixture.h"
 #include "decode/ui/diagram.h"
+#include "link/replyrecords.h"
 #include "sim/signalgenerator.h"
 
 #include <QImage>
@@ -106,6 +107,32 @@ TEST_F(DiagramView, ReplayedFramesReachThePanesInOrderAndShowAsATrace)
         for (int x = plot.left + 1; x < plot.right; ++x)
             trace += img.pixelColor(x, y) == QColor(255, 255, 0);
     EXPECT_GT(trace, plot.Width() / 2);
+}
+
+// The pulse test's chart shows the pressure window; a repaint of the view's own
+// (not right after a block: an uncovered window, a grab) shows the same until
+// the next block or a reset.
+TEST_F(DiagramView, APulseTestChartStaysDrawnOnRepaint)
+{
+    m_view.grab(); // the first paint
+    PressureBlock block;
+    block.Samples.fill(0.25); // 90 kPa on the chart
+    for (int i = 0; i < 500; ++i) {
+        block.BlockNumber = i;
+        SendKoraMessage<WM_PULSE_TEST_SAMPLES>(&m_view, &block);
+    }
+    const PanelRect plot = CDiagram::PlotOf(m_view.rect());
+    const auto traced = [&](const QImage& img) {
+        int n = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            for (int x = plot.left + 1; x < plot.right; ++x)
+                n += img.pixelColor(x, y) == QColor(255, 255, 0);
+        return n;
+    };
+    EXPECT_GT(traced(m_view.grab().toImage()), plot.Width() / 2) << "right after the block";
+    EXPECT_GT(traced(m_view.grab().toImage()), plot.Width() / 2) << "a repaint of its own";
+    m_view.OnResetWave();
+    EXPECT_LT(traced(m_view.grab().toImage()), plot.Width() / 10) << "a reset empties the chart";
 }
 
 TEST_F(DiagramView, ResetsWriteTheStatusPanes)

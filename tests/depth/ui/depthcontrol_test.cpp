@@ -146,7 +146,7 @@ TEST_F(DepthPanel, AnEntryThatIsNoNumberCountsAsZeroAndChangesNothingElse)
     EXPECT_EQ(Text(1210), QStringLiteral("1234.5"));
 }
 
-TEST_F(DepthPanel, ResetAsksOnceInChineseInBothLanguagesAndNoKeepsEverything)
+TEST_F(DepthPanel, ResetAsksOnceInTheLanguageAndNoKeepsEverything)
 {
     for (int language : {0, 1}) {
         m_app.m_nLanguage = language;
@@ -159,8 +159,9 @@ TEST_F(DepthPanel, ResetAsksOnceInChineseInBothLanguagesAndNoKeepsEverything)
         Click(1069);
         ASSERT_EQ(m_messages.Entries().size(), 1u);
         EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::YesNoDefaultNo);
-        EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否决定恢复初始设置?"));
-        EXPECT_EQ(m_messages.Entries()[0].caption, QStringLiteral("提示"));
+        EXPECT_EQ(m_messages.Entries()[0].text, language == 0 ? QStringLiteral("是否决定恢复初始设置?")
+                                                              : QStringLiteral("Restore the initial settings?"));
+        EXPECT_EQ(m_messages.Entries()[0].caption, language == 0 ? QStringLiteral("提示") : QStringLiteral("Tips"));
         EXPECT_FLOAT_EQ(m_app.m_depthState.BlockHeight, 7.0f);
         EXPECT_EQ(m_engine.m_dPrevTravel, 3.25);
         EXPECT_EQ(m_engine.m_nPrevCount, 10780);

@@ -85,6 +85,23 @@ TEST(QtMessenger, QuestionsTakeOkOrYesAsYesInBothLanguages)
     }
 }
 
+// The language question is the program's own box in Chinese too, captioned HXMWD.
+TEST(QtMessenger, TheOwnBoxQuestionIsTheProgramsBoxInBothLanguages)
+{
+    QtMessenger messenger;
+    for (int language : {0, 1}) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<myMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->windowTitle();
+            box->accept();
+        });
+        EXPECT_TRUE(messenger.Show(MessageKind::OwnBoxQuestion, language, QStringLiteral("?"), QStringLiteral("HXMWD")));
+        EXPECT_EQ(shown, QStringLiteral("HXMWD")) << language;
+    }
+}
+
 TEST(QtMessenger, OnlyTheCriticalReportAndOkCancelQuestionsCarryAnIcon)
 {
     const struct {

@@ -185,4 +185,47 @@ TEST_F(DialScript, SamplingShowsTheCalibratedPressureOnTheDialAndThePumpGauge)
     EXPECT_FALSE(shaded(above)) << above.name().toStdString();
 }
 
+// The dial's panel reads the system settings at each paint: stored ones show at
+// once, with no data message, after a restart on the job and after File Open.
+TEST_F(DialScript, ThePanelShowsTheJobsSettingsWithoutData)
+{
+    const QString job = QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat");
+    // A job with the settings of a new one, to open later.
+    ASSERT_EQ(m_run.runScript(QStringLiteral("quit\n"), {job}).exitCode, 0);
+    ASSERT_TRUE(QFile::copy(Path("job.dat"), Path("other.dat")));
+    const auto stored = m_run.runScript(QStringLiteral("dump pane:0,2\n"
+                                                       "command 32881\n"
+                                                       "waitfor Systemset\n"
+                                                       "set Systemset 1087 1.5\n"
+                                                       "set Systemset 1088 2.5\n"
+                                                       "set Systemset 1089 -3.25\n"
+                                                       "click Systemset 1100\n"
+                                                       "dump pane:0,2\n"
+                                                       "quit\n"),
+                                        {job});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(stored),
+              (QStringList{QStringLiteral("#\t2"), QStringLiteral("系统误差：\t0.0"), QStringLiteral("东磁偏角：\t0.00"),
+                           QStringLiteral("#\t2"), QStringLiteral("系统误差：\t4.0"), QStringLiteral("东磁偏角：\t-3.25")}));
+
+    const auto restarted = m_run.runScript(QStringLiteral("dump pane:0,2\nquit\n"), {job});
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(restarted),
+              (QStringList{QStringLiteral("#\t2"), QStringLiteral("系统误差：\t4.0"), QStringLiteral("东磁偏角：\t-3.25")}));
+
+    // File Open of the other job, then of the stored one again, in English.
+    const auto opened = m_run.runScript(QStringLiteral("command 57601\n"
+                                                       "dump pane:0,2\n"
+                                                       "command 57601\n"
+                                                       "dump pane:0,2\n"
+                                                       "quit\n"),
+                                        {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("other.dat") + QLatin1Char(',') +
+                                         Path("job.dat")},
+                                        QStringLiteral("1"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(opened),
+              (QStringList{QStringLiteral("#\t2"), QStringLiteral("Sys Err:\t0.0"), QStringLiteral("EMV：\t0.00"),
+                           QStringLiteral("#\t2"), QStringLiteral("Sys Err:\t4.0"), QStringLiteral("EMV：\t-3.25")}));
+}
+
 } // namespace

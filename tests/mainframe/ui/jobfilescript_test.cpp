@@ -175,7 +175,7 @@ TEST_F(JobFileScript, EnglishRestartsTheProgramInEnglishOnTheSameJob)
     const QByteArray messages = testsupport::readAll(err);
     const QStringList asked = Lines(messages, "MSG");
     ASSERT_EQ(asked.size(), 3) << messages.toStdString();
-    EXPECT_EQ(asked[1], QStringLiteral("MSG\tzh\tyesno\t是否将语言切换到英文？程序将进行重启以生效"));
+    EXPECT_EQ(asked[1], QStringLiteral("MSG\tzh\townbox\t是否将语言切换到英文？程序将进行重启以生效"));
     EXPECT_TRUE(asked[2].startsWith(QStringLiteral("MSG\ten\tokcancel\tWhether to continue the "))) << asked[2].toStdString();
     EXPECT_EQ(Setting("LastLang"), QStringLiteral("1"));
     EXPECT_EQ(Setting("DatFilePathName"), DataFile("job.dat"));

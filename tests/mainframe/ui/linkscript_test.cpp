@@ -61,6 +61,7 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
                                       "click SXMessage 1176\n"
                                       "wait 800\n"
                                       "dump SXMessage 1176\n"
+                                      "dump SXMessage 1177\n"
                                       "dump SXMessage 1154\n"
                                       "close SXMessage\n"
                                       "command 32902\n"
@@ -78,6 +79,7 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
     EXPECT_EQ(out[0], QStringLiteral("DUMP\t已连接COM1端口"));
     EXPECT_TRUE(out[1].endsWith(QStringLiteral("\t1\t1"))) << out[1].toStdString(); // marked: disconnect
     EXPECT_TRUE(out[2].endsWith(QStringLiteral("\t1\t1"))) << out[2].toStdString(); // the dial page acknowledged
+    EXPECT_TRUE(out[3].endsWith(QStringLiteral("\t0\t0"))) << out[3].toStdString(); // one group: auto display off
     EXPECT_TRUE(out.contains(QStringLiteral("DUMP\tit\"s 停泵"))) << r.out.toStdString();
     EXPECT_EQ(out.last(), QStringLiteral("DUMP\t未连接"));
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("消息发送成功"))) << r.err.toStdString();
@@ -262,6 +264,61 @@ TEST_F(LinkScript, SampledValuesReachTheLogAndTheRecordingDecodesTheSame)
         EXPECT_NEAR(logged[i].Value, expected[i].Value, std::max(1e-3, double(expected[i].Resolution))) << i;
     const auto decoded = testsupport::runTool({QStringLiteral("decode"), recording});
     EXPECT_EQ(decoded.out.count('\n'), static_cast<qsizetype>(logged.size())) << decoded.out.toStdString();
+}
+
+// The cable pulled while sampling: the program says once that the line is
+// lost, shows itself disconnected within a second, and connects again (here to
+// the devices on the other port) without a restart.
+TEST_F(LinkScript, APulledCableIsToldOnceAndConnectWorksAgain)
+{
+    QProcess other;
+    const QString spare =
+        testsupport::startSimulator(other, {QStringLiteral("--devices"), QStringLiteral("instrument,probe")});
+    ASSERT_FALSE(spare.isEmpty());
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+        const QString pulled = testsupport::startSimulator(
+            m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--hang-up-on"),
+                    QStringLiteral("E0,00,2")});
+        ASSERT_FALSE(pulled.isEmpty());
+        const auto r = m_run.runScript(QStringLiteral("command 32862\n"
+                                                      "wait 15000\n"
+                                                      "dump CMainFrame 130\n"
+                                                      "command 32867\n" // sampling: the cable goes with its start
+                                                      "wait 1000\n"
+                                                      "dump CMainFrame 130\n"
+                                                      "dump CMainFrame 32862\n"
+                                                      "dump CMainFrame 32867\n"
+                                                      "command 32920\n"
+                                                      "waitfor PortSelect\n"
+                                                      "set PortSelect 1134 1\n"
+                                                      "click PortSelect 1\n"
+                                                      "command 32862\n"
+                                                      "wait 15000\n"
+                                                      "dump CMainFrame 130\n"
+                                                      "quit\n"),
+                                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
+                                        QStringLiteral("HXMWD_PORT_COM1=") + pulled,
+                                        QStringLiteral("HXMWD_PORT_COM2=") + spare},
+                                       QString::number(language));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList out = testsupport::scriptDumps(r);
+        ASSERT_EQ(out.size(), 5) << r.out.toStdString();
+        const bool zh = language == 0;
+        EXPECT_EQ(out[0], zh ? QStringLiteral("已连接COM1端口") : QStringLiteral("Connected COM1"));
+        EXPECT_EQ(out[1], zh ? QStringLiteral("与COM1端口的连接已中断") : QStringLiteral("Line lost on COM1"));
+        EXPECT_TRUE(out[2].endsWith(QStringLiteral("\t1\t0"))) << out[2].toStdString(); // enabled, not marked
+        EXPECT_TRUE(out[3].endsWith(QStringLiteral("\t0\t0"))) << out[3].toStdString(); // sampling off
+        EXPECT_EQ(out[4], zh ? QStringLiteral("已连接COM2端口") : QStringLiteral("Connected COM2"));
+        const QString err = QString::fromUtf8(r.err);
+        const QString told = zh ? QStringLiteral("与COM1端口的连接已中断，请检查电缆后重新连接!")
+                                : QStringLiteral("The line on COM1 was lost. Check the cable, then connect again!");
+        EXPECT_EQ(err.count(told), 1) << r.err.toStdString();
+    }
+    other.terminate();
+    other.waitForFinished(10000);
 }
 
 TEST_F(LinkScript, SystemSettingsReachTheJobFile)

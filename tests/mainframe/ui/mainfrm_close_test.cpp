@@ -206,6 +206,7 @@ TEST_F(FrameClosing, EnglishRestartsOnceAndTheRestartsCloseRepeatsNothing)
     ASSERT_EQ(m_messages.Entries().size(), 1u);
     EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("是否将语言切换到英文？程序将进行重启以生效"));
     EXPECT_EQ(m_messages.Entries()[0].caption, QStringLiteral("HXMWD"));
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::OwnBoxQuestion) << "the program's own box, also in Chinese";
     EXPECT_EQ(Steps(), (QStringList{QStringLiteral("link"), QStringLiteral("registry 2010/03/07"),
                                     QStringLiteral("lang 1"), QStringLiteral("message db"),
                                     QStringLiteral("gamma db"), QStringLiteral("restart 1")}));

@@ -103,6 +103,11 @@ TEST_F(MainFrame, GammaModeShowsFourColumnsAndTheGammaList)
               c2 = static_cast<int>(w * 0.4);
     EXPECT_EQ(TopWidths(), (std::vector<int>{c0, c1, c2, w - c0 - c1 - c2 - 3 * Testsplider::kBarWidth}));
     EXPECT_EQ(m_frame->m_wndSplitterTop->height(), static_cast<int>(Client().height() * 0.7));
+    // The gamma title is 0.65 w / 8 high whatever the row's height; the curve takes the rest.
+    QWidget* title = m_frame->m_wndSplitterGamma->Pane(0, 0);
+    QWidget* curve = m_frame->m_wndSplitterGamma->Pane(1, 0);
+    EXPECT_EQ(title->height(), static_cast<int>(w * 0.65 / 8));
+    EXPECT_EQ(title->height() + curve->height() + Testsplider::kBarWidth, m_frame->m_wndSplitterTop->height());
     EXPECT_EQ(m_frame->findChildren<QWidget*>(QStringLiteral("pane:0,2")).size(), 1);
     EXPECT_STREQ(Pane("pane:0,2")->metaObject()->className(), "CGAMMALIST");
     EXPECT_NE(Pane("pane:0,2"), dial);

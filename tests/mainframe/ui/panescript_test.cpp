@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 class PaneScript : public ::testing::Test {
@@ -56,25 +59,32 @@ QStringList ListRows(const QStringList& lines, int at)
     return lines.mid(at + 1, lines[at].mid(2).toInt());
 }
 
+// Telemetry frames for the probe to stream, after a quiet start: a survey
+// frame, then a toolface frame. Returns the time the simulator needs to play it
+// at one block each 10 ms, with two seconds to spare; 0 when it was not written.
+int WriteTelemetryWave(const QString& source)
+{
+    CKoraApp app;
+    app.InitSequenceTables();
+    app.InitDecodeSettings();
+    SignalGenerator gen(SignalOptions{}, app.m_decodeSettings, DefaultSequenceTables());
+    const std::vector<float> survey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f};
+    const std::vector<float> toolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
+    for (int type : {6, 4})
+        gen.QueueFrame(gen.PlanFrame(type, type == 6 ? survey : toolfaces));
+    std::vector<float> kPa(3000, 0.0f);
+    const std::vector<float> frames = gen.GenerateAll(1000);
+    kPa.insert(kPa.end(), frames.begin(), frames.end());
+    if (!WriteWaveFile(source, app.m_decodeSettings, app.m_seqTables, WaveScale{400.0f, -20.0f, 181.0f}, kPa))
+        return 0;
+    return static_cast<int>((QFileInfo(source).size() - 0x1C02) / 70 * 10 + 2000);
+}
+
 TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmptiesTheList)
 {
-    // Telemetry frames for the probe to stream, after a quiet start.
     const QString source = Path(QStringLiteral("source.mft"));
-    {
-        CKoraApp app;
-        app.InitSequenceTables();
-        app.InitDecodeSettings();
-        SignalGenerator gen(SignalOptions{}, app.m_decodeSettings, DefaultSequenceTables());
-        const std::vector<float> survey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f};
-        const std::vector<float> toolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
-        for (int type : {6, 4})
-            gen.QueueFrame(gen.PlanFrame(type, type == 6 ? survey : toolfaces));
-        std::vector<float> kPa(3000, 0.0f);
-        const std::vector<float> frames = gen.GenerateAll(1000);
-        kPa.insert(kPa.end(), frames.begin(), frames.end());
-        ASSERT_TRUE(WriteWaveFile(source, app.m_decodeSettings, app.m_seqTables, WaveScale{400.0f, -20.0f, 181.0f}, kPa));
-    }
-    const int playMs = static_cast<int>((QFileInfo(source).size() - 0x1C02) / 70 * 10 + 2000);
+    const int playMs = WriteTelemetryWave(source);
+    ASSERT_GT(playMs, 0);
 
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
@@ -125,6 +135,72 @@ TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmpties
             << requests.join(QLatin1Char('\n')).toStdString();
 
         EXPECT_EQ(ListRows(out, static_cast<int>(rows.size()) + 1), QStringList{}) << "stopping empties the list";
+    }
+}
+
+// The display answers every frame, the pump pressure's after each block too;
+// still every decoded value reaches it, in order, with its display index and
+// its value, besides the pump pressure (index 2).
+TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
+{
+    const QString source = Path(QStringLiteral("source.mft"));
+    const int playMs = WriteTelemetryWave(source);
+    ASSERT_GT(playMs, 0);
+    const QString root = Path(QStringLiteral("root"));
+    const QString log = Path(QStringLiteral("requests.log"));
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
+                QStringLiteral("10"), QStringLiteral("--wave"), source, QStringLiteral("--log"), log});
+    ASSERT_FALSE(pty.isEmpty());
+    Run(QStringLiteral("command 32862\n"
+                       "wait 15000\n"
+                       "command 32867\n"
+                       "wait %1\n"
+                       "command 32867\n"
+                       "quit\n")
+            .arg(playMs),
+        pty, 0, root);
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
+
+    std::vector<DecodeRecord> logged;
+    DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
+    ASSERT_GE(logged.size(), 6u);
+
+    // The value frames sent, once each (a resend carries the same counter), without the pump pressure.
+    struct Sent {
+        int counter;
+        int index;
+        float value;
+    };
+    std::vector<Sent> sent;
+    int pumpFrames = 0;
+    for (const QByteArray& line : testsupport::readAll(log).split('\n')) {
+        if (!line.startsWith("40\t46\t12\t"))
+            continue;
+        const QByteArray data = QByteArray::fromHex(line.mid(9).replace(' ', ""));
+        ASSERT_EQ(data.size(), 6) << line.toStdString();
+        float value = 0.0f;
+        std::memcpy(&value, data.constData() + 2, sizeof value);
+        const Sent s{static_cast<std::uint8_t>(data[0]), static_cast<std::uint8_t>(data[1]), value};
+        if (s.index == 2)
+            ++pumpFrames;
+        else if (sent.empty() || sent.back().counter != s.counter)
+            sent.push_back(s);
+    }
+    EXPECT_GT(pumpFrames, 0);
+    // Each logged value, in order, among the frames sent (a resend may carry a new counter).
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        const QString name = logged[i].Name;
+        const bool angle = name == QStringLiteral("方位") || name.endsWith(QStringLiteral("工具面"));
+        const double expected = angle ? std::fmod(logged[i].Value + 3600.0, 360.0) : logged[i].Value;
+        while (at < sent.size() &&
+               !(sent[at].index == GetDisplayIndex(name) && std::fabs(sent[at].value - expected) < 1e-3))
+            ++at;
+        ASSERT_LT(at, sent.size()) << "value " << i << " (" << name.toStdString() << " " << expected
+                                   << ") never reached the display";
+        ++at;
     }
 }
 

@@ -2,6 +2,7 @@
 // oldest row dropped, colours, the two tabs and what each shows, the survey
 // panel kept on every paint, and the frame's messages.
 #include "base/messages.h"
+#include "base/paramcodes.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
 #include "mainframe/ui/mytab.h"
@@ -191,7 +192,10 @@ TEST_F(DecodedPaneView, TheAcknowledgementReachesTheWaitingValue)
     Decoded(1, 1.0f);
     EXPECT_EQ(m_app.m_hDisplayValueAckWnd, &m_pane);
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 1);
-    SendKoraMessage(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK);
+    // The answer names the frame it belongs to: the pump pressure's leaves the wait.
+    SendKoraMessage(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, 1, 2);
+    EXPECT_EQ(m_app.m_bDisplayValueBusy, 1);
+    SendKoraMessage(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, 1, GetDisplayIndex(QStringLiteral("井斜")));
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
     EXPECT_EQ(m_timers.ActiveCount(), 0u) << "the pane's timers come from the given source";
 }

@@ -77,7 +77,7 @@ TEST(DeCodeDataRecordWindow, ListsWholeRecordsAndSaysOnceWhatItIgnored)
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("GTF"));
     EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("330.0"));
     EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("10.0"));
-    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), QStringLiteral("温度"));
+    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), QStringLiteral("Temperature")); // in English, by its code's name
     ASSERT_EQ(p.messages.Entries().size(), 1u);
     EXPECT_TRUE(p.messages.Texts()[0].contains(QStringLiteral("58 bytes")));
 }
@@ -126,10 +126,13 @@ TEST(DeCodeDataRecordScript, Command32895ListsTheLogAndExportsWhereTheDialogSays
         const char* firstRow;
         const char* exportedTitle;
         const char* notice;
+        const char* temperature;
     };
     const Case cases[] = {
-        {"0", "0\t2012-05-06 08:09:10\t0.00\t重力工具面\t330.0\t10.0\t±0.20\t--", "解码数据记录表", "末尾的58字节"},
-        {"1", "0\t2012-05-06 08:09:10\t0.00\tGTF\t330.0\t10.0\t±0.20\t--", "Decode data table", "last 58 bytes"},
+        {"0", "0\t2012-05-06 08:09:10\t0.00\t重力工具面\t330.0\t10.0\t±0.20\t--", "解码数据记录表", "末尾的58字节",
+         "温度"},
+        {"1", "0\t2012-05-06 08:09:10\t0.00\tGTF\t330.0\t10.0\t±0.20\t--", "Decode data table", "last 58 bytes",
+         "Temperature"},
     };
     for (const Case& c : cases) {
         testsupport::ProgramRun run;
@@ -150,7 +153,9 @@ TEST(DeCodeDataRecordScript, Command32895ListsTheLogAndExportsWhereTheDialogSays
         ASSERT_EQ(dumps.size(), 3) << r.out.toStdString() << r.err.toStdString();
         EXPECT_EQ(dumps[0], QStringLiteral("#\t2"));
         EXPECT_EQ(dumps[1], QString::fromUtf8(c.firstRow));
-        EXPECT_TRUE(dumps[2].startsWith(QStringLiteral("1\t2012-05-06 08:09:20\t0.00\t温度\t85.3\t--\t±0.25")));
+        EXPECT_TRUE(dumps[2].startsWith(QStringLiteral("1\t2012-05-06 08:09:20\t0.00\t") +
+                                        QString::fromUtf8(c.temperature) + QStringLiteral("\t85.3\t--\t±0.25")))
+            << dumps[2].toStdString();
         EXPECT_EQ(Count(r.err, QByteArray(c.notice)), 1) << r.err.toStdString();
 
         const QByteArray text = testsupport::readAll(exported);
