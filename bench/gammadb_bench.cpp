@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -102,23 +103,51 @@ private:
 // Calls per transaction when grouped.
 constexpr long kBatch = 1000;
 
-// One sequence of each kind per size, kept over the runs: a row is never deleted twice.
-Picks& Sequence(long n, const char* kind)
+// The rows one benchmark works on: its own copy of the made database, with
+// its own sequence kept over its runs, so that no row is deleted twice and no
+// benchmark addresses a row that another one deleted. Only the current
+// benchmark's copy is kept on disk.
+struct OwnData {
+    QString path;
+    Picks picks;
+};
+
+OwnData* Own(benchmark::State& state, const char* benchmark, bool shuffled)
 {
-    static std::map<std::pair<long, std::string>, Picks> sequences;
-    return sequences.try_emplace({n, kind}, n, std::string(kind) != "in time order").first->second;
+    static std::string current;
+    static std::unique_ptr<OwnData> data;
+    const long n = state.range(0);
+    const std::string key = std::string(benchmark) + "/" + std::to_string(n);
+    if (key != current || !data) {
+        if (data)
+            QFile::remove(data->path);
+        data.reset();
+        current = key;
+        const QString path =
+            Folder().filePath(QStringLiteral("own-%1-%2.db").arg(QLatin1String(benchmark)).arg(n));
+        QFile::remove(path);
+        if (!QFile::copy(GammaFile(n), path)) {
+            state.SkipWithError("copy failed");
+            return nullptr;
+        }
+        data = std::make_unique<OwnData>(OwnData{path, Picks(n, shuffled)});
+    }
+    return data.get();
 }
 
 template <typename Call>
-void ByRowId(benchmark::State& state, bool grouped, const char* order, Call call)
+void ByRowId(benchmark::State& state, const char* benchmark, bool grouped, bool shuffled, Call call)
 {
     const long n = state.range(0);
+    OwnData* own = Own(state, benchmark, shuffled);
+    if (!own)
+        return;
     GammaDatabase db;
-    if (!db.Open(GammaFile(n))) {
+    if (!db.Open(own->path)) {
         state.SkipWithError("open failed");
         return;
     }
-    Picks& picks = Sequence(n, order);
+    Picks& picks = own->picks;
     bool failed = false;
     const auto run = [&] {
         if (!failed && !call(db, picks.Next())) {
@@ -174,32 +203,32 @@ bool Delete(GammaDatabase& db, long i)
 
 void BM_GammaRedepth(benchmark::State& state)
 {
-    ByRowId(state, false, "in time order", UpdateDepth);
+    ByRowId(state, "redepth", false, false, UpdateDepth);
 }
 
 void BM_GammaUpdate(benchmark::State& state)
 {
-    ByRowId(state, false, "at random", Update);
+    ByRowId(state, "update", false, true, Update);
 }
 
 void BM_GammaDelete(benchmark::State& state)
 {
-    ByRowId(state, false, "deleted", Delete);
+    ByRowId(state, "delete", false, true, Delete);
 }
 
 void BM_GammaRedepthInOneTransaction(benchmark::State& state)
 {
-    ByRowId(state, true, "in time order", UpdateDepth);
+    ByRowId(state, "redepth-grouped", true, false, UpdateDepth);
 }
 
 void BM_GammaUpdateInOneTransaction(benchmark::State& state)
 {
-    ByRowId(state, true, "at random", Update);
+    ByRowId(state, "update-grouped", true, true, Update);
 }
 
 void BM_GammaDeleteInOneTransaction(benchmark::State& state)
 {
-    ByRowId(state, true, "deleted", Delete);
+    ByRowId(state, "delete-grouped", true, true, Delete);
 }
 
 // The reference: the depth update's statement on the table without its index, grouped
@@ -207,12 +236,14 @@ void BM_GammaDeleteInOneTransaction(benchmark::State& state)
 void BM_ReferenceUpdateDepthWithoutIndex(benchmark::State& state)
 {
     const long n = state.range(0);
-    const QString path = GammaFile(n);
+    OwnData* own = Own(state, "reference", false);
+    if (!own)
+        return;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
-        db.setDatabaseName(path);
+        db.setDatabaseName(own->path);
         db.open();
-        Picks picks(n, false);
+        Picks& picks = own->picks;
         db.transaction();
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE Time = ?"));

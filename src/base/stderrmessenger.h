@@ -3,7 +3,8 @@
 //   MSG<TAB>zh|en<TAB>kind<TAB>text
 // on the output (stderr unless told), with backslash, tab and line breaks
 // written as \\, \t and \n. Questions take the answers of HXMWD_ANSWERS
-// (comma-separated yes/no, ok/cancel, 1/0) in order, then yes.
+// (comma-separated yes/no, ok/cancel, 1/0) in order; past the list each
+// question gets its default (no for a question whose default is no, else yes).
 #include "base/answerscript.h"
 #include "base/messenger.h"
 

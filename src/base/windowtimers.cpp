@@ -32,6 +32,8 @@ private:
         auto& timer = m_timers[id];
         if (!timer) {
             timer = std::make_unique<QTimer>();
+            // Coarse timers may fire up to 5 % early: the link's timings count milliseconds.
+            timer->setTimerType(Qt::PreciseTimer);
             QObject::connect(timer.get(), &QTimer::timeout, [this, id] {
                 const Handler handler = m_onTimer; // the owner may go in its handler
                 handler(id);

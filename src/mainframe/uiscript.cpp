@@ -55,11 +55,12 @@ struct Shape {
     const char* usage;
 };
 
-// `set` takes the rest of the line as its value and is handled apart.
+// `set` and `waitdump` take the rest of the line as their text and are handled apart.
 constexpr Shape kShapes[] = {
     {"command", UiScriptAction::Command, 1, 0, "command ID"},
     {"wait", UiScriptAction::Wait, 1, 0, "wait MS"},
     {"waitfor", UiScriptAction::WaitFor, 1, 1, "waitfor DIALOG [MS]"},
+    {"waitdump", UiScriptAction::WaitDump, 4, 0, "waitdump TARGET CONTROL MS TEXT"},
     {"set", UiScriptAction::Set, 2, 0, "set DIALOG CONTROL VALUE"},
     {"click", UiScriptAction::Click, 2, 0, "click DIALOG CONTROL"},
     {"select", UiScriptAction::Select, 3, 1, "select DIALOG CONTROL ROW [COL]"},
@@ -98,7 +99,8 @@ std::optional<UiScriptStep> ParseUiScriptLine(const QString& rawLine, int lineNu
     step.action = shape->action;
     step.line = lineNumber;
 
-    const bool restIsValue = shape->action == UiScriptAction::Set;
+    const bool restIsValue =
+        shape->action == UiScriptAction::Set || shape->action == UiScriptAction::WaitDump;
     const std::size_t most = 1 + shape->required + (restIsValue ? 0 : shape->optional + 1);
     const std::vector<Word> words = Words(line, most);
     const int given = static_cast<int>(words.size()) - 1;
@@ -111,6 +113,13 @@ std::optional<UiScriptStep> ParseUiScriptLine(const QString& rawLine, int lineNu
         if (!n)
             fail(QStringLiteral("%1 \"%2\" is not a whole number").arg(QLatin1String(what), word(i)));
         return n;
+    };
+    // Everything after the blanks that follow word i.
+    auto restAfter = [&](int i) {
+        qsizetype at = words[static_cast<std::size_t>(i)].end;
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        return line.mid(at);
     };
 
     switch (shape->action) {
@@ -140,16 +149,21 @@ std::optional<UiScriptStep> ParseUiScriptLine(const QString& rawLine, int lineNu
         }
         break;
     }
-    case UiScriptAction::Set: {
+    case UiScriptAction::WaitDump: {
         step.target = word(1);
         step.control = word(2);
-        // The value is everything after the blanks that follow CONTROL.
-        qsizetype i = words[2].end;
-        while (i < line.size() && IsBlank(line[i]))
-            ++i;
-        step.text = line.mid(i);
+        const auto ms = number(3, "time");
+        if (!ms)
+            return std::nullopt;
+        step.number = *ms;
+        step.text = restAfter(3);
         break;
     }
+    case UiScriptAction::Set:
+        step.target = word(1);
+        step.control = word(2);
+        step.text = restAfter(2); // the value
+        break;
     case UiScriptAction::Click:
         step.target = word(1);
         step.control = word(2);

@@ -7,6 +7,11 @@
 //   command ID                    run a command of the main frame
 //   wait MS                       let the event loop run MS milliseconds
 //   waitfor DIALOG [MS]           wait until DIALOG shows (default 5000 ms)
+//   waitdump TARGET CONTROL MS TEXT
+//                                 wait until one of the lines that `dump TARGET
+//                                 CONTROL` prints reads DUMP<TAB>TEXT, at most
+//                                 MS ms; TEXT is the rest of the line (tabs
+//                                 between fields as the dump writes them)
 //   set DIALOG CONTROL VALUE      VALUE is the rest of the line (UTF-8, may be empty)
 //   click DIALOG CONTROL
 //   select DIALOG CONTROL ROW [COL]
@@ -27,6 +32,7 @@ enum class UiScriptAction {
     Command,
     Wait,
     WaitFor,
+    WaitDump,
     Set,
     Click,
     Select,
@@ -43,8 +49,8 @@ struct UiScriptStep {
     int line = 0;    // 1-based line of its script; 0 for a step from the command line
     QString target;  // dialog class name, "CMainFrame" or "pane:R,C"
     QString control; // resource id of a control, or command id / pane id of the frame
-    QString text;    // set: the value; screenshot: the file
-    int number = 0;  // command: id; wait, waitfor: milliseconds; select: row
+    QString text;    // set: the value; screenshot: the file; waitdump: the line
+    int number = 0;  // command: id; wait, waitfor, waitdump: milliseconds; select: row
     int column = 0;  // select: column
 
     bool operator==(const UiScriptStep&) const = default;

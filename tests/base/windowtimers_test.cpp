@@ -1,12 +1,14 @@
 // Window timers by id: the fake clock fires what falls due in time order, a
 // start restarts, a kill stops, a single shot fires once; the Qt timers obey
-// the same calls from inside their own handler.
+// the same calls from inside their own handler and never fire early.
 #include "base/windowtimers.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,27 @@ TEST(QtWindowTimers, RestartKillAndSingleShotFromTheirHandlers)
     EXPECT_EQ(fired, (std::vector<int>{1, 1, 1, 2}));
     EXPECT_FALSE(t->IsActive(1));
     EXPECT_FALSE(t->IsActive(2));
+}
+
+// The connect verdict waits 12 s: a timer rounded to the second, as Qt's
+// coarse timers round a long one, fired it up to 0.6 s early. A 5 s timer
+// started 150 ms past a second of the monotonic clock is the case that rounds
+// down; load can only make it late.
+TEST(QtWindowTimers, ASingleShotNeverFiresBeforeItsTime)
+{
+    constexpr int kDelayMs = 5000;
+    QElapsedTimer since;
+    since.start();
+    QThread::msleep(static_cast<unsigned long>((1150 - since.msecsSinceReference() % 1000) % 1000));
+    QtWindowTimerSource source;
+    qint64 firedAfter = -1;
+    const auto t = source.Create([&](int) { firedAfter = since.elapsed(); });
+    since.start();
+    t->StartSingleShot(1, kDelayMs);
+    const QDeadlineTimer deadline(60000);
+    while (firedAfter < 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(firedAfter, kDelayMs);
 }
 
 } // namespace

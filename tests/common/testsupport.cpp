@@ -1,5 +1,9 @@
 #include "testsupport.h"
 
+#ifdef HXMWD_APP_PATH
+#include "mainframe/decodedpane.h"
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,14 +24,21 @@ ProcessResult runProgram(const QString& program, const QStringList& args, const 
     p.setProcessEnvironment(e);
     p.start(program, args);
     ProcessResult r;
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(10000)) {
+        r.err = QStringLiteral("%1 did not start: %2\n").arg(program, p.errorString()).toLocal8Bit();
         return r;
+    }
     if (!stdinData.isEmpty())
         p.write(stdinData);
     p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) {
+        // What it wrote until then tells where it hung.
         p.kill();
-        p.waitForFinished(2000);
+        p.waitForFinished(5000);
+        r.timedOut = true;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError() +
+                QStringLiteral("\n%1 killed after %2 ms\n").arg(program).arg(timeoutMs).toLocal8Bit();
         return r;
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -81,6 +92,13 @@ QStringList scriptDumps(const ProcessResult& result)
         if (line.startsWith(QLatin1String("DUMP\t")))
             dumps += line.mid(5);
     return dumps;
+}
+
+QString decodedRow(const DecodedParam& value, int language)
+{
+    return DecodedNameText(value.ParamId, language) + QLatin1Char('\t') +
+           DecodedValueText(value.ParamId, value.Value) + QLatin1Char('\t') +
+           DecodedErrorText(value.Resolution);
 }
 #endif
 

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include "base/decodedparam.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -10,9 +12,12 @@
 
 namespace testsupport {
 
-// Output and exit status of a child process.
+// Output and exit status of a child process. A run that did not start or did
+// not end in time has exitCode -1 and says so at the end of err; what it wrote
+// until it was killed is kept.
 struct ProcessResult {
     int exitCode = -1;
+    bool timedOut = false;
     QByteArray out;
     QByteArray err;
 };
@@ -54,6 +59,9 @@ private:
 
 // The lines a script's `dump` wrote, without their "DUMP\t" mark.
 QStringList scriptDumps(const ProcessResult& result);
+
+// The decoded-data pane's row of a value, as its lists show it.
+QString decodedRow(const DecodedParam& value, int language);
 #endif
 
 QByteArray readAll(const QString& path);

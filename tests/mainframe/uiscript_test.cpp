@@ -34,6 +34,11 @@ TEST(UiScript, ParsesEveryAction)
         {"  wait\t250  ", Step(A::Wait, {}, {}, {}, 250)},
         {"waitfor CDepthcontrol", Step(A::WaitFor, "CDepthcontrol", {}, {}, kDefaultWaitForMs)},
         {"waitfor PressJz 800", Step(A::WaitFor, "PressJz", {}, {}, 800)},
+        // The line waited for is the rest of the line, the dump's tabs kept.
+        {"waitdump CMainFrame 130 60000 Connected COM1",
+         Step(A::WaitDump, "CMainFrame", "130", "Connected COM1", 60000)},
+        {"waitdump pane:0,3 1154 90000 井斜\t10.50\t±0.05",
+         Step(A::WaitDump, "pane:0,3", "1154", "井斜\t10.50\t±0.05", 90000)},
         // The value is the rest of the line, inner and trailing blanks kept, line break dropped.
         {"set PressJz 1066 井深  12.5 m \r", Step(A::Set, "PressJz", "1066", "井深  12.5 m ")},
         {"set PressJz 1066", Step(A::Set, "PressJz", "1066", "")},
@@ -79,6 +84,9 @@ TEST(UiScript, RefusesBadLinesSayingWhy)
         {"wait -5", "time \"-5\" is not a whole number"},
         {"waitfor PressJz soon", "time \"soon\" is not a whole number"},
         {"waitfor", "usage: waitfor DIALOG [MS]"},
+        {"waitdump CMainFrame 130 60000", "usage: waitdump TARGET CONTROL MS TEXT"},
+        {"waitdump CMainFrame 130 soon Connected", "time \"soon\" is not a whole number"},
+        {"waitdump pane:x 1154 10 a", "bad pane \"pane:x\", expected pane:ROW,COLUMN"},
         {"set PressJz", "usage: set DIALOG CONTROL VALUE"},
         {"click PressJz", "usage: click DIALOG CONTROL"},
         {"click PressJz 1 2", "usage: click DIALOG CONTROL"},

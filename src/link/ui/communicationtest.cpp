@@ -52,6 +52,7 @@ CCommunicationTest::CCommunicationTest(CKoraApp& app, QWidget* parent) : QDialog
     layout->addLayout(buttons);
     setMinimumWidth(280);
 
+    m_timer.setTimerType(Qt::PreciseTimer); // the trial's period counts milliseconds
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CCommunicationTest::OnTimer);
 }

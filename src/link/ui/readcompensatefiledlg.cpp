@@ -20,6 +20,7 @@ ReadCompensateFileDlg::ReadCompensateFileDlg(CKoraApp& app, QObject* frame, QWid
         new QLabel(zh ? QStringLiteral("正在读取补偿参数……") : QStringLiteral("Reading compensation parameters……")));
     layout->addWidget(m_progress);
     setMinimumWidth(300);
+    m_timer.setTimerType(Qt::PreciseTimer); // the stall limit counts milliseconds
     connect(&m_timer, &QTimer::timeout, this, &ReadCompensateFileDlg::OnTimer);
 }
 

@@ -75,6 +75,9 @@ SXMessage::SXMessage(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     layout->addLayout(bottom);
     resize(520, 380);
 
+    // The acknowledgement waits count milliseconds: coarse timers may end them early.
+    m_timerText.setTimerType(Qt::PreciseTimer);
+    m_timerPage.setTimerType(Qt::PreciseTimer);
     m_timerText.setSingleShot(true);
     m_timerPage.setSingleShot(true);
     connect(&m_timerText, &QTimer::timeout, this, &SXMessage::OnTextAckTimer);
@@ -301,6 +304,7 @@ SXSetting::SXSetting(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(ap
     layout->addWidget(close, 0, Qt::AlignRight);
 
     connect(&m_timerClock, &QTimer::timeout, this, &SXSetting::OnClockTimer);
+    m_timerAck.setTimerType(Qt::PreciseTimer); // the acknowledgement wait counts milliseconds
     m_timerAck.setSingleShot(true);
     connect(&m_timerAck, &QTimer::timeout, this, &SXSetting::OnAckTimer);
 }

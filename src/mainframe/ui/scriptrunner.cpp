@@ -133,9 +133,14 @@ private:
     }
     void Fail(const QString& why) { Fail(m_step.line, why); }
 
+    // Printed, or kept for a waitdump while it looks.
     void Dump(const QStringList& fields)
     {
-        PrintLine(stdout, QStringLiteral("DUMP\t") + fields.join(QLatin1Char('\t')));
+        const QString line = fields.join(QLatin1Char('\t'));
+        if (m_capture)
+            m_capture->append(line);
+        else
+            PrintLine(stdout, QStringLiteral("DUMP\t") + line);
     }
 
     void RunStep()
@@ -160,6 +165,12 @@ private:
             QElapsedTimer since;
             since.start();
             WaitFor(since);
+            break;
+        }
+        case UiScriptAction::WaitDump: {
+            QElapsedTimer since;
+            since.start();
+            WaitDump(since);
             break;
         }
         case UiScriptAction::Set:
@@ -336,6 +347,31 @@ private:
         QTimer::singleShot(kPollMs, this, [this, since] {
             if (!m_stopped)
                 WaitFor(since);
+        });
+    }
+
+    void WaitDump(const QElapsedTimer& since)
+    {
+        QStringList lines;
+        m_capture = &lines;
+        const bool dumped = DumpTarget();
+        m_capture = nullptr;
+        if (!dumped)
+            return;
+        if (lines.contains(m_step.text)) {
+            Continue();
+            return;
+        }
+        if (since.elapsed() >= m_step.number) {
+            Fail(QStringLiteral("%1 %2 did not read \"%3\" within %4 ms; it reads \"%5\"")
+                     .arg(m_step.target, m_step.control, m_step.text)
+                     .arg(m_step.number)
+                     .arg(lines.join(QLatin1Char('\n'))));
+            return;
+        }
+        QTimer::singleShot(kPollMs, this, [this, since] {
+            if (!m_stopped)
+                WaitDump(since);
         });
     }
 
@@ -557,15 +593,22 @@ private:
 
     void RunDump()
     {
+        if (DumpTarget())
+            Continue();
+    }
+
+    // The step's target, or its control, dumped; false when the step failed.
+    bool DumpTarget()
+    {
         QWidget* target = Target();
         if (!target)
-            return;
+            return false;
         if (m_step.control.isEmpty()) {
-            if (!DumpWidget(target))
+            if (!DumpWidget(target)) {
                 Fail(QStringLiteral("cannot dump a %1").arg(ClassOf(target)));
-            else
-                Continue();
-            return;
+                return false;
+            }
+            return true;
         }
         // The frame's commands are actions, not widgets.
         if (target == m_frame && !m_frame->findChild<QWidget*>(m_step.control)) {
@@ -573,18 +616,17 @@ private:
                 UpdateCommands();
                 Dump({Escaped(WithoutMnemonics(action->text())), Flag(action->isEnabled()),
                       Flag(action->isChecked())});
-                Continue();
-                return;
+                return true;
             }
         }
         QWidget* control = Control(target);
         if (!control)
-            return;
+            return false;
         if (!DumpWidget(control)) {
             Fail(QStringLiteral("cannot dump a %1").arg(ClassOf(control)));
-            return;
+            return false;
         }
-        Continue();
+        return true;
     }
 
     void RunScreenshot()
@@ -614,6 +656,7 @@ private:
     bool m_stopped = false;
     quint64 m_actSerial = 0;
     quint64 m_pendingAct = 0;
+    QStringList* m_capture = nullptr; // where Dump puts its lines instead of printing them
 };
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(DialScript, RealTimeTestPutsTheSimulatedAnglesOnTheDial)
                 Path("block.bin")});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
+                                      "waitdump CMainFrame 130 60000 Connected COM1\n"
                                       "command 32886\n"
                                       "wait 3000\n"
                                       "screenshot %1 pane:0,2\n"
@@ -142,7 +142,7 @@ TEST_F(DialScript, SamplingShowsTheCalibratedPressureOnTheDialAndThePumpGauge)
                 QString::number(raw), QStringLiteral("--block-period"), QStringLiteral("100")});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
+                                      "waitdump CMainFrame 130 60000 已连接COM1端口\n"
                                       "command 32867\n"
                                       "wait 1000\n"
                                       "command 32922\n"

@@ -8,14 +8,13 @@
 #include "sim/wavewriter.h"
 #include "store/decodelog.h"
 
-#include <QFileInfo>
-
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +49,7 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--log"), log});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
+                                      "waitdump CMainFrame 130 60000 已连接COM1端口\n"
                                       "dump CMainFrame 130\n"
                                       "dump CMainFrame 32862\n"
                                       "command 32903\n"
@@ -117,7 +116,7 @@ TEST_F(LinkScript, ChosenPortConnectsAndTheLinkTestCountsAnswers)
                                       "set PortSelect 1134 1\n"
                                       "click PortSelect 1\n"
                                       "command 32862\n"
-                                      "wait 15000\n"
+                                      "waitdump CMainFrame 130 60000 Connected COM2\n"
                                       "dump CMainFrame 130\n"
                                       "command 32889\n"
                                       "waitfor CCommunicationTest\n"
@@ -149,7 +148,7 @@ TEST_F(LinkScript, RecordingWhileSamplingThenDisconnectStopsTheProbe)
                 QStringLiteral("1677722,3355443")});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
+                                      "waitdump CMainFrame 130 60000 Connected COM1\n"
                                       "command 32867\n"
                                       "command 32911\n"
                                       "wait 3500\n"
@@ -190,7 +189,7 @@ TEST_F(LinkScript, RealTimeTestReadsTheTableThenPolls)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--log"), log});
     ASSERT_FALSE(pty.isEmpty());
     const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
+                                      "waitdump CMainFrame 130 60000 Connected COM1\n"
                                       "command 32886\n"
                                       "wait 1500\n"
                                       "dump CMainFrame 32886\n"
@@ -225,9 +224,13 @@ TEST_F(LinkScript, SampledValuesReachTheLogAndTheRecordingDecodesTheSame)
         app.InitDecodeSettings();
         SignalGenerator gen(SignalOptions{}, app.m_decodeSettings, DefaultSequenceTables());
         const std::vector<float> survey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f};
+        // The last survey ends on a value of its own: the script waits until the pane lists it.
+        const std::vector<float> lastSurvey{12.25f, 150.5f, 61.0f, 1.5f, 0.25f, 31.0f};
         const std::vector<float> toolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
-        for (int type : {6, 5, 4, 6}) {
-            const FramePlan plan = gen.PlanFrame(type, type == 6 ? survey : toolfaces);
+        const std::pair<int, const std::vector<float>*> stream[] = {
+            {6, &survey}, {5, &toolfaces}, {4, &toolfaces}, {6, &lastSurvey}};
+        for (const auto& [type, values] : stream) {
+            const FramePlan plan = gen.PlanFrame(type, *values);
             gen.QueueFrame(plan);
             expected.insert(expected.end(), plan.Expected.begin(), plan.Expected.end());
         }
@@ -243,23 +246,20 @@ TEST_F(LinkScript, SampledValuesReachTheLogAndTheRecordingDecodesTheSame)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--block-period"),
                 QStringLiteral("10"), QStringLiteral("--wave"), source});
     ASSERT_FALSE(pty.isEmpty());
-    const int playMs = static_cast<int>((QFileInfo(source).size() - 0x1C02) / 70 * 10 + 2000); // a line a block
+    // Sampling stops once the pane lists the stream's last value.
     const auto run = Run(QStringLiteral("command 32862\n"
-                                        "wait 15000\n"
+                                        "waitdump CMainFrame 130 60000 Connected COM1\n"
                                         "command 32867\n"
                                         "command 32911\n"
-                                        "wait %1\n"
+                                        "waitdump pane:0,3 1154 90000 %1\n"
                                         "command 32867\n" // sampling stops first: the recording ends with the process
                                         "quit\n")
-                             .arg(playMs),
+                             .arg(testsupport::decodedRow(expected.back(), 1)),
                          pty, 1, QStringLiteral("HXMWD_PORT_COM1"), recording);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     std::vector<DecodeRecord> logged;
     DecodeLog::Load(Path("root/com_dat/DeCode.dat"), logged);
-    // A loaded machine may still hold the last blocks when sampling stops: the
-    // log and the recording hold the same blocks, a prefix of the stream.
-    ASSERT_GE(logged.size(), 6u);
-    ASSERT_LE(logged.size(), expected.size());
+    ASSERT_EQ(logged.size(), expected.size());
     for (std::size_t i = 0; i < logged.size(); ++i)
         EXPECT_NEAR(logged[i].Value, expected[i].Value, std::max(1e-3, double(expected[i].Resolution))) << i;
     const auto decoded = testsupport::runTool({QStringLiteral("decode"), recording});

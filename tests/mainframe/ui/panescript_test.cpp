@@ -6,6 +6,7 @@
 #include "base/defaulttables.h"
 #include "base/paramcodes.h"
 #include "kora/koraapp.h"
+#include "mainframe/connectsequence.h"
 #include "mainframe/decodedpane.h"
 #include "sim/signalgenerator.h"
 #include "sim/wavewriter.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -62,7 +62,8 @@ QStringList ListRows(const QStringList& lines, int at)
 // Telemetry frames for the probe to stream, after a quiet start: a survey
 // frame, then a toolface frame. Returns the time the simulator needs to play it
 // at one block each 10 ms, with two seconds to spare; 0 when it was not written.
-int WriteTelemetryWave(const QString& source)
+// The values the frames carry are added to `expected` when given.
+int WriteTelemetryWave(const QString& source, std::vector<DecodedParam>* expected = nullptr)
 {
     CKoraApp app;
     app.InitSequenceTables();
@@ -70,8 +71,12 @@ int WriteTelemetryWave(const QString& source)
     SignalGenerator gen(SignalOptions{}, app.m_decodeSettings, DefaultSequenceTables());
     const std::vector<float> survey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f};
     const std::vector<float> toolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
-    for (int type : {6, 4})
-        gen.QueueFrame(gen.PlanFrame(type, type == 6 ? survey : toolfaces));
+    for (int type : {6, 4}) {
+        const FramePlan plan = gen.PlanFrame(type, type == 6 ? survey : toolfaces);
+        gen.QueueFrame(plan);
+        if (expected)
+            expected->insert(expected->end(), plan.Expected.begin(), plan.Expected.end());
+    }
     std::vector<float> kPa(3000, 0.0f);
     const std::vector<float> frames = gen.GenerateAll(1000);
     kPa.insert(kPa.end(), frames.begin(), frames.end());
@@ -83,9 +88,8 @@ int WriteTelemetryWave(const QString& source)
 TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmptiesTheList)
 {
     const QString source = Path(QStringLiteral("source.mft"));
-    const int playMs = WriteTelemetryWave(source);
-    ASSERT_GT(playMs, 0);
-
+    std::vector<DecodedParam> expected;
+    ASSERT_GT(WriteTelemetryWave(source, &expected), 0);
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         const QString root = Path(QStringLiteral("root%1").arg(language));
@@ -95,22 +99,24 @@ TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmpties
                     QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
                     QStringLiteral("--log"), log});
         ASSERT_FALSE(pty.isEmpty());
+        // The list is read once it holds the stream's last value.
         const QStringList out = Run(QStringLiteral("command 32862\n"
-                                                   "wait 15000\n"
+                                                   "waitdump CMainFrame 130 60000 %1\n"
                                                    "command 32867\n"
-                                                   "wait %1\n"
+                                                   "waitdump pane:0,3 1154 90000 %2\n"
                                                    "dump pane:0,3 1154\n"
                                                    "command 32867\n"
                                                    "dump pane:0,3 1154\n"
                                                    "quit\n")
-                                        .arg(playMs),
+                                        .arg(ConnectSequence::ConnectedText(language, QStringLiteral("COM1")),
+                                             testsupport::decodedRow(expected.back(), language)),
                                     pty, language, root);
         m_sim.terminate();
         m_sim.waitForFinished(10000);
 
         std::vector<DecodeRecord> logged;
         DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
-        ASSERT_GE(logged.size(), 6u);
+        ASSERT_EQ(logged.size(), expected.size());
         const QStringList rows = ListRows(out, 0);
         ASSERT_GE(rows.size(), 4);
         ASSERT_LE(static_cast<std::size_t>(rows.size()), logged.size());
@@ -144,21 +150,22 @@ TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmpties
 TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
 {
     const QString source = Path(QStringLiteral("source.mft"));
-    const int playMs = WriteTelemetryWave(source);
-    ASSERT_GT(playMs, 0);
+    std::vector<DecodedParam> expected;
+    ASSERT_GT(WriteTelemetryWave(source, &expected), 0);
     const QString root = Path(QStringLiteral("root"));
     const QString log = Path(QStringLiteral("requests.log"));
     const QString pty = testsupport::startSimulator(
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
                 QStringLiteral("10"), QStringLiteral("--wave"), source, QStringLiteral("--log"), log});
     ASSERT_FALSE(pty.isEmpty());
+    // Stopped once the list holds the stream's last value.
     Run(QStringLiteral("command 32862\n"
-                       "wait 15000\n"
+                       "waitdump CMainFrame 130 60000 %1\n"
                        "command 32867\n"
-                       "wait %1\n"
+                       "waitdump pane:0,3 1154 90000 %2\n"
                        "command 32867\n"
                        "quit\n")
-            .arg(playMs),
+            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")), testsupport::decodedRow(expected.back(), 0)),
         pty, 0, root);
     m_sim.terminate();
     m_sim.waitForFinished(10000);
@@ -211,7 +218,7 @@ TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
                 QStringLiteral("1")});
     ASSERT_FALSE(pty.isEmpty());
     const QStringList out = Run(QStringLiteral("command 32862\n"
-                                               "wait 15000\n"
+                                               "waitdump CMainFrame 130 60000 Connected COM1\n"
                                                "command 32886\n"
                                                "wait 2500\n"
                                                "dump pane:0,3 1046\n"

@@ -75,6 +75,19 @@ TEST(UiScriptRunner, DumpsControlsCommandsAndPanesThroughAModalDialog)
                                                        "DUMP\t井深 12.5|1|2|1\n"));
 }
 
+TEST(UiScriptRunner, WaitdumpGoesOnOnceALineReadsTheText)
+{
+    QTemporaryDir dir;
+    const auto r = RunScript(dir, "waitdump CMainFrame 32862 1000 Connect\t1\t1\n"
+                                  "command 32928\n"
+                                  "waitdump CMainFrame 130 60000 已连接\n"
+                                  "dump CMainFrame 130\n"
+                                  "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(ScriptLines(r.err), QByteArray());
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("DUMP\t已连接\n"));
+}
+
 TEST(UiScriptRunner, SavesPanesAndTheFrame)
 {
     QTemporaryDir dir;
@@ -130,6 +143,11 @@ TEST(UiScriptRunner, RefusedStepsEndWithStatus3AndTheLine)
         {"command 4242\n", {}, "SCRIPT\tline 1\tunknown command 4242\n", ""},
         {"", {"--command", "4242"}, "SCRIPT\tline 0\tunknown command 4242\n", ""},
         {"waitfor CNever 50\n", {}, "SCRIPT\tline 1\tdialog CNever did not show within 50 ms\n", ""},
+        {"waitdump CMainFrame 130 50 已连接\n",
+         {},
+         "SCRIPT\tline 1\tCMainFrame 130 did not read \"已连接\" within 50 ms; it reads \"未连接\"\n",
+         ""},
+        {"waitdump CNoSuch 1066 50 x\n", {}, "SCRIPT\tline 1\tdialog CNoSuch is not open\n", ""},
         {"command 32926\nset CTestDialog 1004 x\n",
          {},
          "SCRIPT\tline 2\tcontrol 1004 of CTestDialog is disabled\n",

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,6 +99,10 @@ public:
                 m_status->setText(dialog.Result());
         });
         AddCommand(32927, "Dial mode")->setEnabled(false);
+        // Stands in for a device that answers a while after the command.
+        connect(AddCommand(32928, "Answer later"), &QAction::triggered, this, [this] {
+            QTimer::singleShot(300, this, [this] { m_status->setText(QStringLiteral("已连接")); });
+        });
         m_connect = AddCommand(32862, "Connect");
         m_connect->setEnabled(false);
         m_connect->setCheckable(true);
