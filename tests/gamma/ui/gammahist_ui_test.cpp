@@ -208,7 +208,7 @@ protected:
     }
     static QStringList Dumps(const QByteArray& out)
     {
-        return testsupport::scriptDumps(testsupport::ProcessResult{0, out, {}});
+        return testsupport::scriptDumps(testsupport::ProcessResult{0, false, out, {}});
     }
 
     testsupport::ProgramRun m_run;
