@@ -158,11 +158,13 @@ TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
                 QStringLiteral("10"), QStringLiteral("--wave"), source, QStringLiteral("--log"), log});
     ASSERT_FALSE(pty.isEmpty());
-    // Stopped once the list holds the stream's last value.
+    // Stopped a few blocks after the list holds the stream's last value, which
+    // goes to the display at the next transmit step.
     Run(QStringLiteral("command 32862\n"
                        "waitdump CMainFrame 130 60000 %1\n"
                        "command 32867\n"
                        "waitdump pane:0,3 1154 90000 %2\n"
+                       "wait 3000\n"
                        "command 32867\n"
                        "quit\n")
             .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")), testsupport::decodedRow(expected.back(), 0)),
