@@ -93,9 +93,11 @@ TEST(HistorySaveKill, AKilledSaveLeavesTheOldOrTheNewHistoryWholeAndTheSettingsA
     ASSERT_EQ(shortOut.count('\n'), kShort);
     ASSERT_TRUE(SaveHistorySection(job, longer)); // the loop starts over the longer history
 
+    // HXMWD_KILL_LOOPS sets the number of kills (a few by default, 50 for a soak).
+    const int kills = qEnvironmentVariableIntValue("HXMWD_KILL_LOOPS") > 0 ? qEnvironmentVariableIntValue("HXMWD_KILL_LOOPS") : 6;
     int seenLong = 0;
     int seenShort = 0;
-    for (int kill = 0; kill < 6; ++kill) {
+    for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(kill);
         KillDuringSaves(job, 1 + kill % 3);
         const auto history = History(job);
@@ -109,7 +111,7 @@ TEST(HistorySaveKill, AKilledSaveLeavesTheOldOrTheNewHistoryWholeAndTheSettingsA
         EXPECT_EQ(testsupport::readAll(job).left(JobFileLayout::kHistoryOffset), fixedBefore);
         EXPECT_EQ(Settings(job), settingsBefore);
     }
-    EXPECT_EQ(seenLong + seenShort, 6);
+    EXPECT_EQ(seenLong + seenShort, kills);
 }
 
 TEST(HistorySaveKill, ADamagedHistoryLeavesTheSettingsReadableAndSaysWhatIsRead)
