@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -441,7 +442,8 @@ bool WriteNewWorkbook(CKoraApp& app, const QString& path, const QString& sheet, 
 }
 
 SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
-                             const std::function<bool(const QStringList&)>& take)
+                             const std::function<bool(const QStringList&)>& take,
+                             const std::function<void(std::size_t)>& expect)
 {
     SheetReadResult result;
     CSpreadSheet book(path, sheet, true);
@@ -453,6 +455,8 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
     QStringList cells;
     const long total = book.GetTotalRows();
     book.ReadRow(cells, 1); // the headings
+    if (expect)
+        expect(static_cast<std::size_t>(std::max(total - 1, 0L)));
     for (long row = 2; row <= total; ++row) {
         if (!book.ReadRow(cells) || !take(cells))
             ++result.skipped;
