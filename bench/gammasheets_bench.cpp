@@ -1,8 +1,8 @@
 // The gamma history sheet at the table's full size: 900,000 merged records
 // exported to a new workbook and imported back, every row converted, as the
 // history manager's buttons 1063 and 1066 do it. Prints wall time per step
-// and the peak memory of the process (peak_rss_mb); the goal is under 10 s
-// for the round trip.
+// and the peak memory of the process (peak_rss_mb); the goal is a round trip
+// within 1.3 times that of spreadsheet_bench at 900,000 rows (the class alone).
 #include "gamma/gammasheets.h"
 #include "kora/koraapp.h"
 
@@ -58,12 +58,16 @@ void ExportImport(benchmark::State& state)
             state.SkipWithError("export failed");
         const auto t1 = std::chrono::steady_clock::now();
         std::vector<GammaData> back;
-        const SheetReadResult read = ReadWorkbook(path, GammaHistSheetName(1), [&](const QStringList& cells) {
-            const std::optional<GammaData> g = GammaHistFromCells(cells, 1);
-            if (g)
-                back.push_back(*g);
-            return g.has_value();
-        });
+        // As the history manager's import does it.
+        const SheetReadResult read = ReadWorkbook(
+            path, GammaHistSheetName(1),
+            [&](const QStringList& cells) {
+                const std::optional<GammaData> g = GammaHistFromCells(cells, 1);
+                if (g)
+                    back.push_back(*g);
+                return g.has_value();
+            },
+            [&](std::size_t rows) { back.reserve(rows); });
         const auto t2 = std::chrono::steady_clock::now();
         if (!read.opened || back.size() != records.size())
             state.SkipWithError("import failed");

@@ -38,13 +38,15 @@ void CGammaHistManager::OnImportMerged()
             ChooseWorkbook(m_app, false, {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")})) {
         const int language = m_app.m_nLanguage;
         std::vector<GammaData> records;
-        const SheetReadResult read =
-            ReadWorkbook(*path, GammaHistSheetName(language), [&](const QStringList& cells) {
+        const SheetReadResult read = ReadWorkbook(
+            *path, GammaHistSheetName(language),
+            [&](const QStringList& cells) {
                 const std::optional<GammaData> g = GammaHistFromCells(cells, language);
                 if (g)
                     records.push_back(*g);
                 return g.has_value();
-            });
+            },
+            [&](std::size_t rows) { records.reserve(rows); });
         if (ReportSheetOpened(m_app, read)) {
             m_vecMergeGamma = std::move(records);
             ShowRows(0);

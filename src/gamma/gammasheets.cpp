@@ -8,8 +8,12 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -34,12 +38,49 @@ QString Fixed(double value, int decimals)
     return QString::fromLatin1(text, n);
 }
 
+// A cell's number as QString::toDouble reads it (ok false for no number). The
+// plain decimals the exports write ("-12.345") are read without Qt's locale
+// machinery, which costs several times more a cell; both round correctly, so
+// they agree. Anything else (exponents, "inf", a plus sign, long texts) goes
+// through toDouble itself.
+double CellNumber(const QString& cell, bool* ok = nullptr)
+{
+    const QStringView t = QStringView(cell).trimmed();
+    constexpr qsizetype kPlainMax = 24; // no overflow, no underflow, exact in double-conversion too
+    char text[kPlainMax];
+    const qsizetype n = t.size();
+    bool plain = n > 0 && n <= kPlainMax;
+    qsizetype i = 0, digits = 0, fraction = -1;
+    for (; plain && i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'-' && i == 0)
+            ;
+        else if (c == u'.' && fraction < 0 && digits > 0)
+            fraction = digits;
+        else
+            plain = false;
+        text[i] = static_cast<char>(c);
+    }
+    if (plain && digits > 0 && fraction != digits) {
+        double v = 0.0;
+        const auto [end, ec] = std::from_chars(text, text + n, v);
+        if (ec == std::errc() && end == text + n) {
+            if (ok)
+                *ok = true;
+            return v;
+        }
+    }
+    return t.toString().toDouble(ok);
+}
+
 // The numeric value of a cell; 0 for a text that is no number, NaN for one no
 // float holds ("inf", "nan", "1e39"), which AllFinite then refuses.
 float Number(const QString& text)
 {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = CellNumber(text, &ok);
     if (!ok && !std::isinf(v))
         return 0.0f;
     return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v)
@@ -54,7 +95,7 @@ template <class... F> bool AllFinite(F... values)
 // The integer part of a cell's number.
 int WholeNumber(const QString& text)
 {
-    const double v = text.trimmed().toDouble();
+    const double v = CellNumber(text);
     if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0)
         return 0;
     return static_cast<int>(std::trunc(v));
@@ -97,16 +138,76 @@ int StateFromCell(const QString& cell, int other)
     row.State = cell;
     if (row.IsDrilling())
         return 1;
-    const QString c = cell.trimmed();
-    for (const char* word : {"非钻进", "UnDrilling", "Undrilling", "Non-Drill"})
-        if (c == QString::fromUtf8(word))
+    static const QString notDrilling[] = {QStringLiteral("非钻进"), QStringLiteral("UnDrilling"),
+                                          QStringLiteral("Undrilling"), QStringLiteral("Non-Drill")};
+    const QStringView c = QStringView(cell).trimmed();
+    for (const QString& word : notDrilling)
+        if (c == word)
             return 2;
     return other;
 }
 
+// Whether `decimals` decimals cut a finite value exactly half-way: its lowest set
+// bit is 2^-(decimals + 1).
+bool IsTie(float value, int decimals)
+{
+    if (value == 0.0f)
+        return false;
+    int exponent = 0;
+    const float mantissa = std::frexp(std::fabs(value), &exponent); // [0.5, 1)
+    const auto bits = static_cast<std::uint32_t>(std::ldexp(mantissa, 24));
+    return exponent - 24 + std::countr_zero(bits) == -(decimals + 1);
+}
+
+// "%.*f" of a float as Qt's formatting writes it: like printf, except that an
+// exact tie rounds away from zero where printf rounds to even.
+std::size_t FixedText(float value, int decimals, char* text, std::size_t size)
+{
+    if (value == 0.0f)
+        value = 0.0f; // no sign for a negative zero, as Qt writes it
+    const bool tie = IsTie(value, decimals);
+    const auto written = std::to_chars(text, text + size, static_cast<double>(value), std::chars_format::fixed,
+                                       decimals + (tie ? 1 : 0));
+    if (written.ec != std::errc())
+        return 0;
+    std::size_t n = static_cast<std::size_t>(written.ptr - text);
+    if (!tie)
+        return n;
+    // The exact text ends in the 5: drop it, then add one in the last place kept.
+    n -= decimals == 0 ? 2 : 1;
+    std::size_t i = n;
+    while (i > 0 && (text[i - 1] == '9' || text[i - 1] == '.')) {
+        if (text[i - 1] == '9')
+            text[i - 1] = '0';
+        --i;
+    }
+    if (i > 0 && text[i - 1] != '-') {
+        ++text[i - 1];
+        return n;
+    }
+    if (n + 1 > size)
+        return 0;
+    std::memmove(text + i + 1, text + i, n - i); // all nines: one digit more
+    text[i] = '1';
+    return n + 1;
+}
+
 // Count and API with the digits they need: an exported sheet gives back the values.
+// The text RoundTripNumber gives, found without a QString formatted and parsed per
+// try (four cells a row, a million rows).
 QString Exact(float value, int decimals)
 {
+    constexpr int kMaxDecimals = 9;
+    char text[64]; // the largest float with ten decimals takes 51
+    for (int d = decimals; std::isfinite(value) && d <= kMaxDecimals; ++d) {
+        const std::size_t n = FixedText(value, d, text, sizeof text);
+        if (n == 0)
+            break;
+        double back = 0.0;
+        const auto read = std::from_chars(text, text + n, back);
+        if (read.ec == std::errc() && static_cast<float>(back) == value)
+            return QString::fromLatin1(text, static_cast<qsizetype>(n));
+    }
     return RoundTripNumber(value, decimals);
 }
 
@@ -341,7 +442,8 @@ bool WriteNewWorkbook(CKoraApp& app, const QString& path, const QString& sheet, 
 }
 
 SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
-                             const std::function<bool(const QStringList&)>& take)
+                             const std::function<bool(const QStringList&)>& take,
+                             const std::function<void(std::size_t)>& expect)
 {
     SheetReadResult result;
     CSpreadSheet book(path, sheet, true);
@@ -353,6 +455,8 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
     QStringList cells;
     const long total = book.GetTotalRows();
     book.ReadRow(cells, 1); // the headings
+    if (expect)
+        expect(static_cast<std::size_t>(std::max(total - 1, 0L)));
     for (long row = 2; row <= total; ++row) {
         if (!book.ReadRow(cells) || !take(cells))
             ++result.skipped;

@@ -67,9 +67,11 @@ struct SheetReadResult {
     int skipped = 0;
 };
 // Reads every row after the headings into `take`, which returns false for a row it
-// skips. Nothing but `take` sees the rows.
+// skips. Nothing but `take` sees the rows. `expect`, when given, is told first how
+// many rows follow the headings, so that the caller can make room for them at once.
 SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
-                             const std::function<bool(const QStringList&)>& take);
+                             const std::function<bool(const QStringList&)>& take,
+                             const std::function<void(std::size_t rows)>& expect = {});
 // Shows that a workbook did not open; true when it did (nothing shown).
 bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read);
 // The import's success message, with the count of skipped rows when there were any.

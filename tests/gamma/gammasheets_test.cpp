@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using testsupport::readAll;
@@ -171,6 +173,85 @@ TEST_F(GammaSheetsTest, CancelledImportStillEnablesPrintAndMarks)
     EXPECT_TRUE(m_manager.IsButtonEnabled(IDC_PRINT_GAMMA));
     EXPECT_EQ(m_manager.m_bMarksEditable, 1);
     EXPECT_TRUE(m_messages.Texts().isEmpty());
+}
+
+// The number cells as the sheets have always had them: the fewest decimals that
+// read back as the same float, an exact half rounded away from zero, no sign on
+// a zero; and cells read back as before, whatever form a hand-edited sheet gives.
+TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
+{
+    struct Written {
+        float value;
+        const char* depth; // three decimals at least
+        const char* count; // one at least
+    };
+    const Written written[] = {
+        {1000.5f, "1000.500", "1000.5"},
+        {57.34f, "57.340", "57.34"},
+        {44327.3125f, "44327.313", "44327.313"},       // half-way at three decimals
+        {-736038.5625f, "-736038.563", "-736038.56"},  // the same below zero
+        {2774.65625f, "2774.6563", "2774.6563"},       // half-way at four
+        {0.125f, "0.125", "0.125"},
+        {-0.0f, "0.000", "0.0"},
+        {3.4028235e38f, "340282346638528859811704183484516925440.000", "340282346638528859811704183484516925440.0"},
+    };
+    for (const Written& w : written) {
+        SCOPED_TRACE(w.depth);
+        GammaData g;
+        g.Time = KoraDateTime::FromParts(2026, 3, 1, 8, 0, 0);
+        g.Depth = g.TVD = g.Cnt = g.API = w.value;
+        const QStringList cells = GammaHistSheetCells(g, 0, 1);
+        EXPECT_EQ(cells[4].toStdString(), w.depth);
+        EXPECT_EQ(cells[5].toStdString(), w.depth);
+        EXPECT_EQ(cells[6].toStdString(), w.count);
+        EXPECT_EQ(cells[7].toStdString(), w.count);
+        const std::optional<GammaData> back = GammaHistFromCells(cells, 1);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->Depth, w.value);
+        EXPECT_EQ(back->API, w.value);
+    }
+
+    struct Read {
+        const char* cell; // as MD and as the sample interval
+        bool taken;
+        float depth;
+        int sample;
+    };
+    const Read read[] = {
+        {"16.9", true, 16.9f, 16},
+        {"-16.9", true, -16.9f, -16},
+        {" 12.5 ", true, 12.5f, 12},
+        {"0012.50", true, 12.5f, 12},
+        {"12.3456789012345678901234567", true, 12.345679f, 12},
+        {"1.", true, 1.0f, 1},
+        {".5", true, 0.5f, 0},
+        {"+1.5", true, 1.5f, 1},
+        {"1e3", true, 1000.0f, 1000},
+        {"2147483648", true, 2147483648.0f, 0}, // no int holds it
+        {"1,5", true, 0.0f, 0},                 // no number: zero, as before
+        {"", true, 0.0f, 0},
+        {"1e-400", true, 0.0f, 0},
+        {"1e39", false, 0.0f, 0}, // no float holds it
+        {"-inf", false, 0.0f, 0},
+        {"nan", false, 0.0f, 0},
+    };
+    const auto readBack = [](const char* cell) {
+        const QString c = QString::fromLatin1(cell);
+        return GammaHistFromCells({QStringLiteral("TRUE"), QStringLiteral("0"), QStringLiteral("2026-03-01 08:00:00"),
+                                   QStringLiteral("Drilling"), c, QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("0"), c},
+                                  1);
+    };
+    for (const Read& r : read) {
+        SCOPED_TRACE(r.cell);
+        const std::optional<GammaData> g = readBack(r.cell);
+        ASSERT_EQ(g.has_value(), r.taken);
+        if (g) {
+            EXPECT_EQ(g->Depth, r.depth);
+            EXPECT_EQ(g->Sample, r.sample);
+        }
+    }
+    EXPECT_TRUE(std::signbit(readBack("-0")->Depth));
 }
 
 // --- Depth sheet ---
