@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #ifdef HXMWD_APP_PATH
+#include "mainframe/connectsequence.h"
 #include "mainframe/decodedpane.h"
 #endif
 
@@ -99,6 +100,13 @@ QString decodedRow(const DecodedParam& value, int language)
     return DecodedNameText(value.ParamId, language) + QLatin1Char('\t') +
            DecodedValueText(value.ParamId, value.Value) + QLatin1Char('\t') +
            DecodedErrorText(value.Resolution);
+}
+
+QString connectScript(int language, const QString& port)
+{
+    // The connect sequence takes about 12.5 s; a loaded machine may need several times that.
+    return QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\n")
+        .arg(ConnectSequence::ConnectedText(language, port));
 }
 #endif
 

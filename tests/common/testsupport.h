@@ -62,6 +62,10 @@ QStringList scriptDumps(const ProcessResult& result);
 
 // The decoded-data pane's row of a value, as its lists show it.
 QString decodedRow(const DecodedParam& value, int language);
+
+// Script lines that connect and go on once the frame's status pane shows the
+// connection made on `port`; the script fails when it is not made in time.
+QString connectScript(int language, const QString& port = QStringLiteral("COM1"));
 #endif
 
 QByteArray readAll(const QString& path);

@@ -18,20 +18,19 @@ TEST(CalibrationScript, SamplingShowsTheDepthUnitsHookLoadValue)
         sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth"),
               QStringLiteral("--depth-readings"), run.path("readings.txt")});
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = run.runScript(QStringLiteral("command 32862\n"
-                                                "wait 15000\n"
-                                                "command 32972\n"
-                                                "waitfor CDepthcontrol\n"
-                                                "click CDepthcontrol 1064\n"
-                                                "waitfor CHookLoadBiaoDing\n"
-                                                "click CHookLoadBiaoDing 1066\n"
-                                                "wait 2500\n"
-                                                "dump CHookLoadBiaoDing 1203\n"
-                                                "click CHookLoadBiaoDing 1063\n"
-                                                "dump CHookLoadBiaoDing 1192\n"
-                                                "click CHookLoadBiaoDing 2\n"
-                                                "wait 300\n"
-                                                "quit\n"),
+    const auto r = run.runScript(testsupport::connectScript(1) +
+                                     QStringLiteral("command 32972\n"
+                                                    "waitfor CDepthcontrol\n"
+                                                    "click CDepthcontrol 1064\n"
+                                                    "waitfor CHookLoadBiaoDing\n"
+                                                    "click CHookLoadBiaoDing 1066\n"
+                                                    "waitdump CHookLoadBiaoDing 1203 30000 3210\n"
+                                                    "dump CHookLoadBiaoDing 1203\n"
+                                                    "click CHookLoadBiaoDing 1063\n"
+                                                    "dump CHookLoadBiaoDing 1192\n"
+                                                    "click CHookLoadBiaoDing 2\n"
+                                                    "wait 300\n"
+                                                    "quit\n"),
                                  {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"),
                                   QStringLiteral("HXMWD_FILE_DIALOG=") + run.path("root/job.dat"),
                                   QStringLiteral("HXMWD_PORT_COM1=") + pty},

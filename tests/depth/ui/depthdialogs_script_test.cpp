@@ -32,9 +32,13 @@ protected:
                                {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"),
                                 QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat"),
                                 QStringLiteral("HXMWD_PORT_COM1=") + m_pty},
-                               language, {}, 60000);
+                               language);
     }
-    static QString Open() { return QStringLiteral("command 32862\nwait 15000\ncommand 32972\nwaitfor CDepthcontrol\n"); }
+    static QString Open(int language = 0)
+    {
+        return testsupport::connectScript(language) +
+               QStringLiteral("command 32972\nwaitfor CDepthcontrol\n");
+    }
 
     testsupport::ProgramRun m_run;
     QProcess m_sim;
@@ -66,12 +70,12 @@ TEST_F(DepthDialogScript, CalculateShowsTheWalkAndDashesForTheInvalidRow)
                                                  {1, QStringLiteral("3"), 9.40f, 0.0f, 0.0f}},
                                                 0.0f, 0.5f)
                     .ok);
-    const auto r = Run(Open() + QStringLiteral("click CDepthcontrol 1079\n"
-                                      "waitfor CZJTableDlg\n"
-                                      "set CZJTableDlg 1128 50.00\n"
-                                      "click CZJTableDlg 1240\n"
-                                      "dump CZJTableDlg 1192\n"
-                                      "quit\n"),
+    const auto r = Run(Open(1) + QStringLiteral("click CDepthcontrol 1079\n"
+                                                "waitfor CZJTableDlg\n"
+                                                "set CZJTableDlg 1128 50.00\n"
+                                                "click CZJTableDlg 1240\n"
+                                                "dump CZJTableDlg 1192\n"
+                                                "quit\n"),
                        QStringLiteral("1"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("Drill computing has been done!")));

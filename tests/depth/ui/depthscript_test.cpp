@@ -79,10 +79,14 @@ protected:
     QProcess m_sim;
 };
 
-const char kConnectAndOpen[] = "command 32862\n"
-                               "wait 15000\n"
-                               "command 32972\n"
-                               "waitfor CDepthcontrol\n";
+QString ConnectAndOpen()
+{
+    return testsupport::connectScript(0) + QStringLiteral("command 32972\n"
+                                                          "waitfor CDepthcontrol\n");
+}
+// The state shows once a reading after the panel opened has been taken.
+const char kTakeAReading[] = "click CDepthcontrol 1070\n"
+                             "waitdump CDepthcontrol 1128 30000 非钻进\n";
 const char kDumpDepths[] = "dump CDepthcontrol 1209\n"
                            "dump CDepthcontrol 1210\n"
                            "dump CDepthcontrol 1197\n"
@@ -97,17 +101,24 @@ TEST_F(DepthScript, ReadoutsSnapshotAndRecordsEqualTheToolsAndStayAcrossReopenin
         ((kEntries + kReadings + QStringList{QStringLiteral("correct")}).join(QLatin1Char('\n')) + QLatin1Char('\n'))
             .toUtf8());
     ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
-    const QStringList last = QString::fromUtf8(tool.out).trimmed().split(QLatin1Char('\n')).last().split(QLatin1Char('\t'));
+    const QStringList lines = QString::fromUtf8(tool.out).trimmed().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    const QStringList last = lines.last().split(QLatin1Char('\t'));
+    const QStringList lastReading = lines[lines.size() - 2].split(QLatin1Char('\t'));
     ASSERT_EQ(last.size(), 10);
+    ASSERT_EQ(lastReading.size(), 10);
     // state, total load, load, block, kelly-in, joint, joint value 2, bit, hole, records
-    const QStringList expected{last[7], last[8], last[3], last[0] == QLatin1String("2") ? QStringLiteral("钻进")
-                                                                                         : QStringLiteral("非钻进")};
+    const auto stateText = [](const QStringList& line) {
+        return line[0] == QLatin1String("2") ? QStringLiteral("钻进") : QStringLiteral("非钻进");
+    };
+    const QStringList expected{last[7], last[8], last[3], stateText(last)};
 
     const QString pty = testsupport::startSimulator(
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth"), QStringLiteral("--depth-readings"),
                 Path("readings.txt")});
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(QString::fromLatin1(kConnectAndOpen) +
+    // The correction waits for the block's height and the state of the last reading.
+    const auto r = Run(ConnectAndOpen() +
                            QStringLiteral("set CDepthcontrol 1134 100\n"
                                           "click CDepthcontrol 1077\n"
                                           "set CDepthcontrol 1133 105\n"
@@ -115,18 +126,18 @@ TEST_F(DepthScript, ReadoutsSnapshotAndRecordsEqualTheToolsAndStayAcrossReopenin
                                           "set CDepthcontrol 1132 9.5\n"
                                           "click CDepthcontrol 1075\n"
                                           "click CDepthcontrol 1070\n"
-                                          "wait 17000\n"
-                                          "click CDepthcontrol 1078\n"
-                                          "wait 3500\n") +
+                                          "waitdump CDepthcontrol 1197 90000 %1\n"
+                                          "waitdump CDepthcontrol 1128 30000 %2\n"
+                                          "click CDepthcontrol 1078\n")
+                               .arg(lastReading[3], stateText(lastReading)) +
                            QString::fromLatin1(kDumpDepths) +
                            QStringLiteral("click CDepthcontrol 1069\n" // reset? No
                                           "close CDepthcontrol\n"
                                           "wait 500\n"
                                           "command 32972\n"
-                                          "waitfor CDepthcontrol\n"
-                                          "click CDepthcontrol 1070\n"
-                                          "wait 4000\n") +
-                           QString::fromLatin1(kDumpDepths) + QStringLiteral("quit\n"),
+                                          "waitfor CDepthcontrol\n") +
+                           QString::fromUtf8(kTakeAReading) + QString::fromLatin1(kDumpDepths) +
+                           QStringLiteral("quit\n"),
                        pty, QStringLiteral("yes,no,yes,yes")); // continue the job, reset, panel, frame
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList dumps = Dumps(r);
@@ -164,8 +175,7 @@ TEST_F(DepthScript, ReadoutsSnapshotAndRecordsEqualTheToolsAndStayAcrossReopenin
     EXPECT_EQ(DepthEngine::Number(appSnap.JointValue2), last[6]);
 
     // Restarted with the unit at the same count: block and bit stay where they were.
-    const auto again = Run(QString::fromLatin1(kConnectAndOpen) + QStringLiteral("click CDepthcontrol 1070\n"
-                                                                                 "wait 5000\n") +
+    const auto again = Run(ConnectAndOpen() + QString::fromUtf8(kTakeAReading) +
                                QString::fromLatin1(kDumpDepths) + QStringLiteral("quit\n"),
                            pty, QStringLiteral("yes,yes")); // continue the job, quit
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();

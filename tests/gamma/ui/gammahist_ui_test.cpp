@@ -184,11 +184,12 @@ TEST_F(GammaHistWindow, FrameOpensTheManagerAfterItsOneSecondTimer)
 // --- End to end ---
 
 // Connect, open the manager and start a read-out of the gamma probe memory.
-const QString kConnectOpenAndRead = QStringLiteral("command 32862\n"
-                                                   "wait 12000\n"
-                                                   "command 32962\n"
-                                                   "waitfor CGAMMAHISTODATA\n"
-                                                   "click CGAMMAHISTODATA 1182\n");
+QString ConnectOpenAndRead(int language)
+{
+    return testsupport::connectScript(language) + QStringLiteral("command 32962\n"
+                                                                 "waitfor CGAMMAHISTODATA\n"
+                                                                 "click CGAMMAHISTODATA 1182\n");
+}
 
 class GammaHistScript : public ::testing::Test {
 protected:
@@ -235,15 +236,17 @@ TEST_F(GammaHistScript, ReadOutMergeAndAClearThatIsDeclined)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,gamma,probe"), QStringLiteral("--gamma-history"),
                 QStringLiteral("3600:100,3660:200,3720:300"), QStringLiteral("--log"), log});
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(kConnectOpenAndRead + QStringLiteral("wait 3000\n"
-                                      "dump CGAMMAHISTODATA 1192\n"
-                                      "dump CGAMMAHISTODATA 1\n"
-                                      "click CGAMMAHISTODATA 1064\n"
-                                      "dump CGAMMAHISTODATA 1\n"
-                                      "click CGAMMAHISTODATA 1184\n"
-                                      "wait 1000\n"
-                                      "dump CGAMMAHISTODATA 1184\n"
-                                      "quit\n"),
+    // The grid shows the records once the last has come.
+    const auto r = Run(ConnectOpenAndRead(0) +
+                           QStringLiteral("waitdump CGAMMAHISTODATA 1 60000 #\t3\n"
+                                          "dump CGAMMAHISTODATA 1192\n"
+                                          "dump CGAMMAHISTODATA 1\n"
+                                          "click CGAMMAHISTODATA 1064\n"
+                                          "dump CGAMMAHISTODATA 1\n"
+                                          "click CGAMMAHISTODATA 1184\n"
+                                          "wait 1000\n" // time for a clear request that must not go out
+                                          "dump CGAMMAHISTODATA 1184\n"
+                                          "quit\n"),
                        pty, 0);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList dumps = Dumps(r.out);
@@ -292,11 +295,13 @@ TEST_F(GammaHistScript, AStalledReadOutFailsWithTheCommunicationMessage)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,gamma,probe"), QStringLiteral("--gamma-history"),
                 QStringLiteral("3600:100,3660:200"), QStringLiteral("--gamma-announce"), QStringLiteral("5")});
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(kConnectOpenAndRead + QStringLiteral("wait 8000\n"
-                                      "dump CGAMMAHISTODATA 1192\n"
-                                      "dump CGAMMAHISTODATA 1\n"
-                                      "dump CGAMMAHISTODATA 1182\n"
-                                      "quit\n"),
+    // The read button is off while the read runs and on again once it has ended.
+    const auto r = Run(ConnectOpenAndRead(1) +
+                           QStringLiteral("waitdump CGAMMAHISTODATA 1182 60000 Read Gamma Memory\t1\t0\n"
+                                          "dump CGAMMAHISTODATA 1192\n"
+                                          "dump CGAMMAHISTODATA 1\n"
+                                          "dump CGAMMAHISTODATA 1182\n"
+                                          "quit\n"),
                        pty, 1);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList dumps = Dumps(r.out);

@@ -58,34 +58,33 @@ TEST_F(GammaScript, SettingsRefuseOutOfRangeEntriesAndSendNothingForThem)
 {
     const QString pty = StartSimulator();
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
-                                      "command 32959\n"
-                                      "waitfor CGammaSetup\n"
-                                      "set CGammaSetup 1133 11\n"
-                                      "click CGammaSetup 1067\n"
-                                      "set CGammaSetup 1133 61\n"
-                                      "click CGammaSetup 1\n"
-                                      "set CGammaSetup 1133 20\n"
-                                      "set CGammaSetup 1129 0.005\n"
-                                      "click CGammaSetup 1\n"
-                                      "set CGammaSetup 1129 10\n"
-                                      "set CGammaSetup 1130 abc\n"
-                                      "set CGammaSetup 1131 0\n"
-                                      "set CGammaSetup 1132 60\n"
-                                      "click CGammaSetup 1065\n"
-                                      "set CGammaSetup 1133 30.7\n"
-                                      "click CGammaSetup 1067\n"
-                                      "wait 1000\n"
-                                      "set CGammaSetup 1131 10000\n"
-                                      "click CGammaSetup 1065\n"
-                                      "wait 1000\n"
-                                      "set CGammaSetup 1131 100\n"
-                                      "set CGammaSetup 1133 12\n"
-                                      "click CGammaSetup 1\n"
-                                      "wait 200\n"
-                                      "command 32862\n"
-                                      "quit\n"),
+    const auto r = Run(testsupport::connectScript(0) +
+                           QStringLiteral("command 32959\n"
+                                          "waitfor CGammaSetup\n"
+                                          "set CGammaSetup 1133 11\n"
+                                          "click CGammaSetup 1067\n"
+                                          "set CGammaSetup 1133 61\n"
+                                          "click CGammaSetup 1\n"
+                                          "set CGammaSetup 1133 20\n"
+                                          "set CGammaSetup 1129 0.005\n"
+                                          "click CGammaSetup 1\n"
+                                          "set CGammaSetup 1129 10\n"
+                                          "set CGammaSetup 1130 abc\n"
+                                          "set CGammaSetup 1131 0\n"
+                                          "set CGammaSetup 1132 60\n"
+                                          "click CGammaSetup 1065\n"
+                                          "set CGammaSetup 1133 30.7\n"
+                                          "click CGammaSetup 1067\n"
+                                          "wait 1000\n" // the probe's answer shows only as a message
+                                          "set CGammaSetup 1131 10000\n"
+                                          "click CGammaSetup 1065\n"
+                                          "wait 1000\n"
+                                          "set CGammaSetup 1131 100\n"
+                                          "set CGammaSetup 1133 12\n"
+                                          "click CGammaSetup 1\n"
+                                          "wait 200\n"
+                                          "command 32862\n"
+                                          "quit\n"),
                        pty);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString err = QString::fromUtf8(r.err);
@@ -120,16 +119,14 @@ TEST_F(GammaScript, ALookedUpCoefficientIsTakenOnlyByOk)
                                           "dump CCheckTable 1128\n"
                                           "click CCheckTable 1\n"
                                           "dump CGammaSetup 1129\n");
-    const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n")
-                           + lookUp
-                           + QStringLiteral("click CGammaSetup 2\n"
-                                            "command 32963\n"
-                                            "waitfor CGammaBiaoding\n"
-                                            "close CGammaBiaoding\n"
-                                            "wait 200\n"
-                                            "command 32862\n"
-                                            "quit\n"),
+    const auto r = Run(testsupport::connectScript(0) + lookUp +
+                           QStringLiteral("click CGammaSetup 2\n"
+                                          "command 32963\n"
+                                          "waitfor CGammaBiaoding\n"
+                                          "close CGammaBiaoding\n"
+                                          "wait 200\n"
+                                          "command 32862\n"
+                                          "quit\n"),
                        pty);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList shown = testsupport::scriptDumps(r);
@@ -146,13 +143,11 @@ TEST_F(GammaScript, ALookedUpCoefficientIsTakenOnlyByOk)
     };
     EXPECT_EQ(divisor(), QStringLiteral("0.5"));
 
-    const auto ok = Run(QStringLiteral("command 32862\n"
-                                       "wait 15000\n")
-                            + lookUp
-                            + QStringLiteral("click CGammaSetup 1\n"
-                                             "wait 200\n"
-                                             "command 32862\n"
-                                             "quit\n"),
+    const auto ok = Run(testsupport::connectScript(0) + lookUp +
+                            QStringLiteral("click CGammaSetup 1\n"
+                                           "wait 200\n"
+                                           "command 32862\n"
+                                           "quit\n"),
                         pty);
     ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_FLOAT_EQ(divisor().toFloat(), shown[0].toFloat());
@@ -169,21 +164,20 @@ TEST_F(GammaScript, FitStoresOnlyADeterminedCubic)
     ASSERT_TRUE(openpyxlsheets::Write(Path("other.xlsx"), QStringLiteral("Data"), {"100\t10"}));
     const QString pty = StartSimulator();
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
-                                      "command 32963\n"
-                                      "waitfor CGammaBiaoding\n"
-                                      "click CGammaBiaoding 1067\n"
-                                      "dump CGammaBiaoding 1192\n"
-                                      "click CGammaBiaoding 1067\n"
-                                      "click CGammaBiaoding 1067\n"
-                                      "click CGammaBiaoding 1067\n"
-                                      "dump CGammaBiaoding 1192\n"
-                                      "close CGammaBiaoding\n"
-                                      "command 32862\n"
-                                      "quit\n"),
-                       pty, {Path("square.xlsx") + "," + Path("three.xlsx") + "," + Path("close.xlsx") + "," +
-                             Path("other.xlsx")});
+    const auto r = Run(testsupport::connectScript(0) + QStringLiteral("command 32963\n"
+                                                                      "waitfor CGammaBiaoding\n"
+                                                                      "click CGammaBiaoding 1067\n"
+                                                                      "dump CGammaBiaoding 1192\n"
+                                                                      "click CGammaBiaoding 1067\n"
+                                                                      "click CGammaBiaoding 1067\n"
+                                                                      "click CGammaBiaoding 1067\n"
+                                                                      "dump CGammaBiaoding 1192\n"
+                                                                      "close CGammaBiaoding\n"
+                                                                      "command 32862\n"
+                                                                      "quit\n"),
+                       pty,
+                       {Path("square.xlsx") + "," + Path("three.xlsx") + "," + Path("close.xlsx") + "," +
+                        Path("other.xlsx")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList dumps = testsupport::scriptDumps(r);
     ASSERT_EQ(dumps.size(), 2) << r.out.toStdString() << r.err.toStdString();

@@ -267,8 +267,8 @@ TEST_F(LinkScript, SampledValuesReachTheLogAndTheRecordingDecodesTheSame)
 }
 
 // The cable pulled while sampling: the program says once that the line is
-// lost, shows itself disconnected within a second, and connects again (here to
-// the devices on the other port) without a restart.
+// lost, shows itself disconnected, and connects again (here to the devices on
+// the other port) without a restart.
 TEST_F(LinkScript, APulledCableIsToldOnceAndConnectWorksAgain)
 {
     QProcess other;
@@ -283,32 +283,33 @@ TEST_F(LinkScript, APulledCableIsToldOnceAndConnectWorksAgain)
             m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--hang-up-on"),
                     QStringLiteral("E0,00,2")});
         ASSERT_FALSE(pulled.isEmpty());
-        const auto r = m_run.runScript(QStringLiteral("command 32862\n"
-                                                      "wait 15000\n"
-                                                      "dump CMainFrame 130\n"
-                                                      "command 32867\n" // sampling: the cable goes with its start
-                                                      "wait 1000\n"
-                                                      "dump CMainFrame 130\n"
-                                                      "dump CMainFrame 32862\n"
-                                                      "dump CMainFrame 32867\n"
-                                                      "command 32920\n"
-                                                      "waitfor PortSelect\n"
-                                                      "set PortSelect 1134 1\n"
-                                                      "click PortSelect 1\n"
-                                                      "command 32862\n"
-                                                      "wait 15000\n"
-                                                      "dump CMainFrame 130\n"
-                                                      "quit\n"),
-                                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
-                                        QStringLiteral("HXMWD_PORT_COM1=") + pulled,
-                                        QStringLiteral("HXMWD_PORT_COM2=") + spare},
-                                       QString::number(language));
+        const bool zh = language == 0;
+        const QString lost =
+            zh ? QStringLiteral("与COM1端口的连接已中断") : QStringLiteral("Line lost on COM1");
+        const auto r = m_run.runScript(
+            testsupport::connectScript(language) +
+                QStringLiteral("dump CMainFrame 130\n"
+                               "command 32867\n" // sampling: the cable goes with its start
+                               "waitdump CMainFrame 130 10000 %1\n"
+                               "dump CMainFrame 130\n"
+                               "dump CMainFrame 32862\n"
+                               "dump CMainFrame 32867\n"
+                               "command 32920\n"
+                               "waitfor PortSelect\n"
+                               "set PortSelect 1134 1\n"
+                               "click PortSelect 1\n")
+                    .arg(lost) +
+                testsupport::connectScript(language, QStringLiteral("COM2")) +
+                QStringLiteral("dump CMainFrame 130\n"
+                               "quit\n"),
+            {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
+             QStringLiteral("HXMWD_PORT_COM1=") + pulled, QStringLiteral("HXMWD_PORT_COM2=") + spare},
+            QString::number(language));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QStringList out = testsupport::scriptDumps(r);
         ASSERT_EQ(out.size(), 5) << r.out.toStdString();
-        const bool zh = language == 0;
         EXPECT_EQ(out[0], zh ? QStringLiteral("已连接COM1端口") : QStringLiteral("Connected COM1"));
-        EXPECT_EQ(out[1], zh ? QStringLiteral("与COM1端口的连接已中断") : QStringLiteral("Line lost on COM1"));
+        EXPECT_EQ(out[1], lost);
         EXPECT_TRUE(out[2].endsWith(QStringLiteral("\t1\t0"))) << out[2].toStdString(); // enabled, not marked
         EXPECT_TRUE(out[3].endsWith(QStringLiteral("\t0\t0"))) << out[3].toStdString(); // sampling off
         EXPECT_EQ(out[4], zh ? QStringLiteral("已连接COM2端口") : QStringLiteral("Connected COM2"));

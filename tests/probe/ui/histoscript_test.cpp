@@ -41,10 +41,9 @@ protected:
     }
     testsupport::ProcessResult Run(const QString& readOut, const QString& pty)
     {
-        return m_run.runScript(QStringLiteral("command 32862\n"
-                                              "wait 15000\n"
-                                              "command 32884\n"
-                                              "waitfor CDiaglogShowHisto 20000\n") +
+        return m_run.runScript(testsupport::connectScript(0) +
+                                   QStringLiteral("command 32884\n"
+                                                  "waitfor CDiaglogShowHisto 60000\n") +
                                    readOut + QStringLiteral("close CDiaglogShowHisto\ncommand 32862\nquit\n"),
                                {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat"),
                                 QStringLiteral("HXMWD_PORT_COM1=") + pty});
@@ -74,11 +73,13 @@ TEST_F(HistoScript, AReadOutShowsTheSurveysOfTheSimulatedRecords)
     const int n = 25;
     const QString pty = StartSimulator({QStringLiteral("--probe-history"), QString::number(n)});
     ASSERT_FALSE(pty.isEmpty());
+    // The grid shows the records once the last has come.
     const auto r = Run(QStringLiteral("click CDiaglogShowHisto 1064\n"
-                                      "wait 4000\n"
+                                      "waitdump CDiaglogShowHisto 1105 60000 #\t%1\n"
                                       "dump CDiaglogShowHisto 1077\n"
                                       "dump CDiaglogShowHisto 1062\n"
-                                      "dump CDiaglogShowHisto 1105\n"),
+                                      "dump CDiaglogShowHisto 1105\n")
+                           .arg(n),
                        pty);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList dumps = testsupport::scriptDumps(r);
@@ -117,8 +118,9 @@ TEST_F(HistoScript, AStalledReadOutFailsAfterTheWatchdog)
         StartSimulator({QStringLiteral("--probe-history"), QStringLiteral("5"), QStringLiteral("--probe-announce"),
                         QStringLiteral("8")});
     ASSERT_FALSE(pty.isEmpty());
+    // 关闭 is off while the read runs and on again once it has ended.
     const auto r = Run(QStringLiteral("click CDiaglogShowHisto 1064\n"
-                                      "wait 12000\n"
+                                      "waitdump CDiaglogShowHisto 1068 60000 关闭\t1\t0\n"
                                       "dump CDiaglogShowHisto 1077\n"
                                       "dump CDiaglogShowHisto 1105\n"
                                       "dump CDiaglogShowHisto 1068\n"),

@@ -40,10 +40,9 @@ class ProbeModeScript : public ::testing::Test
                                                                  simulatorOptions);
         EXPECT_FALSE(pty.isEmpty());
         const auto r = m_run.runScript(
-            QStringLiteral("command 32862\n"
-                           "wait 15000\n"
-                           "command 32883\n"
-                           "waitfor CDialogTab\n") +
+            testsupport::connectScript(0) +
+                QStringLiteral("command 32883\n"
+                               "waitfor CDialogTab\n") +
                 steps +
                 QStringLiteral("close CDialogTab\n"
                                "command 32862\n"
@@ -67,7 +66,8 @@ TEST_F(ProbeModeScript, WriteStoresTheJobAndSendsTheSetUpInOrder)
                                           "set CDialogTab 1057 0\n"
                                           "dump CDialogTab 1058\n"
                                           "click CDialogTab 1095\n"
-                                          "wait 3000\n"
+                                          // the chain's success turns 写入 off
+                                          "waitdump CDialogTab 1095 30000 写入\t0\t0\n"
                                           "dump CDialogTab 1095\n"
                                           "dump CMainFrame 32899\n"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -99,7 +99,7 @@ TEST_F(ProbeModeScript, AWrongModeEchoSaysSoAndLeavesTheButtonsOn)
 {
     const auto r = Run({QStringLiteral("--wrong-echo"), QStringLiteral("23")},
                        QStringLiteral("click CDialogTab 1095\n"
-                                      "wait 3000\n"
+                                      "wait 3000\n" // a failed chain changes no control
                                       "dump CDialogTab 1095\n"
                                       "dump CMainFrame 32899\n"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -39,41 +39,44 @@ TEST_F(ProbeScript, TheServiceCommandsOpenTheirDialogsAndTheProbeAndDisplayAnswe
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--log"), log,
                 QStringLiteral("--working-minutes"), QStringLiteral("125")});
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
-                                      "dump CMainFrame 130\n"
-                                      "command 32880\n"
-                                      "waitfor CDialog_WorkSet\n"
-                                      "dump CMainFrame 32880\n"
-                                      "set CDialog_WorkSet 1131 0\n"
-                                      "set CDialog_WorkSet 1128 1000\n"
-                                      "set CDialog_WorkSet 1130 1500\n"
-                                      "click CDialog_WorkSet 1\n"
-                                      "dump CDialog_WorkSet 1130\n"
-                                      "wait 1500\n"
-                                      "command 32880\n"
-                                      "dump CMainFrame 32880\n"
-                                      "command 32899\n"
-                                      "waitfor CDialog_TimeJY\n"
-                                      "click CDialog_TimeJY 1127\n"
-                                      "wait 1000\n"
-                                      "dump CDialog_TimeJY 1123\n"
-                                      "close CDialog_TimeJY\n"
-                                      "command 32887\n"
-                                      "waitfor CDialog_LiuLiangTest\n"
-                                      "wait 1500\n"
-                                      "dump CDialog_LiuLiangTest 1084\n"
-                                      "close CDialog_LiuLiangTest\n"
-                                      "command 32882\n"
-                                      "waitfor DisplayTginfo\n"
-                                      "click DisplayTginfo 1\n"
-                                      "wait 1500\n"
-                                      "dump DisplayTginfo 1170\n"
-                                      "dump DisplayTginfo 1171\n"
-                                      "close DisplayTginfo\n"
-                                      "command 32862\n"
-                                      "quit\n"),
-                       pty);
+    // Each answer is awaited where its dialog shows it.
+    const auto r =
+        Run(testsupport::connectScript(0) +
+                QStringLiteral("dump CMainFrame 130\n"
+                               "command 32880\n"
+                               "waitfor CDialog_WorkSet\n"
+                               "dump CMainFrame 32880\n"
+                               "set CDialog_WorkSet 1131 0\n"
+                               "set CDialog_WorkSet 1128 1000\n"
+                               "set CDialog_WorkSet 1130 1500\n"
+                               "click CDialog_WorkSet 1\n"
+                               "dump CDialog_WorkSet 1130\n"
+                               "wait 1500\n" // the answer is judged when the dialog's 300 ms timer ends
+                               "command 32880\n"
+                               "dump CMainFrame 32880\n"
+                               "command 32899\n"
+                               "waitfor CDialog_TimeJY\n"
+                               "click CDialog_TimeJY 1127\n"
+                               "waitdump CDialog_TimeJY 1123 30000 %1\n"
+                               "dump CDialog_TimeJY 1123\n"
+                               "close CDialog_TimeJY\n"
+                               "command 32887\n"
+                               "waitfor CDialog_LiuLiangTest\n"
+                               "waitdump CDialog_LiuLiangTest 1084 30000 流量开关：开\n"
+                               "dump CDialog_LiuLiangTest 1084\n"
+                               "close CDialog_LiuLiangTest\n"
+                               "command 32882\n"
+                               "waitfor DisplayTginfo\n"
+                               "click DisplayTginfo 1\n"
+                               "waitdump DisplayTginfo 1171 30000 2小时05分钟\n"
+                               "waitdump DisplayTginfo 1170 30000 1234\n"
+                               "dump DisplayTginfo 1170\n"
+                               "dump DisplayTginfo 1171\n"
+                               "close DisplayTginfo\n"
+                               "command 32862\n"
+                               "quit\n")
+                    .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))),
+            pty);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList dumps = Dumps(r);
     ASSERT_EQ(dumps.size(), 8) << r.out.toStdString() << r.err.toStdString();
@@ -101,17 +104,20 @@ TEST_F(ProbeScript, ALostCoefficientBlockStallsTheReadAndLeavesItsDialogClosable
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--drop"),
                 QStringLiteral("01,49,32")});
     ASSERT_FALSE(pty.isEmpty());
-    const auto r = Run(QStringLiteral("command 32862\n"
-                                      "wait 15000\n"
-                                      "command 32886\n"
-                                      "waitfor ReadCompensateFileDlg\n"
-                                      "wait 6000\n"
-                                      "close ReadCompensateFileDlg\n"
-                                      "wait 200\n"
-                                      "command 32886\n"
-                                      "command 32862\n"
-                                      "quit\n"),
-                       pty);
+    // The bar stops at its end with the answer after the lost one; the watchdog,
+    // ticking every 2 s, gives up at the second tick without a block, and only
+    // then may the dialog close.
+    const auto r =
+        Run(testsupport::connectScript(0) + QStringLiteral("command 32886\n"
+                                                           "waitfor ReadCompensateFileDlg\n"
+                                                           "waitdump ReadCompensateFileDlg 1062 60000 200\n"
+                                                           "wait 4500\n"
+                                                           "close ReadCompensateFileDlg\n"
+                                                           "wait 200\n"
+                                                           "command 32886\n"
+                                                           "command 32862\n"
+                                                           "quit\n"),
+            pty);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.err).count(QStringLiteral("通讯失败，请重新读取！")), 1) << r.err.toStdString();
 }
