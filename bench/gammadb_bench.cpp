@@ -3,6 +3,7 @@
 // Each call alone is one transaction, whose cost is the disk's flush; in one transaction
 // (as the re-depth of many rows runs) a call costs its look-up. The reference is a
 // depth update by time, as rows were once addressed: a scan of every row.
+#include "gammafill.h"
 #include "store/gammadatabase.h"
 
 #include <QCoreApplication>
@@ -52,32 +53,7 @@ QString GammaFile(long n)
     if (auto it = made.find(n); it != made.end())
         return it->second;
     const QString path = Folder().filePath(QStringLiteral("gamma-%1.db").arg(n));
-    {
-        GammaDatabase db;
-        if (!db.Open(path)) {
-            std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
-            std::exit(1);
-        }
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, 20, '钻进', 1)"));
-        for (long i = 0; i < n; ++i) {
-            q.addBindValue(GammaDatabase::TimeKey(SampleTime(i)));
-            q.addBindValue(1000.0 + i * 0.05);
-            q.addBindValue(40.0 + i % 100);
-            q.addBindValue(35.0 + i % 120);
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    FillGammaDatabase(path, n, GammaFillRows::Drilling);
     made[n] = path;
     return path;
 }

@@ -4,18 +4,14 @@
 // reading the same rows into /dev/null. Also times scrolling the open list to its
 // end and painting it, and reports the memory the open pane holds.
 #include "benchprocess.h"
+#include "gammafill.h"
 #include "kora/koraapp.h"
 #include "mainframe/gammarecords.h"
 #include "mainframe/ui/gammalist.h"
 #include "mainframe/ui/xlistctrl.h"
-#include "store/gammadatabase.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QVariant>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,36 +39,7 @@ DataRoot GammaRoot(long n)
         return root;
     made = true;
     root.EnsureFolders();
-    const QString path = root.ComDat(QStringLiteral("GammaDecodeData.db"));
-    {
-        GammaDatabase db;
-        if (!db.Open(path)) {
-            std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
-            std::exit(1);
-        }
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, 20, ?, ?)"));
-        const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
-        for (long i = 0; i < n; ++i) {
-            q.addBindValue(start.addSecs(i * 20).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            q.addBindValue(1000.0 + static_cast<double>(i) * 0.05);
-            q.addBindValue(40.0 + static_cast<double>(i % 100));
-            q.addBindValue(35.0 + static_cast<double>(i % 120));
-            q.addBindValue(i % 10 ? QStringLiteral("钻进") : QStringLiteral("非钻进"));
-            q.addBindValue(i % 13 ? 1 : 0);
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    FillGammaDatabase(root.ComDat(QStringLiteral("GammaDecodeData.db")), n, GammaFillRows::Mixed);
     return root;
 }
 

@@ -392,6 +392,10 @@ public:
     bool DeleteGammaRecord(qint64 rowId);
     bool DeleteAllGammaRecords();
     bool LoadGammaRecords(std::vector<GammaDecodeData>* out);
+    // The number of rows of table Gamma; 0 when it cannot be read (nothing is shown).
+    qint64 GammaRecordCount() const;
+    // Hands the rows one at a time, as GammaDatabase::Load does.
+    bool LoadGammaRecords(const std::function<void(const GammaDecodeData&)>& each);
 
     // --- Databases ---
     // Empty until opened; a database whose open failed stays as a closed object. The

@@ -385,6 +385,16 @@ bool CKoraApp::LoadGammaRecords(std::vector<GammaDecodeData>* out)
     return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Load(*out) : GammaDatabase::NotConnected());
 }
 
+qint64 CKoraApp::GammaRecordCount() const
+{
+    return m_pGammaConn ? m_pGammaConn->Count() : 0;
+}
+
+bool CKoraApp::LoadGammaRecords(const std::function<void(const GammaDecodeData&)>& each)
+{
+    return ReportGamma(*this, m_pGammaConn ? m_pGammaConn->Load(each) : GammaDatabase::NotConnected());
+}
+
 void CKoraApp::SetGammaPrintSet(std::vector<GammaData> set)
 {
     m_vecGammaPrint = std::move(set);

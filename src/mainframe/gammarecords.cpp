@@ -20,11 +20,11 @@ bool LoadGammaDataIfEmpty(CKoraApp& app)
 {
     if (!app.m_vecGammaData.empty())
         return false;
-    std::vector<GammaDecodeData> rows;
-    app.LoadGammaRecords(&rows); // a failure is shown by the store; whatever was read is kept
-    app.m_vecGammaData.reserve(rows.size());
-    for (const GammaDecodeData& row : rows)
-        app.m_vecGammaData.push_back(GammaDataFromRow(row));
+    // Straight into the records, with no copy of the table in between (a job's table holds
+    // about a million rows). A failure is shown by the store; whatever was read is kept.
+    // Room made once: growing by doubling moved and touched the records twice over.
+    app.m_vecGammaData.reserve(static_cast<std::size_t>(app.GammaRecordCount()));
+    app.LoadGammaRecords([&app](const GammaDecodeData& row) { app.m_vecGammaData.push_back(GammaDataFromRow(row)); });
     app.m_nGammaDepthCount = static_cast<int>(app.m_vecGammaData.size());
     return true;
 }

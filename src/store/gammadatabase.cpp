@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -167,19 +169,19 @@ StoreStatus GammaDatabase::DeleteAll()
 namespace {
 // A time key "yyyy-MM-dd HH:mm:ss" read by hand: a local QDateTime consults the time
 // zone for every row, which dominated the loading of a large store.
-KoraDateTime TimeFromKey(const QString& text)
+KoraDateTime TimeFromKey(std::string_view text)
 {
     if (text.size() != 19)
         return KoraDateTime{0.0, KoraDateTime::Invalid};
     static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
     int fields[6] = {};
     int field = 0;
-    for (int i = 0; i < 19; ++i) {
-        const char16_t c = text[i].unicode();
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char c = text[i];
         if (kShape[i] == 'd') {
-            if (c < u'0' || c > u'9')
+            if (c < '0' || c > '9')
                 return KoraDateTime{0.0, KoraDateTime::Invalid};
-            fields[field] = fields[field] * 10 + (c - u'0');
+            fields[field] = fields[field] * 10 + (c - '0');
         } else if (c != kShape[i]) {
             return KoraDateTime{0.0, KoraDateTime::Invalid};
         } else {
@@ -190,31 +192,49 @@ KoraDateTime TimeFromKey(const QString& text)
 }
 } // namespace
 
-StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
+qint64 GammaDatabase::Count() const
+{
+    if (!IsOpen())
+        return 0;
+    QSqlQuery q(m_conn.Database());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Gamma")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
+StoreStatus GammaDatabase::Load(const std::function<void(const GammaDecodeData&)>& each)
 {
     if (!IsOpen())
         return NotConnected();
-    QSqlQuery q(m_conn.Database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Time, Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid"));
-    if (!m_conn.Exec(q))
-        return kReadFailed;
-    QString lastState; // the few state words shared, not one copy a row
-    while (q.next()) {
-        GammaDecodeData row;
-        row.Time = TimeFromKey(q.value(0).toString());
-        row.Depth = q.value(1).toFloat();
-        row.Cnt = q.value(2).toFloat();
-        row.API = q.value(3).toFloat();
-        row.Sample = q.value(4).toFloat();
-        row.State = q.value(5).toString();
-        if (row.State == lastState)
-            row.State = lastState;
-        else
-            lastState = row.State;
-        row.Validate = q.value(6).toInt();
-        row.RowId = q.value(7).toLongLong();
-        out.push_back(std::move(row));
+    SqliteRows rows(m_conn, "SELECT Time, Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid");
+    GammaDecodeData row;
+    std::string lastState; // the state's bytes: the few words are made into text once each
+    bool stateRead = false;
+    while (rows.Next()) {
+        // A value that is not text (a number, bytes) is read as the driver's text of it.
+        const std::string_view time = rows.Text(0);
+        row.Time = !time.empty() ? TimeFromKey(time) : TimeFromKey(rows.Value(0).toString().toStdString());
+        row.Depth = rows.Float(1);
+        row.Cnt = rows.Float(2);
+        row.API = rows.Float(3);
+        row.Sample = rows.Float(4);
+        const std::string_view state = rows.Text(5);
+        if (state.empty()) {
+            row.State = rows.Value(5).toString();
+            stateRead = false;
+        } else if (!stateRead || state != lastState) {
+            lastState = state;
+            row.State = rows.Value(5).toString();
+            stateRead = true;
+        }
+        row.Validate = rows.Int(6);
+        row.RowId = rows.Int64(7);
+        each(row);
     }
-    return m_conn.Succeeded(q) ? StoreStatus::Ok() : kReadFailed;
+    return rows.Failed() ? kReadFailed : StoreStatus::Ok();
+}
+
+StoreStatus GammaDatabase::Load(std::vector<GammaDecodeData>& out)
+{
+    return Load([&out](const GammaDecodeData& row) { out.push_back(row); });
 }

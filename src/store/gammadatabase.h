@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 class GammaDatabase {
@@ -44,7 +45,12 @@ public:
     // Deletes row rowId; an error when there is none.
     StoreStatus Delete(qint64 rowId);
     StoreStatus DeleteAll();
-    // Appends every row with its rowid, in insertion order; rows read before an error stay in out.
+    // The number of rows; 0 when it cannot be read.
+    qint64 Count() const;
+    // Hands every row with its rowid to each, in insertion order, one row at a time and
+    // without a copy of the table in between; rows handed before an error stay handed.
+    StoreStatus Load(const std::function<void(const GammaDecodeData&)>& each);
+    // Appends every row as the above hands it.
     StoreStatus Load(std::vector<GammaDecodeData>& out);
 
 private:

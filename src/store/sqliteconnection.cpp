@@ -5,7 +5,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlDriver>
 #include <QUuid>
+
+#include <limits>
+
+#include <sqlite3.h>
 
 namespace {
 // SQLite's primary result codes that mean the file cannot be written.
@@ -177,4 +182,120 @@ bool SqliteTransaction::Commit()
     }
     m_conn.KeepError(db.lastError().text());
     return false;
+}
+
+namespace {
+sqlite3* Handle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Whole numbers a double holds exactly: within them a conversion through double or not agrees.
+constexpr qint64 kExactInDouble = qint64(1) << 53;
+} // namespace
+
+SqliteRows::SqliteRows(SqliteConnection& conn, const char* sql) : m_conn(conn)
+{
+    m_conn.KeepError({});
+    sqlite3* db = Handle(m_conn.Database());
+    if (!db) {
+        m_failed = true;
+        m_conn.KeepError(QStringLiteral("The database driver gives no SQLite handle"));
+        return;
+    }
+    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        Fail();
+}
+
+SqliteRows::~SqliteRows()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteRows::Fail()
+{
+    m_failed = true;
+    if (sqlite3* db = Handle(m_conn.Database()))
+        m_conn.KeepError(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+bool SqliteRows::Next()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    } else {
+        Fail();
+    }
+    return false;
+}
+
+QVariant SqliteRows::Value(int col) const
+{
+    // As the QSQLITE driver makes its values.
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(m_stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, col));
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(m_stmt, col)));
+    }
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(m_stmt, col));
+        return QVariant(QString(text, sqlite3_column_bytes16(m_stmt, col) / static_cast<int>(sizeof(QChar))));
+    }
+    }
+}
+
+float SqliteRows::Float(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_FLOAT:
+        return static_cast<float>(sqlite3_column_double(m_stmt, col));
+    case SQLITE_INTEGER:
+        if (const qint64 v = sqlite3_column_int64(m_stmt, col); v > -kExactInDouble && v < kExactInDouble)
+            return static_cast<float>(v);
+        [[fallthrough]];
+    default:
+        return Value(col).toFloat();
+    }
+}
+
+int SqliteRows::Int(int col) const
+{
+    if (sqlite3_column_type(m_stmt, col) == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(m_stmt, col);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return static_cast<int>(v);
+    }
+    return Value(col).toInt();
+}
+
+qint64 SqliteRows::Int64(int col) const
+{
+    if (sqlite3_column_type(m_stmt, col) == SQLITE_INTEGER)
+        return sqlite3_column_int64(m_stmt, col);
+    return Value(col).toLongLong();
+}
+
+std::string_view SqliteRows::Text(int col) const
+{
+    if (sqlite3_column_type(m_stmt, col) != SQLITE_TEXT)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col))};
 }

@@ -11,6 +11,9 @@
 
 #include <initializer_list>
 #include <map>
+#include <string_view>
+
+struct sqlite3_stmt;
 
 class SqliteConnection {
 public:
@@ -73,4 +76,37 @@ public:
 private:
     SqliteConnection& m_conn;
     bool m_active = false;
+};
+
+// The rows of one SELECT read through SQLite itself, on the connection's own handle:
+// for tables of a million rows, where a QVariant a value was most of the reading.
+// A value reads as QSqlQuery::value() and its conversion read it. The driver is
+// Debian's, linked to the same libsqlite3 as this library. UI thread only.
+class SqliteRows {
+public:
+    // Prepares sql; a failure (driver text kept by conn) ends the rows at once.
+    SqliteRows(SqliteConnection& conn, const char* sql);
+    ~SqliteRows();
+    SqliteRows(const SqliteRows&) = delete;
+    SqliteRows& operator=(const SqliteRows&) = delete;
+
+    // Steps to the next row: false at the end and on a failure.
+    bool Next();
+    // Whether the rows ended on a failure rather than at the end.
+    bool Failed() const { return m_failed; }
+
+    float Float(int col) const;
+    int Int(int col) const;
+    qint64 Int64(int col) const;
+    // A text value's UTF-8 bytes, valid until the next call on these rows; empty for any other value.
+    std::string_view Text(int col) const;
+    // The value as the driver hands it to QSqlQuery.
+    QVariant Value(int col) const;
+
+private:
+    void Fail();
+
+    SqliteConnection& m_conn;
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_failed = false;
 };

@@ -3,7 +3,10 @@
 #include "filesizelimit.h"
 #include "testsupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -179,6 +182,53 @@ TEST_F(Databases, ReadsADatabaseMadeOutside)
     EXPECT_FALSE(rows[1].IsDrilling());
 }
 
+TEST_F(Databases, GammaValuesOfAnyTypeReadAsTheDriverReadsThem)
+{
+    // A table edited outside can hold any type in any column: each value reads as the
+    // driver's QVariant of it converts, and a time only from a time key's text or bytes.
+    const struct {
+        const char* values;
+        KoraDateTime time;
+    } cases[] = {
+        {"'2011-03-05 14:07:09', '12.5', 'abc', NULL, 16.7, X'E992BBE8BF9B', 1.7", At(9)},
+        {"20110305, 1e300, -3, 9223372036854775807, '20', 42, '1'", {0.0, KoraDateTime::Invalid}},
+        {"X'323031312D30332D30352031343A30373A3039', 2.5, 3, 4, 16, '钻进', NULL", At(9)},
+        {"NULL, 1, 2, 3, -2.5, NULL, 'x'", {0.0, KoraDateTime::Invalid}},
+        {"'2011-03-05 14:07:09', 1, 2, 3, 16, '', 0", At(9)},
+        {"'2011-03-05 14:07:09', 1, 2, 3, 16, '非钻进', 1", At(9)},
+        {"'2011-03-05 14:07:09', 1, 2, 3, 16, '非钻进', 9007199254740993", At(9)},
+    };
+    QString inserts;
+    for (const auto& c : cases)
+        inserts += QStringLiteral("INSERT INTO Gamma VALUES (%1);").arg(QString::fromUtf8(c.values));
+    GammaDatabase db;
+    const std::vector<GammaDecodeData> rows = OpenOutside(db, Path("odd.db"), inserts);
+    ASSERT_EQ(rows.size(), std::size(cases));
+
+    QSqlDatabase driver = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odd"));
+    driver.setDatabaseName(Path("odd.db"));
+    ASSERT_TRUE(driver.open());
+    {
+        QSqlQuery q(driver);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid")));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(cases[i].values);
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(rows[i].Time, cases[i].time);
+            EXPECT_EQ(rows[i].Depth, q.value(0).toFloat());
+            EXPECT_EQ(rows[i].Cnt, q.value(1).toFloat());
+            EXPECT_EQ(rows[i].API, q.value(2).toFloat());
+            EXPECT_EQ(rows[i].Sample, q.value(3).toFloat());
+            EXPECT_EQ(rows[i].State, q.value(4).toString());
+            EXPECT_EQ(rows[i].Validate, q.value(5).toInt());
+            EXPECT_EQ(rows[i].RowId, q.value(6).toLongLong());
+        }
+    }
+    driver.close();
+    driver = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("odd"));
+}
+
 TEST_F(Databases, TimesReadAsTheExportsWriteThemAnythingElseIsInvalid)
 {
     const struct {
@@ -194,15 +244,11 @@ TEST_F(Databases, TimesReadAsTheExportsWriteThemAnythingElseIsInvalid)
         {"2011-03-05 14:07:0x", {0.0, KoraDateTime::Invalid}},
         {"", {0.0, KoraDateTime::Invalid}},
     };
-    QString sql = QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL, Cnt REAL, API REAL, Sample INTEGER, "
-                                 "State TEXT, Validate INTEGER);");
+    QString inserts;
     for (const auto& c : cases)
-        sql += QStringLiteral("INSERT INTO Gamma VALUES ('%1', 1, 2, 3, 16, '钻进', 1);").arg(QLatin1String(c.text));
-    Sqlite(Path("times.db"), sql);
+        inserts += QStringLiteral("INSERT INTO Gamma VALUES ('%1', 1, 2, 3, 16, '钻进', 1);").arg(QLatin1String(c.text));
     GammaDatabase db;
-    ASSERT_TRUE(db.Open(Path("times.db")));
-    std::vector<GammaDecodeData> rows;
-    ASSERT_TRUE(db.Load(rows));
+    const std::vector<GammaDecodeData> rows = OpenOutside(db, Path("times.db"), inserts);
     ASSERT_EQ(rows.size(), std::size(cases));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].Time, cases[i].expected) << cases[i].text;
