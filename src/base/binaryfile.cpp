@@ -1,8 +1,10 @@
 #include "base/binaryfile.h"
 
+#include "base/temporaryfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 
 bool BinaryFile::Open(const QString& path, Mode mode)
@@ -83,20 +85,28 @@ BilingualText NotRegularFileText(const QString& path)
 
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    // Unbuffered, so that a write cut short (full disk, file-size limit) shows
-    // here in the count written: a buffered write would fail only in the flush
-    // at commit, which still renames the cut file over the old one.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    QFileInfo info(path);
+    // A link is followed: the file it names is replaced, the link stays.
+    if (info.isSymLink() && info.exists())
+        info = QFileInfo(info.canonicalFilePath());
+    // A read-only file stays as it is, though its folder would let a rename replace it.
+    if (info.exists() && !info.isWritable())
         return false;
-    if (f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
+    QDir().mkpath(info.absolutePath());
+    RemoveStaleTemporaries(info);
+    QTemporaryFile temp(TemporaryTemplateFor(info));
+    if (!temp.open())
+        return false;
+    // Every byte reaches the temporary before it may take the file's place.
+    if (temp.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
             != static_cast<qint64>(bytes.size())
-        || f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
+        || !temp.flush())
         return false;
-    }
-    return f.commit();
+    const QString tempPath = temp.fileName(); // names the temporary only now, written whole
+    if (!ReplaceWithTemporary(tempPath, info.absoluteFilePath()))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
 }
 
 bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)

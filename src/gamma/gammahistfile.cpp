@@ -3,10 +3,10 @@
 #include "base/binaryfile.h"
 #include "kora/koraapp.h"
 #include "store/recordfile.h"
+#include "store/storefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 using HistFile = FixedRecordFile<GammaHistLayout>;
@@ -58,25 +58,15 @@ StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out
 
 StoreStatus GammaHistFile::Append(const QString& path, std::span<const GammaData> records)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!QFileInfo(path).isFile())
         return kWriteError;
-    const std::vector<std::uint8_t> bytes = Encode(records);
-    const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.flush())
-        return kWriteError;
-    return StoreStatus::Ok();
+    return StoreFiles::Append(path, Encode(records), kWriteError, kWriteError, kRecordSize);
 }
 
 StoreStatus GammaHistFile::Replace(const QString& path, std::span<const GammaData> records)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The read-out's folder is made at start; one that has gone is not made again here.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return kWriteError;
-    const std::vector<std::uint8_t> bytes = Encode(records);
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
-            != static_cast<qint64>(bytes.size())
-        || !file.commit())
-        return kWriteError;
-    return StoreStatus::Ok();
+    return SaveFileAtomic(path, Encode(records)) ? StoreStatus::Ok() : kWriteError;
 }

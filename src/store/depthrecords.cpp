@@ -104,7 +104,7 @@ StoreStatus DepthRecords::Append(const QString& path, std::span<const DepthData>
     ByteWriter w(kRecordSize * records.size());
     for (const DepthData& d : records)
         DepthFile::Write(w, d);
-    return StoreFiles::Append(path, w.data(), kNotWritten, kNotWritten);
+    return StoreFiles::Append(path, w.data(), kNotWritten, kNotWritten, kRecordSize);
 }
 
 StoreStatus DepthRecords::Rewrite(const QString& path, std::span<const DepthData> records)

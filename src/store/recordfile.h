@@ -64,7 +64,7 @@ public:
     static StoreStatus Append(const QString& path, const Record& record, const StoreStatus& cannotOpen,
                               const StoreStatus& writeError)
     {
-        return StoreFiles::Append(path, Encode(record), cannotOpen, writeError);
+        return StoreFiles::Append(path, Encode(record), cannotOpen, writeError, kSize);
     }
     static StoreStatus Load(const QString& path, std::vector<Record>& out, const StoreStatus& cannotOpen)
     {

@@ -2,6 +2,7 @@
 
 #include "base/binaryfile.h"
 #include "base/gbk.h"
+#include "base/temporaryfiles.h"
 #include "store/spreadsheetsource.h"
 #include "store/xlsxpackage.h"
 
@@ -17,22 +18,10 @@
 
 namespace {
 
-// The hidden files a commit writes beside its workbook (".NAME.XXXXXX", and the
-// skeleton ".NAME.XXXXXX.XXXXXX") outlive a killed export; a later commit in the
-// folder removes those of any workbook, and those of its own file.
-void RemoveStaleTemporaries(const QFileInfo& target)
+// A commit in a folder also removes what killed exports of other workbooks left there.
+bool IsWorkbookName(const QString& name)
 {
-    static const QRegularExpression stale(QStringLiteral("^\\.(.+?)\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
-    QDir folder(target.absolutePath());
-    const QStringList hidden = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : hidden) {
-        const QRegularExpressionMatch m = stale.match(name);
-        if (!m.hasMatch())
-            continue;
-        const QString of = m.captured(1);
-        if (of == target.fileName() || of.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-            folder.remove(name);
-    }
+    return name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
 const QString kBackupSheet = QStringLiteral("CSpreadSheetBackup");
@@ -524,8 +513,8 @@ bool CSpreadSheet::CommitWorkbook()
     }
 
     const QFileInfo info(m_strFile);
-    RemoveStaleTemporaries(info);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    RemoveStaleTemporaries(info, IsWorkbookName);
+    QTemporaryFile temp(TemporaryTemplateFor(info));
     if (!temp.open())
         return RefuseCommit(CommitFailure::WriteFailed, temp.errorString(), QStringLiteral("Error writing file\n"));
     const QString tempPath = temp.fileName();
@@ -542,18 +531,8 @@ bool CSpreadSheet::CommitWorkbook()
                                 .arg(failure));
     if (result == XlsxWriteResult::Failed && !m_aRows.Error().empty())
         failure = QString::fromStdString(m_aRows.Error());
-    if (result == XlsxWriteResult::Written) {
-        QFile written(tempPath);
-        if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
-            failure = QStringLiteral("write failed");
-    }
     if (failure.isEmpty() && result == XlsxWriteResult::Written) {
-        const QFileDevice::Permissions perms =
-            info.exists() ? QFile::permissions(m_strFile)
-                          : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                             | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        QFile::setPermissions(tempPath, perms);
-        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(m_strFile).constData()) != 0)
+        if (!ReplaceWithTemporary(tempPath, m_strFile))
             failure = QStringLiteral("cannot replace the file");
         else
             temp.setAutoRemove(false);

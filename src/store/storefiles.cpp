@@ -97,12 +97,18 @@ StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
-                               const StoreStatus& cannotOpen, const StoreStatus& writeError)
+                               const StoreStatus& cannotOpen, const StoreStatus& writeError, std::size_t recordSize)
 {
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Append))
         return cannotOpen;
-    const qint64 before = f.Size();
+    qint64 before = f.Size();
+    const qint64 cut = recordSize > 0 ? before % static_cast<qint64>(recordSize) : 0;
+    if (cut != 0) {
+        before -= cut;
+        if (!f.Resize(before))
+            return writeError;
+    }
     if (!f.Append(bytes) || !f.Flush()) {
         // Part of an append would leave a cut record that misaligns every later one.
         f.Resize(before);

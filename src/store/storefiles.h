@@ -23,6 +23,9 @@ public:
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
     // Appends one record, creating a missing file, so no record is silently lost.
+    // With a recordSize, a cut record at the end (a kill in mid-append; no reader
+    // takes it) is dropped first, so the new records do not follow it misaligned.
     static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,
-                              const StoreStatus& cannotOpen, const StoreStatus& writeError);
+                              const StoreStatus& cannotOpen, const StoreStatus& writeError,
+                              std::size_t recordSize = 0);
 };

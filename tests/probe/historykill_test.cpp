@@ -1,17 +1,14 @@
 // The probe history save under SIGKILL, and a damaged history section: what the
 // job-file readers (hxmwd-tool job and history) find afterwards.
+#include "killloop.h"
 #include "testsupport.h"
 
 #include "probe/historyfile.h"
 #include "store/jobfile.h"
 
-#include <QProcess>
-#include <QRandomGenerator>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace {
 
@@ -45,24 +42,13 @@ testsupport::ProcessResult History(const QString& job)
     return testsupport::runTool({QStringLiteral("history"), job});
 }
 
-// Runs the save loop until it has begun `saves` saves, then kills it a random moment later.
+// Runs the save loop until it has done `saves` saves, then kills it a random moment later.
 void KillDuringSaves(const QString& job, int saves)
 {
-    QProcess loop;
-    loop.start(QStringLiteral(HXMWD_HISTORY_SAVE_LOOP),
-               {job, QString::number(kLong), QString::number(kShort)});
-    ASSERT_TRUE(loop.waitForStarted());
-    int done = 0;
-    while (done < saves && loop.state() == QProcess::Running) {
-        loop.waitForReadyRead(30000);
-        done += static_cast<int>(loop.readAllStandardOutput().count('\n'));
-    }
-    ASSERT_GE(done, saves) << loop.readAllStandardError().toStdString();
-    // The moment of the kill is random; what is checked afterwards is only the content.
-    QThread::usleep(QRandomGenerator::global()->bounded(20000));
-    ::kill(static_cast<pid_t>(loop.processId()), SIGKILL);
-    loop.waitForFinished(30000);
-    EXPECT_EQ(loop.exitStatus(), QProcess::CrashExit);
+    const testsupport::KillResult r = testsupport::killAfterLines(
+        QStringLiteral(HXMWD_HISTORY_SAVE_LOOP), {job, QString::number(kLong), QString::number(kShort)}, saves, 20000);
+    ASSERT_GE(r.linesSeen, saves) << r.err.toStdString();
+    EXPECT_TRUE(r.killed);
 }
 
 } // namespace
@@ -112,6 +98,16 @@ TEST(HistorySaveKill, AKilledSaveLeavesTheOldOrTheNewHistoryWholeAndTheSettingsA
         EXPECT_EQ(Settings(job), settingsBefore);
     }
     EXPECT_EQ(seenLong + seenShort, kills);
+
+    // The next save removes what a killed one left beside the job file, and nothing else.
+    const QDir folder(dir.path());
+    ASSERT_TRUE(testsupport::writeAll(folder.filePath(QStringLiteral(".job.dat.kQzWxe")), QByteArray(300, 'k')));
+    ASSERT_TRUE(testsupport::writeAll(folder.filePath(QStringLiteral("job.dat.backup")), QByteArray(30, 'b')));
+    ASSERT_TRUE(testsupport::writeAll(folder.filePath(QStringLiteral(".other.dat.kQzWxe")), QByteArray(30, 'o')));
+    ASSERT_TRUE(SaveHistorySection(job, shorter));
+    EXPECT_EQ(History(job).out, shortOut);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({QStringLiteral(".other.dat.kQzWxe"), QStringLiteral("job.dat"), QStringLiteral("job.dat.backup")}));
 }
 
 TEST(HistorySaveKill, ADamagedHistoryLeavesTheSettingsReadableAndSaysWhatIsRead)

@@ -1,0 +1,43 @@
+#include "base/temporaryfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+#include <unistd.h>
+
+QString TemporaryTemplateFor(const QFileInfo& target)
+{
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
+}
+
+void RemoveStaleTemporaries(const QFileInfo& target, const std::function<bool(const QString&)>& alsoOf)
+{
+    // ".NAME.XXXXXX", and the ".NAME.XXXXXX.XXXXXX" a workbook's skeleton adds.
+    static const QRegularExpression stale(QStringLiteral("^\\.(.+?)\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
+    QDir folder(target.absolutePath());
+    const QStringList hidden = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : hidden) {
+        const QRegularExpressionMatch m = stale.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString of = m.captured(1);
+        if (of == target.fileName() || (alsoOf && alsoOf(of)))
+            folder.remove(name);
+    }
+}
+
+bool ReplaceWithTemporary(const QString& tempPath, const QString& target)
+{
+    {
+        QFile written(tempPath);
+        if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+            return false;
+    }
+    const QFileDevice::Permissions perms =
+        QFileInfo::exists(target) ? QFile::permissions(target)
+                                  : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                     | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(tempPath, perms);
+    return std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) == 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The hidden temporaries through which whole files are replaced (SaveFileAtomic,
+// workbook commits): named ".NAME.XXXXXX" beside their target, written whole,
+// then renamed over it. A kill between the two leaves one behind; the next
+// replacement of the same file removes it.
+#include <QFileInfo>
+#include <QString>
+#include <functional>
+
+// The template of the temporary for target: ".NAME.XXXXXX" in its folder.
+QString TemporaryTemplateFor(const QFileInfo& target);
+// Removes the temporaries a killed replacement left beside the target (".NAME.XXXXXX",
+// or ".NAME.XXXXXX.XXXXXX" of a workbook's skeleton), and those of every other NAME
+// that alsoOf accepts. Only one program writes a root's files (its instance lock),
+// so none of them belongs to a replacement still under way.
+void RemoveStaleTemporaries(const QFileInfo& target, const std::function<bool(const QString&)>& alsoOf = {});
+// Makes a written temporary the target: synced to disk, with the target's
+// permissions (a new file's: rw-r--r--), renamed over it. False when any step fails.
+bool ReplaceWithTemporary(const QString& tempPath, const QString& target);
