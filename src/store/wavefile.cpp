@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, const PressureParams& pressure,
                                            const SystemSettings& system, const WaveScale& scale)
@@ -159,6 +160,34 @@ WaveLineIndex::~WaveLineIndex()
     Close();
 }
 
+WaveLineIndex::WaveLineIndex(WaveLineIndex&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+WaveLineIndex& WaveLineIndex::operator=(WaveLineIndex&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Close();
+    m_badLines = other.m_badLines;
+    m_path = std::move(other.m_path);
+    m_fd = std::exchange(other.m_fd, -1);
+    m_count = std::exchange(other.m_count, -1);
+    m_device = other.m_device;
+    m_inode = other.m_inode;
+    m_size = other.m_size;
+    m_modifiedNs = other.m_modifiedNs;
+    m_marks = std::move(other.m_marks);
+    m_end = other.m_end;
+    m_nextLine = other.m_nextLine;
+    m_nextStart = other.m_nextStart;
+    m_ahead = std::move(other.m_ahead);
+    m_aheadFrom = other.m_aheadFrom;
+    m_aheadLength = std::exchange(other.m_aheadLength, 0);
+    return *this;
+}
+
 void WaveLineIndex::Close()
 {
     if (m_fd >= 0)
@@ -167,7 +196,7 @@ void WaveLineIndex::Close()
     m_aheadLength = 0;
 }
 
-bool WaveLineIndex::Build(const QString& path)
+bool WaveLineIndex::Build(const QString& path, const ReadProgress& progress)
 {
     Close();
     m_path = path;
@@ -204,6 +233,12 @@ bool WaveLineIndex::Build(const QString& path)
     qint64 lineStart = pos;
     bool full = false;
     while (!full) {
+        if (progress.Cancelled()) {
+            Close();
+            m_count = -1;
+            return false;
+        }
+        progress.Report(pos, m_size);
         const ssize_t got = ::pread(m_fd, chunk.data(), chunk.size(), pos);
         if (got <= 0)
             break;

@@ -8,6 +8,7 @@
 // line longer than 4 KiB is read only so far, so that the readers' memory stays
 // bounded whatever the file holds.
 #include "base/records.h"
+#include "store/readprogress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,10 +86,14 @@ public:
     WaveLineIndex() = default;
     WaveLineIndex(const WaveLineIndex&) = delete;
     WaveLineIndex& operator=(const WaveLineIndex&) = delete;
+    // Moved whole, with its open file: an index built elsewhere is taken over.
+    WaveLineIndex(WaveLineIndex&& other) noexcept;
+    WaveLineIndex& operator=(WaveLineIndex&& other) noexcept;
     ~WaveLineIndex();
 
-    // Opens and indexes the file; false when it cannot be opened.
-    bool Build(const QString& path);
+    // Opens and indexes the file, saying how far it got; false when it cannot
+    // be opened or the read was cancelled.
+    bool Build(const QString& path, const ReadProgress& progress = {});
     const QString& Path() const { return m_path; }
     // Number of sample lines, or -1 when the file ends before the header's line break.
     long Count() const { return m_count; }
