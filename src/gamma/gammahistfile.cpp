@@ -45,15 +45,16 @@ qint64 GammaHistFile::MaxFileBytes()
     return static_cast<qint64>(kGammaHistCapacity * kRecordSize + kRecordSize - 1);
 }
 
-StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out)
+StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out, const ReadProgress& progress)
 {
     if (!QFileInfo(path).isFile())
         return kNotFound;
     // No read-out holds more records than the table: a larger file is refused unread.
-    return LoadRecordFile(
-        path, kReadError,
-        [&out](std::span<const std::uint8_t> bytes) { return RecordParse{StoreStatus::Ok(), Parse(bytes, out)}; },
-        MaxFileBytes());
+    if (const qint64 size = QFileInfo(path).size(); size <= MaxFileBytes())
+        out.reserve(out.size() + static_cast<std::size_t>(size) / kRecordSize);
+    return LoadRecordFileInPieces(
+        path, kReadError, kRecordSize, [&out](std::span<const std::uint8_t> bytes) { Parse(bytes, out); },
+        MaxFileBytes(), progress);
 }
 
 StoreStatus GammaHistFile::Append(const QString& path, std::span<const GammaData> records)

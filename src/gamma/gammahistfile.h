@@ -3,6 +3,7 @@
 // GammaData records, little-endian, no header; the count is the length / 40.
 #include "base/records.h"
 #include "store/fieldlayout.h"
+#include "store/readprogress.h"
 #include "store/storestatus.h"
 
 #include <QString>
@@ -39,7 +40,8 @@ public:
 
     // LoadHistFile: appends the file's records to `out`. A missing file or a read error
     // gives its message and leaves `out` as it was; ignored trailing bytes are the notice.
-    static StoreStatus Load(const QString& path, std::vector<GammaData>& out);
+    // Read a piece at a time, saying how far it got.
+    static StoreStatus Load(const QString& path, std::vector<GammaData>& out, const ReadProgress& progress = {});
     // The largest file a read-out can make (the table's capacity, and a partial record).
     static qint64 MaxFileBytes();
     // AppendHistFile: appends the records to an existing file; a missing file is not created.

@@ -278,9 +278,22 @@ void CGammaHistManager::OnMemoryCleared()
 
 void CGammaHistManager::OnReadFile()
 {
+    BeginReadFile();
+    std::vector<GammaData> records;
+    const StoreStatus status = GammaHistFile::Load(HistFilePath(), records);
+    EndReadFile(status, std::move(records));
+}
+
+void CGammaHistManager::BeginReadFile()
+{
     Apply(FileLoadRequested);
     m_vecMergeGamma.clear();
-    m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), m_vecMergeGamma));
+}
+
+void CGammaHistManager::EndReadFile(const StoreStatus& status, std::vector<GammaData> records)
+{
+    m_vecMergeGamma = std::move(records);
+    m_app.ReportStoreStatus(status);
     if (m_vecMergeGamma.empty()) {
         Message("Gamma数据为空!", "Gamma data is empty!");
         return;

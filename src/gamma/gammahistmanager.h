@@ -8,6 +8,7 @@
 #include "base/records.h"
 #include "base/windowtimers.h"
 #include "store/siderecords.h"
+#include "store/storestatus.h"
 
 #include <QString>
 #include <map>
@@ -105,7 +106,11 @@ public:
     void OnTimer(int id);                        // the watchdog
     void OnClearMemory();                        // 1184
     void OnMemoryCleared();                      // WM_MEMORY_CLEARED
-    void OnReadFile();                           // 1186
+    void OnReadFile();                           // 1186, the file read in place
+    // 1186 in two halves, for a window that reads the file elsewhere: before the
+    // read, and with what the read gave (GammaHistFile::Load of HistFilePath()).
+    void BeginReadFile();
+    void EndReadFile(const StoreStatus& status, std::vector<GammaData> records);
     void OnGridRowSelected(int index);           // WM_GRID_ROW_SELECTED
     void OnMerge();                              // 1064
     void OnFilter();                             // 1065

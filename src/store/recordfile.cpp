@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 BilingualText IgnoredBytesNotice(const QString& path, std::size_t bytes)
 {
@@ -36,4 +37,36 @@ StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
     if (result.status && result.ignoredBytes > 0)
         result.status.notice = IgnoredBytesNotice(path, result.ignoredBytes);
     return result.status;
+}
+
+StoreStatus LoadRecordFileInPieces(const QString& path, const StoreStatus& cannotOpen, std::size_t recordSize,
+                                   const std::function<void(std::span<const std::uint8_t>)>& parse,
+                                   qint64 maxBytes, const ReadProgress& progress)
+{
+    if (const qint64 size = QFileInfo(path).size(); QFileInfo(path).isFile() && size > maxBytes)
+        return TooLargeStatus(path, size, maxBytes);
+    BinaryFile file;
+    if (!file.Open(path, BinaryFile::Mode::Read))
+        return cannotOpen;
+    const qint64 total = std::min(file.Size(), maxBytes);
+    const std::size_t piece = std::max<std::size_t>(1, (std::size_t(1) << 20) / recordSize) * recordSize;
+    std::vector<std::uint8_t> bytes; // a piece, after the part record the last one left
+    qint64 offset = 0;
+    // No further than the size found at the start, which was checked against the limit.
+    while (offset < total && !progress.Cancelled()) {
+        const std::vector<std::uint8_t> more =
+            file.ReadUpTo(offset, static_cast<std::size_t>(std::min<qint64>(static_cast<qint64>(piece), total - offset)));
+        if (more.empty())
+            break;
+        offset += static_cast<qint64>(more.size());
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        const std::size_t whole = bytes.size() / recordSize * recordSize;
+        parse(std::span<const std::uint8_t>(bytes).first(whole));
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(whole));
+        progress.Report(offset, total);
+    }
+    StoreStatus status = StoreStatus::Ok();
+    if (!bytes.empty())
+        status.notice = IgnoredBytesNotice(path, bytes.size());
+    return status;
 }

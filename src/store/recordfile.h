@@ -3,6 +3,7 @@
 // file is loaded whole and parsed, and a load says once how many bytes at the
 // end of the file were not a whole record and were ignored.
 #include "store/fieldlayout.h"
+#include "store/readprogress.h"
 #include "store/storefiles.h"
 #include "store/storestatus.h"
 
@@ -28,6 +29,12 @@ BilingualText IgnoredBytesNotice(const QString& path, std::size_t bytes);
 StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
                            const std::function<RecordParse(std::span<const std::uint8_t>)>& parse,
                            qint64 maxBytes = std::numeric_limits<qint64>::max());
+// As LoadRecordFile for a file of fixed-size records, read and parsed a piece of
+// whole records at a time, saying how far it got. A read that is cancelled
+// stops between pieces; what it parsed so far is of no use.
+StoreStatus LoadRecordFileInPieces(const QString& path, const StoreStatus& cannotOpen, std::size_t recordSize,
+                                   const std::function<void(std::span<const std::uint8_t>)>& parse,
+                                   qint64 maxBytes, const ReadProgress& progress);
 // "PATH holds N bytes, more than the LIMIT bytes this file can hold; it was not read!"
 StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit);
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 std::vector<std::uint8_t> EncodeWaveHeader(const ProbeModeBlock& probeMode, const PressureParams& pressure,
                                            const SystemSettings& system, const WaveScale& scale)
@@ -133,6 +134,10 @@ namespace {
 // A line longer than this is read (and parsed) only so far.
 constexpr qint64 kLongestLine = 4096;
 constexpr std::size_t kReadAhead = 1 << 16;
+constexpr std::size_t kIndexChunk = 1 << 20;
+// A mark every so many lines, and at the first line start this far past the last mark.
+constexpr long kMarkLines = 4096;
+constexpr qint64 kMarkBytes = 256 * 1024;
 
 struct FileStamp {
     std::uint64_t device = 0;
@@ -155,6 +160,34 @@ WaveLineIndex::~WaveLineIndex()
     Close();
 }
 
+WaveLineIndex::WaveLineIndex(WaveLineIndex&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+WaveLineIndex& WaveLineIndex::operator=(WaveLineIndex&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Close();
+    m_badLines = other.m_badLines;
+    m_path = std::move(other.m_path);
+    m_fd = std::exchange(other.m_fd, -1);
+    m_count = std::exchange(other.m_count, -1);
+    m_device = other.m_device;
+    m_inode = other.m_inode;
+    m_size = other.m_size;
+    m_modifiedNs = other.m_modifiedNs;
+    m_marks = std::move(other.m_marks);
+    m_end = other.m_end;
+    m_nextLine = other.m_nextLine;
+    m_nextStart = other.m_nextStart;
+    m_ahead = std::move(other.m_ahead);
+    m_aheadFrom = other.m_aheadFrom;
+    m_aheadLength = std::exchange(other.m_aheadLength, 0);
+    return *this;
+}
+
 void WaveLineIndex::Close()
 {
     if (m_fd >= 0)
@@ -163,14 +196,18 @@ void WaveLineIndex::Close()
     m_aheadLength = 0;
 }
 
-bool WaveLineIndex::Build(const QString& path)
+bool WaveLineIndex::Build(const QString& path, const ReadProgress& progress)
 {
     Close();
     m_path = path;
     m_count = -1;
     m_size = -1;
     m_badLines = 0;
-    m_starts.clear();
+    m_marks.clear();
+    m_marks.shrink_to_fit();
+    m_end = 0;
+    m_nextLine = 0;
+    m_nextStart = -1;
     // Non-blocking, so that a FIFO cannot hold the opening thread; it is then refused.
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
@@ -188,26 +225,84 @@ bool WaveLineIndex::Build(const QString& path)
     m_count = 0;
     if (m_size <= kWaveLinesOffset)
         return true;
-    m_ahead.resize(kReadAhead);
+    std::vector<char> chunk(kIndexChunk);
+    long lines = 0;
+    Mark last{1, kWaveLinesOffset};
+    m_marks.push_back(last);
     qint64 pos = kWaveLinesOffset;
     qint64 lineStart = pos;
-    for (;;) {
-        const ssize_t got = ::pread(m_fd, m_ahead.data(), m_ahead.size(), pos);
+    bool full = false;
+    while (!full) {
+        if (progress.Cancelled()) {
+            Close();
+            m_count = -1;
+            return false;
+        }
+        progress.Report(pos, m_size);
+        const ssize_t got = ::pread(m_fd, chunk.data(), chunk.size(), pos);
         if (got <= 0)
             break;
-        for (const char* p = m_ahead.data(); (p = static_cast<const char*>(std::memchr(
-                                                    p, '\n', static_cast<std::size_t>(m_ahead.data() + got - p))));
-             ++p) {
-            m_starts.push_back(lineStart);
-            lineStart = pos + (p - m_ahead.data()) + 1;
+        const char* const end = chunk.data() + got;
+        for (const char* p = chunk.data();
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p) {
+            ++lines;
+            lineStart = pos + (p - chunk.data()) + 1;
+            if (lines == kWaveMostLines) {
+                full = true;
+                break;
+            }
+            if (lines + 1 - last.line >= kMarkLines || lineStart - last.start >= kMarkBytes) {
+                last = {lines + 1, lineStart};
+                m_marks.push_back(last);
+            }
         }
-        pos += got;
+        if (!full)
+            pos += got;
     }
-    if (lineStart < pos) // a last line without its line end
-        m_starts.push_back(lineStart);
-    m_count = static_cast<long>(m_starts.size());
-    m_starts.push_back(pos);
+    if (full)
+        pos = lineStart;
+    else if (lineStart < pos) // a last line without its line end
+        ++lines;
+    m_count = lines;
+    m_end = pos;
     return true;
+}
+
+bool WaveLineIndex::Load(qint64 pos, qint64 want)
+{
+    const qint64 aheadEnd = m_aheadFrom + static_cast<qint64>(m_aheadLength);
+    if (pos >= m_aheadFrom && pos < aheadEnd && (pos + want <= aheadEnd || m_aheadLength < kReadAhead))
+        return true;
+    m_ahead.resize(kReadAhead);
+    const ssize_t got = ::pread(m_fd, m_ahead.data(), m_ahead.size(), pos);
+    m_aheadFrom = pos;
+    m_aheadLength = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return m_aheadLength > 0;
+}
+
+qint64 WaveLineIndex::StartOf(long line)
+{
+    const auto after = std::upper_bound(m_marks.begin(), m_marks.end(), line,
+                                        [](long n, const Mark& m) { return n < m.line; });
+    if (after == m_marks.begin())
+        return -1;
+    Mark at = *(after - 1);
+    if (m_nextStart >= 0 && m_nextLine <= line && m_nextLine > at.line)
+        at = {m_nextLine, m_nextStart};
+    while (at.line < line) {
+        if (!Load(at.start, 1))
+            return -1;
+        const std::size_t offset = static_cast<std::size_t>(at.start - m_aheadFrom);
+        const char* const from = m_ahead.data() + offset;
+        const char* nl = static_cast<const char*>(std::memchr(from, '\n', m_aheadLength - offset));
+        if (!nl) {
+            at.start += static_cast<qint64>(m_aheadLength - offset);
+            continue;
+        }
+        at.start += nl - from + 1;
+        ++at.line;
+    }
+    return at.start;
 }
 
 bool WaveLineIndex::IsCurrent() const
@@ -223,19 +318,21 @@ bool WaveLineIndex::Read(long line, std::span<float> values)
 {
     if (line < 1 || line > m_count || m_fd < 0)
         return false;
-    const qint64 start = m_starts[static_cast<std::size_t>(line - 1)];
-    const qint64 length = std::min<qint64>(m_starts[static_cast<std::size_t>(line)] - start, kLongestLine);
-    if (start < m_aheadFrom || start + length > m_aheadFrom + static_cast<qint64>(m_aheadLength)) {
-        m_ahead.resize(kReadAhead);
-        const ssize_t got = ::pread(m_fd, m_ahead.data(), m_ahead.size(), start);
-        m_aheadFrom = start;
-        m_aheadLength = got > 0 ? static_cast<std::size_t>(got) : 0;
-    }
+    const qint64 start = StartOf(line);
+    if (start < 0)
+        return false;
+    const qint64 length = std::min<qint64>(m_end - start, kLongestLine);
+    if (length <= 0 || !Load(start, length))
+        return false;
     const std::size_t offset = static_cast<std::size_t>(start - m_aheadFrom);
-    std::string_view text(m_ahead.data() + offset,
-                          std::min(static_cast<std::size_t>(length), m_aheadLength - std::min(offset, m_aheadLength)));
-    if (!text.empty() && text.back() == '\n')
-        text.remove_suffix(1);
+    std::string_view text(m_ahead.data() + offset, std::min(static_cast<std::size_t>(length), m_aheadLength - offset));
+    if (const std::size_t nl = text.find('\n'); nl != std::string_view::npos) {
+        text = text.substr(0, nl);
+        m_nextLine = line + 1;
+        m_nextStart = start + static_cast<qint64>(nl) + 1;
+    } else {
+        m_nextStart = -1; // a long line: the marks find the next one
+    }
     if (!ParseSoundWaveLine(text, values))
         ++m_badLines;
     return true;
@@ -250,6 +347,7 @@ bool WaveLineStream::Open(const QString& path)
     m_buf.assign(1 << 16, 0);
     m_pos = m_end = 0;
     m_eof = false;
+    m_skipping = false;
     struct stat st {};
     if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(m_fd);
@@ -278,8 +376,6 @@ bool WaveLineStream::Fill()
         m_end -= m_pos;
         m_pos = 0;
     }
-    if (m_end == m_buf.size())
-        m_buf.resize(m_buf.size() * 2); // a line longer than the buffer
     const ssize_t got = ::read(m_fd, m_buf.data() + m_end, m_buf.size() - m_end);
     if (got <= 0) {
         m_eof = true;
@@ -294,10 +390,20 @@ bool WaveLineStream::Next(long& lineNumber, std::span<float> values)
     for (;;) {
         const char* begin = m_buf.data() + m_pos;
         const char* nl = static_cast<const char*>(std::memchr(begin, '\n', m_end - m_pos));
-        if (nl || (m_eof && m_pos < m_end)) {
+        if (m_skipping) {
+            // The rest of a line too long for the buffer, returned already.
+            m_pos = nl ? static_cast<std::size_t>(nl - m_buf.data()) + 1 : m_end;
+            m_skipping = !nl;
+            if (!nl && !Fill())
+                return false;
+            continue;
+        }
+        const bool whole = nl || (m_eof && m_pos < m_end);
+        if (whole || (m_pos == 0 && m_end == m_buf.size())) {
             const std::size_t len = nl ? static_cast<std::size_t>(nl - begin) : m_end - m_pos;
-            std::string_view line(begin, len);
+            const std::string_view line(begin, std::min(len, static_cast<std::size_t>(kLongestLine)));
             m_pos += nl ? len + 1 : len;
+            m_skipping = !whole;
             long n = 0;
             std::from_chars(line.data(), line.data() + line.size(), n);
             lineNumber = n;

@@ -4,8 +4,11 @@
 //
 // Lines are addressed through an index of line starts and split on tabs, so a
 // full-scale or negative sample, or a line past 100,000, reads right; the
-// writer keeps the fixed format that other readers of these files expect.
+// writer keeps the fixed format that other readers of these files expect. A
+// line longer than 4 KiB is read only so far, so that the readers' memory stays
+// bounded whatever the file holds.
 #include "base/records.h"
+#include "store/readprogress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -66,19 +69,31 @@ int ParseWaveLine(std::string_view line, std::span<float> values);
 // finite number. A value that is not (text, NaN, infinity) reads as 0.
 bool ParseSoundWaveLine(std::string_view line, std::span<float> values);
 
-// Reads the sample lines of a wave file by an index of their starts. The index
-// is built once per file (one pass); the file stays open with a read-ahead, so
-// that lines read one after the other cost no system call for most lines, and
-// a line elsewhere costs one positioned read.
+// The most lines a wave file is read to: the replay counts lines in an int.
+// Lines past it (more than 68 years of recording at one line a second) are
+// left unread.
+constexpr long kWaveMostLines = 2147483647L;
+
+// Reads the sample lines of a wave file by a sparse index of their starts: one
+// mark every few thousand lines, and one after every stretch of bytes without
+// one, so that the index stays small whatever the file holds, and a line is
+// found by scanning at most that stretch from the mark before it. The index is
+// built once per file (one pass); the file stays open with a read-ahead and
+// the line after the one read is remembered, so that lines read one after the
+// other cost no system call for most lines.
 class WaveLineIndex {
 public:
     WaveLineIndex() = default;
     WaveLineIndex(const WaveLineIndex&) = delete;
     WaveLineIndex& operator=(const WaveLineIndex&) = delete;
+    // Moved whole, with its open file: an index built elsewhere is taken over.
+    WaveLineIndex(WaveLineIndex&& other) noexcept;
+    WaveLineIndex& operator=(WaveLineIndex&& other) noexcept;
     ~WaveLineIndex();
 
-    // Opens and indexes the file; false when it cannot be opened.
-    bool Build(const QString& path);
+    // Opens and indexes the file, saying how far it got; false when it cannot
+    // be opened or the read was cancelled.
+    bool Build(const QString& path, const ReadProgress& progress = {});
     const QString& Path() const { return m_path; }
     // Number of sample lines, or -1 when the file ends before the header's line break.
     long Count() const { return m_count; }
@@ -89,9 +104,21 @@ public:
     bool IsCurrent() const;
     // Lines read since the index was built that held something other than numbers.
     long BadLines() const { return m_badLines; }
+    // Marks the index holds (it grows with the file by no more than one per
+    // few thousand lines or per 256 KiB).
+    std::size_t Marks() const { return m_marks.size(); }
 
 private:
+    struct Mark {
+        long line;
+        qint64 start;
+    };
     void Close();
+    // Where line n starts, or -1 when the file no longer reaches it.
+    qint64 StartOf(long line);
+    // Makes the read-ahead hold the byte at pos and, where the file has them,
+    // `want` bytes from it; false when the file ends before pos.
+    bool Load(qint64 pos, qint64 want);
 
     long m_badLines = 0;
     QString m_path;
@@ -101,13 +128,17 @@ private:
     std::uint64_t m_inode = 0;
     qint64 m_size = -1;
     qint64 m_modifiedNs = 0;
-    std::vector<qint64> m_starts; // start of each line, plus the end of the last
+    std::vector<Mark> m_marks;    // line starts, by line
+    qint64 m_end = 0;             // end of the last line indexed
+    long m_nextLine = 0;          // the line after the one last read, when known
+    qint64 m_nextStart = -1;      // and where it starts
     std::vector<char> m_ahead;    // file bytes from m_aheadFrom on
     qint64 m_aheadFrom = 0;
     std::size_t m_aheadLength = 0;
 };
 
-// Reads the sample lines one after the other in constant memory.
+// Reads the sample lines one after the other in constant memory (a line longer
+// than the buffer is parsed from its start and the rest of it skipped).
 class WaveLineStream {
 public:
     bool Open(const QString& path);
@@ -119,6 +150,7 @@ public:
 private:
     bool Fill();
     long m_badLines = 0;
+    bool m_skipping = false; // inside a line longer than the buffer, already returned
     int m_fd = -1;
     std::vector<char> m_buf;
     std::size_t m_pos = 0;

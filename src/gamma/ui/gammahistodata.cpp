@@ -1,10 +1,13 @@
 #include "gamma/ui/gammahistodata.h"
 
 #include "base/controlid.h"
+#include "gamma/gammahistfile.h"
 #include "gamma/gammamerge.h"
 #include "kora/koraapp.h"
+#include "store/backgroundread.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -178,7 +181,7 @@ CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWid
     const auto on = [this](int id, auto handler) { connect(m_buttons[id], &QPushButton::clicked, this, handler); };
     on(IDC_READ_MEMORY, [this] { m_manager.OnReadMemory(); });
     on(IDC_CLEAR_MEMORY, [this] { m_manager.OnClearMemory(); });
-    on(IDC_READ_FILE, [this] { m_manager.OnReadFile(); });
+    on(IDC_READ_FILE, [this] { ReadFile(); });
     on(IDC_MERGE, [this] { m_manager.OnMerge(); });
     on(IDC_FILTER, [this] { m_manager.OnFilter(); });
     on(IDC_SMOOTH, [this] { m_manager.OnSmooth(); });
@@ -209,6 +212,11 @@ CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWid
     ButtonsChanged();
 }
 
+CGAMMAHISTODATA::~CGAMMAHISTODATA()
+{
+    m_fileRead.cancel(); // a read still running stops at its next piece
+}
+
 QString CGAMMAHISTODATA::Text(const char* zh, const char* en) const
 {
     return QString::fromUtf8(m_app.m_nLanguage == 1 ? en : zh);
@@ -222,8 +230,38 @@ void CGAMMAHISTODATA::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void CGAMMAHISTODATA::ReadFile()
+{
+    const QString path = m_manager.HistFilePath();
+    if (QFileInfo(path).size() <= kReadInPlaceBytes) {
+        m_manager.OnReadFile();
+        return;
+    }
+    m_manager.BeginReadFile();
+    m_bReadingFile = true;
+    ButtonsChanged();
+    m_progress->setValue(0);
+    m_fileRead = ReadInBackground<GammaHistRead>(
+        this,
+        [path](const ReadProgress& progress) {
+            GammaHistRead read;
+            read.status = GammaHistFile::Load(path, read.records, progress);
+            return read;
+        },
+        [this](int share) { m_progress->setValue(share * CGammaHistManager::kProgressRange / ReadProgress::kRange); },
+        [this](GammaHistRead read) {
+            m_bReadingFile = false;
+            m_manager.EndReadFile(read.status, std::move(read.records));
+            ButtonsChanged();
+        });
+}
+
 void CGAMMAHISTODATA::Close(bool closeButton)
 {
+    if (m_bReadingFile) { // the records would come to a closed window: dropped
+        m_fileRead.cancel();
+        m_bReadingFile = false;
+    }
     m_manager.OnClose(closeButton);
     m_app.m_hGammaHistWnd = nullptr;
     hide();
@@ -288,7 +326,7 @@ void CGAMMAHISTODATA::ShowRows(int n)
 void CGAMMAHISTODATA::ButtonsChanged()
 {
     for (const auto& [id, button] : m_buttons)
-        button->setEnabled(m_manager.IsButtonEnabled(id));
+        button->setEnabled(m_manager.IsButtonEnabled(id) && (!m_bReadingFile || id == IDC_CLOSE));
 }
 
 void CGAMMAHISTODATA::ReadGammaMemory()

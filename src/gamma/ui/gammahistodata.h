@@ -6,6 +6,9 @@
 // and hidden when closed, so the manager's members keep their values.
 #include "base/messages.h"
 #include "gamma/gammahistmanager.h"
+#include "store/storestatus.h"
+
+#include <QFuture>
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -53,10 +56,17 @@ private:
     GammaHistGridModel* m_model = nullptr;
 };
 
+// What a read of the history file gives, from the worker to the window.
+struct GammaHistRead {
+    StoreStatus status;
+    std::vector<GammaData> records;
+};
+
 class CGAMMAHISTODATA : public QDialog, public KoraMessageTarget, public IGammaHistView, public IGammaHistLink {
     Q_OBJECT
 public:
     CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWidget* parent = nullptr);
+    ~CGAMMAHISTODATA() override;
 
     CGammaHistManager& Manager() { return m_manager; }
     CMyGammaGrid* Grid() const { return m_grid; }
@@ -82,6 +92,9 @@ protected:
 
 private:
     void Close(bool closeButton);
+    // 1186: a small file is read at once; a larger one on a worker, the bar
+    // showing how far it got and only Close usable until the records are shown.
+    void ReadFile();
     std::vector<int> SelectedRows() const;
     QString Text(const char* zh, const char* en) const;
 
@@ -91,4 +104,6 @@ private:
     QProgressBar* m_progress = nullptr; // 1062
     QLabel* m_status = nullptr;         // 1192
     std::map<int, QPushButton*> m_buttons;
+    QFuture<GammaHistRead> m_fileRead; // running while m_bReadingFile
+    bool m_bReadingFile = false;
 };

@@ -156,6 +156,11 @@ class CMainFrame : public QMainWindow, public IDecodeStatusSink, public KoraMess
     static constexpr int kReplayPeriodMs = 250;
     void OnRecordWave();
     void OnReplayWave();
+    // The replay of a chosen file: counted (indexed) first, then started.
+    void StartReplay(const QString& path);
+    // A large file is indexed on a worker behind a progress dialog; the frame
+    // takes the index over and starts the replay, or drops it when cancelled.
+    void IndexWaveThenReplay(const QString& path);
     void OnPauseWave();
     void OnStopWave();
     // Command 135 from the replay slider: a seek once the button is released.

@@ -7,11 +7,16 @@
 #include "kora/koraapp.h"
 #include "mainframe/commandids.h"
 #include "mainframe/ui/sliderbutton.h"
+#include "store/backgroundread.h"
 #include "store/probemodeblock.h"
 #include "store/wavefile.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QToolBar>
+#include <memory>
 
 namespace {
 constexpr unsigned kReplaySliderCommand = 135;
@@ -78,8 +83,55 @@ void CMainFrame::OnReplayWave()
     const std::optional<QString> path = m_app.FileChooser().Choose(request);
     if (!path)
         return;
-    // Counted first: a file without data lines changes no setting.
-    const long count = m_app.ReadWaveSampleLine(*path, kWaveCountLine, nullptr);
+    if (QFileInfo(*path).size() > kReadInPlaceBytes)
+        IndexWaveThenReplay(*path);
+    else
+        StartReplay(*path);
+}
+
+void CMainFrame::IndexWaveThenReplay(const QString& path)
+{
+    auto* dialog = new QProgressDialog(this);
+    dialog->setObjectName(QStringLiteral("WaveIndexProgress"));
+    dialog->setWindowTitle(Text("波形回放", "Wave Replay"));
+    dialog->setLabelText(Text("正在读取波形文件……", "Reading the wave file..."));
+    dialog->setCancelButtonText(Text("取消", "Cancel"));
+    // The bar is set directly: QProgressDialog::setValue of a modal dialog runs
+    // the event loop, which could hand over the index inside it.
+    auto* bar = new QProgressBar(dialog);
+    bar->setRange(0, ReadProgress::kRange);
+    dialog->setBar(bar);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    using Index = std::shared_ptr<WaveLineIndex>;
+    QFuture<Index> read = ReadInBackground<Index>(
+        dialog,
+        [path](const ReadProgress& progress) {
+            auto index = std::make_shared<WaveLineIndex>();
+            index->Build(path, progress);
+            return index;
+        },
+        [bar](int share) { bar->setValue(share); },
+        [this, dialog, path](Index index) {
+            dialog->hide();
+            dialog->deleteLater();
+            m_app.m_waveLineIndex = std::move(*index);
+            StartReplay(path);
+        });
+    connect(dialog, &QProgressDialog::canceled, dialog, [dialog, read]() mutable {
+        read.cancel();
+        dialog->hide();
+        dialog->deleteLater();
+    });
+}
+
+void CMainFrame::StartReplay(const QString& path)
+{
+    // Counted first: a file without data lines changes no setting. An index
+    // built on a worker for this file is current and gives the count at once.
+    const long count = m_app.ReadWaveSampleLine(path, kWaveCountLine, nullptr);
     if (count <= 0) {
         m_nReplayLine = 0;
         m_app.ShowMessage({QStringLiteral("文件没有数据!"), QStringLiteral("No data in this file!")});
@@ -89,11 +141,11 @@ void CMainFrame::OnReplayWave()
     m_bReplayStarted = 1;
     m_bReplayPaused = 0;
     m_app.m_bWaveReplaying = 1;
-    m_app.m_strWaveReplayPath = *path;
-    m_app.LoadWaveDecodeSettings(*path, &m_app.m_decodeSettings, &m_app.m_seqTables);
-    m_app.LoadWavePressureParams(*path);
-    m_app.LoadWaveSystemSettings(*path);
-    m_app.LoadWaveWorkSettings(*path);
+    m_app.m_strWaveReplayPath = path;
+    m_app.LoadWaveDecodeSettings(path, &m_app.m_decodeSettings, &m_app.m_seqTables);
+    m_app.LoadWavePressureParams(path);
+    m_app.LoadWaveSystemSettings(path);
+    m_app.LoadWaveWorkSettings(path);
     SendKoraMessage<WM_WAVE_SCALE>(m_pDiagram, &m_app.m_waveScale);
     m_nReplayLineCount = static_cast<int>(count);
     m_nReplayLine = 0;
