@@ -586,6 +586,11 @@ void DepthEngine::EnterHoleDepth(float value, const QString& typed)
     m_bHoleDepthSet = 1;
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
+    // The records kept so far were measured from the old depth. After a stop the next
+    // start writes them; while reading runs no start comes, and the next correction
+    // would stretch them by the new joint's factor: they go now, as a stop and start would.
+    if (m_view->ReadingRuns())
+        OnReadingStart();
 }
 
 void DepthEngine::SetDrillOverride(int override)
