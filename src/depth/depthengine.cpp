@@ -387,7 +387,11 @@ void DepthEngine::OnCorrectButton()
 void DepthEngine::CorrectJointDepth()
 {
     DepthState& s = m_app.m_depthState;
-    const float length = static_cast<float>(EditNumber(m_view->ControlText(kRemaining)));
+    const QString shown = m_view->ControlText(kRemaining);
+    const float length = static_cast<float>(EditNumber(shown));
+    // Left as the engine wrote it, the edit holds the remaining length to the millimetre.
+    const bool asWritten = shown == Number(RemainingLength());
+    const double advance = static_cast<double>(s.HoleDepth) - static_cast<double>(s.JointValue2);
 
     s.HoleDepth += length;
     g_fLastRecordDepth = s.HoleDepth;
@@ -398,11 +402,15 @@ void DepthEngine::CorrectJointDepth()
     ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom});
 
     // Stretch the records kept since the last correction so that the last lands on
-    // the corrected depth, then move them to the gamma sensor.
-    double measured = static_cast<double>(s.JointLength) - static_cast<double>(length);
+    // the corrected depth, then move them to the gamma sensor. With the rounded length
+    // as written, the joint over the joint less that length would put them millimetres
+    // off: the hole's advance is stretched onto the advance plus that length instead.
+    const double joint =
+        asWritten ? advance + static_cast<double>(length) : static_cast<double>(s.JointLength);
+    double measured = asWritten ? advance : static_cast<double>(s.JointLength) - static_cast<double>(length);
     if (measured == 0.0)
         measured = 0.001;
-    const double scale = static_cast<double>(s.JointLength) / measured;
+    const double scale = joint / measured;
     const double reference = m_fLastJointDepth;
     const float offset = m_app.m_fGammaSensorOffset;
     for (DepthData& d : m_app.m_vecDepthData) {
@@ -578,6 +586,11 @@ void DepthEngine::EnterHoleDepth(float value, const QString& typed)
     m_bHoleDepthSet = 1;
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
+    // The records kept so far were measured from the old depth. After a stop the next
+    // start writes them; while reading runs no start comes, and the next correction
+    // would stretch them by the new joint's factor: they go now, as a stop and start would.
+    if (m_view->ReadingRuns())
+        OnReadingStart();
 }
 
 void DepthEngine::SetDrillOverride(int override)

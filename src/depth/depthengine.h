@@ -87,7 +87,8 @@ public:
     void EnterBlockHeight(float value);   // 1073
     void EnterJointLength(float value);   // 1075
     void EnterBitDepth(float value);      // 1080
-    void EnterHoleDepth(float value, const QString& typed); // 1077
+    // 1077; while reading runs the kept drilling records go to Depth.dat at once.
+    void EnterHoleDepth(float value, const QString& typed);
     // Check boxes 1059/1060: 1 forced drilling, 2 forced not drilling, 0 automatic.
     void SetDrillOverride(int override);
     void SetAutoTrack(int on);            // 1061; off also stops timer 5
@@ -96,7 +97,8 @@ public:
     void ResetEncoderReference();
     // A request just went out: clear the answer flag and arm the watchdog.
     void ArmRequestWatchdog();
-    // Start of reading: after a typed hole depth the kept drilling records go to Depth.dat.
+    // Start of reading: after a hole depth typed while stopped the kept drilling records
+    // go to Depth.dat, the others are dropped.
     void OnReadingStart();
 
     // Timer handler of the engine's timers (4 and 5).

@@ -36,6 +36,8 @@ public:
     virtual void EnableDrillingLocked(bool enable) = 0;
     // The hook-load gauge is drawn anew.
     virtual void Repaint() = 0;
+    // Whether reading of the depth unit runs (started by 1070).
+    virtual bool ReadingRuns() const = 0;
 };
 
 class DepthReadouts final : public IDepthView {
@@ -48,6 +50,8 @@ public:
     }
     void EnableDrillingLocked(bool enable) override { m_lockedEnabled = enable ? 1 : 0; }
     void Repaint() override { ++m_repaints; }
+    // Without a panel the readings come to the engine straight (the tool, tests).
+    bool ReadingRuns() const override { return true; }
 
     int LockedEnabled() const { return m_lockedEnabled; } // -1 never set
     int Repaints() const { return m_repaints; }

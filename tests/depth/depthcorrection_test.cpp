@@ -143,6 +143,47 @@ TEST_F(DepthCorrection, ACorrectionWithNothingMeasuredUsesAMillimetre)
     EXPECT_NEAR(written[0].Depth, 1000.0 + 0.5 * 9.5 / 0.001, 0.01);
 }
 
+// The remaining length is shown to the millimetre; left as shown, the records
+// drilled since the last joint still end exactly on the corrected depth.
+TEST_F(DepthCorrection, TheRecordsEndOnTheCorrectedDepthWhateverTheShownRounding)
+{
+    const struct {
+        float joint;
+        float from;
+        int counts; // a reading, the block going down
+        int readings;
+    } cases[] = {
+        {9.6f, 1000.0f, 22, 8},     // "8.867": from the text 4.8 mm past the hole
+        {9.6f, 1000.0f, 29, 10},    // "8.391": 3.5 mm short of it
+        {28.81f, 2999.37f, 41, 25}, // a triple
+        {9.5f, 87.3f, 31, 20},
+    };
+    m_app.m_fGammaSensorOffset = 0.0f;
+    m_engine.SetDrillOverride(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        QFile::remove(ComDat("Depth.dat"));
+        m_app.m_vecDepthData.clear();
+        m_app.m_depthState.JointLength = c.joint;
+        m_app.m_depthState.JointValue2 = c.from;
+        SetDepths(c.from, c.from);
+        m_engine.m_fLastJointDepth = c.from;
+        m_engine.g_fLastRecordDepth = c.from;
+        m_engine.ResetEncoderReference();
+        for (int i = 1; i <= c.readings; ++i)
+            m_engine.OnDepthSensors(DepthEngine::kCountAtTurnZero - i * c.counts, RawFor(200.0));
+        ASSERT_EQ(m_app.m_vecDepthData.size(), static_cast<std::size_t>(c.readings));
+
+        m_engine.CorrectJointDepth();
+        EXPECT_NEAR(S().HoleDepth, c.from + c.joint, 1e-3);
+        const std::vector<DepthData> written = DepthFile();
+        ASSERT_EQ(written.size(), static_cast<std::size_t>(c.readings));
+        EXPECT_EQ(written.back().Depth, S().HoleDepth);
+        for (const DepthData& d : written)
+            EXPECT_LE(d.Depth, S().HoleDepth);
+    }
+}
+
 TEST_F(DepthCorrection, TheButtonWantsAJointLength)
 {
     m_app.m_depthState.JointLength = 0.0f;

@@ -58,6 +58,18 @@ inline bool SaveExampleSetup(CKoraApp& app)
     return app.SaveDepthInitParams() && app.SaveHookLoadCalibration() && app.SaveWinchCalibration();
 }
 
+// The example set-up written into the job file of a program's data root, the
+// job's other depth values kept.
+inline bool SaveExampleSetupIn(const QString& root, const QString& job)
+{
+    RecordingMessenger messages;
+    CKoraApp app;
+    app.SetMessenger(&messages);
+    app.m_dataRoot = DataRoot(root);
+    app.SetDataFilePath(job);
+    return app.LoadDepthInitParams() && SaveExampleSetup(app);
+}
+
 // Records the program messages it receives.
 class MessageSink final : public QObject, public KoraMessageTarget {
 public:

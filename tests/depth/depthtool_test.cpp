@@ -99,7 +99,54 @@ TEST_F(DepthTool, StepLimitAndDrillingAhead)
     EXPECT_EQ(out[9].section(QLatin1Char('\t'), 3, 3), QStringLiteral("-10.000"));
     EXPECT_EQ(out[12].section(QLatin1Char('\t'), 3, 3), QStringLiteral("10.335"));
     EXPECT_EQ(out[16].toStdString(), Row(2, 300, 200, -1.0, 11.0, 0, 100, 100.5, 100.5, 1).toStdString());
-    EXPECT_EQ(out[19].toStdString(), Row(2, 300, 200, -1.2, 11.2, 0, 100, 100.2, 100.2, 2).toStdString());
+    // The record at 100.5 went to Depth.dat when the hole depth was typed again.
+    EXPECT_EQ(out[17].section(QLatin1Char('\t'), 9).toStdString(), "0");
+    EXPECT_EQ(out[19].toStdString(), Row(2, 300, 200, -1.2, 11.2, 0, 100, 100.2, 100.2, 1).toStdString());
+}
+
+// Drilled 0.733 m from 1000, the hole depth typed back to 1000 while the unit is
+// read, drilled again and the joint of 9.6 m corrected: the first stretch goes to
+// Depth.dat as measured when the depth is typed, the second is stretched onto the
+// corrected depth; no record lies below the hole.
+TEST_F(DepthTool, AHoleDepthTypedWhileReadingWritesTheRecordsKeptBeforeIt)
+{
+    QStringList lines{"hole 1000", "bit 1000", "override 1", "10000\t2500", "10000\t2500"};
+    const auto drill = [&lines](int from) {
+        for (int i = 1; i <= 8; ++i)
+            lines << QStringLiteral("%1\t2500").arg(from - 22 * i); // 0.0917 m a reading
+    };
+    drill(10000);
+    lines << "override 2" << "9824\t2500" << "hole 1000" << "override 1" << "9824\t2500";
+    drill(9824);
+    lines << "joint 9.6" << "override 2" << "9648\t2500" << "correct";
+    const QStringList out = Run(lines);
+    ASSERT_EQ(out.size(), lines.size());
+    const auto cells = [&out](int line, std::initializer_list<int> columns) {
+        QStringList picked;
+        for (int c : columns)
+            picked << out[line].section(QLatin1Char('\t'), c, c);
+        return picked.join(QLatin1Char(' ')).toStdString();
+    };
+    // Bit, hole and kept records: drilled, typed back (nothing kept), drilled; then state, hole, records corrected.
+    EXPECT_EQ(cells(12, {7, 8, 9}), "1000.733 1000.733 8");
+    EXPECT_EQ(cells(15, {8, 9}), "1000.000 0");
+    EXPECT_EQ(cells(25, {7, 8, 9}), "1000.733 1000.733 8");
+    EXPECT_EQ(cells(29, {0, 8, 9}), "3 1009.600 0");
+
+    CKoraApp app;
+    app.SetMessenger(&m_messages);
+    app.m_dataRoot = DataRoot(m_dir.path());
+    std::vector<DepthData> written;
+    ASSERT_TRUE(app.LoadDepthRecords(&written));
+    DepthSnapshot snap;
+    ASSERT_TRUE(app.LoadDepthTempData(&snap));
+    ASSERT_EQ(written.size(), 16u);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const double step = 22.0 / 240.0 * static_cast<double>(i % 8 + 1);
+        EXPECT_NEAR(written[i].Depth, 1000.0 + (i < 8 ? step : step * 9.6 / (8 * 22.0 / 240.0)), 1e-3) << i;
+        EXPECT_LE(written[i].Depth, snap.HoleDepth) << i;
+    }
+    EXPECT_EQ(written.back().Depth, snap.HoleDepth);
 }
 
 TEST_F(DepthTool, TheCorrectionExampleRestampsTheGammaTable)

@@ -47,6 +47,7 @@ public:
     QString ControlText(int id) const override;
     void EnableDrillingLocked(bool enable) override;
     void Repaint() override;
+    bool ReadingRuns() const override { return m_bReading == 1; }
 
     qintptr OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
 

@@ -202,6 +202,80 @@ TEST_F(DepthPanel, ReadingStartsAndStopsThePollAndHandsTheLineBack)
     EXPECT_EQ(m_app.m_nSendState, kSendSampling); // no poll any more
 }
 
+// Drilled 0.5 m from 1000 m, the hole depth typed back to 1000 m, drilled 0.3 m
+// and the joint of 9.6 m corrected. Typed while stopped, the kept records go to
+// Depth.dat at the next start; typed while reading, at once. Either way the file
+// ends the same, and a later stop and start writes nothing of the new joint.
+TEST_F(DepthPanel, RecordsKeptBeforeATypedHoleDepthLeaveTheSameWhetherReadingOrNot)
+{
+    const auto written = [this] {
+        std::vector<DepthData> records;
+        m_app.LoadDepthRecords(&records);
+        std::vector<float> depths;
+        for (const DepthData& d : records)
+            depths.push_back(d.Depth);
+        return depths;
+    };
+    const auto typeHoleDepth = [this] {
+        ASSERT_TRUE(Button(1077)->isEnabled());
+        Type(1134, QStringLiteral("1000"));
+        Click(1077);
+    };
+    std::vector<float> files[2];
+    for (bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst);
+        QFile::remove(ComDat("Depth.dat"));
+        delete m_panel.data();
+        Open();
+        m_engine.ResetEncoderReference();
+        Type(1134, QStringLiteral("1000"));
+        Click(1077);
+        Type(1133, QStringLiteral("1000"));
+        Click(1080);
+        Click(1059);
+        Click(CDepthcontrol::kReadButton);
+        for (int i = 0; i <= 5; ++i)
+            Read(-0.1 * i, 200.0);
+        ASSERT_EQ(m_app.m_vecDepthData.size(), 5u);
+
+        if (stopFirst) {
+            Click(CDepthcontrol::kReadButton);
+            typeHoleDepth();
+            EXPECT_EQ(m_engine.m_bHoleDepthSet, 1);
+            EXPECT_EQ(m_app.m_vecDepthData.size(), 5u);
+            EXPECT_TRUE(written().empty());
+            Click(CDepthcontrol::kReadButton);
+            Read(-0.5, 200.0);
+        } else {
+            Click(1060);
+            Read(-0.5, 200.0); // not drilling: 1077 enabled
+            typeHoleDepth();
+            Click(1059);
+        }
+        EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
+        EXPECT_TRUE(m_app.m_vecDepthData.empty());
+        EXPECT_EQ(written().size(), 5u);
+
+        for (int i = 6; i <= 8; ++i)
+            Read(-0.1 * i, 200.0);
+        Click(CDepthcontrol::kReadButton);
+        Click(CDepthcontrol::kReadButton);
+        EXPECT_EQ(m_app.m_vecDepthData.size(), 3u);
+        EXPECT_EQ(written().size(), 5u);
+
+        Type(1132, QStringLiteral("9.6"));
+        Click(1075);
+        Click(1060);
+        Read(-0.8, 200.0);
+        Click(1078);
+        files[stopFirst ? 0 : 1] = written();
+        ASSERT_EQ(files[stopFirst ? 0 : 1].size(), 8u);
+        EXPECT_NEAR(m_app.m_depthState.HoleDepth, 1009.6, 1e-4);
+        EXPECT_EQ(files[stopFirst ? 0 : 1].back(), m_app.m_depthState.HoleDepth);
+    }
+    EXPECT_EQ(files[1], files[0]);
+}
+
 TEST_F(DepthPanel, TheReversalTimesOutAfterTenSecondsAndThePollRunsEvenIfNotReading)
 {
     m_app.m_nLanguage = 1;
