@@ -906,7 +906,7 @@ TEST_F(GammaReportScript, ALongPrintAnswersAndItsCancelStopsIt)
                     .hasMatch())
         << dumps[0].toStdString();
     EXPECT_EQ(dumps[1], QStringLiteral("Print\t1\t0")); // the preview answers again
-    EXPECT_LT(PdfPages(Pdf()), pages);
+    EXPECT_FALSE(QFile::exists(Pdf())) << "an abandoned print leaves no file";
 }
 
 // SIGTERM during a long print ends the program between two pages, as it does
@@ -945,7 +945,7 @@ TEST_F(GammaReportScript, SigtermEndsTheProgramDuringALongPrint)
     ASSERT_TRUE(ended) << err.toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
-    EXPECT_LT(PdfPages(Pdf()), 60000);
+    EXPECT_FALSE(QFile::exists(Pdf())) << "an abandoned print leaves no file";
 }
 
 // Leaving the print settings by 复位并退出 or the close box keeps the print of
