@@ -477,6 +477,20 @@ RedPixels Red(const QImage& image)
     return red;
 }
 
+// The box, in millimetres, of what is red in the plot of a PDF's first page (empty when nothing is).
+QRectF RedMarkMm(const QString& pdf)
+{
+    constexpr double kDpi = 300;
+    const auto mark = Red(RenderPage(pdf, 1, kDpi)).In(kDpi, 45, 165, 32, 297);
+    if (mark.empty())
+        return {};
+    QRect box(mark.front(), mark.front());
+    for (const QPoint& p : mark)
+        box |= QRect(p, p);
+    const double mm = 25.4 / kDpi;
+    return QRectF(box.left() * mm, box.top() * mm, box.width() * mm, box.height() * mm);
+}
+
 // Millimetres across the track of an API value (limits 0..300).
 double TrackMm(double api)
 {
@@ -620,17 +634,11 @@ TEST_F(GammaReportTool, ASingleRecordIsAMarkOfAboutAMillimetre)
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         QFile::remove(Pdf());
         ASSERT_EQ(Report(args).exitCode, 0);
-        constexpr double kDpi = 300;
-        const auto mark = Red(RenderPage(Pdf(), 1, kDpi)).In(kDpi, 45, 165, 32, 297);
-        ASSERT_FALSE(mark.empty());
-        QRect box(mark.front(), mark.front());
-        for (const QPoint& p : mark)
-            box |= QRect(p, p);
-        const double k = kDpi / 25.4;
-        EXPECT_NEAR(box.width() / k, 1.0, 0.25);
-        EXPECT_NEAR(box.height() / k, 1.0, 0.25);
-        EXPECT_NEAR(box.center().x() / k, TrackMm(150), 0.3);
-        EXPECT_NEAR(box.center().y() / k, 31.0 + 5 * 2.0, 0.3); // 1245 m on a plot from 1240 m
+        const QRectF mark = RedMarkMm(Pdf());
+        EXPECT_NEAR(mark.width(), 1.0, 0.25);
+        EXPECT_NEAR(mark.height(), 1.0, 0.25);
+        EXPECT_NEAR(mark.center().x(), TrackMm(150), 0.3);
+        EXPECT_NEAR(mark.center().y(), 31.0 + 5 * 2.0, 0.3); // 1245 m on a plot from 1240 m
     }
 }
 
@@ -838,6 +846,21 @@ TEST_F(GammaReportScript, APageBreakLosesNoLogInEitherLanguage)
         ExpectLabelsRunOn(Pdf(), 1230, 1460, 5.0);
         EXPECT_FALSE(QImage(shot).isNull());
     }
+}
+
+// A log of one record prints through the printer as a mark of about 1 mm.
+TEST_F(GammaReportScript, ASingleRecordPrintsAsAMarkOfAboutAMillimetre)
+{
+    GammaData one;
+    one.Depth = 1245.0f;
+    one.Cnt = 300.0f; // API 150
+    WriteHistory({one});
+    const auto r = m_run.runScript(QString::fromLatin1(kHandOver) + PreviewAndPrint(m_run.path("one.png")),
+                                   Env(QStringLiteral("root")), QStringLiteral("1"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QRectF mark = RedMarkMm(Pdf());
+    EXPECT_NEAR(mark.width(), 1.0, 0.25);
+    EXPECT_NEAR(mark.height(), 1.0, 0.25);
 }
 
 // A print set whose last depth is damaged (3.4e38 m, or not a number) opens
