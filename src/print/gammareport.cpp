@@ -19,7 +19,7 @@ int Pixel(double v)
 {
     if (!(v == v))
         return 0;
-    return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+    return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
 }
 
 bool Reaches(const Line& l, int yMin, int yMax) { return std::max(l.Y1, l.Y2) >= yMin && std::min(l.Y1, l.Y2) <= yMax; }
@@ -40,36 +40,6 @@ Line AcrossTrack(const Geometry& g, double y, Pen pen)
     return {g.TrackLeft, Pixel(y), g.TrackRight - 1, Pixel(y), pen};
 }
 
-class Groups {
-public:
-    void Add(Curve curve, QPoint point, const GroupSink& sink)
-    {
-        if (m_count == 4) {
-            sink(curve, m_points);
-            m_drawn = true;
-            m_points[0] = m_points[3];
-            m_count = 1;
-        }
-        m_points[m_count++] = point;
-    }
-    // The points left when the records end: filled up with the last one and drawn;
-    // a lone first point is drawn as a point, one that ended the previous group is drawn already.
-    void Finish(Curve curve, const GroupSink& sink)
-    {
-        if (m_count == 0 || (m_count == 1 && m_drawn))
-            return;
-        for (int i = m_count; i < 4; ++i)
-            m_points[i] = m_points[m_count - 1];
-        sink(curve, m_points);
-        m_count = 0;
-    }
-
-private:
-    Group m_points{};
-    int m_count = 0;
-    bool m_drawn = false;
-};
-
 bool On(const Settings& s, Curve c) { return (c == Curve::Api ? s.Api : s.Cps) != 0; }
 
 int XOf(const GammaData& r, Curve curve, const Settings& s, const Plot& plot)
@@ -83,6 +53,67 @@ QPoint PointAt(const GammaData& r, Curve curve, const Settings& s, const Plot& p
     const double y = plot.Top + (static_cast<double>(DepthOf(r, s.ByMd)) - plot.Depth) * plot.PixelsPerMetre;
     return QPoint(XOf(r, curve, s, plot), Pixel(y));
 }
+
+// Each switched-on curve's point of every valid record, in stored order.
+template <class F>
+void EachPoint(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, F&& add)
+{
+    const bool api = On(s, Curve::Api);
+    const bool cps = On(s, Curve::Cps);
+    for (const GammaData& r : records) {
+        if (r.Validate != 1)
+            continue;
+        if (api)
+            add(Curve::Api, PointAt(r, Curve::Api, s, plot));
+        if (cps)
+            add(Curve::Cps, PointAt(r, Curve::Cps, s, plot));
+    }
+}
+
+// Gathers a curve's points into the runs of the segments that reach [yMin, yMax].
+class RunCollector
+{
+  public:
+    RunCollector(Curve curve, const PolylineSink& sink, int yMin, int yMax)
+        : m_curve(curve), m_sink(sink), m_yMin(yMin), m_yMax(yMax)
+    {
+    }
+    void Add(QPoint p)
+    {
+        if (m_points++ > 0) {
+            if (std::max(m_last.y(), p.y()) >= m_yMin && std::min(m_last.y(), p.y()) <= m_yMax) {
+                if (m_run.empty())
+                    m_run.push_back(m_last);
+                m_run.push_back(p);
+            } else {
+                Flush();
+            }
+        }
+        m_last = p;
+    }
+    // A curve of one point is that point.
+    void Finish()
+    {
+        Flush();
+        if (m_points == 1 && m_last.y() >= m_yMin && m_last.y() <= m_yMax)
+            m_sink(m_curve, Polyline{m_last});
+    }
+
+  private:
+    void Flush()
+    {
+        if (!m_run.empty())
+            m_sink(m_curve, m_run);
+        m_run.clear();
+    }
+    Curve m_curve;
+    const PolylineSink& m_sink;
+    int m_yMin;
+    int m_yMax;
+    Polyline m_run;
+    QPoint m_last;
+    std::size_t m_points = 0;
+};
 
 } // namespace
 
@@ -114,6 +145,40 @@ std::optional<BilingualText> Refusal(const Settings& s)
     return std::nullopt;
 }
 
+std::optional<BilingualText> SpanRefusal(const std::vector<GammaData>& records, const Settings& s)
+{
+    const PreviewPaging::DepthRange range = PreviewPaging::RangeOf(records, s.ByMd);
+    switch (range.Check) {
+    case PreviewPaging::RangeCheck::NotFinite:
+        return BilingualText{QStringLiteral("打印数据中有无效的深度值（非数值或无穷大）!"),
+                             QStringLiteral("A depth of the print data is not a finite number!")};
+    case PreviewPaging::RangeCheck::BeyondWell: {
+        const QString depth = QString::number(static_cast<double>(range.Farthest), 'g', 7);
+        const QString limit = QString::number(PreviewPaging::kWellLimitM, 'f', 0);
+        return BilingualText{
+            QStringLiteral("打印数据的深度%1米超出了井深范围（±%2米）!").arg(depth, limit),
+            QStringLiteral("A depth of the print data, %1 m, is beyond any well (±%2 m)!").arg(depth, limit)};
+    }
+    case PreviewPaging::RangeCheck::Ok:
+    case PreviewPaging::RangeCheck::Empty:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<BilingualText> RefusalOf(const std::vector<GammaData>& records, const Settings& s)
+{
+    if (auto refusal = Refusal(s))
+        return refusal;
+    return SpanRefusal(records, s);
+}
+
+BilingualText PagesQuestion(int pages)
+{
+    return {QStringLiteral("伽马趋势曲线图将打印%1页，是否全部打印?").arg(pages),
+            QStringLiteral("The gamma trend curve takes %1 pages. Print them all?").arg(pages)};
+}
+
 QString Title(int language)
 {
     return language == 0 ? QStringLiteral("伽马趋势曲线图") : QStringLiteral("Gamma Trend Curve");
@@ -124,16 +189,17 @@ float DepthOf(const GammaData& record, bool byMd) { return PreviewPaging::PrintD
 Strip StripOf(const std::vector<GammaData>& records, const Settings& s)
 {
     const auto strip = PreviewPaging::StripOf(records, s.ByMd, s.ScaleInv);
+    if (strip.LengthMm <= 0.0) // nothing to lay out
+        return {};
     return {strip.StartMetre, strip.EndMetre, (strip.EndMetre - strip.StartMetre) * s.MmPerMetre() + 47.0};
 }
 
-int PageCount(double lengthMm) { return lengthMm < 250.0 ? 1 : 2 + static_cast<int>((lengthMm - 266.0 - 47.0) / kPageMm); }
-
-int StripFrameBottomMm(const Strip& strip) { return static_cast<int>(strip.LengthMm - 16.0); }
-
-int LastPageFrameBottomMm(const Strip& strip, int pages)
+// A micrometre of slack: 1/N in single precision falls short of whole
+// millimetres (1:100 gives 430.99999 mm for 431), which would end the frame a
+// millimetre above the depth E.
+int StripFrameBottomMm(const Strip& strip)
 {
-    return static_cast<int>(strip.LengthMm - 16.0 - (pages - 1) * kPageMm);
+    return static_cast<int>(strip.LengthMm - 16.0 + 1e-3);
 }
 
 Geometry GeometryOf(double px, double py)
@@ -268,63 +334,77 @@ Drawing StripDecoration(const Geometry& g, const Settings& s, const Strip& strip
     return d;
 }
 
+double PlotTopOf(const Geometry& g)
+{
+    return g.Y(21) + 10.0 * g.Py;
+}
+
+double DepthAt(const Geometry& g, const Settings& s, const Strip& strip, double y)
+{
+    return strip.S + (y - PlotTopOf(g)) / (s.MmPerMetre() * g.Py);
+}
+
 std::vector<Page> PagesOf(const Geometry& g, const Settings& s, const Strip& strip)
 {
-    const int count = PageCount(strip.LengthMm);
-    const double step = s.MmPerMetre() * g.Py;
+    // The strip's rows down to its frame's bottom edge, cut at every A4 length.
+    const int rows = std::max(1, g.Y(kPageMm));
+    const int end = std::max(1, StripTrackBottom(g, strip));
+    const int count = (end + rows - 1) / rows;
     std::vector<Page> pages;
-    double depth = strip.S;
+    pages.reserve(static_cast<std::size_t>(count));
     for (int p = 1; p <= count; ++p) {
         Page page;
         page.Number = p;
         page.First = p == 1;
         page.Last = p == count;
-        page.StartDepth = depth;
-        page.PlotTop = page.First ? g.Y(21) + 10.0 * g.Py : 0.0;
-        page.PlotBottom = page.Last ? g.Y(LastPageFrameBottomMm(strip, count)) : g.Y(kPageMm);
-        if (step > 0.0)
-            for (double y = page.PlotTop; y <= page.PlotBottom; y += step)
-                depth += 1.0;
-        page.NextStartDepth = depth;
+        page.Offset = (p - 1) * rows;
+        page.Rows = rows;
+        page.StartDepth = page.First ? strip.S : DepthAt(g, s, strip, page.Offset);
+        page.EndDepth = DepthAt(g, s, strip, page.Last ? end : page.Offset + rows);
         pages.push_back(page);
     }
     return pages;
 }
 
-Drawing PageDecoration(const Geometry& g, const Settings& s, const Page& page, int language)
+Drawing PageDecoration(const Geometry& g, const Settings& s, const Strip& strip, const Page& page,
+                       int language, int pageCount)
 {
-    Drawing d;
-    const int top = page.First ? g.Y(21) : 0;
-    const int bottom = page.PlotBottom;
-    if (page.First) {
-        AddHeader(d, g, s, language, true);
-        AddTrackHead(d, g, s, language, true);
+    const int top = page.Offset;
+    const int bottom = page.Offset + page.Rows; // the next page's first row
+    // From a label's height above the page: the labels of its first lines come too.
+    const int labelHeight = Pixel(8.0 * g.Py);
+    Drawing d =
+        StripDecoration(g, s, strip, language, false, pageCount > 1, top - labelHeight - 1, bottom - 1);
+    // Filled boxes end just outside the page, where its clip hides their edges.
+    for (Box& b : d.Frames) {
+        b.Top = std::max(b.Top, top - 4);
+        b.Bottom = std::min(b.Bottom, bottom + 4);
     }
-    if (page.Last)
-        d.Lines.push_back({g.FrameLeft, bottom, g.FrameRight, bottom, Pen::Frame});
-    for (int x : {g.FrameLeft, g.FrameRight, g.TrackLeft, g.TrackRight})
-        d.Lines.push_back({x, top, x, bottom, Pen::Frame});
-
-    const double step = s.MmPerMetre() * g.Py;
-    double depth = page.StartDepth;
-    if (step > 0.0) {
-        for (double y = page.PlotTop; y <= bottom; y += step, depth += 1.0) {
-            const int metres = static_cast<int>(depth);
-            if (metres % 5 == 0 && metres > 0) {
-                d.Lines.push_back(AcrossTrack(g, y, Pen::Five));
-                if (metres % 10 == 0 && metres > 5)
-                    AddDepthLabels(d, g, y, depth);
-            } else {
-                d.Lines.push_back(AcrossTrack(g, y, Pen::Grid));
+    // A line across the page's bottom edge belongs to the next page.
+    std::erase_if(d.Lines, [&](const Line& l) { return l.Y1 == l.Y2 && (l.Y1 < top || l.Y1 >= bottom); });
+    // A depth label stands just above its line: it goes with the line's page,
+    // below the line where the page's top edge would cut it.
+    std::vector<Label> kept;
+    for (Label l : d.Labels) {
+        if (l.How == Align::CentreBottom && l.Face == Font::Axis) {
+            const int line = l.Where.Bottom + 1;
+            if (line < top || line >= bottom)
+                continue;
+            if (l.Where.Top < top) {
+                l.Where.Top = line + 1;
+                l.Where.Bottom = line + labelHeight;
+                l.How = Align::CentreTop;
             }
         }
+        kept.push_back(l);
     }
-    const double c = 120.0 * g.Px / std::max(1, s.GridCols);
-    for (int i = 1; i < s.GridCols; ++i) {
-        const int x = Pixel(g.TrackLeft + i * c);
-        d.Lines.push_back({x, Pixel(page.PlotTop), x, bottom, Pen::Grid});
-    }
+    d.Labels = std::move(kept);
     return d;
+}
+
+Plot StripPlot(const Geometry& g, const Settings& s, const Strip& strip)
+{
+    return {g.TrackLeft, g.TrackWidth(), PlotTopOf(g), static_cast<double>(strip.S), s.MmPerMetre() * g.Py};
 }
 
 std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t index, Curve curve,
@@ -335,35 +415,33 @@ std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t
     return PointAt(records[index], curve, s, plot);
 }
 
-void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink,
-                 int yMin, int yMax)
+CurvePoints PointsOf(const std::vector<GammaData>& records, const Settings& s, const Plot& plot)
 {
-    // Every valid record counts towards the groups; only groups reaching the band go to the sink.
-    const GroupSink inBand = [&](Curve c, const Group& g) {
-        const auto [low, high] = std::minmax({g[0].y(), g[1].y(), g[2].y(), g[3].y()});
-        if (high >= yMin && low <= yMax)
-            sink(c, g);
-    };
-    const bool api = On(s, Curve::Api);
-    const bool cps = On(s, Curve::Cps);
-    Groups apiGroups;
-    Groups cpsGroups;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const GammaData& r = records[i];
-        if (r.Validate != 1)
-            continue;
-        if (api)
-            apiGroups.Add(Curve::Api, PointAt(r, Curve::Api, s, plot), inBand);
-        if (cps)
-            cpsGroups.Add(Curve::Cps, PointAt(r, Curve::Cps, s, plot), inBand);
-    }
-    apiGroups.Finish(Curve::Api, inBand);
-    cpsGroups.Finish(Curve::Cps, inBand);
+    CurvePoints points;
+    EachPoint(records, s, plot,
+              [&](Curve c, QPoint p) { (c == Curve::Api ? points.Api : points.Cps).push_back(p); });
+    return points;
 }
 
-Plot PagePlot(const Geometry& g, const Settings& s, const Page& page)
+void CurveRuns(const CurvePoints& points, const PolylineSink& sink, int yMin, int yMax)
 {
-    return {g.TrackLeft, g.TrackWidth(), page.PlotTop, page.StartDepth, s.MmPerMetre() * g.Py};
+    for (const Curve curve : {Curve::Api, Curve::Cps}) {
+        RunCollector runs(curve, sink, yMin, yMax);
+        for (const QPoint& p : curve == Curve::Api ? points.Api : points.Cps)
+            runs.Add(p);
+        runs.Finish();
+    }
+}
+
+void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot,
+                 const PolylineSink& sink, int yMin, int yMax)
+{
+    // Point by point, without keeping them: the preview paints a band of the strip at every scroll step.
+    RunCollector api(Curve::Api, sink, yMin, yMax);
+    RunCollector cps(Curve::Cps, sink, yMin, yMax);
+    EachPoint(records, s, plot, [&](Curve c, QPoint p) { (c == Curve::Api ? api : cps).Add(p); });
+    api.Finish();
+    cps.Finish();
 }
 
 } // namespace GammaReport

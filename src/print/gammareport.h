@@ -8,7 +8,6 @@
 
 #include <QPoint>
 #include <QString>
-#include <array>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -38,29 +37,37 @@ Settings SettingsOf(const CKoraApp& app);
 // Settings the page cannot draw with: equal limits (a division by their
 // difference), fewer than one column, or a scale that never advances the depth.
 std::optional<BilingualText> Refusal(const Settings& settings);
+// A print set whose depths the page cannot lay out: one that is not a finite
+// number, or one beyond any well (a damaged record, which would make a strip
+// of thousands of pages).
+std::optional<BilingualText> SpanRefusal(const std::vector<GammaData>& records, const Settings& settings);
+// The settings first, then the span.
+std::optional<BilingualText> RefusalOf(const std::vector<GammaData>& records, const Settings& settings);
+
+// A print of more pages than this is asked for first (default No).
+constexpr int kAskAbovePages = 300;
+BilingualText PagesQuestion(int pages);
 
 QString Title(int language);
 float DepthOf(const GammaData& record, bool byMd);
 
-// Start and end depth in whole metres and the strip length in millimetres.
+// Start and end depth in whole metres (the decades around the set's least and
+// greatest depth) and the strip length in millimetres.
 struct Strip {
     int S = 0;
     int E = 0;
     double LengthMm = 0.0;
 };
 Strip StripOf(const std::vector<GammaData>& records, const Settings& settings);
-// A4 pages a print takes: 1 below 250 mm, then one more for every 297 mm begun.
-int PageCount(double lengthMm);
-// Whole millimetres where the frame ends: the strip's, and the last page's of a print of `pages`.
+// Whole millimetres where the strip's frame ends.
 int StripFrameBottomMm(const Strip& strip);
-int LastPageFrameBottomMm(const Strip& strip, int pages);
 
 // A rectangle as the page is drawn, as the decoded-data page has it.
 using Box = DecodeReport::Box;
 
 enum class Pen { Frame, Grid, Five, Api, Cps };
 enum class Font { Title, Header, Axis, Legend };
-enum class Align { Centre, CentreBottom, LeftBottom, RightBottom };
+enum class Align { Centre, CentreBottom, CentreTop, LeftBottom, RightBottom };
 
 struct Line {
     int X1 = 0;
@@ -115,26 +122,34 @@ int StripTrackBottom(const Geometry& g, const Strip& strip);
 Drawing StripDecoration(const Geometry& g, const Settings& s, const Strip& strip, int language, bool withBackground,
                         bool arrangementB, int yMin = INT_MIN, int yMax = INT_MAX);
 
-// One printed page of several.
+// A printed page: the strip cut at every A4 length, so that each page goes on
+// where the one before ended and the whole strip, to its frame's end, is on
+// the pages once. Coordinates stay those of the strip.
 struct Page {
     int Number = 1;          // 1-based
-    double StartDepth = 0.0; // D at the plot top
-    double PlotTop = 0.0;    // y0, pixels
-    int PlotBottom = 0;      // pixels
-    double NextStartDepth = 0.0;
+    int Offset = 0;          // the strip's pixel row at the page's top edge
+    int Rows = 0;            // pixel rows of the strip the page holds (the paper's length)
+    double StartDepth = 0.0; // depth at the page's top edge; the first page's: at the plot top
+    // Depth at its bottom edge, where the next page starts; the last page's: at the frame's end.
+    double EndDepth = 0.0;
     bool First = false;
     bool Last = false;
 };
-// The pages of a print of several, with the depths the page rule gives each.
+// The pages of a print, one when the strip's frame ends within the first sheet.
 std::vector<Page> PagesOf(const Geometry& g, const Settings& s, const Strip& strip);
-// Frame, header on the first page, depth grid by the page rule, value columns.
-Drawing PageDecoration(const Geometry& g, const Settings& s, const Page& page, int language);
+// The plot's top on the strip (pixels), and the depth at strip row y.
+double PlotTopOf(const Geometry& g);
+double DepthAt(const Geometry& g, const Settings& s, const Strip& strip, double y);
+// What the strip draws on the page's rows, in strip coordinates: the header
+// (arrangement B on the first of several pages), frame, grid and labels. A
+// depth label whose line is on the page but which would stand above its top
+// edge stands below its line instead.
+Drawing PageDecoration(const Geometry& g, const Settings& s, const Strip& strip, const Page& page,
+                       int language, int pageCount);
 
-// Curve points and their groups of four, each drawn as one cubic Bezier curve.
+// The curves as the gamma panes draw them: straight segments through every
+// valid record, in stored order.
 enum class Curve { Api, Cps };
-using Group = std::array<QPoint, 4>;
-using GroupSink = std::function<void(Curve, const Group&)>;
-
 struct Plot {
     int Left = 0;     // track left
     int Width = 0;    // track width
@@ -142,19 +157,26 @@ struct Plot {
     double Depth = 0.0; // depth at y0
     double PixelsPerMetre = 0.0;
 };
+// The strip's plot: its top below the legend band, at depth S.
+Plot StripPlot(const Geometry& g, const Settings& s, const Strip& strip);
 // The point of record `index`, or none for a record not valid.
 std::optional<QPoint> PointOf(const std::vector<GammaData>& records, std::size_t index, Curve curve,
                               const Settings& s, const Plot& plot);
 
-// The curves over every valid record, the first and the last included: groups of
-// four, each starting where the one before ended; the last one to three points
-// close the curve as a shorter group filled up with its last point, and a curve
-// of one point is a group of four equal points. The groups depend on the records
-// alone, so the strip and every printed page draw the same ones, each page with
-// its own plot; only those reaching [yMin, yMax] are given.
-void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot, const GroupSink& sink,
-                 int yMin = INT_MIN, int yMax = INT_MAX);
-// The plot of a printed page: its depth at its plot top.
-Plot PagePlot(const Geometry& g, const Settings& s, const Page& page);
+// The points of each switched-on curve, one a valid record, in stored order.
+struct CurvePoints {
+    std::vector<QPoint> Api;
+    std::vector<QPoint> Cps;
+};
+CurvePoints PointsOf(const std::vector<GammaData>& records, const Settings& s, const Plot& plot);
+// Connected points: a polyline, or a single point where a curve has one.
+using Polyline = std::vector<QPoint>;
+using PolylineSink = std::function<void(Curve, const Polyline&)>;
+// The runs of the segments that reach [yMin, yMax]; a curve of one point is a
+// run of that point. Every run starts and ends at a curve point.
+void CurveRuns(const CurvePoints& points, const PolylineSink& sink, int yMin = INT_MIN, int yMax = INT_MAX);
+// PointsOf and CurveRuns at once.
+void StripCurves(const std::vector<GammaData>& records, const Settings& s, const Plot& plot,
+                 const PolylineSink& sink, int yMin = INT_MIN, int yMax = INT_MAX);
 
 } // namespace GammaReport

@@ -1,5 +1,8 @@
 #include "print/previewpaging.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace PreviewPaging {
 
 namespace {
@@ -36,29 +39,49 @@ int ClampGotoPage(int typed, int pageCount)
 
 float PrintDepth(const GammaData& record, bool byMd) { return byMd ? record.Depth : record.TVD; }
 
+DepthRange RangeOf(const std::vector<GammaData>& print, bool byMd)
+{
+    DepthRange range;
+    if (print.empty())
+        return range;
+    range.Least = range.Greatest = PrintDepth(print.front(), byMd);
+    for (const GammaData& r : print) {
+        const float d = PrintDepth(r, byMd);
+        if (!std::isfinite(d)) {
+            range.Check = RangeCheck::NotFinite;
+            return range;
+        }
+        range.Least = std::min(range.Least, d);
+        range.Greatest = std::max(range.Greatest, d);
+    }
+    range.Farthest = -range.Least > range.Greatest ? range.Least : range.Greatest;
+    range.Check =
+        std::abs(static_cast<double>(range.Farthest)) > kWellLimitM ? RangeCheck::BeyondWell : RangeCheck::Ok;
+    return range;
+}
+
 GammaJobSpan GammaSpan(const std::vector<GammaData>& print, bool byMd)
 {
-    if (print.empty())
+    const DepthRange range = RangeOf(print, byMd);
+    if (range.Check != RangeCheck::Ok)
         return {};
-    const float first = PrintDepth(print.front(), byMd);
-    const float last = PrintDepth(print.back(), byMd);
     GammaJobSpan span;
-    span.Start = first - static_cast<float>(WholeMetresMod10(first));
-    span.Count = static_cast<int>(last - span.Start);
+    span.Start = range.Least - static_cast<float>(WholeMetresMod10(range.Least));
+    span.Count = static_cast<int>(range.Greatest - span.Start);
     return span;
 }
 
 GammaStrip StripOf(const std::vector<GammaData>& print, bool byMd, float scaleInv)
 {
-    if (print.empty())
+    const DepthRange range = RangeOf(print, byMd);
+    if (range.Check != RangeCheck::Ok)
         return {};
-    const float first = PrintDepth(print.front(), byMd);
-    const float last = PrintDepth(print.back(), byMd);
+    // Decades by floor, so that a depth above the surface still lies inside the strip.
     GammaStrip strip;
-    strip.StartMetre = static_cast<int>(first - static_cast<float>(WholeMetresMod10(first)));
-    strip.EndMetre = static_cast<int>(last + 10.0f - static_cast<float>(WholeMetresMod10(last)));
-    strip.LengthMm =
-        static_cast<double>(static_cast<float>(strip.EndMetre - strip.StartMetre) * scaleInv * 1000.0f + 47.0f);
+    strip.StartMetre = static_cast<int>(std::floor(range.Least / 10.0) * 10.0);
+    strip.EndMetre = static_cast<int>(std::floor(range.Greatest / 10.0) * 10.0 + 10.0);
+    strip.LengthMm = static_cast<double>(
+        static_cast<float>(strip.EndMetre - strip.StartMetre) * scaleInv * 1000.0f + 47.0f);
     return strip;
 }
 

@@ -27,17 +27,32 @@ inline bool ForwardEnabled(int rows) { return rows > kFirstPageRows; }
 // The depth a gamma record is printed at: measured or vertical.
 float PrintDepth(const GammaData& record, bool byMd);
 
+// No well reaches deeper, nor a vertical depth that far above the surface: a
+// print depth beyond it is a damaged record, not a log to cut into pages.
+constexpr double kWellLimitM = 20000.0;
+
+// The print set's least and greatest depth, whatever order the records are in.
+enum class RangeCheck { Ok, Empty, NotFinite, BeyondWell };
+struct DepthRange {
+    RangeCheck Check = RangeCheck::Empty;
+    float Least = 0.0f;
+    float Greatest = 0.0f;
+    float Farthest = 0.0f; // BeyondWell: the depth farthest from the surface
+};
+DepthRange RangeOf(const std::vector<GammaData>& print, bool byMd);
+
 // What the gamma print settings command computes for the job: the start depth,
-// first depth less its whole metres mod 10 (fraction kept), and the span from it
-// to the last depth in whole metres.
+// the least depth less its whole metres mod 10 (fraction kept), and the span
+// from it to the greatest depth in whole metres. Zero for a range not Ok.
 struct GammaJobSpan {
     float Start = 0.0f;
     int Count = 0; // nCount
 };
 GammaJobSpan GammaSpan(const std::vector<GammaData>& print, bool byMd);
 
-// The strip: whole metres from the first depth's decade to the one after the
-// last depth's, and its length in millimetres (span x 1/N x 1000 + 47).
+// The strip: whole metres from the least depth's decade to the one after the
+// greatest depth's, and its length in millimetres (span x 1/N x 1000 + 47).
+// Empty (length 0) for a range not Ok.
 struct GammaStrip {
     int StartMetre = 0;
     int EndMetre = 0;

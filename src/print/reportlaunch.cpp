@@ -19,8 +19,8 @@ ReportLaunch PrepareReport(CKoraApp& app, DecodeReportTable& table)
         app.ShowMessage({QStringLiteral("没有正确选择数据"), QStringLiteral("Select Data Error!")});
         return launch;
     }
-    // Settings the page cannot draw with open no preview; the print set stays.
-    if (const auto refusal = GammaReport::Refusal(GammaReport::SettingsOf(app))) {
+    // Settings or depths the page cannot lay out open no preview; the print set stays.
+    if (const auto refusal = GammaReport::RefusalOf(app.m_vecGammaPrint, GammaReport::SettingsOf(app))) {
         app.ShowMessage(*refusal);
         return launch;
     }

@@ -1,15 +1,19 @@
 // The gamma trend report's layout: depths, strip length and pages, the header
-// and legend arrangements, the depth grid, curve points and their groups, and
-// the settings refused before anything is drawn.
+// and legend arrangements, the depth grid, the curves through every record,
+// and the settings and depths refused before anything is drawn.
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
 #include "print/gammareport.h"
+#include "print/previewpaging.h"
 #include "print/reportlaunch.h"
 
 #include <QTemporaryDir>
+#include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <set>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,6 +33,18 @@ GammaData At(float md, float api = 100.0f, float cnt = 50.0f, int validate = 1)
     return g;
 }
 
+// Records at the measured depths given, their TVD `tvdBelow` metres less.
+std::vector<GammaData> AtDepths(const std::vector<float>& depths, float tvdBelow)
+{
+    std::vector<GammaData> records;
+    for (const float d : depths) {
+        GammaData g = At(d);
+        g.TVD = d - tvdBelow;
+        records.push_back(g);
+    }
+    return records;
+}
+
 const Label* Find(const Drawing& d, const QString& text)
 {
     for (const Label& l : d.Labels)
@@ -44,19 +60,22 @@ int Count(const Drawing& d, const QString& text)
 
 TEST(GammaReportStrip, DepthsLengthAndPages)
 {
+    // Pages at 10 pixels a millimetre: one while the frame ends within the first sheet.
     const struct {
         float first, last, scaleInv;
         int s, e;
         double length;
-        int frameBottom, pages, lastFrameBottom;
+        int frameBottom, pages;
     } cases[] = {
-        {1234.5f, 1456.2f, 0.002f, 1230, 1460, 507.0, 491, 2, 194},
-        {1234.5f, 1460.0f, 0.002f, 1230, 1470, 527.0, 511, 2, 214},
-        {100.0f, 150.0f, 0.002f, 100, 160, 167.0, 151, 1, 151},   // under 250 mm: one page
-        {0.5f, 115.0f, 0.002f, 0, 120, 287.0, 271, 2, -25},       // 250..313 mm: an empty second page
-        {0.5f, 199.0f, 0.001f, 0, 200, 247.0, 231, 1, 231},
-        {0.5f, 209.0f, 0.001f, 0, 210, 257.0, 241, 2, -55},
-        {1000.0f, 1610.0f, 0.002f, 1000, 1620, 1287.0, 1271, 5, 83},
+        {1234.5f, 1456.2f, 0.002f, 1230, 1460, 507.0, 491, 2},
+        {1234.5f, 1460.0f, 0.002f, 1230, 1470, 527.0, 511, 2},
+        {100.0f, 150.0f, 0.002f, 100, 160, 167.0, 151, 1},
+        {0.5f, 105.0f, 0.002f, 0, 110, 267.0, 251, 1}, // 250..313 mm: one sheet, closed at the log's end
+        {0.5f, 115.0f, 0.002f, 0, 120, 287.0, 271, 1},
+        {0.5f, 199.0f, 0.001f, 0, 200, 247.0, 231, 1},
+        {0.5f, 209.0f, 0.001f, 0, 210, 257.0, 241, 1},
+        {1000.0f, 1610.0f, 0.002f, 1000, 1620, 1287.0, 1271, 5},
+        {-3.5f, 20.0f, 0.002f, -10, 30, 127.0, 111, 1}, // above the surface: the decade above it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.last);
@@ -67,13 +86,45 @@ TEST(GammaReportStrip, DepthsLengthAndPages)
         EXPECT_EQ(strip.E, c.e);
         EXPECT_NEAR(strip.LengthMm, c.length, 1e-3);
         EXPECT_EQ(StripFrameBottomMm(strip), c.frameBottom);
-        EXPECT_EQ(PageCount(strip.LengthMm), c.pages);
-        EXPECT_EQ(LastPageFrameBottomMm(strip, c.pages), c.lastFrameBottom);
+        const std::vector<Page> pages = PagesOf(kTenth, s, strip);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        EXPECT_EQ(StripTrackBottom(kTenth, strip) - pages.back().Offset,
+                  10 * (c.frameBottom - 297 * (c.pages - 1)));
     }
-    EXPECT_EQ(PageCount(249.99), 1);
-    EXPECT_EQ(PageCount(250.0), 2);
-    EXPECT_EQ(PageCount(609.99), 2);
-    EXPECT_EQ(PageCount(610.0), 3);
+}
+
+// The strip spans the least to the greatest depth whatever the order: an up-dip
+// lateral by TVD, a set whose MD decreases, one deepest in the middle; every
+// valid record lies inside the plot.
+TEST(GammaReportStrip, SpansTheLeastToTheGreatestDepthInAnyOrder)
+{
+    const struct {
+        const char* name;
+        bool byMd;
+        std::vector<float> depths;
+        int s, e;
+    } cases[] = {
+        {"up-dip by TVD", false, {1321.0f, 1320.2f, 1319.1f, 1318.0f, 1317.0f}, 1310, 1330},
+        {"MD decreasing", true, {1300.0f, 1290.0f, 1270.0f, 1250.0f}, 1250, 1310},
+        {"TVD deepest in the middle", false, {1500.0f, 1515.0f, 1530.0f, 1521.0f, 1512.0f}, 1500, 1540},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.ByMd = c.byMd;
+        const std::vector<GammaData> records = AtDepths(c.depths, 0.0f); // by TVD the depths given
+        const Strip strip = StripOf(records, s);
+        EXPECT_EQ(strip.S, c.s);
+        EXPECT_EQ(strip.E, c.e);
+        const Plot plot = StripPlot(kTenth, s, strip);
+        const int bottom = StripTrackBottom(kTenth, strip);
+        const CurvePoints points = PointsOf(records, s, plot);
+        ASSERT_EQ(points.Api.size(), records.size());
+        for (const QPoint& p : points.Api) {
+            EXPECT_GE(p.y(), plot.Top);
+            EXPECT_LT(p.y(), bottom);
+        }
+    }
 }
 
 TEST(GammaReportHeader, ArrangementsPlaceTheNumbers)
@@ -199,31 +250,128 @@ TEST(GammaReportGrid, StripLinesEveryMetreLabelsEveryTenOnBothSides)
     EXPECT_EQ(Count(band, QStringLiteral("1230")), 0);
 }
 
-TEST(GammaReportPages, PageRuleCarriesTheDepthOn)
+std::set<std::tuple<int, int, int, int, Pen>> AcrossTheTrack(const Drawing& d, const Geometry& g)
+{
+    std::set<std::tuple<int, int, int, int, Pen>> lines;
+    for (const Line& l : d.Lines)
+        if (l.Y1 == l.Y2 && l.X1 == g.TrackLeft)
+            lines.insert({l.X1, l.Y1, l.X2, l.Y2, l.Kind});
+    return lines;
+}
+
+// The segments of the runs, each as its two end points.
+using Segment = std::pair<std::pair<int, int>, std::pair<int, int>>;
+std::set<std::pair<Curve, Segment>> Segments(const CurvePoints& points, int yMin = INT_MIN,
+                                             int yMax = INT_MAX)
+{
+    std::set<std::pair<Curve, Segment>> segments;
+    CurveRuns(
+        points,
+        [&](Curve c, const Polyline& run) {
+            for (std::size_t i = 1; i < run.size(); ++i)
+                segments.insert({c, {{run[i - 1].x(), run[i - 1].y()}, {run[i].x(), run[i].y()}}});
+        },
+        yMin, yMax);
+    return segments;
+}
+
+// The printed pages at four scales and two printer resolutions: each page goes
+// on where the one before ended, every grid line, depth label and curve
+// segment of the strip is on the pages, and each line and label on one only.
+TEST(GammaReportPages, EveryDepthOfTheStripIsOnOnePage)
+{
+    const struct {
+        int scale;
+        float first, last;
+        int pages;
+    } cases[] = {
+        {100, 1234.5f, 1262.0f, 2}, {100, 1234.5f, 1320.0f, 4}, {200, 1234.5f, 1300.0f, 2},
+        {200, 1234.5f, 1456.2f, 4}, {240, 1234.5f, 1320.0f, 2}, {240, 1234.5f, 1400.0f, 3},
+        {500, 1234.5f, 1456.2f, 2}, {500, 1000.0f, 1610.0f, 5}, {500, 1234.5f, 1700.0f, 4},
+    };
+    for (const double dpi : {1200.0, 300.0}) {
+        const Geometry g = GeometryOf(dpi * 10 / 254, dpi * 10 / 254);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "1:" << c.scale << " to " << c.last << " at " << dpi << " dpi");
+            Settings s;
+            s.ScaleInv = 1.0f / static_cast<float>(c.scale);
+            s.Cps = 1;
+            std::vector<GammaData> records;
+            for (float d = c.first; d < c.last; d += 0.37f)
+                records.push_back(
+                    At(d, 60.0f + std::fmod(d * 37.0f, 200.0f), 40.0f + std::fmod(d * 11.0f, 100.0f)));
+            records.push_back(At(c.last, 250.0f));
+            const Strip strip = StripOf(records, s);
+            const std::vector<Page> pages = PagesOf(g, s, strip);
+            ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+            EXPECT_EQ(pages.front().StartDepth, strip.S);
+            EXPECT_EQ(pages.front().Offset, 0);
+            const int end = StripTrackBottom(g, strip);
+            for (std::size_t i = 1; i < pages.size(); ++i) {
+                EXPECT_EQ(pages[i].Offset, pages[i - 1].Offset + pages[i - 1].Rows);
+                EXPECT_EQ(pages[i].StartDepth, pages[i - 1].EndDepth);
+                EXPECT_EQ(pages[i].Rows, g.Y(297));
+            }
+            EXPECT_LE(pages.back().Offset, end);
+            EXPECT_GE(pages.back().Offset + pages.back().Rows, end);
+            EXPECT_NEAR(pages.back().EndDepth, strip.E,
+                        1.0 / s.MmPerMetre()); // the frame ends within a millimetre of E
+
+            const Drawing whole = StripDecoration(g, s, strip, 1, false, true);
+            const auto stripLines = AcrossTheTrack(whole, g);
+            std::map<QString, int> labels;
+            std::multiset<std::tuple<int, int, int, int, Pen>> pageLines;
+            const CurvePoints points = PointsOf(records, s, StripPlot(g, s, strip));
+            std::set<std::pair<Curve, Segment>> drawn;
+            for (const Page& page : pages) {
+                const Drawing d = PageDecoration(g, s, strip, page, 1, c.pages);
+                for (const auto& l : AcrossTheTrack(d, g)) {
+                    EXPECT_GE(std::get<1>(l), page.Offset);
+                    EXPECT_LT(std::get<1>(l), page.Offset + page.Rows);
+                    pageLines.insert(l);
+                }
+                for (const Label& l : d.Labels) {
+                    if (l.Face != Font::Axis || l.Text.toInt() == 0)
+                        continue;
+                    ++labels[l.Text];
+                    EXPECT_GE(l.Where.Top, page.Offset)
+                        << l.Text.toStdString(); // the whole label on its page
+                    EXPECT_LT(l.Where.Bottom, page.Offset + page.Rows) << l.Text.toStdString();
+                }
+                for (const auto& segment : Segments(points, page.Offset, page.Offset + page.Rows - 1))
+                    drawn.insert(segment);
+            }
+            EXPECT_EQ(pageLines, (std::multiset<std::tuple<int, int, int, int, Pen>>(stripLines.begin(),
+                                                                                     stripLines.end())));
+            for (int depth = strip.S; depth <= strip.E; depth += 10)
+                EXPECT_EQ(labels[QString::number(depth)], 2) << depth;
+            EXPECT_EQ(labels.size(), static_cast<std::size_t>((strip.E - strip.S) / 10 + 1));
+            EXPECT_EQ(drawn, Segments(points));
+        }
+    }
+}
+
+TEST(GammaReportPages, TheFirstOfSeveralPagesCarriesTheHeaderInArrangementB)
 {
     Settings s;
+    s.Well = QStringLiteral("W1");
     const Strip strip = StripOf({At(1234.5f), At(1456.2f)}, s);
     const auto pages = PagesOf(kTenth, s, strip);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_DOUBLE_EQ(pages[0].PlotTop, 310.0);
-    EXPECT_EQ(pages[0].PlotBottom, 2970);
-    // 1:500 is 2.0000001 mm a metre as the float scale widens: 133 metres fit, not 134.
-    EXPECT_DOUBLE_EQ(pages[0].NextStartDepth, 1363.0);
-    EXPECT_DOUBLE_EQ(pages[1].StartDepth, 1363.0);
-    EXPECT_EQ(pages[1].PlotBottom, 1940);
-    EXPECT_TRUE(pages[1].Last);
-
-    const Drawing first = PageDecoration(kTenth, s, pages[0], 0);
+    const Drawing first = PageDecoration(kTenth, s, strip, pages[0], 0, 2);
+    const Label* team = Find(first, QStringLiteral("井队："));
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->Where.Left, 450); // arrangement B
     EXPECT_NE(Find(first, QStringLiteral("伽马趋势曲线图")), nullptr);
-    EXPECT_EQ(Count(first, QStringLiteral("1240")), 2);
-    EXPECT_EQ(Count(first, QStringLiteral("1360")), 2);
-    const Drawing last = PageDecoration(kTenth, s, pages[1], 0);
+    const Drawing last = PageDecoration(kTenth, s, strip, pages[1], 0, 2);
     EXPECT_EQ(Find(last, QStringLiteral("伽马趋势曲线图")), nullptr);
-    EXPECT_EQ(Count(last, QStringLiteral("1370")), 2);
-    EXPECT_EQ(Count(last, QStringLiteral("1450")), 2);
-    EXPECT_EQ(Count(last, QStringLiteral("1470")), 0);
-    const Line frameEnd{kTenth.FrameLeft, 1940, kTenth.FrameRight, 1940, Pen::Frame};
-    EXPECT_NE(std::find(last.Lines.begin(), last.Lines.end(), frameEnd), last.Lines.end());
+    // A single page is the strip: arrangement A.
+    const Strip short_ = StripOf({At(1234.5f), At(1300.0f)}, s);
+    const auto one = PagesOf(kTenth, s, short_);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(Find(PageDecoration(kTenth, s, short_, one[0], 0, 1), QStringLiteral("井队："))->Where.Left,
+              150);
 }
 
 TEST(GammaReportCurves, PointsOfValidRecordsTheFirstIncluded)
@@ -241,20 +389,15 @@ TEST(GammaReportCurves, PointsOfValidRecordsTheFirstIncluded)
     EXPECT_FALSE(PointOf(records, 5, Curve::Api, s, plot));
 }
 
-// Every valid record is a point of a drawn group, the first and the last included;
-// the groups chain, and a single record is a group of four equal points.
-TEST(GammaReportCurves, EveryValidRecordLeavesAPoint)
+// The curves pass through every valid record, in stored order, as the gamma
+// panes draw them: an invalid record leaves no point and the line goes on past
+// it; a curve of one record is a point.
+TEST(GammaReportCurves, RunsPassThroughEveryValidRecord)
 {
     const struct {
         int records;
         int invalidAt; // -1: none
-        int groups;
-    } cases[] = {
-        {1, -1, 1}, {2, -1, 1}, {4, -1, 1}, {5, -1, 2}, {6, -1, 2}, {7, -1, 2}, {8, -1, 3},
-        {9, 3, 3},  // eight points
-        {2, 0, 1},  // one point left
-        {100, -1, 33},
-    };
+    } cases[] = {{1, -1}, {2, -1}, {4, -1}, {5, -1}, {7, -1}, {9, 3}, {2, 0}, {100, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.records << " records, invalid at " << c.invalidAt);
         Settings s;
@@ -263,97 +406,63 @@ TEST(GammaReportCurves, EveryValidRecordLeavesAPoint)
         for (int i = 0; i < c.records; ++i)
             records.push_back(At(1230.0f + i, 100.0f + 7 * i, 50.0f + 3 * i, i == c.invalidAt ? 0 : 1));
         const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
-        std::map<Curve, std::vector<Group>> groups;
-        StripCurves(records, s, plot, [&](Curve curve, const Group& g) { groups[curve].push_back(g); });
+        std::map<Curve, std::vector<Polyline>> runs;
+        StripCurves(records, s, plot, [&](Curve curve, const Polyline& run) { runs[curve].push_back(run); });
         for (const Curve curve : {Curve::Api, Curve::Cps}) {
-            const std::vector<Group>& drawn = groups[curve];
-            ASSERT_EQ(static_cast<int>(drawn.size()), c.groups);
-            for (std::size_t i = 1; i < drawn.size(); ++i)
-                EXPECT_EQ(drawn[i][0], drawn[i - 1][3]);
-            std::set<std::pair<int, int>> points;
-            for (const Group& g : drawn)
-                for (const QPoint& p : g)
-                    points.insert({p.x(), p.y()});
-            std::set<std::pair<int, int>> expected;
+            std::vector<QPoint> expected;
             for (std::size_t i = 0; i < records.size(); ++i)
                 if (const auto p = PointOf(records, i, curve, s, plot))
-                    expected.insert({p->x(), p->y()});
-            EXPECT_EQ(points, expected);
-            EXPECT_EQ(drawn.back()[3], *PointOf(records, records.size() - 1, curve, s, plot));
+                    expected.push_back(*p);
+            ASSERT_EQ(runs[curve].size(), 1u);
+            EXPECT_EQ(runs[curve][0], expected);
         }
     }
 }
 
-TEST(GammaReportCurves, ABandGetsTheGroupsOfTheWholeStripThatReachIt)
+// A single sample of 250 on a baseline of 100 is drawn at 250 wherever it
+// stands in the set.
+TEST(GammaReportCurves, ASingleSampleSpikeIsDrawnAtItsValueAtEveryIndex)
+{
+    Settings s;
+    const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
+    for (int spike = 0; spike < 6; ++spike) {
+        SCOPED_TRACE(spike);
+        std::vector<GammaData> records;
+        for (int i = 0; i < 12; ++i)
+            records.push_back(At(1230.0f + 0.5f * i, i == spike ? 250.0f : 100.0f));
+        int right = 0;
+        StripCurves(records, s, plot, [&](Curve, const Polyline& run) {
+            for (const QPoint& p : run)
+                right = std::max(right, p.x());
+        });
+        EXPECT_EQ(right, 450 + 1000); // 250 of 0..300 across 1200 pixels
+    }
+}
+
+TEST(GammaReportCurves, ABandGetsTheRunsOfTheWholeStripThatReachIt)
 {
     Settings s;
     s.Cps = 1;
     std::vector<GammaData> records;
     for (int i = 0; i < 200; ++i)
         records.push_back(At(1230.0f + 0.5f * i, 100.0f + i, 50.0f, i % 7 == 3 ? 0 : 1));
-    const Plot plot{450, 1200, 310.0, 1230.0, 20.0};
-    std::vector<std::pair<Curve, Group>> all, band;
-    StripCurves(records, s, plot, [&](Curve c, const Group& g) { all.push_back({c, g}); });
-    StripCurves(records, s, plot, [&](Curve c, const Group& g) { band.push_back({c, g}); }, 1000, 1400);
-    std::erase_if(all, [](const auto& cg) { return cg.second[3].y() < 1000 || cg.second[0].y() > 1400; });
-    ASSERT_FALSE(band.empty());
-    EXPECT_EQ(band, all);
-}
-
-// Each printed page draws the strip's groups over its own depth range, placed by
-// its start depth: by measured depth, by vertical depth, and by vertical depth
-// with one record far below its neighbours.
-TEST(GammaReportCurves, EveryPageDrawsTheStripsCurveOverItsRange)
-{
-    const struct {
-        const char* name;
-        bool byMd;
-        int records;
-        int outlier; // record whose TVD is 1400 m; -1: none
-        int pages;
-    } cases[] = {
-        {"by MD", true, 600, -1, 3},
-        {"by MD, two pages", true, 300, -1, 2},
-        {"by TVD", false, 600, -1, 3},
-        {"by TVD, one outlier", false, 300, 60, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settings s;
-        s.ByMd = c.byMd;
-        s.Cps = 1;
-        // Depths on half metres keep every pixel whole at 20 pixels a metre.
-        std::vector<GammaData> records;
-        for (int i = 0; i < c.records; ++i) {
-            GammaData g = At(1234.5f + 0.5f * i, 60.0f + (53 * i) % 97, 60.0f + (37 * i) % 61);
-            g.TVD = i == c.outlier ? 1400.0f : g.Depth - 100.0f;
-            records.push_back(g);
-        }
-        const Strip strip = StripOf(records, s);
-        const std::vector<Page> pages = PagesOf(kTenth, s, strip);
-        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
-        const Plot stripPlot{kTenth.TrackLeft, kTenth.TrackWidth(), 310.0, static_cast<double>(strip.S), 20.0};
-        std::vector<std::pair<Curve, Group>> stripGroups;
-        StripCurves(records, s, stripPlot, [&](Curve cv, const Group& g) { stripGroups.push_back({cv, g}); });
-        for (const Page& page : pages) {
-            SCOPED_TRACE(page.Number);
-            std::vector<std::pair<Curve, Group>> drawn;
-            StripCurves(records, s, PagePlot(kTenth, s, page), [&](Curve cv, const Group& g) { drawn.push_back({cv, g}); },
-                        static_cast<int>(page.PlotTop), page.PlotBottom);
-            // The strip's groups moved to the page, those reaching its plot area.
-            const int shift = static_cast<int>(page.PlotTop) - 310 - static_cast<int>((page.StartDepth - strip.S) * 20.0);
-            std::vector<std::pair<Curve, Group>> expected;
-            for (auto [cv, g] : stripGroups) {
-                for (QPoint& p : g)
-                    p.ry() += shift;
-                const auto [low, high] = std::minmax({g[0].y(), g[1].y(), g[2].y(), g[3].y()});
-                if (high >= page.PlotTop && low <= page.PlotBottom)
-                    expected.push_back({cv, g});
-            }
-            EXPECT_FALSE(drawn.empty());
-            EXPECT_EQ(drawn, expected);
-        }
-    }
+    const CurvePoints points = PointsOf(records, s, Plot{450, 1200, 310.0, 1230.0, 20.0});
+    std::set<std::pair<Curve, Segment>> expected;
+    for (const auto& [c, segment] : Segments(points))
+        if (std::max(segment.first.second, segment.second.second) >= 1000 &&
+            std::min(segment.first.second, segment.second.second) <= 1400)
+            expected.insert({c, segment});
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Segments(points, 1000, 1400), expected);
+    // A lone point outside the band gives nothing; inside it, itself.
+    const CurvePoints lone = PointsOf({At(1240.0f)}, s, Plot{450, 1200, 310.0, 1230.0, 20.0});
+    int runs = 0;
+    CurveRuns(
+        lone, [&](Curve, const Polyline& run) { runs += run.size() == 1 ? 1 : 100; }, 0, 400);
+    EXPECT_EQ(runs, 0);
+    CurveRuns(
+        lone, [&](Curve, const Polyline& run) { runs += run.size() == 1 ? 1 : 100; }, 400, 600);
+    EXPECT_EQ(runs, 2);
 }
 
 TEST(GammaReportRefusal, SettingsThePageCannotDrawWith)
@@ -407,6 +516,73 @@ TEST(GammaReportRefusal, TheLauncherOpensNoPreviewAndKeepsThePrintSet)
     EXPECT_EQ(app.m_vecGammaPrint.size(), 2u);
     app.m_fGammaPrintXMax = 300.0f;
     EXPECT_EQ(PrepareReport(app, table).Report, ReportLaunch::GammaTrend);
+    // A damaged last depth: said, no preview, the set kept.
+    messages.Clear();
+    app.m_nLanguage = 1;
+    app.m_vecGammaPrint.back().Depth = 3.4e38f;
+    EXPECT_EQ(PrepareReport(app, table).Report, ReportLaunch::None);
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral(
+                                    "A depth of the print data, 3.4e+38 m, is beyond any well (±20000 m)!")});
+    EXPECT_EQ(app.m_bGammaPrintReady, 1);
+    EXPECT_EQ(app.m_vecGammaPrint.size(), 2u);
+}
+
+// Depths that are not a finite number, or beyond any well (±20 km), by the
+// depth printed: nothing is laid out for them.
+TEST(GammaReportRefusal, DepthsNoWellHas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        bool byMd;
+        std::vector<float> depths; // MD; TVD is MD - 100
+        const char* message;       // nullptr: accepted
+    } cases[] = {
+        {"a log", true, {1234.5f, 1456.2f}, nullptr},
+        {"19,999 m", true, {1000.0f, 19999.0f}, nullptr},
+        {"NaN last", true, {1234.5f, 1300.0f, nan}, "A depth of the print data is not a finite number!"},
+        {"NaN in the middle by TVD",
+         false,
+         {1234.5f, nan, 1300.0f},
+         "A depth of the print data is not a finite number!"},
+        {"infinite first", true, {-inf, 1300.0f}, "A depth of the print data is not a finite number!"},
+        {"3.4e38 last",
+         true,
+         {1234.5f, 3.4e38f},
+         "A depth of the print data, 3.4e+38 m, is beyond any well (±20000 m)!"},
+        {"1e5 m",
+         true,
+         {1234.5f, 1e5f},
+         "A depth of the print data, 100000 m, is beyond any well (±20000 m)!"},
+        {"far above by TVD",
+         false,
+         {-30000.0f, 1300.0f},
+         "A depth of the print data, -30100 m, is beyond any well (±20000 m)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.ByMd = c.byMd;
+        const std::vector<GammaData> records = AtDepths(c.depths, 100.0f);
+        const auto refusal = RefusalOf(records, s);
+        if (!c.message) {
+            EXPECT_FALSE(refusal);
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->en, QString::fromUtf8(c.message));
+        EXPECT_FALSE(refusal->zh.isEmpty());
+        // Nothing to lay out: an empty strip, no span for the preview's count.
+        EXPECT_EQ(StripOf(records, s).LengthMm, 0.0);
+        EXPECT_EQ(PreviewPaging::GammaSpan(records, c.byMd).Count, 0);
+    }
+    EXPECT_FALSE(SpanRefusal({}, Settings{}));
+    // The settings are said first.
+    Settings equal;
+    equal.XMax = equal.XMin;
+    EXPECT_EQ(RefusalOf({At(1234.5f), At(3.4e38f)}, equal)->en,
+              QStringLiteral("The left and right track limits must differ!"));
 }
 
 } // namespace

@@ -69,6 +69,12 @@ TEST(PreviewPaging, GammaSpanAndStripFollowTheDecades)
     // A last depth on a decade still reaches the next one.
     EXPECT_EQ(PreviewPaging::StripOf({At(1230.4f), At(1460.0f)}, true, 0.002f).EndMetre, 1470);
     EXPECT_EQ(PreviewPaging::StripOf({}, true, 0.002f).LengthMm, 0.0);
+    // The least and the greatest depth, in whatever order the records come.
+    const std::vector<GammaData> reversed{At(1456.2f, 1401.0f), At(1234.5f, 1200.0f), At(1300.0f, 1250.0f)};
+    EXPECT_EQ(PreviewPaging::GammaSpan(reversed, true).Count, 225);
+    EXPECT_FLOAT_EQ(PreviewPaging::GammaSpan(reversed, true).Start, 1230.5f);
+    EXPECT_EQ(PreviewPaging::StripOf(reversed, true, 0.002f).StartMetre, 1230);
+    EXPECT_EQ(PreviewPaging::StripOf(reversed, false, 0.002f).EndMetre, 1410);
 }
 
 TEST(PreviewPaging, PagePixelsTruncate)

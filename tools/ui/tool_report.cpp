@@ -2,7 +2,9 @@
 //                           [--limits MIN,MAX] [--cols N] [--curves api|cps|both] [--lang 0|1]
 // The gamma trend report of a file of 40-byte gamma records to PDF: the strip the
 // preview shows (one page 210 mm wide), or with --print the A4 pages a printer gets.
-// Bad input or settings: the message on stderr, status 1, no PDF.
+// Bad input, settings or depths: the message on stderr, status 1, no PDF. A print
+// of very many pages is asked first (on stderr, answered by HXMWD_ANSWERS; its
+// default No prints nothing, status 1).
 #include "../toolcommand.h"
 
 #include "gamma/gammahistfile.h"
@@ -137,8 +139,8 @@ int RunReport(const QStringList& args)
     theApp.m_bGammaPrintApi = o.api;
     theApp.m_bGammaPrintCps = o.cps;
     const GammaReport::Settings settings = GammaReport::SettingsOf(theApp);
-    if (const auto refusal = GammaReport::Refusal(settings))
-        return ToolError(refusal->en);
+    if (const auto refusal = GammaReport::RefusalOf(theApp.m_vecGammaPrint, settings))
+        return ToolError(refusal->For(o.language));
 
     const std::unique_ptr<QGuiApplication> gui = MakeGuiApplication();
     QPrinter printer(QPrinter::HighResolution);
@@ -150,9 +152,10 @@ int RunReport(const QStringList& args)
     job.nCurPage = 1;
     if (o.print) {
         printer.setPageSize(QPageSize(QPageSize::A4));
-        job.bPrinting = 1;
         PageDevice device(&printer);
-        DrawGammaReportPage(device, job);
+        // A declined page question prints nothing; other failures are said as they happen.
+        if (PrintGammaReport(device) != GammaPrintEnd::Printed)
+            return 1;
     } else {
         const auto strip = GammaReport::StripOf(theApp.m_vecGammaPrint, settings);
         printer.setPageSize(QPageSize(QSizeF(210.0, strip.LengthMm), QPageSize::Millimeter, QString(),

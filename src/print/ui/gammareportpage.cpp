@@ -1,11 +1,13 @@
-#include "print/gammareport.h"
-#include "print/ui/reportpages.h"
-
 #include "kora/koraapp.h"
+#include "print/gammareport.h"
+#include "print/ui/pagerun.h"
+#include "print/ui/reportpages.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <algorithm>
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -35,6 +37,8 @@ int AlignmentOf(Align how)
     switch (how) {
     case Align::CentreBottom:
         return Qt::AlignHCenter | Qt::AlignBottom;
+    case Align::CentreTop:
+        return Qt::AlignHCenter | Qt::AlignTop;
     case Align::LeftBottom:
         return Qt::AlignLeft | Qt::AlignBottom;
     case Align::RightBottom:
@@ -87,41 +91,30 @@ void Draw(QPainter& p, const PageDevice& device, const Drawing& d)
     }
 }
 
-// The curves' groups gathered into one path a curve, drawn at the end inside
-// the plot area of the track; a curve of one point is drawn as a dot.
-class CurvePaths {
-public:
-    void Add(Curve c, const Group& g)
-    {
-        if (g[0] == g[1] && g[0] == g[2] && g[0] == g[3]) {
-            (c == Curve::Api ? m_apiDots : m_cpsDots).push_back(g[0]);
+// The curves drawn inside the plot area of the track: a polyline through the
+// points of each run that `runs` hands over, and a curve of one point as a dot
+// of about a millimetre.
+void DrawCurves(QPainter& p, const Geometry& g, const QRect& plotArea,
+                const std::function<void(const PolylineSink&)>& runs)
+{
+    p.save();
+    p.setClipRect(plotArea, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    p.setBrush(Qt::NoBrush);
+    const double radius = std::max(1.0, 0.5 * g.Px);
+    runs([&](Curve c, const Polyline& run) {
+        const QPen pen = PenOf(c == Curve::Api ? Pen::Api : Pen::Cps);
+        if (run.size() == 1) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(pen.color());
+            p.drawEllipse(QPointF(run[0]), radius, radius);
+            p.setBrush(Qt::NoBrush);
             return;
         }
-        QPainterPath& path = c == Curve::Api ? m_api : m_cps;
-        if (path.isEmpty() || path.currentPosition() != QPointF(g[0]))
-            path.moveTo(g[0]);
-        path.cubicTo(g[1], g[2], g[3]);
-    }
-    void Draw(QPainter& p, const QRect& plotArea)
-    {
-        p.save();
-        p.setClipRect(plotArea, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        p.setBrush(Qt::NoBrush);
-        for (const Curve c : {Curve::Api, Curve::Cps}) {
-            p.setPen(PenOf(c == Curve::Api ? Pen::Api : Pen::Cps));
-            p.drawPath(c == Curve::Api ? m_api : m_cps);
-            for (const QPoint& dot : c == Curve::Api ? m_apiDots : m_cpsDots)
-                p.drawPoint(dot);
-        }
-        p.restore();
-    }
-
-private:
-    QPainterPath m_api;
-    QPainterPath m_cps;
-    std::vector<QPoint> m_apiDots;
-    std::vector<QPoint> m_cpsDots;
-};
+        p.setPen(pen);
+        p.drawPolyline(run.data(), static_cast<int>(run.size()));
+    });
+    p.restore();
+}
 
 // The track below its legend band, from `top` to `bottom` in pixels.
 QRect PlotArea(const Geometry& g, double top, int bottom)
@@ -129,92 +122,102 @@ QRect PlotArea(const Geometry& g, double top, int bottom)
     return QRect(QPoint(g.TrackLeft, static_cast<int>(top)), QPoint(g.TrackRight - 1, bottom));
 }
 
-// The whole log as one strip; on screen only what reaches the painter's clip.
-void DrawStrip(QPainter& p, const PageDevice& device, const Settings& s, int language, bool screen)
+// The whole log as one strip on screen; only what reaches the painter's clip.
+void DrawStrip(QPainter& p, const PageDevice& device, const Settings& s, int language)
 {
     const auto& records = theApp.m_vecGammaPrint;
     const Geometry g = GeometryOf(device.PixelsPerMmX(), device.PixelsPerMmY());
     const Strip strip = StripOf(records, s);
     std::optional<QRect> visible;
-    if (screen && p.hasClipping())
+    if (p.hasClipping())
         visible = p.clipBoundingRect().toAlignedRect();
-    const bool arrangementB = screen && !s.ByMd;
-    const Drawing d = visible ? StripDecoration(g, s, strip, language, screen, arrangementB, visible->top() - 1,
+    const bool arrangementB = !s.ByMd;
+    const Drawing d = visible ? StripDecoration(g, s, strip, language, true, arrangementB, visible->top() - 1,
                                                 visible->bottom() + 1)
-                              : StripDecoration(g, s, strip, language, screen, arrangementB);
+                              : StripDecoration(g, s, strip, language, true, arrangementB);
     Draw(p, device, d);
-    const Plot plot{g.TrackLeft, g.TrackWidth(), g.Y(21) + 10.0 * g.Py, static_cast<double>(strip.S),
-                    s.MmPerMetre() * g.Py};
-    CurvePaths paths;
-    const auto add = [&](Curve c, const Group& group) { paths.Add(c, group); };
-    if (visible) // the pens reach 3 pixels past a point
-        StripCurves(records, s, plot, add, visible->top() - 3, visible->bottom() + 3);
-    else
-        StripCurves(records, s, plot, add);
-    paths.Draw(p, PlotArea(g, plot.Top, StripTrackBottom(g, strip) - 1));
-}
-
-void DrawPages(PageDevice& device, const Settings& s, int language, const BilingualText& failed, const QString& caption)
-{
-    const auto& records = theApp.m_vecGammaPrint;
-    const Geometry g = GeometryOf(device.PixelsPerMmX(), device.PixelsPerMmY());
-    const Strip strip = StripOf(records, s);
-    if (PageCount(strip.LengthMm) == 1) {
-        if (!device.StartPage()) {
-            theApp.ShowMessage(failed, MessageKind::Critical, caption);
-            device.AbortDoc();
-            return;
-        }
-        DrawStrip(*device.Painter(), device, s, language, false);
-        device.EndPage();
-        device.EndDoc();
-        return;
-    }
-    // Every page draws the strip's curves, placed by its own start depth.
-    for (const Page& page : PagesOf(g, s, strip)) {
-        if (!device.StartPage()) {
-            theApp.ShowMessage(failed, MessageKind::Critical, caption);
-            device.AbortDoc();
-            return;
-        }
-        QPainter& p = *device.Painter();
-        Draw(p, device, PageDecoration(g, s, page, language));
-        CurvePaths paths;
-        StripCurves(
-            records, s, PagePlot(g, s, page), [&](Curve c, const Group& group) { paths.Add(c, group); },
-            static_cast<int>(page.PlotTop) - 3, page.PlotBottom + 3);
-        paths.Draw(p, PlotArea(g, page.PlotTop, page.PlotBottom));
-        device.EndPage();
-    }
-    device.EndDoc();
+    const Plot plot = StripPlot(g, s, strip);
+    // The pens and the dot reach a few pixels past a point.
+    const int reach = 3 + static_cast<int>(g.Py);
+    const int yMin = visible ? visible->top() - reach : INT_MIN;
+    const int yMax = visible ? visible->bottom() + reach : INT_MAX;
+    DrawCurves(p, g, PlotArea(g, plot.Top, StripTrackBottom(g, strip) - 1),
+               [&](const PolylineSink& sink) { StripCurves(records, s, plot, sink, yMin, yMax); });
 }
 
 } // namespace
+
+GammaPrintEnd PrintGammaReport(PageDevice& device)
+{
+    if (!device.HasDevice() || theApp.m_vecGammaPrint.empty())
+        return GammaPrintEnd::Failed;
+    // The print set as the print began: the windows keep answering while it runs.
+    const std::vector<GammaData> records = theApp.m_vecGammaPrint;
+    const Settings s = SettingsOf(theApp);
+    const int language = theApp.m_nLanguage;
+    const QString caption = language == 0 ? QStringLiteral("错误") : QStringLiteral("Error");
+    if (const auto refusal = RefusalOf(records, s)) {
+        theApp.ShowMessage(*refusal, MessageKind::Critical, caption);
+        return GammaPrintEnd::Refused;
+    }
+    const Geometry g = GeometryOf(device.PixelsPerMmX(), device.PixelsPerMmY());
+    const Strip strip = StripOf(records, s);
+    const std::vector<Page> pages = PagesOf(g, s, strip);
+    const int count = static_cast<int>(pages.size());
+    if (count > kAskAbovePages && !theApp.Ask(PagesQuestion(count), MessageKind::YesNoDefaultNo))
+        return GammaPrintEnd::Declined;
+    if (!device.StartDoc(Title(language))) {
+        theApp.ShowMessage({QStringLiteral("连接到打印机失败!"), QStringLiteral("Can't connect to printer!")},
+                           MessageKind::Critical, caption);
+        return GammaPrintEnd::Failed;
+    }
+    const Plot plot = StripPlot(g, s, strip);
+    const CurvePoints points = PointsOf(records, s, plot);
+    const QRect plotArea = PlotArea(g, plot.Top, StripTrackBottom(g, strip) - 1);
+    const int width = g.X(210);
+    const int reach = 3 + static_cast<int>(g.Py);
+    // Every page is its rows of the strip, moved up to the paper's top edge.
+    const PageRunEnd end = RunPages(count, language, [&](int index) {
+        const Page& page = pages[static_cast<std::size_t>(index)];
+        if (!device.StartPage()) {
+            theApp.ShowMessage({QStringLiteral("打印失败!"), QStringLiteral("Print failed!")},
+                               MessageKind::Critical, caption);
+            return false;
+        }
+        QPainter& p = *device.Painter();
+        p.save();
+        p.translate(0, -page.Offset);
+        p.setClipRect(QRect(0, page.Offset, width, page.Rows));
+        Draw(p, device, PageDecoration(g, s, strip, page, language, count));
+        DrawCurves(p, g, plotArea, [&](const PolylineSink& sink) {
+            CurveRuns(points, sink, page.Offset - reach, page.Offset + page.Rows + reach);
+        });
+        p.restore();
+        device.EndPage();
+        return true;
+    });
+    if (end != PageRunEnd::Done) {
+        device.AbortDoc();
+        return end == PageRunEnd::Failed ? GammaPrintEnd::Failed : GammaPrintEnd::Stopped;
+    }
+    device.EndDoc();
+    return GammaPrintEnd::Printed;
+}
 
 void DrawGammaReportPage(PageDevice& device, PrintJob job)
 {
     if (!device.HasDevice() || theApp.m_vecGammaPrint.empty())
         return;
+    if (job.bPrinting != 0) {
+        PrintGammaReport(device);
+        return;
+    }
+    // On screen the launcher or the settings command has said what is refused; a paint shows nothing.
     const Settings s = SettingsOf(theApp);
-    const int language = theApp.m_nLanguage;
-    const QString caption = language == 0 ? QStringLiteral("错误") : QStringLiteral("Error");
-    if (const auto refusal = Refusal(s)) {
-        // On screen the launcher has refused already; a paint shows no message.
-        if (job.bPrinting != 0)
-            theApp.ShowMessage(*refusal, MessageKind::Critical, caption);
+    if (RefusalOf(theApp.m_vecGammaPrint, s))
         return;
-    }
-    if (job.bPrinting == 0) {
-        QPainter& p = *device.Painter();
-        p.save();
-        DrawStrip(p, device, s, language, true);
-        p.restore();
-        return;
-    }
-    if (!device.StartDoc(Title(language))) {
-        theApp.ShowMessage({QStringLiteral("连接到打印机失败!"), QStringLiteral("Can't connect to printer!")},
-                           MessageKind::Critical, caption);
-        return;
-    }
-    DrawPages(device, s, language, {QStringLiteral("打印失败!"), QStringLiteral("Print failed!")}, caption);
+    QPainter& p = *device.Painter();
+    p.save();
+    DrawStrip(p, device, s, theApp.m_nLanguage);
+    p.restore();
 }

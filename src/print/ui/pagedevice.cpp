@@ -1,5 +1,6 @@
 #include "print/ui/pagedevice.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 
@@ -57,7 +58,10 @@ void PageDevice::EndDoc()
 void PageDevice::AbortDoc()
 {
     if (m_printer && m_ownPainter && m_ownPainter->isActive()) {
-        m_printer->abort();
+        const bool aborted = m_printer->abort();
         m_ownPainter->end();
+        // A file printer cannot abort: the pages so far would stand as the document.
+        if (!aborted && !m_printer->outputFileName().isEmpty())
+            QFile::remove(m_printer->outputFileName());
     }
 }

@@ -322,8 +322,8 @@ void CPreParent::OnGammaPrintSet()
     // The job follows the settings whichever way the dialog ends.
     GammaPrintSet dialog(m_app, this);
     dialog.exec();
-    // Settings the page cannot draw are said now, not by an empty strip.
-    if (const auto refusal = GammaReport::Refusal(GammaReport::SettingsOf(m_app)))
+    // Settings or depths the page cannot lay out are said now, not by an empty strip.
+    if (const auto refusal = GammaReport::RefusalOf(m_app.m_vecGammaPrint, GammaReport::SettingsOf(m_app)))
         m_app.ShowMessage(*refusal);
     RecomputeGammaJob();
 }

@@ -13,8 +13,20 @@ QFont ReportFont(const PageDevice& device, double points);
 // The decoded-data table of g_DecodeReport(): page job.nCurPage on screen, pages
 // 1..nPageCount on a printer.
 void DrawDecodeReportPage(PageDevice& device, PrintJob job);
-// The gamma trend strip.
+// The gamma trend strip on screen; on a printer PrintGammaReport.
 void DrawGammaReportPage(PageDevice& device, PrintJob job);
+
+// The gamma trend print of the print set, the whole document: a refused set or
+// settings are said, a print of very many pages is asked first, and the pages
+// are painted one at a time (see RunPages).
+enum class GammaPrintEnd {
+    Printed,
+    Refused,  // settings or depths the page cannot lay out (said)
+    Declined, // the page question answered No
+    Stopped,  // cancelled, or the program ends: the document is abandoned
+    Failed,   // the printer could not start the document or a page (said)
+};
+GammaPrintEnd PrintGammaReport(PageDevice& device);
 
 // The print command: prepares the report and runs the preview modally.
 class CPreviewDemoDlg {

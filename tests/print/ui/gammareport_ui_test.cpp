@@ -1,20 +1,26 @@
 // The gamma trend report drawn: the preview's strip painted piecewise the same
 // as whole, the tool's PDFs (strip and A4 pages) and its refusals, and the
 // print command of the program with a print set from the history manager.
-#include "testsupport.h"
 #include "../../gamma/gammafixture.h"
 #include "gamma/gammahistfile.h"
 #include "kora/koraapp.h"
 #include "print/gammareport.h"
 #include "print/ui/reportpages.h"
 #include "store/depthrecords.h"
+#include "testsupport.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -107,15 +113,17 @@ TEST_F(GammaReportPainter, APaintedBandIsThatPartOfTheWholeStrip)
     }
 }
 
-// Values beyond the limits and depths above the log stay inside the track's plot area.
+// Values beyond the limits stay inside the track's plot area; a depth far above
+// the others starts the strip at its decade, inside the plot too.
 TEST_F(GammaReportPainter, CurvesStayInTheirTrack)
 {
     theApp.m_vecGammaPrint[100].API = 1000.0f; // far right of the track
     theApp.m_vecGammaPrint[101].Cnt = -500.0f; // far left
-    theApp.m_vecGammaPrint[1].Depth = 1100.0f;  // above the plot top
-    const QSize size(794, 1920);
+    theApp.m_vecGammaPrint[1].Depth = 1105.0f; // the strip starts at 1100 m: 767 mm
+    const QSize size(794, 2899);
     const QImage image = Paint(QRect(QPoint(0, 0), size), size);
-    const QRect plot(QPoint(170, 116), QPoint(622, 1854)); // 45..165 mm, from below the legend band to the frame
+    const QRect plot(QPoint(170, 116),
+                     QPoint(622, 2837)); // 45..165 mm, from below the legend band to the frame
     int inside = 0;
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
@@ -172,10 +180,37 @@ protected:
     }
     QString Input() const { return m_dir.filePath(QStringLiteral("GAMMA.dat")); }
     QString Pdf() const { return m_dir.filePath(QStringLiteral("out.pdf")); }
-    testsupport::ProcessResult Report(QStringList extra, const QString& input = {})
+    testsupport::ProcessResult Report(QStringList extra, const QString& input = {},
+                                      const QStringList& env = {})
     {
-        QStringList args{QStringLiteral("report"), QStringLiteral("gamma"), input.isEmpty() ? Input() : input, Pdf()};
-        return testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args + extra);
+        QStringList args{QStringLiteral("report"), QStringLiteral("gamma"), input.isEmpty() ? Input() : input,
+                         Pdf()};
+        return testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args + extra, env);
+    }
+    // A file of the records given.
+    QString Write(const char* name, const std::vector<GammaData>& records)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(GammaHistFile::Replace(path, records).ok);
+        return path;
+    }
+    // A file of records at the depths given (MD and TVD alike), API 100 unless given.
+    QString Records(const char* name, const std::vector<std::pair<float, float>>& depthApi)
+    {
+        std::vector<GammaData> records;
+        for (const auto& [depth, api] : depthApi)
+            records.push_back(Rec(depth, api));
+        return Write(name, records);
+    }
+    static GammaData Rec(float md, float api = 100.0f, std::optional<float> tvd = std::nullopt)
+    {
+        GammaData g;
+        g.Validate = 1;
+        g.Depth = md;
+        g.TVD = tvd.value_or(md);
+        g.API = api;
+        g.Cnt = 2 * api;
+        return g;
     }
     QTemporaryDir m_dir;
 };
@@ -217,14 +252,28 @@ TEST_F(GammaReportTool, BadInputGivesItsMessageAndNoPdf)
     const QString missing = m_dir.filePath(QStringLiteral("missing.dat"));
     const QString empty = m_dir.filePath(QStringLiteral("empty.dat"));
     ASSERT_TRUE(testsupport::writeAll(empty, QByteArray(39, '\0')));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const QString nanLast = Records("nan.dat", {{1234.5f, 100.0f}, {1300.0f, 100.0f}, {nan, 100.0f}});
+    const QString hugeLast = Records("huge.dat", {{1234.5f, 100.0f}, {1300.0f, 100.0f}, {3.4e38f, 100.0f}});
+    const QStringList zh{QStringLiteral("--lang"), QStringLiteral("0")};
+    const QStringList print{QStringLiteral("--print")};
     const struct {
         QStringList args;
         QString input;
         const char* message;
     } cases[] = {
-        {{QStringLiteral("--limits"), QStringLiteral("0,0")}, {}, "The left and right track limits must differ!"},
+        // A damaged last depth is refused at once, on the strip and the print, in the page's language.
+        {{}, nanLast, "A depth of the print data is not a finite number!"},
+        {print + zh, nanLast, "打印数据中有无效的深度值"},
+        {print, hugeLast, "A depth of the print data, 3.4e+38 m, is beyond any well (±20000 m)!"},
+        {zh, hugeLast, "打印数据的深度3.4e+38米超出了井深范围"},
+        {{QStringLiteral("--limits"), QStringLiteral("0,0")},
+         {},
+         "The left and right track limits must differ!"},
         {{QStringLiteral("--cols"), QStringLiteral("0")}, {}, "The grid needs at least 1 column!"},
-        {{QStringLiteral("--scale"), QStringLiteral("0"), QStringLiteral("--print")}, {}, "The print scale must not be 0!"},
+        {{QStringLiteral("--scale"), QStringLiteral("0"), QStringLiteral("--print")},
+         {},
+         "The print scale must not be 0!"},
         {{}, missing, "Can't read"},
         {{}, empty, "holds no gamma record"},
         {{QStringLiteral("--scale")}, {}, "usage:"},
@@ -233,9 +282,35 @@ TEST_F(GammaReportTool, BadInputGivesItsMessageAndNoPdf)
         SCOPED_TRACE(c.message);
         const auto r = Report(c.args, c.input);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromLatin1(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(Pdf()));
     }
+}
+
+// A print of more than a few hundred pages is asked first; its default No
+// prints nothing.
+TEST_F(GammaReportTool, HundredsOfPagesAreAskedFirst)
+{
+    const QString input = Records("long.dat", {{1000.0f, 100.0f}, {10000.0f, 100.0f}}); // 1:100: 304 pages
+    const QStringList args{QStringLiteral("--print"), QStringLiteral("--scale"), QStringLiteral("100")};
+    auto r = Report(args, input);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(
+        QStringLiteral("MSG\ten\tyesno-default-no\tThe gamma trend curve takes 304 pages. Print them all?")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    r = Report(args + QStringList{QStringLiteral("--lang"), QStringLiteral("0")}, input,
+               {QStringLiteral("HXMWD_ANSWERS=yes")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("伽马趋势曲线图将打印304页")))
+        << r.err.toStdString();
+    EXPECT_EQ(PdfPages(Pdf()), 304);
+    // 300 pages go without a question.
+    QFile::remove(Pdf());
+    r = Report(args, Records("300.dat", {{1000.0f, 100.0f}, {9880.0f, 100.0f}}));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("MSG")) << r.err.toStdString();
+    EXPECT_EQ(PdfPages(Pdf()), 300);
 }
 
 // The log of 400 records from 1234.5 m to 1456.2 m with counts and API values
@@ -283,7 +358,9 @@ CurvePixels CurveColumns(const QImage& image, int left, int right)
     return rows;
 }
 
-// True when every curve pixel of `a`'s row has one of its colour in `b` within a row and two columns.
+// True when every curve pixel of `a`'s row has one in `b` within a row and two columns. Of
+// either colour: the curves cross at every few records, and where they do a row's
+// pixel may show either pen.
 bool Matched(const CurvePixels& a, int ya, const CurvePixels& b, int yb)
 {
     for (const int pa : a[static_cast<std::size_t>(ya)]) {
@@ -292,7 +369,7 @@ bool Matched(const CurvePixels& a, int ya, const CurvePixels& b, int yb)
             if (k < 0 || k >= static_cast<int>(b.size()))
                 continue;
             for (const int pb : b[static_cast<std::size_t>(k)])
-                found = found || ((pa & 1) == (pb & 1) && std::abs(pa / 2 - pb / 2) <= 2);
+                found = found || std::abs(pa / 2 - pb / 2) <= 2;
         }
         if (!found)
             return false;
@@ -344,10 +421,12 @@ TEST_F(GammaReportTool, EveryPrintedPageShowsTheStripsCurve)
             const QImage pageImage = RenderPage(Pdf(), page.Number, kDpi);
             ASSERT_FALSE(pageImage.isNull());
             const auto pageRows = CurveColumns(pageImage, left, right);
-            const double topMm = page.PlotTop / g.Py;
-            const double shiftMm = stripTopMm + (page.StartDepth - layout.S) * s.MmPerMetre() - topMm;
+            // The page is its rows of the strip, from the plot's top on the first page.
+            const double topMm = page.First ? stripTopMm : 0.0;
+            const double shiftMm = page.Offset / g.Py;
+            const int bottom = page.Last ? GammaReport::StripTrackBottom(g, layout) - page.Offset : page.Rows;
             const int from = static_cast<int>(topMm * dotsPerMm) + 3;
-            const int to = static_cast<int>(page.PlotBottom / g.Py * dotsPerMm) - 3;
+            const int to = static_cast<int>(bottom / g.Py * dotsPerMm) - 3;
             // The log's own rows on the strip: from the first record to the last.
             const double firstRow = (stripTopMm + (1234.5 - layout.S) * s.MmPerMetre()) * dotsPerMm + 2;
             const double lastRow = (stripTopMm + (1456.2 - layout.S) * s.MmPerMetre()) * dotsPerMm - 2;
@@ -372,17 +451,283 @@ TEST_F(GammaReportTool, EveryPrintedPageShowsTheStripsCurve)
     }
 }
 
+// The rows and columns of a rendered page painted in the API curve's red.
+struct RedPixels {
+    std::vector<QPoint> points;
+    // Those inside [top, bottom) x [left, right), in millimetres of a page rendered at `dpi`.
+    std::vector<QPoint> In(double dpi, double left, double right, double top, double bottom) const
+    {
+        const double k = dpi / 25.4;
+        std::vector<QPoint> in;
+        for (const QPoint& p : points)
+            if (p.x() >= left * k && p.x() < right * k && p.y() >= top * k && p.y() < bottom * k)
+                in.push_back(p);
+        return in;
+    }
+};
+RedPixels Red(const QImage& image)
+{
+    RedPixels red;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                red.points.push_back({x, y});
+        }
+    return red;
+}
+
+// The box, in millimetres, of what is red in the plot of a PDF's first page (empty when nothing is).
+QRectF RedMarkMm(const QString& pdf)
+{
+    constexpr double kDpi = 300;
+    const auto mark = Red(RenderPage(pdf, 1, kDpi)).In(kDpi, 45, 165, 32, 297);
+    if (mark.empty())
+        return {};
+    QRect box(mark.front(), mark.front());
+    for (const QPoint& p : mark)
+        box |= QRect(p, p);
+    const double mm = 25.4 / kDpi;
+    return QRectF(box.left() * mm, box.top() * mm, box.width() * mm, box.height() * mm);
+}
+
+// Millimetres across the track of an API value (limits 0..300).
+double TrackMm(double api)
+{
+    return 45.0 + 120.0 * api / 300.0;
+}
+
+// Depth labels of each page as pdftotext places them: page, depth, top and bottom in millimetres.
+struct PlacedLabel {
+    int page;
+    int depth;
+    double top, bottom;
+};
+std::vector<PlacedLabel> LeftColumnLabels(const QString& pdf)
+{
+    const auto r = testsupport::runProgram(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                       "yMax=\"([0-9.]+)\">(-?[0-9]+)</word>"));
+    std::vector<PlacedLabel> labels;
+    int page = 0;
+    auto it = word.globalMatch(QString::fromUtf8(r.out));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const double mm = 25.4 / 72.0;
+        if (m.captured(1).toDouble() * mm < 45.0) // the left depth column
+            labels.push_back(
+                {page, m.captured(4).toInt(), m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm});
+    }
+    return labels;
+}
+
+// The depth labels of the left column from S to E at m millimetres a metre,
+// each once, where the scale puts it on the strip cut at every 297 mm.
+void ExpectLabelsRunOn(const QString& pdf, int S, int E, double m)
+{
+    std::map<int, int> seen;
+    for (const PlacedLabel& l : LeftColumnLabels(pdf)) {
+        SCOPED_TRACE(l.depth);
+        ++seen[l.depth];
+        const double line = 31.0 + (l.depth - S) * m - 297.0 * (l.page - 1);
+        // Just above its line, or just below it where the page's top edge would cut it.
+        EXPECT_TRUE(std::abs(l.bottom - line) < 2.0 || std::abs(l.top - line) < 2.0)
+            << "page " << l.page << ": " << l.top << ".." << l.bottom << " mm, its line at " << line;
+        EXPECT_GE(l.top, 0.0);
+        EXPECT_LE(l.bottom, 297.0);
+    }
+    for (int depth = S; depth <= E; depth += 10)
+        EXPECT_EQ(seen[depth], 1) << depth;
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>((E - S) / 10 + 1));
+}
+
+// At 1:100, 1:200, 1:240 and 1:500 over two to four pages, short runs of log
+// just above and just below every page break are printed, each on its page,
+// and the depth labels run on across the breaks, each once, where the scale
+// puts it.
+TEST_F(GammaReportTool, PageBreaksLoseNoLogAtEveryScale)
+{
+    const struct {
+        int scale;
+        float last;
+        int pages;
+    } cases[] = {{100, 1320.0f, 4}, {200, 1456.2f, 4}, {240, 1400.0f, 3}, {500, 1456.2f, 2}};
+    constexpr double kDpi = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const double m = 1000.0 / c.scale; // millimetres a metre
+        const int S = 1230;
+        const int E = static_cast<int>(c.last) / 10 * 10 + 10;
+        // The strip is cut at every 297 mm; the plot starts 31 mm down the first page.
+        std::vector<double> breaks;
+        for (int k = 1; k < c.pages; ++k)
+            breaks.push_back(S + (297.0 * k - 31.0) / m);
+        std::vector<GammaData> records;
+        for (int i = 0;; ++i) {
+            const float md = std::min(1234.5f + 0.05f * static_cast<float>(i), c.last);
+            float api = 100.0f;
+            for (const double b : breaks) {
+                if (md >= b - 0.35 && md <= b - 0.05)
+                    api = 250.0f; // just above the break
+                if (md >= b + 0.05 && md <= b + 0.35)
+                    api = 295.0f; // just below it
+            }
+            records.push_back(Rec(md, api));
+            if (md == c.last)
+                break;
+        }
+        ASSERT_TRUE(GammaHistFile::Replace(Input(), records).ok);
+        QFile::remove(Pdf());
+        const auto r =
+            Report({QStringLiteral("--print"), QStringLiteral("--scale"), QString::number(c.scale)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_EQ(PdfPages(Pdf()), c.pages);
+        const double reach = 0.4 * m + 0.5; // the run and a little more, in millimetres
+        for (int k = 1; k < c.pages; ++k) {
+            SCOPED_TRACE(k);
+            const RedPixels above = Red(RenderPage(Pdf(), k, kDpi));
+            const RedPixels below = Red(RenderPage(Pdf(), k + 1, kDpi));
+            EXPECT_FALSE(above.In(kDpi, TrackMm(250) - 0.5, TrackMm(250) + 0.5, 297.0 - reach, 297.0).empty())
+                << "the log just above the break ends page " << k;
+            EXPECT_FALSE(below.In(kDpi, TrackMm(295) - 0.5, TrackMm(295) + 0.5, 0.0, reach).empty())
+                << "the log just below the break starts page " << k + 1;
+        }
+        ExpectLabelsRunOn(Pdf(), S, E, m);
+    }
+}
+
+// A strip that fits the first sheet (267 mm: 0.5 to 105 m at 1:500) prints on
+// that sheet alone, its frame closed at the log's end.
+TEST_F(GammaReportTool, AStripThatFitsOneSheetPrintsOnItClosedAtTheLogsEnd)
+{
+    ASSERT_TRUE(
+        GammaHistFile::Replace(Input(), std::vector<GammaData>{Rec(0.5f), Rec(50.0f, 200.0f), Rec(105.0f)})
+            .ok);
+    const auto r = Report({QStringLiteral("--print")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfPages(Pdf()), 1);
+    constexpr double kDpi = 100;
+    const QImage page = RenderPage(Pdf(), 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    const double k = kDpi / 25.4;
+    auto dark = [&](double xMm, double yMm) { return qGray(page.pixel(int(xMm * k), int(yMm * k))) < 100; };
+    bool closed = false;
+    for (double y = 249.5; y < 252.5; y += 0.1)
+        closed = closed || dark(30.0, y); // the frame's bottom line across the side column
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dark(15.1, 240.0));  // the frame's side
+    EXPECT_FALSE(dark(15.1, 260.0)); // and nothing below its end
+    EXPECT_FALSE(dark(30.0, 260.0));
+}
+
+// A log of one record is a mark of about a millimetre, on the strip and the print.
+TEST_F(GammaReportTool, ASingleRecordIsAMarkOfAboutAMillimetre)
+{
+    ASSERT_TRUE(GammaHistFile::Replace(Input(), std::vector<GammaData>{Rec(1245.0f, 150.0f)}).ok);
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--print")}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(Pdf());
+        ASSERT_EQ(Report(args).exitCode, 0);
+        const QRectF mark = RedMarkMm(Pdf());
+        EXPECT_NEAR(mark.width(), 1.0, 0.25);
+        EXPECT_NEAR(mark.height(), 1.0, 0.25);
+        EXPECT_NEAR(mark.center().x(), TrackMm(150), 0.3);
+        EXPECT_NEAR(mark.center().y(), 31.0 + 5 * 2.0, 0.3); // 1245 m on a plot from 1240 m
+    }
+}
+
+// A single sample of 250 on a log of 100 prints at 250 whatever its index.
+TEST_F(GammaReportTool, ASingleSampleSpikePrintsAtItsValueAtEveryIndex)
+{
+    for (int spike : {30, 31, 32}) {
+        SCOPED_TRACE(spike);
+        std::vector<GammaData> records;
+        for (int i = 0; i < 61; ++i)
+            records.push_back(Rec(1234.5f + 0.1f * static_cast<float>(i), i == spike ? 250.0f : 100.0f));
+        ASSERT_TRUE(GammaHistFile::Replace(Input(), records).ok);
+        QFile::remove(Pdf());
+        ASSERT_EQ(Report({QStringLiteral("--print")}).exitCode, 0);
+        constexpr double kDpi = 300;
+        const auto curve = Red(RenderPage(Pdf(), 1, kDpi)).In(kDpi, 45, 165, 32, 297);
+        ASSERT_FALSE(curve.empty());
+        int right = 0;
+        for (const QPoint& p : curve)
+            right = std::max(right, p.x());
+        EXPECT_NEAR(right * 25.4 / kDpi, TrackMm(250), 0.2);
+    }
+}
+
+// Sets in any depth order are plotted whole: the curve runs down every row
+// from the least depth to the greatest.
+TEST_F(GammaReportTool, SetsInAnyDepthOrderArePlottedWhole)
+{
+    auto ramp = [](float mdFrom, std::vector<float> tvd) {
+        std::vector<GammaData> records;
+        for (std::size_t k = 1; k < tvd.size(); ++k)
+            for (int i = 0; i < 40; ++i) {
+                const float t = tvd[k - 1] + (tvd[k] - tvd[k - 1]) * static_cast<float>(i) / 40.0f;
+                records.push_back(
+                    Rec(mdFrom + static_cast<float>(records.size()), 100.0f + 50.0f * (i % 2), t));
+            }
+        records.push_back(Rec(mdFrom + static_cast<float>(records.size()), 100.0f, tvd.back()));
+        return records;
+    };
+    std::vector<GammaData> decreasing;
+    for (int i = 0; i <= 500; ++i)
+        decreasing.push_back(Rec(1300.0f - 0.1f * static_cast<float>(i), 120.0f + 30.0f * (i % 3)));
+    const struct {
+        const char* name;
+        std::vector<GammaData> records;
+        bool tvd;
+        float least, greatest;
+        int S;
+    } cases[] = {
+        {"up-dip lateral by TVD", ramp(2000.0f, {1321.0f, 1317.0f}), true, 1317.0f, 1321.0f, 1310},
+        {"MD decreasing", decreasing, false, 1250.0f, 1300.0f, 1250},
+        {"TVD deepest in the middle", ramp(2000.0f, {1500.0f, 1530.0f, 1512.0f}), true, 1500.0f, 1530.0f,
+         1500},
+    };
+    constexpr double kDpi = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(GammaHistFile::Replace(Input(), c.records).ok);
+        QFile::remove(Pdf());
+        ASSERT_EQ(Report(c.tvd ? QStringList{QStringLiteral("--tvd")} : QStringList{}).exitCode, 0);
+        const auto curve = Red(RenderPage(Pdf(), 1, kDpi)).In(kDpi, 45, 165, 32, 10000);
+        std::set<int> rows;
+        for (const QPoint& p : curve)
+            rows.insert(p.y());
+        const double k = kDpi / 25.4;
+        const int from = static_cast<int>((31.0 + (c.least - c.S) * 2.0) * k) + 1;
+        const int to = static_cast<int>((31.0 + (c.greatest - c.S) * 2.0) * k) - 1;
+        int covered = 0;
+        for (int y = from; y <= to; ++y)
+            covered += rows.count(y) ? 1 : 0;
+        EXPECT_GE(covered, (to - from + 1) * 9 / 10) << covered << " of " << to - from + 1 << " rows";
+        EXPECT_GT(to - from, 5);
+    }
+}
+
 // The print command with a print set the gamma history manager hands over:
 // merged with the depth records, filtered, sent to print.
-class GammaReportScript : public ::testing::Test {
-protected:
-    void SetUp() override
+class GammaReportScript : public ::testing::Test
+{
+  protected:
+    void SetUp() override { WriteHistory(Log()); }
+    // The probe's history of the log's counts, a minute apart, and the depth
+    // records of the same times, in the data root `root`.
+    void WriteHistory(const std::vector<GammaData>& log, const QString& root = QStringLiteral("root"))
     {
-        const QString comDat = m_run.path("root/com_dat/");
+        const QString comDat = m_run.path(root + QStringLiteral("/com_dat/"));
         ASSERT_TRUE(QDir().mkpath(comDat));
         std::vector<GammaData> probe;
         std::vector<DepthData> depth;
-        const std::vector<GammaData> log = Log();
         for (std::size_t k = 0; k < log.size(); ++k) {
             probe.push_back(gammafixture::FromProbe(3600 + 60 * static_cast<int>(k), log[k].Cnt));
             DepthData d;
@@ -394,9 +739,57 @@ protected:
         ASSERT_TRUE(GammaHistFile::Replace(comDat + QStringLiteral("GammaHistData.dat"), probe).ok);
         ASSERT_TRUE(DepthRecords::Rewrite(comDat + QStringLiteral("Depth.dat"), depth).ok);
     }
+    // A first start on `root` (its clearing question answered No, so the depth
+    // records stay) and the answers that follow.
+    QStringList Env(const QString& root, const QString& answers = {}) const
+    {
+        return {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path(root + QStringLiteral("/job.dat")),
+                QStringLiteral("HXMWD_ANSWERS=no") +
+                    (answers.isEmpty() ? QString() : QLatin1Char(',') + answers),
+                QStringLiteral("HXMWD_PRINTER=") + Pdf()};
+    }
+    // Two records 18 km apart.
+    void WriteLongLog()
+    {
+        GammaData shallow, deep;
+        shallow.Depth = 1000.0f;
+        deep.Depth = 19000.0f;
+        shallow.Cnt = deep.Cnt = 200.0f;
+        WriteHistory({shallow, deep});
+    }
     QString Pdf() const { return m_run.path("out.pdf"); }
     testsupport::ProgramRun m_run;
 };
+
+// The history read, merged with the depth records, filtered and sent to print.
+const char kHandOver[] = "command 32926\n"
+                         "command 32962\n"
+                         "waitfor CGAMMAHISTODATA\n"
+                         "click CGAMMAHISTODATA 1186\n"
+                         "click CGAMMAHISTODATA 1064\n"
+                         "click CGAMMAHISTODATA 1065\n"
+                         "click CGAMMAHISTODATA 1211\n"
+                         "close CGAMMAHISTODATA\n";
+
+// The print settings' scale 1:N.
+QString ScaleLines(int n)
+{
+    return QStringLiteral(
+               "command 32991\nwaitfor GammaPrintSet\nset GammaPrintSet 1220 %1\nclick GammaPrintSet 1\n")
+        .arg(n);
+}
+
+// The preview opened, shot and printed, and the program closed.
+QString PreviewAndPrint(const QString& shot)
+{
+    return QStringLiteral("command 57609\n"
+                          "waitfor CPreParent\n"
+                          "screenshot %1 CPreParent\n"
+                          "click CPreParent 32819\n"
+                          "close CPreParent\n"
+                          "quit\n")
+        .arg(shot);
+}
 
 TEST_F(GammaReportScript, PreviewedAndPrintedOnTwoPagesInEitherLanguage)
 {
@@ -404,26 +797,13 @@ TEST_F(GammaReportScript, PreviewedAndPrintedOnTwoPagesInEitherLanguage)
         SCOPED_TRACE(language);
         QFile::remove(Pdf());
         const QString shot = m_run.path(language ? "preview-en.png" : "preview-zh.png");
-        const auto r = m_run.runScript(QStringLiteral("command 32926\n"
-                                                      "command 32962\n"
-                                                      "waitfor CGAMMAHISTODATA\n"
-                                                      "click CGAMMAHISTODATA 1186\n"
-                                                      "click CGAMMAHISTODATA 1064\n"
-                                                      "click CGAMMAHISTODATA 1065\n"
-                                                      "click CGAMMAHISTODATA 1211\n"
-                                                      "close CGAMMAHISTODATA\n"
-                                                      "command 57609\n"
-                                                      "waitfor CPreParent\n"
-                                                      "screenshot %1 CPreParent\n"
-                                                      "click CPreParent 32819\n"
-                                                      "close CPreParent\n"
-                                                      "quit\n")
-                                           .arg(shot),
-                                       // The second run continues the job the first one made.
-                                       {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat"),
-                                        language ? QStringLiteral("HXMWD_ANSWERS=yes") : QStringLiteral("HXMWD_ANSWERS=no,no"),
-                                        QStringLiteral("HXMWD_PRINTER=") + Pdf()},
-                                       QString::number(language));
+        const auto r = m_run.runScript(
+            QString::fromLatin1(kHandOver) + PreviewAndPrint(shot),
+            // The second run continues the job the first one made.
+            {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat"),
+             language ? QStringLiteral("HXMWD_ANSWERS=yes") : QStringLiteral("HXMWD_ANSWERS=no,no"),
+             QStringLiteral("HXMWD_PRINTER=") + Pdf()},
+            QString::number(language));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(PdfPages(Pdf()), 2) << r.err.toStdString();
         const QString text = PdfText(Pdf());
@@ -432,6 +812,163 @@ TEST_F(GammaReportScript, PreviewedAndPrintedOnTwoPagesInEitherLanguage)
         EXPECT_TRUE(text.contains(QStringLiteral("1450")));
         EXPECT_FALSE(QImage(shot).isNull());
     }
+}
+
+// The log at 1:200: API 100 with a run of 295 at 1283.35-1283.85 m,
+// just below the end of the first page (1283.2 m). The program prints the run
+// at the top of the second page, the scale running on, in either language.
+TEST_F(GammaReportScript, APageBreakLosesNoLogInEitherLanguage)
+{
+    std::vector<GammaData> log;
+    for (int i = 0; i <= 2217; ++i) {
+        GammaData g;
+        g.Depth = std::min(1234.5f + 0.1f * static_cast<float>(i), 1456.2f);
+        g.Cnt = g.Depth >= 1283.35f && g.Depth <= 1283.85f ? 590.0f : 200.0f; // API half the count
+        log.push_back(g);
+    }
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const QString root = QStringLiteral("root%1").arg(language);
+        WriteHistory(log, root);
+        QFile::remove(Pdf());
+        const QString shot = m_run.path(language ? "break-en.png" : "break-zh.png");
+        const auto r =
+            m_run.runScript(QString::fromLatin1(kHandOver) + ScaleLines(200) + PreviewAndPrint(shot),
+                            Env(root), QString::number(language), m_run.path(root));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_EQ(PdfPages(Pdf()), 4) << r.err.toStdString();
+        constexpr double kDpi = 200;
+        EXPECT_TRUE(
+            Red(RenderPage(Pdf(), 1, kDpi)).In(kDpi, TrackMm(295) - 1, TrackMm(295) + 1, 32, 297).empty());
+        EXPECT_FALSE(
+            Red(RenderPage(Pdf(), 2, kDpi)).In(kDpi, TrackMm(295) - 1, TrackMm(295) + 1, 0, 4).empty())
+            << "the run starts page 2";
+        ExpectLabelsRunOn(Pdf(), 1230, 1460, 5.0);
+        EXPECT_FALSE(QImage(shot).isNull());
+    }
+}
+
+// A log of one record prints through the printer as a mark of about 1 mm.
+TEST_F(GammaReportScript, ASingleRecordPrintsAsAMarkOfAboutAMillimetre)
+{
+    GammaData one;
+    one.Depth = 1245.0f;
+    one.Cnt = 300.0f; // API 150
+    WriteHistory({one});
+    const auto r = m_run.runScript(QString::fromLatin1(kHandOver) + PreviewAndPrint(m_run.path("one.png")),
+                                   Env(QStringLiteral("root")), QStringLiteral("1"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QRectF mark = RedMarkMm(Pdf());
+    EXPECT_NEAR(mark.width(), 1.0, 0.25);
+    EXPECT_NEAR(mark.height(), 1.0, 0.25);
+}
+
+// A print set whose last depth is damaged (3.4e38 m, or not a number) opens
+// no preview: the print command says why, in the program's language.
+TEST_F(GammaReportScript, ADamagedLastDepthIsRefusedAtThePrintCommand)
+{
+    const struct {
+        float last;
+        int language;
+        const char* message;
+    } cases[] = {
+        {3.4e38f, 1, "MSG\ten\tinfo\tA depth of the print data, 3.4e+38 m, is beyond any well (±20000 m)!"},
+        {std::numeric_limits<float>::quiet_NaN(), 0,
+         "MSG\tzh\tinfo\t打印数据中有无效的深度值（非数值或无穷大）!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString root = QStringLiteral("root%1").arg(c.language);
+        std::vector<GammaData> log = Log();
+        log.back().Depth = c.last;
+        WriteHistory(log, root);
+        const auto r = m_run.runScript(QString::fromLatin1(kHandOver) +
+                                           QStringLiteral("command 57609\nclose CPreParent\n"),
+                                       Env(root), QString::number(c.language), m_run.path(root));
+        // The script's next step finds no preview.
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("dialog CPreParent is not open")) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+    }
+}
+
+// A long print (1000 m to 19000 m at 1:1: over 60,000 pages), asked first and
+// answered Yes, up to the progress dialog's page text.
+QString LongPrint()
+{
+    return QString::fromLatin1(kHandOver) + ScaleLines(1) +
+           QStringLiteral("command 57609\n"
+                          "waitfor CPreParent\n"
+                          "click CPreParent 32819\n"
+                          "waitfor PrintProgress 60000\n"
+                          "dump PrintProgress label\n");
+}
+
+// The long print runs page by page while the windows answer: the script reads
+// the progress dialog, whose Cancel stops the print and leaves the preview.
+TEST_F(GammaReportScript, ALongPrintAnswersAndItsCancelStopsIt)
+{
+    WriteLongLog();
+    const auto r = m_run.runScript(LongPrint() + QStringLiteral("click PrintProgress 2\n"
+                                                                "dump CPreParent 32819\n"
+                                                                "close CPreParent\n"
+                                                                "quit\n"),
+                                   Env(QStringLiteral("root"), QStringLiteral("yes")), QStringLiteral("1"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto asked =
+        QRegularExpression(QStringLiteral("MSG\ten\tyesno-default-no\tThe gamma trend curve takes ([0-9]+) "
+                                          "pages\\. Print them all\\?\n"))
+            .match(QString::fromUtf8(r.err));
+    ASSERT_TRUE(asked.hasMatch()) << r.err.toStdString();
+    const int pages = asked.captured(1).toInt();
+    EXPECT_GT(pages, 60000);
+    const QStringList dumps = testsupport::scriptDumps(r);
+    ASSERT_EQ(dumps.size(), 2) << r.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Printing page [0-9]+ of %1\\.\\.\\.$").arg(pages))
+                    .match(dumps[0])
+                    .hasMatch())
+        << dumps[0].toStdString();
+    EXPECT_EQ(dumps[1], QStringLiteral("Print\t1\t0")); // the preview answers again
+    EXPECT_FALSE(QFile::exists(Pdf())) << "an abandoned print leaves no file";
+}
+
+// SIGTERM during a long print ends the program between two pages, as it does
+// when no print runs.
+TEST_F(GammaReportScript, SigtermEndsTheProgramDuringALongPrint)
+{
+    WriteLongLog();
+    const QString script = m_run.path("script.txt");
+    ASSERT_TRUE(testsupport::writeAll(script, LongPrint().toUtf8()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry :
+         Env(QStringLiteral("root"), QStringLiteral("yes")) +
+             QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+                         QStringLiteral("XDG_CONFIG_HOME=") + m_run.path("config"),
+                         QStringLiteral("XDG_RUNTIME_DIR=") + m_run.path("runtime")})
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(HXMWD_APP_PATH),
+                  {QStringLiteral("--root"), m_run.path("root"), QStringLiteral("--lang"),
+                   QStringLiteral("0"), QStringLiteral("--script"), script});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray out;
+    while (!out.contains("DUMP\t") && program.state() == QProcess::Running) {
+        program.waitForReadyRead(1000);
+        out += program.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains(QStringLiteral("DUMP\t正在打印第").toUtf8())) << out.toStdString();
+    program.terminate();
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const QByteArray err = program.readAllStandardError();
+    ASSERT_TRUE(ended) << err.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(Pdf())) << "an abandoned print leaves no file";
 }
 
 // Leaving the print settings by 复位并退出 or the close box keeps the print of
