@@ -7,7 +7,6 @@
 #include "store/gammadatabase.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -23,21 +22,28 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
-const QDateTime kStart(QDate(2026, 3, 1), QTime(8, 0));
+constexpr long kMostRows = 900000;
 
-// The sample times, made once: the calls, not the making of their arguments, are timed.
-const KoraDateTime& SampleTime(long i)
+// The rows' sample times, made once by the first fixture (Own), before any timed loop:
+// the calls, not the making of their arguments, are timed.
+const std::vector<KoraDateTime>& SampleTimes()
 {
     static const std::vector<KoraDateTime> times = [] {
-        std::vector<KoraDateTime> t(900000);
+        std::vector<KoraDateTime> t(kMostRows);
         for (std::size_t k = 0; k < t.size(); ++k)
-            t[k] = KoraDateTime::FromQDateTime(kStart.addSecs(static_cast<qint64>(k) * 20));
+            t[k] = KoraDateTime::FromQDateTime(GammaFillTime(static_cast<long>(k)));
         return t;
     }();
-    return times[static_cast<std::size_t>(i)];
+    return times;
+}
+
+const KoraDateTime& SampleTime(long i)
+{
+    return SampleTimes()[static_cast<std::size_t>(i)];
 }
 
 QTemporaryDir& Folder()
@@ -82,7 +88,8 @@ constexpr long kBatch = 1000;
 // The rows one benchmark works on: its own copy of the made database, with
 // its own sequence kept over its runs, so that no row is deleted twice and no
 // benchmark addresses a row that another one deleted. Only the current
-// benchmark's copy is kept on disk.
+// benchmark's copy is kept on disk. Made outside the timed loop, with the
+// sample times the first time.
 struct OwnData {
     QString path;
     Picks picks;
@@ -107,6 +114,7 @@ OwnData* Own(benchmark::State& state, const char* benchmark, bool shuffled)
             return nullptr;
         }
         data = std::make_unique<OwnData>(OwnData{path, Picks(n, shuffled)});
+        SampleTimes();
     }
     return data.get();
 }
@@ -239,7 +247,7 @@ void BM_ReferenceUpdateDepthWithoutIndex(benchmark::State& state)
 }
 
 // Deletes run a fixed count, well below the smallest table, so each finds its row.
-#define SIZES ->Arg(10000)->Arg(100000)->Arg(900000)->Unit(benchmark::kMicrosecond)
+#define SIZES ->Arg(10000)->Arg(100000)->Arg(kMostRows)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_GammaRedepthInOneTransaction) SIZES;
 BENCHMARK(BM_GammaUpdateInOneTransaction) SIZES;
 BENCHMARK(BM_GammaDeleteInOneTransaction) SIZES->Iterations(3 * kBatch);

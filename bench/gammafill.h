@@ -16,6 +16,13 @@ enum class GammaFillRows {
     Mixed,    // every tenth row not drilling, every thirteenth invalid, as a job's store holds
 };
 
+// The time of row i, one every 20 s from 2026-03-01 08:00 local time.
+inline QDateTime GammaFillTime(long i)
+{
+    static const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    return start.addSecs(static_cast<qint64>(i) * 20);
+}
+
 // Creates the database at path (exits when it cannot) and fills it in one transaction.
 // Row i: depth 1000 + 0.05 i, count 40 + i % 100, API 35 + i % 120, sample 20.
 inline void FillGammaDatabase(const QString& path, long n, GammaFillRows kind)
@@ -35,10 +42,9 @@ inline void FillGammaDatabase(const QString& path, long n, GammaFillRows kind)
         q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         db.transaction();
         q.prepare(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, 20, ?, ?)"));
-        const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
         const bool mixed = kind == GammaFillRows::Mixed;
         for (long i = 0; i < n; ++i) {
-            q.addBindValue(start.addSecs(static_cast<qint64>(i) * 20).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            q.addBindValue(GammaFillTime(i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             q.addBindValue(1000.0 + static_cast<double>(i) * 0.05);
             q.addBindValue(40.0 + static_cast<double>(i % 100));
             q.addBindValue(35.0 + static_cast<double>(i % 120));
