@@ -50,13 +50,13 @@ TEST_F(GammaTool, PrintsTheMergedRecordsThenFilteredAndSmoothed)
     QStringList marks;
     for (const QString& row : QString::fromUtf8(filtered.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         marks << row.section(QLatin1Char('\t'), 1, 1);
-    EXPECT_EQ(marks, (QStringList{"1", "2", "2", "1", "1"})); // 10.05 and 10.03 keep their marks
+    EXPECT_EQ(marks, (QStringList{"1", "2", "1", "1", "1"})); // 10.03 set back by the triple in order after it
 
     const auto smoothed = testsupport::runTool(
         {QStringLiteral("gamma"), Path("g.dat"), Path("d.dat"), QStringLiteral("--filter"), QStringLiteral("--smooth")});
     const QStringList s = QString::fromUtf8(smoothed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(s.size(), 3); // the out-of-order records are not valid
-    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("123.3")); // 100, 130, 140: all within 0.15 m
+    ASSERT_EQ(s.size(), 4); // 10.05 is not valid
+    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("122.5")); // 100, 120, 130, 140: within 0.15 m
 }
 
 // A history file larger than any read-out is refused at once with the limit,
