@@ -47,7 +47,10 @@ void CGammaHistManager::OnImportMerged()
                 return g.has_value();
             },
             [&](std::size_t rows) { records.reserve(rows); });
-        if (ReportSheetOpened(m_app, read)) {
+        // Nothing converted: the working set and its marks stay as they are.
+        if (ReportSheetOpened(m_app, read) &&
+            !RefuseWhenNothingConverted(m_app, {QStringLiteral("gamma数据"), QStringLiteral("gamma data")},
+                                        records.size(), read.skipped)) {
             m_vecMergeGamma = std::move(records);
             ShowRows(0);
             m_nShownRows = StoreInTable(m_vecMergeGamma);
@@ -94,26 +97,12 @@ void CGammaHistManager::OnImportDepth()
         return;
     // An import never loses depth records unasked: none taken changes nothing, and
     // fewer than the file holds replace it only on a Yes.
-    if (records.empty()) {
-        m_app.ShowMessage({QStringLiteral("工作表中没有可转换的井深数据（%1行无法转换），井深数据未更改！").arg(read.skipped),
-                           QStringLiteral("No row of the sheet could be converted (%1 rows skipped); the depth "
-                                          "data were not changed!")
-                               .arg(read.skipped)},
-                          MessageKind::Error);
+    const BilingualText data{QStringLiteral("井深数据"), QStringLiteral("depth data")};
+    if (RefuseWhenNothingConverted(m_app, data, records.size(), read.skipped))
         return;
-    }
     const qint64 held = QFileInfo(DepthFilePath()).size() / static_cast<qint64>(DepthRecords::kRecordSize);
-    if (static_cast<qint64>(records.size()) < held
-        && !m_app.Ask({QStringLiteral("工作表中%1行可导入，%2行无法转换；现有井深数据有%3条记录。是否用%1条记录替换现有井深数据？")
-                           .arg(records.size())
-                           .arg(read.skipped)
-                           .arg(held),
-                       QStringLiteral("%1 rows of the sheet can be imported and %2 rows could not be converted; the "
-                                      "depth data hold %3 records. Replace them with the %1 records?")
-                           .arg(records.size())
-                           .arg(read.skipped)
-                           .arg(held)},
-                      MessageKind::YesNoDefaultNo))
+    if (!ConfirmFewerRecords(m_app, data, records.size(), read.skipped, records.size(),
+                             static_cast<std::size_t>(std::max<qint64>(held, 0))))
         return;
     // Whole or not at all: the depth engine and the next merge read this file.
     if (!m_app.ReportStoreStatus(DepthRecords::Rewrite(DepthFilePath(), records)))

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 using HistFile = FixedRecordFile<GammaHistLayout>;
@@ -31,13 +33,36 @@ std::vector<std::uint8_t> GammaHistFile::Encode(std::span<const GammaData> recor
     return w.take();
 }
 
-std::size_t GammaHistFile::Parse(std::span<const std::uint8_t> bytes, std::vector<GammaData>& out)
+GammaHistParse GammaHistFile::Parse(std::span<const std::uint8_t> bytes, std::vector<GammaData>& out, Tvd tvd)
 {
     const std::size_t first = out.size();
-    const std::size_t rest = HistFile::Parse(bytes, out);
-    for (std::size_t i = first; i < out.size(); ++i)
-        out[i].TVD = 0.0f;
-    return rest;
+    GammaHistParse result;
+    result.restBytes = HistFile::Parse(bytes, out);
+    const auto damaged =
+        std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const GammaData& g) {
+            return !(std::isfinite(g.Time.m_dt) && std::isfinite(g.Depth) && std::isfinite(g.TVD) &&
+                     std::isfinite(g.Cnt) && std::isfinite(g.API));
+        });
+    result.damaged = static_cast<std::size_t>(out.end() - damaged);
+    out.erase(damaged, out.end());
+    if (tvd == Tvd::Zeroed)
+        for (std::size_t i = first; i < out.size(); ++i)
+            out[i].TVD = 0.0f;
+    return result;
+}
+
+void GammaHistFile::NoteDamaged(StoreStatus& status, std::size_t damaged)
+{
+    if (damaged == 0)
+        return;
+    BilingualText notice{
+        QStringLiteral("已跳过%1条损坏的gamma记录（含非有限数值）。").arg(damaged),
+        QStringLiteral("Skipped %1 damaged gamma records (values not finite).").arg(damaged)};
+    if (status.HasNotice()) {
+        notice.zh += status.notice.zh;
+        notice.en += QLatin1Char(' ') + status.notice.en;
+    }
+    status.notice = std::move(notice);
 }
 
 qint64 GammaHistFile::MaxFileBytes()
@@ -47,14 +72,23 @@ qint64 GammaHistFile::MaxFileBytes()
 
 StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out, const ReadProgress& progress)
 {
+    if (IsNonRegularFile(path)) {
+        const BilingualText text = NotRegularFileText(path);
+        return StoreStatus::Fail(text.zh, text.en);
+    }
     if (!QFileInfo(path).isFile())
         return kNotFound;
     // No read-out holds more records than the table: a larger file is refused unread.
     if (const qint64 size = QFileInfo(path).size(); size <= MaxFileBytes())
         out.reserve(out.size() + static_cast<std::size_t>(size) / kRecordSize);
-    return LoadRecordFileInPieces(
-        path, kReadError, kRecordSize, [&out](std::span<const std::uint8_t> bytes) { Parse(bytes, out); },
+    std::size_t damaged = 0;
+    StoreStatus status = LoadRecordFileInPieces(
+        path, kReadError, kRecordSize,
+        [&out, &damaged](std::span<const std::uint8_t> bytes) { damaged += Parse(bytes, out).damaged; },
         MaxFileBytes(), progress);
+    if (status.ok)
+        NoteDamaged(status, damaged);
+    return status;
 }
 
 StoreStatus GammaHistFile::Append(const QString& path, std::span<const GammaData> records)

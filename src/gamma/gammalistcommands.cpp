@@ -37,7 +37,7 @@ class GammaEdit
         row.Depth = g.Depth;
         row.Cnt = g.Cnt;
         row.API = g.API;
-        row.Sample = static_cast<float>(g.Sample);
+        row.Sample = g.Sample;
         row.State = GammaStoredStateText(g.State, m_app.m_nLanguage);
         row.Validate = g.Validate;
         return Check(m_app.UpdateGammaRecord(g.RowId, row));

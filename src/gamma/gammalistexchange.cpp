@@ -112,10 +112,20 @@ bool ImportGammaList(CKoraApp& app)
         });
     if (!ReportSheetOpened(app, read))
         return false;
+    // Table Gamma never loses records unasked: none converted changes nothing, and
+    // fewer records than it holds replace it only on a Yes.
+    const BilingualText data{QStringLiteral("gamma数据"), QStringLiteral("gamma data")};
+    const std::size_t converted = imported.size();
+    if (RefuseWhenNothingConverted(app, data, converted, read.skipped))
+        return false;
     bool takesOver = false;
     std::vector<GammaData> records =
         GammaImportResult(app.m_vecGammaData, std::move(imported), app.m_nGammaExportedCount,
                           app.m_bGammaImportKept, &takesOver);
+    const auto held = static_cast<std::size_t>(std::max<qint64>(app.GammaRecordCount(), 0));
+    if (!ConfirmFewerRecords(app, data, converted, read.skipped, records.size(),
+                             std::max(held, app.m_vecGammaData.size())))
+        return false;
     if (!ReplaceGammaRecords(app, std::move(records)))
         return false;
     if (takesOver)

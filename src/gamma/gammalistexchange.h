@@ -31,7 +31,9 @@ std::vector<GammaData> GammaImportResult(const std::vector<GammaData>& current, 
 // transaction, each keeping the rowid of its new row; on any failure nothing changes.
 bool ReplaceGammaRecords(CKoraApp& app, std::vector<GammaData> records);
 // 32975: the dialog, the sheet read and converted whole, then the replacement.
-// A workbook or sheet that does not open changes nothing. True when the records changed.
+// A workbook or sheet that does not open, or a sheet of which no row converts,
+// changes nothing; fewer records than the table holds replace it only on a Yes
+// (default No). True when the records changed.
 bool ImportGammaList(CKoraApp& app);
 
 // 32977: the print set of the selected rows, TVD along the survey stations

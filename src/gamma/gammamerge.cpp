@@ -182,11 +182,12 @@ void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& 
 void MarkValidity(std::span<GammaData> r)
 {
     constexpr float kSpike = 30.0f;
-    // A record the filter has marked keeps its mark: the next triple in order must
-    // not make a count spike or a depth out of order valid again.
-    std::vector<char> marked(r.size(), 0);
+    // A count spike keeps its mark: the triple in order after it must not make it
+    // valid again. A depth out of order is cleared by the next triple in order
+    // (10.00, 10.05, 10.03, 10.08, 10.10: only 10.05 stays out of order).
+    std::vector<char> spike(r.size(), 0);
     const auto validate = [&](std::size_t k) {
-        if (!marked[k])
+        if (!spike[k])
             r[k].Validate = kGammaValid;
     };
     for (std::size_t i = 1; i + 1 < r.size(); ++i) {
@@ -196,12 +197,11 @@ void MarkValidity(std::span<GammaData> r)
             validate(i + 1);
         } else {
             r[i].Validate = kGammaDepthOutOfOrder;
-            marked[i] = 1;
         }
         if (std::fabs(r[i - 1].Cnt - r[i].Cnt) >= kSpike && std::fabs(r[i].Cnt - r[i + 1].Cnt) >= kSpike
             && r[i].Validate != kGammaDepthOutOfOrder) {
             r[i].Validate = kGammaCountSpike;
-            marked[i] = 1;
+            spike[i] = 1;
         }
     }
 }

@@ -84,7 +84,8 @@ void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& 
                          std::vector<CalcVeticalDepth>& stations);
 
 // The validity marks of the filter over records already reduced to the drilling ones;
-// a depth out of order or a count spike, once marked, keeps its mark.
+// a count spike, once marked, keeps its mark; a depth out of order is cleared by the
+// next triple in order.
 void MarkValidity(std::span<GammaData> records);
 // Drilling records (state 1) of `merged`, in order, marked.
 std::vector<GammaData> FilterValid(std::span<const GammaData> merged);

@@ -38,12 +38,13 @@ QString Fixed(double value, int decimals)
     return QString::fromLatin1(text, n);
 }
 
-// A cell's number as QString::toDouble reads it (ok false for no number). The
-// plain decimals the exports write ("-12.345") are read without Qt's locale
-// machinery, which costs several times more a cell; both round correctly, so
-// they agree. Anything else (exponents, "inf", a plus sign, long texts) goes
-// through toDouble itself.
-double CellNumber(const QString& cell, bool* ok = nullptr)
+// The number a cell holds, as QString::toDouble reads it; nullopt for a text that
+// is no number (an empty cell, words, "12:00", "TRUE", "12,5"). A number too large
+// for a double reads as infinite, one too small as 0. The plain decimals the exports
+// write ("-12.345") are read without Qt's locale machinery, which costs several
+// times more a cell; both round correctly, so they agree. Anything else
+// (exponents, "inf", a plus sign, long texts) goes through toDouble itself.
+std::optional<double> CellNumber(const QString& cell)
 {
     const QStringView t = QStringView(cell).trimmed();
     constexpr qsizetype kPlainMax = 24; // no overflow, no underflow, exact in double-conversion too
@@ -66,25 +67,33 @@ double CellNumber(const QString& cell, bool* ok = nullptr)
     if (plain && digits > 0 && fraction != digits) {
         double v = 0.0;
         const auto [end, ec] = std::from_chars(text, text + n, v);
-        if (ec == std::errc() && end == text + n) {
-            if (ok)
-                *ok = true;
+        if (ec == std::errc() && end == text + n)
             return v;
-        }
     }
-    return t.toString().toDouble(ok);
+    bool ok = false;
+    const QString whole = t.toString();
+    const double v = whole.toDouble(&ok);
+    if (ok || std::isinf(v))
+        return v;
+    // toDouble says no number for one below a double's range: it is one, and reads as 0.
+    const QByteArray latin = whole.toLatin1();
+    const char* from = latin.constData() + (latin.startsWith('+') ? 1 : 0);
+    const char* end = latin.constData() + latin.size();
+    double tiny = 0.0;
+    const auto [stop, ec] = std::from_chars(from, end, tiny);
+    if (ec == std::errc::result_out_of_range && stop == end && from != end)
+        return 0.0;
+    return std::nullopt;
 }
 
-// The numeric value of a cell; 0 for a text that is no number, NaN for one no
-// float holds ("inf", "nan", "1e39"), which AllFinite then refuses.
+// A cell's number as a float; NaN for a text that is no number, or a number no
+// float holds ("inf", "nan", "1e39"): AllFinite then refuses the row.
 float Number(const QString& text)
 {
-    bool ok = false;
-    const double v = CellNumber(text, &ok);
-    if (!ok && !std::isinf(v))
-        return 0.0f;
-    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v)
-                                                             : std::numeric_limits<float>::quiet_NaN();
+    const std::optional<double> v = CellNumber(text);
+    if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(*v);
 }
 
 template <class... F> bool AllFinite(F... values)
@@ -92,13 +101,14 @@ template <class... F> bool AllFinite(F... values)
     return (std::isfinite(values) && ...);
 }
 
-// The integer part of a cell's number.
-int WholeNumber(const QString& text)
+// The integer part of a cell's number; nullopt for a text that is no number or a
+// number whose integer part no int holds.
+std::optional<std::int32_t> WholeNumber(const QString& text)
 {
-    const double v = CellNumber(text);
-    if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0)
-        return 0;
-    return static_cast<int>(std::trunc(v));
+    const std::optional<double> v = CellNumber(text);
+    if (!v || !(*v > -2147483649.0 && *v < 2147483648.0))
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::trunc(*v));
 }
 
 const QString& DrillingWord(int language)
@@ -306,9 +316,10 @@ std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int /*lang
     g.TVD = Number(cells[5]);
     g.Cnt = Number(cells[6]);
     g.API = Number(cells[7]);
-    g.Sample = WholeNumber(cells[8]);
-    if (!AllFinite(g.Depth, g.TVD, g.Cnt, g.API))
+    const std::optional<std::int32_t> sample = WholeNumber(cells[8]);
+    if (!sample || !AllFinite(g.Depth, g.TVD, g.Cnt, g.API))
         return std::nullopt;
+    g.Sample = *sample;
     return g;
 }
 
@@ -342,7 +353,9 @@ std::optional<DepthData> DepthFromCells(const QStringList& cells, int language)
     DepthData d;
     d.Time = *time;
     d.Depth = Number(cells[1]);
-    d.TVD = Number(cells[2]);
+    // The export writes 0 here and the merge makes the TVD from the stations, so
+    // an empty cell (a sheet made by hand) keeps 0; a text that is no number does not.
+    d.TVD = QStringView(cells[2]).trimmed().isEmpty() ? 0.0f : Number(cells[2]);
     d.State = cells[3] == DrillingWord(language) ? 1 : 0;
     if (!AllFinite(d.Depth, d.TVD))
         return std::nullopt;
@@ -396,11 +409,12 @@ std::optional<GammaData> GammaListFromCells(const QStringList& cells, int /*lang
     g.Depth = Number(cells[2]);
     g.Cnt = Number(cells[3]);
     g.API = Number(cells[4]);
-    g.Sample = WholeNumber(cells[5]);
+    const std::optional<std::int32_t> sample = WholeNumber(cells[5]);
     g.State = StateFromCell(cells[6], 2);
     g.Validate = ValidityFromCell(cells[7]);
-    if (!AllFinite(g.Depth, g.Cnt, g.API))
+    if (!sample || !AllFinite(g.Depth, g.Cnt, g.API))
         return std::nullopt;
+    g.Sample = *sample;
     return g;
 }
 
@@ -478,4 +492,39 @@ BilingualText ImportDoneText(const BilingualText& done, int skipped)
         return done;
     return {done.zh + QStringLiteral("（%1行无法转换，未导入）").arg(skipped),
             done.en + QStringLiteral(" (%1 rows could not be converted and were skipped)").arg(skipped)};
+}
+
+bool RefuseWhenNothingConverted(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped)
+{
+    if (converted > 0)
+        return false;
+    app.ShowMessage(
+        {QStringLiteral("工作表中没有可转换的%1（%2行无法转换），%1未更改！").arg(data.zh).arg(skipped),
+         QStringLiteral("No row converted; the %1 are unchanged (%2 rows skipped).")
+             .arg(data.en)
+             .arg(skipped)},
+        MessageKind::Error);
+    return true;
+}
+
+bool ConfirmFewerRecords(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped,
+                         std::size_t records, std::size_t held)
+{
+    if (records >= held)
+        return true;
+    return app.Ask(
+        {QStringLiteral("工作表中%1行可导入，%2行无法转换；现有%3有%4条记录。是否用%5条记录替换现有%3？")
+             .arg(converted)
+             .arg(skipped)
+             .arg(data.zh)
+             .arg(held)
+             .arg(records),
+         QStringLiteral("%1 rows of the sheet can be imported and %2 rows could not be converted; the %3 "
+                        "hold %4 records. Replace them with the %5 records?")
+             .arg(converted)
+             .arg(skipped)
+             .arg(data.en)
+             .arg(held)
+             .arg(records)},
+        MessageKind::YesNoDefaultNo);
 }

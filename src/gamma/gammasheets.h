@@ -27,13 +27,15 @@ QStringList GammaHistSheetHeadings(int language);
 // Validity "TRUE"/"FALSE", or the filter's code 2 or 3; numbers with the digits they
 // need. A state reads in the words of either language.
 QStringList GammaHistSheetCells(const GammaData& g, int index, int language);
-// nullopt for a row with fewer than nine cells or a time that does not convert.
+// nullopt for a row that does not convert: fewer than nine cells, a time that is no
+// date, or a number cell that holds no number a float (an int for the interval) holds.
 std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int language);
 
 // --- Depth sheet: four columns, written by 1067, read by 1068 ---
 QString DepthSheetName(int language);
 QStringList DepthSheetHeadings(int language);
 QStringList DepthSheetCells(const DepthData& d, int language); // TVD written as "0.000"
+// nullopt for a row that does not convert, as GammaHistFromCells; an empty TVD cell reads as 0.
 std::optional<DepthData> DepthFromCells(const QStringList& cells, int language);
 
 // --- List sheets: eight columns, written by 32949 and 32954, read by 32975 ---
@@ -45,7 +47,7 @@ QStringList GammaListSheetHeadings(int language);
 // No record: "FALSE".
 QStringList GammaListSheetCells(const std::array<QString, 7>& texts, const GammaData* record);
 // Time, depth, count, API, interval, state and validity by position; TVD 0. nullopt for
-// a row with fewer than eight cells or a time that does not convert.
+// a row that does not convert, as GammaHistFromCells (eight cells at least).
 std::optional<GammaData> GammaListFromCells(const QStringList& cells, int language);
 
 // --- Shared steps ---
@@ -76,3 +78,12 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
 bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read);
 // The import's success message, with the count of skipped rows when there were any.
 BilingualText ImportDoneText(const BilingualText& done, int skipped);
+
+// An import never loses records unasked. `data` names what it would replace
+// ("井深数据" / "depth data"). No row of the sheet converted: the refusal is shown
+// and false returned, nothing having changed.
+bool RefuseWhenNothingConverted(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped);
+// Fewer records than are held (`records` of them, `converted` from the sheet) replace
+// them only on a Yes to a question that counts them; it defaults to No.
+bool ConfirmFewerRecords(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped,
+                         std::size_t records, std::size_t held);

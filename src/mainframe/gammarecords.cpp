@@ -11,7 +11,7 @@ GammaData GammaDataFromRow(const GammaDecodeData& row)
     record.State = row.IsDrilling() ? 1 : 2;
     record.Cnt = row.Cnt;
     record.API = row.API;
-    record.Sample = static_cast<std::int32_t>(row.Sample);
+    record.Sample = row.WholeSample();
     record.RowId = row.RowId;
     return record;
 }

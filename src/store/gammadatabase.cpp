@@ -27,15 +27,6 @@ const StoreStatus kClearFailed = StoreStatus::Fail(QStringLiteral("清空伽马�
 const StoreStatus kReadFailed = StoreStatus::Fail(QStringLiteral("读取伽马解码数据库出错!"),
                                                   QStringLiteral("Can't read the gamma decode database!"));
 
-// The sampling interval in whole seconds; 0 for a value no int holds (a damaged
-// row can hold any float), which casting would make undefined.
-int WholeSample(float v)
-{
-    if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0f)
-        return 0;
-    return static_cast<int>(v);
-}
-
 // The statements keep the numbers as the text forms of their formats did.
 double Rounded(float v, int decimals)
 {
@@ -141,7 +132,7 @@ StoreStatus GammaDatabase::Update(qint64 rowId, const GammaDecodeData& row)
 {
     return ChangeRow(
         QStringLiteral("UPDATE Gamma SET Depth = ?, Cnt = ?, API = ?, Sample = ?, State = ?, Validate = ? WHERE rowid = ?"),
-        {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6), WholeSample(row.Sample), row.State,
+        {Rounded(row.Depth, 6), Rounded(row.Cnt, 6), Rounded(row.API, 6), row.WholeSample(), row.State,
          row.Validate, rowId},
         kUpdateFailed);
 }
@@ -217,7 +208,7 @@ StoreStatus GammaDatabase::Load(const std::function<void(const GammaDecodeData&)
         row.Depth = rows.Float(1);
         row.Cnt = rows.Float(2);
         row.API = rows.Float(3);
-        row.Sample = rows.Float(4);
+        row.Sample = rows.Double(4);
         const std::string_view state = rows.Text(5);
         if (state.empty()) {
             row.State = rows.Value(5).toString();

@@ -10,7 +10,8 @@ struct GammaDecodeData {
     float Depth = 0.0f;        // measured depth, m
     float Cnt = 0.0f;          // count, CPS
     float API = 0.0f;
-    float Sample = 0.0f;       // sampling interval, whole seconds
+    double Sample = 0.0;       // sampling interval, whole seconds (a float in the scratch files;
+                               // a double here, so that every int the table holds comes back)
     QString State;             // drilling-state text
     std::int32_t Validate = 0; // 1 valid, 0 invalid
     qint64 RowId = 0;          // the row of table Gamma it was read from; 0: none (not in the scratch files)
@@ -18,6 +19,8 @@ struct GammaDecodeData {
     // The drilling texts of both languages ("钻进", "Drilling", "Drill in") read as drilling;
     // every other text as not drilling.
     bool IsDrilling() const;
+    // The interval's integer part; 0 where no int holds it (a damaged row can hold any number).
+    std::int32_t WholeSample() const;
 
     friend bool operator==(const GammaDecodeData&, const GammaDecodeData&) = default;
 };

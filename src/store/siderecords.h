@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 // One row of the drill-string table (36 bytes on disk, text first).
@@ -140,7 +141,10 @@ struct GammaTempLayout {
         v("Depth", g.Depth);
         v("Cnt", g.Cnt);
         v("API", g.API);
-        v("Sample", g.Sample);
+        float sample = static_cast<float>(g.Sample); // a float in the file
+        v("Sample", sample);
+        if constexpr (!std::is_const_v<R>)
+            g.Sample = sample;
         v("Validate", g.Validate);
     }
 };

@@ -275,6 +275,20 @@ float SqliteRows::Float(int col) const
     }
 }
 
+double SqliteRows::Double(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, col);
+    case SQLITE_INTEGER:
+        if (const qint64 v = sqlite3_column_int64(m_stmt, col); v > -kExactInDouble && v < kExactInDouble)
+            return static_cast<double>(v);
+        [[fallthrough]];
+    default:
+        return Value(col).toDouble();
+    }
+}
+
 int SqliteRows::Int(int col) const
 {
     if (sqlite3_column_type(m_stmt, col) == SQLITE_INTEGER) {

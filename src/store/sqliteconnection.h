@@ -96,6 +96,7 @@ public:
     bool Failed() const { return m_failed; }
 
     float Float(int col) const;
+    double Double(int col) const;
     int Int(int col) const;
     qint64 Int64(int col) const;
     // A text value's UTF-8 bytes, valid until the next call on these rows; empty for any other value.

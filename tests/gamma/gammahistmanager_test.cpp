@@ -1,18 +1,19 @@
 // The gamma history manager without its window: the read-out and its watchdog,
 // the history file, the clearing question, the merge's failures and the buttons.
-#include "testsupport.h"
-#include "gammafixture.h"
 #include "base/recordingmessenger.h"
 #include "gamma/gammahistfile.h"
 #include "gamma/gammahistmanager.h"
+#include "gammafixture.h"
 #include "kora/koraapp.h"
 #include "print/gammasmoothing.h"
 #include "store/depthrecords.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <numeric>
 #include <gtest/gtest.h>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -165,6 +166,39 @@ TEST_F(GammaHistManagerTest, ReadFileShowsTheRecordsWithTvdZero)
     m_manager.OnReadFile();
     EXPECT_EQ(m_window.rows, 2);
     EXPECT_EQ(g_GammaHistTable.At(1)->TVD, 0.0f);
+}
+
+// 1186 and the merge over a damaged file: the damaged record is not shown and the
+// engineer is told how many were skipped.
+TEST_F(GammaHistManagerTest, ReadFileAndMergeSkipDamagedRecordsAndSaySo)
+{
+    GammaData bad = Record(1);
+    bad.Cnt = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(GammaHistFile::Replace(HistFile(), std::vector<GammaData>{Record(0), bad, Record(2)}).ok);
+    std::vector<DepthData> depth(1);
+    depth[0].Time = Record(0).Time;
+    depth[0].Depth = 10.0f;
+    depth[0].State = 1;
+    ASSERT_TRUE(DepthRecords::Rewrite(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), depth).ok);
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        m_app.m_nLanguage = language;
+        const QString notice = language
+                                   ? QStringLiteral("Skipped 1 damaged gamma records (values not finite).")
+                                   : QStringLiteral("已跳过1条损坏的gamma记录（含非有限数值）。");
+        m_messages.Clear();
+        m_manager.OnReadFile();
+        EXPECT_EQ(m_window.rows, 2);
+        EXPECT_EQ(g_GammaHistTable.At(1)->Cnt, Record(2).Cnt);
+        ASSERT_EQ(m_messages.Texts().size(), 1);
+        EXPECT_EQ(m_messages.Texts()[0], notice) << m_messages.Texts()[0].toStdString();
+        m_messages.Clear();
+        m_manager.OnMerge();
+        EXPECT_EQ(m_manager.m_nShownRows, 2);
+        // The notice, then the station file's absence.
+        ASSERT_GE(m_messages.Texts().size(), 1);
+        EXPECT_EQ(m_messages.Texts()[0], notice) << m_messages.Texts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(GammaHistManagerTest, MergeFailuresLeaveTheTableAsItWas)

@@ -199,11 +199,13 @@ TEST(GammaFilter, Marks)
         std::vector<int> marks;
     };
     const std::vector<Case> cases{
-        // Marks once set are kept: the triple in order after them does not clear them.
-        {"10.05 and 10.03 out of order", {10.00f, 10.05f, 10.03f, 10.08f, 10.10f}, {}, {1, 2, 2, 1, 1}},
+        // A depth mark is cleared by the next triple in order; a count spike keeps its mark.
+        {"10.05 out of order; 10.03 set back by the next triple", {10.00f, 10.05f, 10.03f, 10.08f, 10.10f}, {},
+         {1, 2, 1, 1, 1}},
         {"a lone spike in rising depths", {1, 2, 3, 4, 5}, {100, 100, 160, 100, 100}, {1, 1, 3, 1, 1}},
         {"two spikes apart", {1, 2, 3, 4, 5, 6, 7}, {125, 125, 186, 127, 127, 60, 127}, {1, 1, 3, 1, 1, 3, 1}},
         {"a spike at the start of a run out of order", {1, 2, 3, 2.5f, 4}, {50, 50, 100, 50, 50}, {1, 1, 2, 2, 1}},
+        {"a spike beside a depth set back", {1, 3, 2, 4, 5, 6}, {50, 50, 50, 50, 100, 50}, {1, 2, 1, 1, 3, 1}},
         {"the last tested record keeps its spike", {1, 2, 3, 4}, {50, 50, 100, 50}, {1, 1, 3, 1}},
         {"a NaN depth is out of order", {1, NAN, 3, 4}, {}, {1, 2, 2, 1}},
         {"three records: only the middle tested", {3, 2, 1}, {}, {1, 2, 1}},

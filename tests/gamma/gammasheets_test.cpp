@@ -2,9 +2,6 @@
 // history and depth sheets, the text report and the print hand-off; the gamma
 // list's sheets with the take-over of new records, and its print walk. Imports
 // that cannot open their sheet change nothing.
-#include "testsupport.h"
-#include "gammafixture.h"
-#include "openpyxlsheets.h"
 #include "base/filechooser.h"
 #include "base/gbk.h"
 #include "base/recordingmessenger.h"
@@ -14,15 +11,20 @@
 #include "gamma/gammalistexchange.h"
 #include "gamma/gammalistrows.h"
 #include "gamma/gammasheets.h"
+#include "gammafixture.h"
 #include "kora/koraapp.h"
+#include "openpyxlsheets.h"
 #include "store/depthrecords.h"
 #include "store/spreadsheet.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
+#include <array>
 #include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -104,7 +106,10 @@ TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
         SCOPED_TRACE(c.language);
         m_app.m_nLanguage = c.language;
         // Codes 0 to 3; states drilling, not drilling, none yet (its cell stays, empty).
-        Show({Merged(0, 0, 1), Merged(1, 1, 2), Merged(2, 2, 3), Merged(3, 3, 1)});
+        std::vector<GammaData> shown{Merged(0, 0, 1), Merged(1, 1, 2), Merged(2, 2, 3), Merged(3, 3, 1)};
+        shown[2].Sample = std::numeric_limits<std::int32_t>::max(); // the extremes come back as they are
+        shown[3].Sample = std::numeric_limits<std::int32_t>::min();
+        Show(shown);
         const QString book = Path(c.language ? "en.xlsx" : "zh.xlsx");
         Answer({book, book});
         m_manager.OnExportMerged();
@@ -134,6 +139,8 @@ TEST_F(GammaSheetsTest, HistorySheetRoundTripInEachLanguage)
         EXPECT_FLOAT_EQ(g_GammaHistTable.At(1)->TVD, 991.125f);
         EXPECT_EQ(g_GammaHistTable.At(1)->Cnt, 11.3f);
         EXPECT_EQ(g_GammaHistTable.At(1)->Sample, 16);
+        EXPECT_EQ(g_GammaHistTable.At(2)->Sample, 2147483647);
+        EXPECT_EQ(g_GammaHistTable.At(3)->Sample, -2147483647 - 1);
         EXPECT_TRUE(m_manager.IsButtonEnabled(IDC_PRINT_GAMMA));
         EXPECT_EQ(m_manager.m_bMarksEditable, 1);
         m_messages.Clear();
@@ -166,6 +173,45 @@ TEST_F(GammaSheetsTest, HistoryImportReadsTheWordsOfEitherLanguageAndSkipsRowsTh
     EXPECT_TRUE(LastMessage().contains(QStringLiteral("5 rows"))) << LastMessage().toStdString();
 }
 
+// A merged-data import of which no row converts leaves the shown records, their
+// marks and the working set as they were, and says why.
+TEST_F(GammaSheetsTest, HistoryImportWithNoRowThatConvertsKeepsTheWorkingSetAndItsMarks)
+{
+    struct Case {
+        int language;
+        QStringList rows;
+        const char* message;
+    };
+    const QString heading = GammaHistSheetHeadings(1).join(QLatin1Char('\t'));
+    const Case cases[] = {
+        {1, {heading}, "No row converted; the gamma data are unchanged (0 rows skipped)."},
+        {0,
+         {heading, QStringLiteral("TRUE\t0\t2026-03-01 08:00:00\t钻进\tabc\t9\t1\t2\t16"),
+          QStringLiteral("TRUE\t1\t2026-03-01 08:00:04\t钻进\t10\t9\t12,5\t2\t16")},
+         "工作表中没有可转换的gamma数据（2行无法转换），gamma数据未更改！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        m_app.m_nLanguage = c.language;
+        const QString book = Path(c.language ? "none-en.xlsx" : "none-zh.xlsx");
+        ASSERT_TRUE(openpyxlsheets::Write(book, GammaHistSheetName(c.language), c.rows));
+        const std::vector<GammaData> shown{Merged(0, 1, 1), Merged(1, 2, 1), Merged(2, 0, 1)};
+        Show(shown);
+        m_manager.m_vecMergeGamma = {Merged(5, 1, 1)};
+        m_messages.Clear();
+        Answer({book});
+        m_manager.OnImportMerged();
+        EXPECT_EQ(m_manager.m_nShownRows, 3);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(GammaHistFile::Encode(*g_GammaHistTable.At(i)), GammaHistFile::Encode(shown[i])) << i;
+        ASSERT_EQ(m_manager.m_vecMergeGamma.size(), 1u);
+        EXPECT_EQ(m_manager.m_vecMergeGamma[0].Cnt, Merged(5, 1, 1).Cnt);
+        ASSERT_EQ(m_messages.Entries().size(), 1u);
+        EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+        EXPECT_EQ(LastMessage(), QString::fromUtf8(c.message));
+    }
+}
+
 TEST_F(GammaSheetsTest, CancelledImportStillEnablesPrintAndMarks)
 {
     Answer({QStringLiteral("cancel")});
@@ -177,7 +223,8 @@ TEST_F(GammaSheetsTest, CancelledImportStillEnablesPrintAndMarks)
 
 // The number cells as the sheets have always had them: the fewest decimals that
 // read back as the same float, an exact half rounded away from zero, no sign on
-// a zero; and cells read back as before, whatever form a hand-edited sheet gives.
+// a zero; and cells read back as before, whatever form a hand-edited sheet gives,
+// except that a cell holding no number is no longer read as 0.
 TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
 {
     struct Written {
@@ -227,11 +274,17 @@ TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
         {".5", true, 0.5f, 0},
         {"+1.5", true, 1.5f, 1},
         {"1e3", true, 1000.0f, 1000},
-        {"2147483648", true, 2147483648.0f, 0}, // no int holds it
-        {"1,5", true, 0.0f, 0},                 // no number: zero, as before
-        {"", true, 0.0f, 0},
-        {"1e-400", true, 0.0f, 0},
-        {"1e39", false, 0.0f, 0}, // no float holds it
+        {"2147483647", true, 2147483648.0f, 2147483647}, // every int comes back
+        {"-2147483648", true, -2147483648.0f, std::numeric_limits<int>::min()},
+        {"1e-400", true, 0.0f, 0},      // a number below a double's range
+        {"2147483648", false, 0.0f, 0}, // no int holds it
+        // A cell that holds no number makes its row one that does not convert.
+        {"1,5", false, 0.0f, 0},
+        {"", false, 0.0f, 0},
+        {"abc", false, 0.0f, 0},
+        {"12:00:00", false, 0.0f, 0}, // a time cell, as the readers give it
+        {"TRUE", false, 0.0f, 0},     // a boolean cell
+        {"1e39", false, 0.0f, 0},     // no float holds it
         {"-inf", false, 0.0f, 0},
         {"nan", false, 0.0f, 0},
     };
@@ -252,6 +305,53 @@ TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
         }
     }
     EXPECT_TRUE(std::signbit(readBack("-0")->Depth));
+}
+
+// Each number cell of each sheet: a row whose cell holds no number (text, nothing,
+// a time, a boolean, a decimal comma) does not convert; only the depth sheet's
+// TVD, which the export writes as 0 and the merge makes anew, may be empty.
+TEST(GammaSheetCells, ARowWhoseNumberCellHoldsNoNumberDoesNotConvert)
+{
+    const QString time = QStringLiteral("2026-03-01 08:00:00");
+    const struct {
+        const char* sheet;
+        QStringList good;
+        std::vector<int> numberColumns;
+        std::function<bool(const QStringList&)> converts;
+    } sheets[] = {
+        {"history",
+         {QStringLiteral("TRUE"), QStringLiteral("0"), time, QStringLiteral("Drilling"), QStringLiteral("10"),
+          QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("16")},
+         {4, 5, 6, 7, 8},
+         [](const QStringList& c) { return GammaHistFromCells(c, 1).has_value(); }},
+        {"depth",
+         {time, QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("钻进")},
+         {1, 2},
+         [](const QStringList& c) { return DepthFromCells(c, 0).has_value(); }},
+        {"list",
+         {QStringLiteral("0"), time, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
+          QStringLiteral("16"), QStringLiteral("Drilling"), QStringLiteral("TRUE")},
+         {2, 3, 4, 5},
+         [](const QStringList& c) { return GammaListFromCells(c, 1).has_value(); }},
+    };
+    const char* const noNumber[] = {"abc", "", " ", "12:00", "12:00:00", "TRUE", "12,5"};
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.sheet);
+        EXPECT_TRUE(sheet.converts(sheet.good));
+        for (int column : sheet.numberColumns)
+            for (const char* cell : noNumber) {
+                SCOPED_TRACE(testing::Message() << "column " << column << " '" << cell << "'");
+                QStringList cells = sheet.good;
+                cells[column] = QString::fromLatin1(cell);
+                const bool emptyTvd =
+                    QByteArray(sheet.sheet) == "depth" && column == 2 && QByteArray(cell).trimmed().isEmpty();
+                EXPECT_EQ(sheet.converts(cells), emptyTvd);
+            }
+    }
+    const std::optional<DepthData> d =
+        DepthFromCells({time, QStringLiteral("10"), QString(), QStringLiteral("钻进")}, 0);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->TVD, 0.0f);
 }
 
 // --- Depth sheet ---
@@ -311,12 +411,22 @@ TEST_F(GammaSheetsTest, DepthImportThatTakesNoRowChangesNothingAndSaysSo)
         blank << QStringLiteral(" \t \t \t ");
     for (const char* v : {"inf", "-inf", "1e39", "nan"})
         nonFinite << QStringLiteral("2026-03-01 08:00:00\t%1\t0\t钻进").arg(QLatin1String(v));
+    // MD cells that hold no number, in every row: 200 rows once imported at MD 0.
+    QStringList noNumber{heading};
+    for (int i = 0; i < 200; ++i)
+        noNumber << QStringLiteral("2026-03-01 08:%1:%2\t%3\t0\t钻进")
+                        .arg(i / 60, 2, 10, QLatin1Char('0'))
+                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                        .arg(QLatin1String(std::array{"abc", "", "12:00", "TRUE", "12,5"}[i % 5]));
     const struct {
         const char* name;
         QStringList rows;
         int skipped;
-    } cases[] = {{"header-only", {heading}, 0}, {"bad-rows", badRows, 50}, {"blank", blank, 20},
-                 {"non-finite", nonFinite, 4}};
+    } cases[] = {{"header-only", {heading}, 0},
+                 {"bad-rows", badRows, 50},
+                 {"blank", blank, 20},
+                 {"non-finite", nonFinite, 4},
+                 {"no-number", noNumber, 200}};
     const QByteArray before = QByteArray(48, '\1');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,18 +686,26 @@ TEST_F(GammaListSheetsTest, ImportTakesOverTheRecordsAddedSinceTheLastExportOnce
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_TRUE(table[static_cast<int>(i)].startsWith(QString::number(m_app.m_vecGammaData[i].RowId) + u'|'));
     EXPECT_TRUE(table[0].contains(QStringLiteral("|2010-01-01 00:00:00|1000.5|10.3|1"))) << table[0].toStdString();
-    // The same file again: the imported rows only.
+    // The same file again: the imported rows only, fewer than the table holds, on a Yes.
+    m_messages.AddAnswer(true);
     ASSERT_TRUE(ImportGammaList(m_app));
     EXPECT_EQ(m_app.m_vecGammaData.size(), 4u);
     EXPECT_EQ(Table().count(QLatin1Char('\n')), 4);
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::YesNoDefaultNo);
+    m_messages.Clear();
     // A fresh start: no export, nothing taken over.
     m_app.m_nGammaExportedCount = 0;
     m_app.m_bGammaImportKept = 1;
     Add(20);
     Answer({book});
+    m_messages.AddAnswer(true);
     ASSERT_TRUE(ImportGammaList(m_app));
     EXPECT_EQ(m_app.m_vecGammaData.size(), 4u);
-    EXPECT_TRUE(m_messages.Texts().isEmpty()) << m_messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(
+        m_messages.Texts(),
+        QStringList{QStringLiteral(
+            "工作表中4行可导入，0行无法转换；现有gamma数据有5条记录。是否用4条记录替换现有gamma数据？")});
 }
 
 TEST_F(GammaListSheetsTest, SheetsByLanguageAndValidityFromEachRowsOwnRecord)
@@ -642,6 +760,7 @@ TEST_F(GammaListSheetsTest, ExportThenImportGivesBackEveryField)
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         m_app.m_vecGammaData.clear();
+        ASSERT_TRUE(m_app.DeleteAllGammaRecords());
         m_app.m_nGammaExportedCount = 0;
         m_app.m_bGammaImportKept = 0;
         m_app.m_nLanguage = language;
@@ -650,6 +769,8 @@ TEST_F(GammaListSheetsTest, ExportThenImportGivesBackEveryField)
         m_app.m_vecGammaData[1].Cnt = 57.34f;
         m_app.m_vecGammaData[2].API = 123.456f;
         m_app.m_vecGammaData[3].State = 2;
+        m_app.m_vecGammaData[0].Sample = std::numeric_limits<std::int32_t>::max();
+        m_app.m_vecGammaData[1].Sample = std::numeric_limits<std::int32_t>::min();
         const std::vector<GammaData> before = m_app.m_vecGammaData;
         const QString book = Path(language ? "round_en.xlsx" : "round_zh.xlsx");
         Answer({book, book});
@@ -668,6 +789,12 @@ TEST_F(GammaListSheetsTest, ExportThenImportGivesBackEveryField)
             EXPECT_EQ(b.Sample, a.Sample) << i;
         }
         EXPECT_TRUE(Table().contains(QStringLiteral("|57.34|"))) << Table().toStdString();
+        // Table Gamma holds the intervals as they are, and gives them back so.
+        std::vector<GammaDecodeData> rows;
+        ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
+        ASSERT_EQ(rows.size(), before.size());
+        EXPECT_EQ(rows[0].WholeSample(), 2147483647);
+        EXPECT_EQ(rows[1].WholeSample(), -2147483647 - 1);
     }
 }
 

@@ -1,12 +1,14 @@
 // hxmwd-tool gamma: the merged, filtered and smoothed records of given files.
-#include "testsupport.h"
-#include "gammafixture.h"
 #include "gamma/gammahistfile.h"
+#include "gammafixture.h"
 #include "store/depthrecords.h"
+#include "testsupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -50,13 +52,48 @@ TEST_F(GammaTool, PrintsTheMergedRecordsThenFilteredAndSmoothed)
     QStringList marks;
     for (const QString& row : QString::fromUtf8(filtered.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         marks << row.section(QLatin1Char('\t'), 1, 1);
-    EXPECT_EQ(marks, (QStringList{"1", "2", "2", "1", "1"})); // 10.05 and 10.03 keep their marks
+    EXPECT_EQ(marks,
+              (QStringList{"1", "2", "1", "1", "1"})); // 10.03 set back by the triple in order after it
 
     const auto smoothed = testsupport::runTool(
         {QStringLiteral("gamma"), Path("g.dat"), Path("d.dat"), QStringLiteral("--filter"), QStringLiteral("--smooth")});
     const QStringList s = QString::fromUtf8(smoothed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(s.size(), 3); // the out-of-order records are not valid
-    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6), QStringLiteral("123.3")); // 100, 130, 140: all within 0.15 m
+    ASSERT_EQ(s.size(), 4); // 10.05 is not valid
+    EXPECT_EQ(s[0].section(QLatin1Char('\t'), 6, 6),
+              QStringLiteral("122.5")); // 100, 120, 130, 140: within 0.15 m
+}
+
+// A damaged history file (random bytes): no value that is no finite number reaches
+// the output; the damaged records and the cut last one are said on stderr.
+TEST_F(GammaTool, DamagedRecordsAreSkippedAndCounted)
+{
+    std::mt19937 random(52);
+    QByteArray bytes(260000 + 7, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    ASSERT_TRUE(testsupport::writeAll(Path("random.dat"), bytes));
+    for (const char* language : {"0", "1"}) {
+        SCOPED_TRACE(language);
+        const auto r = testsupport::runTool({QStringLiteral("gamma"), Path("random.dat"), Path("d.dat"),
+                                             QStringLiteral("--filter"), QStringLiteral("--lang"),
+                                             QLatin1String(language)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        const QRegularExpressionMatch damaged =
+            QRegularExpression(*language == '1' ? QStringLiteral("Skipped (\\d+) damaged gamma records")
+                                                : QStringLiteral("已跳过(\\d+)条损坏的gamma记录"))
+                .match(err);
+        ASSERT_TRUE(damaged.hasMatch()) << err.toStdString();
+        EXPECT_GT(damaged.captured(1).toInt(), 0);
+        // Every whole record is either printed (drilling ones only, as filtered) or skipped.
+        const auto all = testsupport::runTool({QStringLiteral("gamma"), Path("random.dat"), Path("d.dat")});
+        for (const QByteArray& out : {r.out, all.out})
+            EXPECT_FALSE(out.toLower().contains("nan") || out.toLower().contains("inf"));
+        EXPECT_EQ(QString::fromUtf8(all.out).count(QLatin1Char('\n')) + damaged.captured(1).toInt(), 6500);
+        EXPECT_TRUE(err.contains(*language == '1' ? QStringLiteral("The last 7 bytes")
+                                                  : QStringLiteral("末尾的7字节")))
+            << err.toStdString();
+    }
 }
 
 // A history file larger than any read-out is refused at once with the limit,

@@ -218,7 +218,7 @@ TEST_F(Databases, GammaValuesOfAnyTypeReadAsTheDriverReadsThem)
             EXPECT_EQ(rows[i].Depth, q.value(0).toFloat());
             EXPECT_EQ(rows[i].Cnt, q.value(1).toFloat());
             EXPECT_EQ(rows[i].API, q.value(2).toFloat());
-            EXPECT_EQ(rows[i].Sample, q.value(3).toFloat());
+            EXPECT_EQ(rows[i].Sample, q.value(3).toDouble());
             EXPECT_EQ(rows[i].State, q.value(4).toString());
             EXPECT_EQ(rows[i].Validate, q.value(5).toInt());
             EXPECT_EQ(rows[i].RowId, q.value(6).toLongLong());

@@ -7,6 +7,7 @@
 // default No prints nothing, status 1).
 #include "../toolcommand.h"
 
+#include "base/binaryfile.h"
 #include "gamma/gammahistfile.h"
 #include "kora/koraapp.h"
 #include "print/gammareport.h"
@@ -41,18 +42,31 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication()
 }
 
 // TVD kept: the report may be drawn by vertical depth. A file larger than a
-// read-out can be is refused unread.
-bool ReadRecords(const QString& path, std::vector<GammaData>& out)
+// read-out can be, or one that is not a regular file (a device gives bytes for
+// ever), is refused unread. Damaged records and a cut last record are said on stderr.
+bool ReadRecords(const QString& path, std::vector<GammaData>& out, int language)
 {
-    const StoreStatus read = LoadRecordFile(
+    if (IsNonRegularFile(path)) {
+        ToolError(NotRegularFileText(path).For(language));
+        return false;
+    }
+    std::size_t damaged = 0;
+    StoreStatus read = LoadRecordFile(
         path, StoreStatus::Fail(QStringLiteral("Can't read %1").arg(path)),
-        [&out](std::span<const std::uint8_t> bytes) {
-            return RecordParse{StoreStatus::Ok(), FixedRecordFile<GammaHistLayout>::Parse(bytes, out)};
+        [&](std::span<const std::uint8_t> bytes) {
+            const GammaHistParse parsed = GammaHistFile::Parse(bytes, out, GammaHistFile::Tvd::Kept);
+            damaged = parsed.damaged;
+            return RecordParse{StoreStatus::Ok(), parsed.restBytes};
         },
         GammaHistFile::MaxFileBytes());
-    if (!read.ok)
+    if (!read.ok) {
         ToolError(read.message.en);
-    return read.ok;
+        return false;
+    }
+    GammaHistFile::NoteDamaged(read, damaged);
+    if (read.HasNotice())
+        ToolWarning(read.notice.For(language));
+    return true;
 }
 
 struct Options {
@@ -123,7 +137,7 @@ int RunReport(const QStringList& args)
     if (!ParseOptions(args, o))
         return ToolError(QString::fromLatin1(kUsage));
     std::vector<GammaData> records;
-    if (!ReadRecords(o.input, records))
+    if (!ReadRecords(o.input, records, o.language))
         return 1;
     if (records.empty())
         return ToolError(QStringLiteral("%1 holds no gamma record").arg(o.input));

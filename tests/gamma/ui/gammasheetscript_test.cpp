@@ -120,4 +120,132 @@ TEST_F(GammaSheetScript, ListAndManagerWorkbooksInEachLanguage)
     }
 }
 
+// The gamma list's import through the program, in each language: a sheet of
+// which no row converts (a number cell holding text, nothing, a time, a decimal
+// comma or a boolean) and a sheet of headings only are refused; one good row and
+// two bad ones replace the seven records only on a Yes to a question that counts
+// them. Table Gamma stays as it was until then; its intervals, the largest and the
+// smallest an int holds, are shown and kept as they are.
+TEST_F(GammaSheetScript, ListImportRefusesSheetsWithoutNumbersAndAsksBeforeFewerRecords)
+{
+    struct Case {
+        int language;
+        const char* sheet;
+        const char* drilling;
+        const char* refusedNoNumber;
+        const char* refusedHeadingOnly;
+        const char* question;
+        const char* done;
+    };
+    const Case cases[] = {
+        {0, "gamma解码数据", "钻进", "工作表中没有可转换的gamma数据（5行无法转换），gamma数据未更改！",
+         "工作表中没有可转换的gamma数据（0行无法转换），gamma数据未更改！",
+         "工作表中1行可导入，2行无法转换；现有gamma数据有7条记录。是否用1条记录替换现有gamma数据？",
+         "导入完成（2行无法转换，未导入）"},
+        {1, "gammaDecodeData", "Drilling", "No row converted; the gamma data are unchanged (5 rows skipped).",
+         "No row converted; the gamma data are unchanged (0 rows skipped).",
+         "1 rows of the sheet can be imported and 2 rows could not be converted; the gamma data hold 7 "
+         "records. "
+         "Replace them with the 1 records?",
+         "Import done (2 rows could not be converted and were skipped)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString root = Path(c.language ? "list-root-en" : "list-root-zh");
+        const QString comDat = root + QStringLiteral("/com_dat/");
+        ASSERT_TRUE(QDir().mkpath(comDat));
+        {
+            CKoraApp app;
+            app.m_dataRoot = DataRoot(root);
+            ASSERT_TRUE(app.OpenGammaDatabase());
+            for (int k = 0; k < 7; ++k) {
+                const int sample = k == 5 ? 2147483647 : k == 6 ? -2147483647 - 1 : 16;
+                ASSERT_NE(app.InsertGammaRecord(QStringLiteral("2026-03-01 08:00:0%1").arg(k), 100.0f + k,
+                                                10.0f, 20.0f, sample, QStringLiteral("钻进"), 1),
+                          0);
+            }
+        }
+        const QString db = comDat + QStringLiteral("GammaDecodeData.db");
+        const auto table = [&db] {
+            return testsupport::runProgram(QStringLiteral("sqlite3"),
+                                           {db, QStringLiteral("SELECT rowid, * FROM Gamma")})
+                .out;
+        };
+        const QByteArray tableBefore = table();
+
+        const QString sheet = QString::fromUtf8(c.sheet);
+        const QString heading =
+            QStringLiteral("Num\tTime\tDepth\tgamma CPS\tgamma API\tSample Interval\tStatus\tValidation");
+        const auto row = [&](int k, const char* depth, const char* cps, const char* api, const char* sample) {
+            return QStringLiteral("%1\t2026-03-02 09:00:0%1\t%2\t%3\t%4\t%5\t%6\tTRUE")
+                .arg(k)
+                .arg(QLatin1String(depth), QLatin1String(cps), QLatin1String(api), QLatin1String(sample),
+                     QString::fromUtf8(c.drilling));
+        };
+        const QString noNumber = Path(c.language ? "nonumber-en.xlsx" : "nonumber-zh.xlsx");
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(
+            noNumber, sheet,
+            {heading, row(0, "abc", "10", "20", "16"), row(1, "{empty}", "10", "20", "16"),
+             row(2, "100", "{time}12:00", "20", "16"), row(3, "100", "10", "12,5", "16"),
+             row(4, "100", "10", "20", "{bool}TRUE")}));
+        const QString headingOnly = Path(c.language ? "heading-en.xlsx" : "heading-zh.xlsx");
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(headingOnly, sheet, {heading}));
+        const QString mixed = Path(c.language ? "mixed-en.xlsx" : "mixed-zh.xlsx");
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(mixed, sheet,
+                                               {heading, row(0, "12:00", "10", "20", "16"),
+                                                row(1, "250.5", "10", "20", "2147483647"),
+                                                row(2, "100", "abc", "20", "16")}));
+
+        const QString script = QStringLiteral("command 32926\n"
+                                              "dump pane:0,2 1154\n"
+                                              "command 32975\n"
+                                              "command 32975\n"
+                                              "command 32975\n"
+                                              "dump pane:0,2 1154\n"
+                                              "quit\n");
+        // Refused twice, then No to the question (the first is the start's question whether
+        // to clear the stores): the list and the table as they were.
+        const auto refused =
+            m_run.runScript(script,
+                            {QStringLiteral("HXMWD_FILE_DIALOG=") +
+                                 QStringList{Path(c.language ? "list-job-en.dat" : "list-job-zh.dat"),
+                                             noNumber, headingOnly, mixed}
+                                     .join(QLatin1Char(',')),
+                             QStringLiteral("HXMWD_ANSWERS=no,no")},
+                            QString::number(c.language), root);
+        ASSERT_EQ(refused.exitCode, 0) << refused.err.toStdString();
+        const QString err = QString::fromUtf8(refused.err);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.refusedNoNumber))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.refusedHeadingOnly))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.question))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QString::fromUtf8(c.done))) << err.toStdString();
+        EXPECT_EQ(table(), tableBefore);
+        const QStringList dumps = testsupport::scriptDumps(refused);
+        ASSERT_EQ(dumps.size(), 2 * 8) << refused.out.toStdString(); // a heading and seven rows, twice
+        for (int at : {0, 8}) {
+            EXPECT_EQ(dumps[at + 6].section(QLatin1Char('\t'), 5, 5), QStringLiteral("2147483647"))
+                << dumps[at + 6].toStdString();
+            EXPECT_EQ(dumps[at + 7].section(QLatin1Char('\t'), 5, 5), QStringLiteral("-2147483648"))
+                << dumps[at + 7].toStdString();
+        }
+
+        // Yes to the last job, then to the question: the one good row, its interval as it was.
+        const auto replaced = m_run.runScript(
+            QStringLiteral("command 32926\ncommand 32975\ndump pane:0,2 1154\nquit\n"),
+            {QStringLiteral("HXMWD_FILE_DIALOG=") + mixed, QStringLiteral("HXMWD_ANSWERS=yes,yes")},
+            QString::number(c.language), root);
+        ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(replaced.err).contains(QString::fromUtf8(c.done)))
+            << replaced.err.toStdString();
+        const QStringList rows = testsupport::scriptDumps(replaced);
+        ASSERT_EQ(rows.size(), 2) << replaced.out.toStdString();
+        EXPECT_TRUE(rows[1].startsWith(QStringLiteral("0\t2026-03-02 09:00:01\t250.500\t")))
+            << rows[1].toStdString();
+        EXPECT_EQ(rows[1].section(QLatin1Char('\t'), 5, 5), QStringLiteral("2147483647"));
+        const QByteArray after = table();
+        EXPECT_EQ(after.count('\n'), 1) << after.toStdString();
+        EXPECT_TRUE(after.contains("|250.5|10.0|20.0|2147483647|")) << after.toStdString();
+    }
+}
+
 } // namespace

@@ -20,10 +20,10 @@
 namespace {
 
 // Record i holds i in the field: an append log read whole, in order, without a gap.
-template <class R> void ExpectNumbered(const std::vector<R>& records, float R::*field, const char* what)
+template <class R, class F> void ExpectNumbered(const std::vector<R>& records, F R::*field, const char* what)
 {
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].*field != static_cast<float>(i)) {
+        if (records[i].*field != static_cast<F>(i)) {
             ADD_FAILURE() << what << " " << i << " reads " << records[i].*field;
             return;
         }
