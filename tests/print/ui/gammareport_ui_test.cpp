@@ -262,9 +262,7 @@ TEST_F(GammaReportTool, BadInputGivesItsMessageAndNoPdf)
         QString input;
         const char* message;
     } cases[] = {
-        // A damaged last depth is refused at once, on the strip and the print, in the page's language.
-        {{}, nanLast, "A depth of the print data is not a finite number!"},
-        {print + zh, nanLast, "打印数据中有无效的深度值"},
+        // A last depth beyond any well is refused at once, on the strip and the print, in the page's language.
         {print, hugeLast, "A depth of the print data, 3.4e+38 m, is beyond any well (±20000 m)!"},
         {zh, hugeLast, "打印数据的深度3.4e+38米超出了井深范围"},
         {{QStringLiteral("--limits"), QStringLiteral("0,0")},
@@ -284,6 +282,19 @@ TEST_F(GammaReportTool, BadInputGivesItsMessageAndNoPdf)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(Pdf()));
+    }
+    // A record whose depth is no number is damaged: the reader skips it and says so,
+    // and the rest is printed.
+    const struct {
+        QStringList args;
+        const char* notice;
+    } damaged[] = {{{}, "Skipped 1 damaged gamma records"}, {print + zh, "已跳过1条损坏的gamma记录"}};
+    for (const auto& c : damaged) {
+        const auto r = Report(c.args, nanLast);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.notice))) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(Pdf()));
+        QFile::remove(Pdf());
     }
 }
 
