@@ -1,5 +1,7 @@
-// hxmwd-tool depth --root DIR [--job FILE] < ACTIONS: the depth engine opened as
-// the depth panel opens it, fed one reading or panel action a line:
+// hxmwd-tool depth --root DIR [--job FILE] [--lang 0|1] < ACTIONS: the depth engine
+// opened as the depth panel opens it (on DIR made as the program makes its root; its
+// messages in the language given, English by default), fed one reading or panel
+// action a line:
 //   COUNT<TAB>RAW      an answer of the depth unit (encoder count, hook-load value)
 //   ref V | block V | joint V | bit V | hole V    the panel's entries
 //   correct            button 1078      nextjoint    timer 5
@@ -123,18 +125,24 @@ bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QSt
 
 int RunDepth(const QStringList& args)
 {
+    const QString usage =
+        QStringLiteral("usage: hxmwd-tool depth --root DIR [--job FILE] [--lang 0|1] < ACTIONS");
     QString root;
     QString job;
+    int language = 1; // English, as gamma and report
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--root") && i + 1 < args.size())
             root = args[++i];
         else if (args[i] == QLatin1String("--job") && i + 1 < args.size())
             job = args[++i];
+        else if (args[i] == QLatin1String("--lang") && i + 1 < args.size() &&
+                 (args[i + 1] == QLatin1String("0") || args[i + 1] == QLatin1String("1")))
+            language = args[++i].toInt();
         else
-            return ToolError(QStringLiteral("usage: hxmwd-tool depth --root DIR [--job FILE] < ACTIONS"));
+            return ToolError(usage);
     }
-    if (root.isEmpty() || !QFileInfo(root).isDir())
-        return ToolError(QStringLiteral("usage: hxmwd-tool depth --root DIR [--job FILE] < ACTIONS (DIR a folder)"));
+    if (root.isEmpty())
+        return ToolError(usage);
 
     // The gamma database goes through QtSql, which wants an application object.
     int argc = 1;
@@ -143,9 +151,11 @@ int RunDepth(const QStringList& args)
     QCoreApplication qtApp(argc, argv);
 
     CKoraApp app;
-    app.m_dataRoot = DataRoot(root);
+    app.m_nLanguage = language;
+    // The root and its folders are made as the program makes them.
+    app.m_dataRoot = DataRoot(DataRoot::Resolve(root, {}));
     if (!app.m_dataRoot.EnsureFolders())
-        return ToolError(QStringLiteral("cannot create the folders under %1").arg(root));
+        return ToolError(QStringLiteral("cannot make the data root %1 and its folders").arg(root));
     app.SetDataFilePath(job);
     if (QFileInfo::exists(app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))) && app.OpenGammaDatabase()) {
         std::vector<GammaDecodeData> rows;

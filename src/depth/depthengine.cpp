@@ -1,4 +1,5 @@
 #include "depth/depthengine.h"
+#include "depth/depthfiles.h"
 #include "depth/depthmodel.h"
 
 #include "base/bytecodec.h"
@@ -123,9 +124,11 @@ void DepthEngine::Open()
 {
     m_bAutoTrack = 0;
     m_timers->Kill(kNextJointTimer);
-    m_app.LoadDepthInitParams();
-    m_app.LoadHookLoadCalibration();
-    m_app.LoadWinchCalibration();
+    if (DepthFiles::JobFileThere(m_app)) {
+        m_app.LoadDepthInitParams();
+        m_app.LoadHookLoadCalibration();
+        m_app.LoadWinchCalibration();
+    }
 
     DepthState& s = m_app.m_depthState;
     s = DepthState{};
@@ -139,7 +142,7 @@ void DepthEngine::Open()
     DepthSnapshot snap;
     snap.RefHookLoad = s.RefHookLoad;
     snap.Travel = m_dPrevTravel;
-    if (m_app.LoadDepthTempData(&snap)) {
+    if (DepthFiles::LoadSnapshot(m_app, snap)) {
         s.RefHookLoad = snap.RefHookLoad;
         s.HookLoad = snap.HookLoad;
         s.BlockHeight = snap.BlockHeight;
@@ -163,7 +166,7 @@ void DepthEngine::Open()
     }
     // The store appends the file's rows: a second opening would double the table.
     m_app.m_vecZJTable.clear();
-    m_app.LoadDrillToolTable(&m_app.m_vecZJTable, &m_app.m_fBhaLength, &m_app.m_fCallTolerance);
+    DepthFiles::LoadDrillTable(m_app, false);
 }
 
 void DepthEngine::Close()

@@ -256,6 +256,7 @@ int CKoraApp::HasGammaAtDepth(float md) const
 void CKoraApp::ClearHistoryFiles()
 {
     // A file that cannot be emptied does not stop the others; the engineer is told which stayed.
+    // The emptied depth snapshot is the new job's start: the depth panel opens on its start values.
     QStringList kept;
     for (const char* name :
          {"DeCode.dat", "GammaHistData.dat", "Depth.dat", "ParamOfVeticalDepth.dat", "DepthTempdata.dat"}) {

@@ -281,7 +281,7 @@ TEST_F(DepthCorrection, OpeningTakesTheJobFileTheSnapshotAndTheTableOnce)
     EXPECT_EQ(S().HoleDepth, 0.0f);
     EXPECT_EQ(m_app.m_nDrillState, 1);
     EXPECT_EQ(m_app.m_vecZJTable.size(), 1u);
-    EXPECT_EQ(m_messages.Texts(), QStringList{"零时存储文件丢失!"});
+    EXPECT_EQ(m_messages.Texts(), QStringList{"Can not find the depth temporary data file!"});
 
     // With a snapshot: its values and records; the table is not doubled.
     SetDepths(1000.0f, 1009.3f);

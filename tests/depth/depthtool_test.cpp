@@ -1,8 +1,12 @@
 // hxmwd-tool depth: the engine opened from a job file and fed scripted lines,
-// its state printed after each; the files it leaves; lines it cannot read.
+// its state printed after each; the files it leaves; lines it cannot read; the
+// root it makes and what its start says of the files it cannot read.
+#include "base/binaryfile.h"
 #include "depthfixture.h"
+#include "sidefilecases.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace depthtest;
@@ -22,15 +26,32 @@ protected:
         ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
         app.SetDataFilePath(m_job);
         ASSERT_TRUE(SaveExampleSetup(app));
-        ASSERT_TRUE(app.SaveDrillToolTable({}, 0.0f, 0.5f));
+        ASSERT_TRUE(SaveDrillTable());
     }
 
-    // The printed lines for the input lines.
-    QStringList Run(const QStringList& lines, int expectedExit = 0)
+    bool SaveDrillTable()
     {
-        const auto r = runTool({QStringLiteral("depth"), QStringLiteral("--root"), m_dir.path(),
-                                QStringLiteral("--job"), m_job},
-                               (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        CKoraApp app;
+        app.SetMessenger(&m_messages);
+        app.m_dataRoot = DataRoot(m_dir.path());
+        return app.SaveDrillToolTable({}, 0.0f, 0.5f);
+    }
+
+    // The printed lines for the input lines; `extra` goes after the tool's arguments,
+    // `wrapper` before the tool.
+    QStringList Run(const QStringList& lines, int expectedExit = 0, const QStringList& extra = {},
+                    const QStringList& wrapper = {})
+    {
+        const QStringList args = QStringList{QStringLiteral("depth"), QStringLiteral("--root"), m_dir.path(),
+                                             QStringLiteral("--job"), m_job} +
+                                 extra;
+        const QByteArray input = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        const auto r = wrapper.isEmpty()
+                           ? runTool(args, input)
+                           : testsupport::runProgram(wrapper.front(),
+                                                     wrapper.mid(1) +
+                                                         QStringList{QStringLiteral(HXMWD_TOOL_PATH)} + args,
+                                                     {}, input);
         EXPECT_EQ(r.exitCode, expectedExit) << r.err.constData();
         m_err = QString::fromUtf8(r.err);
         return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -210,4 +231,108 @@ TEST_F(DepthTool, ALineItCannotReadStopsIt)
         EXPECT_EQ(out.size(), 1) << c.line;
         EXPECT_TRUE(m_err.contains(QLatin1String(c.why))) << c.line << " " << m_err.toStdString();
     }
+}
+
+// The engine's start on a file it cannot read: each said once, in the language
+// asked for; a job without a drill-string table yet is no fault.
+TEST_F(DepthTool, EachSideFileItCannotReadIsSaidOnceInTheLanguageAsked)
+{
+    const BilingualText snapshotMissing{QStringLiteral("零时存储文件丢失!"),
+                                        QStringLiteral("Can not find the depth temporary data file!")};
+    const BilingualText tableMissing{QStringLiteral("没有找到钻具表文件!"),
+                                     QStringLiteral("Can not find the drill table data file!")};
+    const std::optional<QStringList> unableToRead = UnableToOverrideModes();
+    const QString snapshot = m_dir.filePath(QStringLiteral("com_dat/DepthTempdata.dat"));
+    const QString table = m_dir.filePath(QStringLiteral("com_dat/ZJDATA.dat"));
+    for (const bool ofSnapshot : {true, false}) {
+        const QString path = ofSnapshot ? snapshot : table;
+        for (const SpoilCase& c : kSpoilCases) {
+            if (c.spoil == Spoil::Unreadable && !unableToRead) {
+                std::fprintf(stderr, "root cannot drop its right to read any file here: row '%s' not run\n",
+                             c.name);
+                continue;
+            }
+            for (const int language : {0, 1}) {
+                // The other file as the program leaves it: an emptied snapshot, a saved table.
+                ASSERT_TRUE(SpoilFile(snapshot, Spoil::Missing, m_dir.path()));
+                ASSERT_TRUE(SpoilFile(table, Spoil::Missing, m_dir.path()));
+                ASSERT_TRUE(testsupport::writeAll(snapshot, {}));
+                ASSERT_TRUE(SaveDrillTable());
+                ASSERT_TRUE(SpoilFile(path, c.spoil, m_dir.path())) << c.name;
+                std::optional<std::pair<const char*, BilingualText>> said;
+                if (c.spoil == Spoil::Folder || c.spoil == Spoil::Fifo || c.spoil == Spoil::LinkToFifo)
+                    said.emplace("error", NotRegularFileText(path));
+                else if (ofSnapshot)
+                    said.emplace("info", snapshotMissing);
+                else if (c.spoil == Spoil::Unreadable)
+                    said.emplace("info", tableMissing);
+                const QStringList out =
+                    Run({QStringLiteral("reset")}, 0, {QStringLiteral("--lang"), QString::number(language)},
+                        c.spoil == Spoil::Unreadable ? *unableToRead : QStringList{});
+                const QString expected =
+                    said ? QStringLiteral("MSG\t%1\t%2\t%3\n")
+                               .arg(language == 0 ? "zh" : "en", said->first, said->second.For(language))
+                         : QString();
+                EXPECT_EQ(m_err.toStdString(), expected.toStdString())
+                    << (ofSnapshot ? "snapshot " : "table ") << c.name << ", language " << language;
+                EXPECT_EQ(out.size(), 1);
+            }
+        }
+    }
+}
+
+// A root that is not there yet is made as the program makes it. On it and on a
+// fresh one the start says each file it does not find once (the job file, the
+// snapshot), in the language asked for (English without --lang), and nothing else.
+TEST(DepthToolRoot, AFreshRootIsMadeAndEachFileItLacksIsSaidOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        bool made;
+    } roots[] = {{"a root not there yet", false}, {"a fresh root", true}};
+    const struct {
+        QStringList args;
+        const char* tag;
+        const char* job;
+        const char* snapshot;
+    } languages[] = {
+        {{QStringLiteral("--lang"), QStringLiteral("0")}, "zh", "找不到当前数据文件!", "零时存储文件丢失!"},
+        {{QStringLiteral("--lang"), QStringLiteral("1")},
+         "en",
+         "Can not find the current data file!",
+         "Can not find the depth temporary data file!"},
+        {{}, "en", "Can not find the current data file!", "Can not find the depth temporary data file!"},
+    };
+    int n = 0;
+    for (const auto& root : roots) {
+        for (const auto& language : languages) {
+            const QString path = dir.filePath(QStringLiteral("%1/root").arg(n++));
+            if (root.made) {
+                ASSERT_TRUE(QDir().mkpath(path));
+            }
+            const auto r = testsupport::runTool(
+                QStringList{QStringLiteral("depth"), QStringLiteral("--root"), path} + language.args,
+                "reset\n");
+            const std::string where = std::string(root.name) + ", " + language.args.join(' ').toStdString();
+            EXPECT_EQ(r.exitCode, 0) << where;
+            EXPECT_EQ(
+                QString::fromUtf8(r.err).toStdString(),
+                QStringLiteral("MSG\t%1\terror\t%2\nMSG\t%1\tinfo\t%3\n")
+                    .arg(language.tag, QString::fromUtf8(language.job), QString::fromUtf8(language.snapshot))
+                    .toStdString())
+                << where;
+            EXPECT_EQ(QString::fromUtf8(r.out).count(QLatin1Char('\n')), 1) << where;
+            for (const char* folder : {"com_dat", "Wave", "Data"})
+                EXPECT_TRUE(QFileInfo(path + QLatin1Char('/') + QLatin1String(folder)).isDir())
+                    << where << folder;
+        }
+    }
+    // Where no root can be made: said, with the tool's error status.
+    const QString file = dir.filePath(QStringLiteral("a file"));
+    ASSERT_TRUE(testsupport::writeAll(file, "x"));
+    const auto r = testsupport::runTool({QStringLiteral("depth"), QStringLiteral("--root"), file}, "reset\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot make the data root")) << r.err.toStdString();
 }

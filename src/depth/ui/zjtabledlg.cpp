@@ -2,6 +2,7 @@
 
 #include "base/bilingualtext.h"
 #include "base/controlid.h"
+#include "depth/depthfiles.h"
 #include "depth/depthsheets.h"
 #include "depth/ui/zjtable.h"
 #include "kora/koraapp.h"
@@ -76,7 +77,7 @@ void CZJTableDlg::OnInitDialog()
     m_fBhaLength = 0.0f;
     m_fCallTolerance = 0.0f;
     m_app.m_vecZJTable.clear();
-    m_app.LoadDrillToolTable(&m_app.m_vecZJTable, &m_app.m_fBhaLength, &m_app.m_fCallTolerance);
+    DepthFiles::LoadDrillTable(m_app, true);
     m_fBhaLength = m_app.m_fBhaLength;
     m_fCallTolerance = m_app.m_fCallTolerance;
     m_grid->Model().Load(m_app.m_vecZJTable);

@@ -1,0 +1,41 @@
+#pragma once
+// The side files the depth panel reads when it opens: the depth snapshot
+// DepthTempdata.dat and the drill-string table ZJDATA.dat. The stores read what
+// a file holds; here the panel decides, before that, what a file that cannot be
+// read at all means, and says it in the panel's language. Nothing that is not a
+// regular file is opened: a FIFO would block the panel, a device never ends.
+#include <QString>
+
+class CKoraApp;
+struct DepthSnapshot;
+
+namespace DepthFiles
+{
+
+enum class Found {
+    Readable,   // a regular file that opens for reading
+    Empty,      // the same, holding nothing
+    Missing,    // nothing there, or a link that names nothing
+    NotRegular, // a folder, FIFO, socket or device, also behind a link
+    Unreadable, // a regular file that does not open for reading
+};
+
+// Follows links. Never opens what is not a regular file.
+Found Look(const QString& path);
+
+// True when the job file is a regular file to read the panel's sections from. When
+// it is not, that is said once here, not once by each section's loader.
+bool JobFileThere(CKoraApp& app);
+
+// True when `snapshot` holds the state to start from: the file's, or, for an empty
+// file, the start values the caller put in (a clear leaves the file empty for a new
+// job: nothing is said, and nothing of the old job is kept). A file that is no whole
+// snapshot is said, returns false and leaves `snapshot` as it was.
+bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot);
+
+// The drill-string table into m_vecZJTable (appended), m_fBhaLength and
+// m_fCallTolerance. A missing file is said only when `sayMissing`: a job without a
+// table yet opens the panel silently, while the table's own dialog says so.
+void LoadDrillTable(CKoraApp& app, bool sayMissing);
+
+} // namespace DepthFiles

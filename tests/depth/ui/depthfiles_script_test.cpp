@@ -1,0 +1,209 @@
+// The depth panel's opening through the program, connected to the simulated
+// devices: a new job (a fresh root, File>New) opens it without a word and on the
+// start values, a cut snapshot is still said, and a snapshot or drill-string table
+// that cannot be read is said in the panel's language, never opened when it is no
+// regular file.
+#include "../sidefilecases.h"
+#include "base/binaryfile.h"
+#include "store/siderecords.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace depthtest;
+
+namespace
+{
+
+const char* const kLanguages[] = {"0", "1"};
+
+class PanelOpening : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_run.isValid());
+        m_pty = testsupport::startSimulator(
+            m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth")});
+        ASSERT_FALSE(m_pty.isEmpty());
+    }
+    void TearDown() override
+    {
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+    }
+    QString ComDat(const char* name) const { return m_run.path("root/com_dat/") + QLatin1String(name); }
+
+    // The program on the root with the script; `wrapper` starts it (setpriv), when given.
+    testsupport::ProcessResult Run(const QString& script, const QString& language, const QString& answers,
+                                   const QStringList& env = {}, const QStringList& wrapper = {})
+    {
+        const QStringList all = QStringList{QStringLiteral("HXMWD_ANSWERS=") + answers,
+                                            QStringLiteral("HXMWD_PORT_COM1=") + m_pty} +
+                                env;
+        if (wrapper.isEmpty())
+            return m_run.runScript(script, all, language, {}, 180000);
+        // As runScript does it, behind the wrapper.
+        const QString file = m_run.path("script.txt");
+        if (!testsupport::writeAll(file, script.toUtf8()))
+            return {};
+        return testsupport::runProgram(
+            wrapper.front(),
+            wrapper.mid(1) + QStringList{QStringLiteral(HXMWD_APP_PATH), QStringLiteral("--root"),
+                                         m_run.path("root"), QStringLiteral("--lang"), language,
+                                         QStringLiteral("--script"), file},
+            QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+                        QStringLiteral("XDG_CONFIG_HOME=") + m_run.path("config"),
+                        QStringLiteral("XDG_RUNTIME_DIR=") + m_run.path("runtime")} +
+                all,
+            {}, 180000);
+    }
+
+    testsupport::ProgramRun m_run;
+    QProcess m_sim;
+    QString m_pty;
+};
+
+QString OpenThePanel(const QString& language)
+{
+    return testsupport::connectScript(language.toInt()) +
+           QStringLiteral("command 32972\nwaitfor CDepthcontrol\n");
+}
+
+// What the run said, "KIND<TAB>TEXT" a message, before the frame's closing question
+// (the last whose default is No), checking that each came in `language`.
+QStringList Said(const testsupport::ProcessResult& r, const QString& language)
+{
+    const QString tag = language == QLatin1String("0") ? QStringLiteral("zh") : QStringLiteral("en");
+    QStringList said;
+    std::optional<QStringList> beforeLastQuestion;
+    for (const QString& line : QString::fromUtf8(r.err).split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 4 || f[0] != QLatin1String("MSG"))
+            continue;
+        EXPECT_EQ(f[1], tag) << line.toStdString();
+        if (f[2] == QLatin1String("yesno-default-no"))
+            beforeLastQuestion = said;
+        else if (f[2] == QLatin1String("info") || f[2] == QLatin1String("error"))
+            said << f[2] + QLatin1Char('\t') + f[3];
+    }
+    EXPECT_TRUE(beforeLastQuestion) << "the run ended without the frame's closing question";
+    return beforeLastQuestion.value_or(said);
+}
+
+// --- A new job ---
+
+class NewJobPanel : public PanelOpening, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NewJobPanel, OpensWithoutAWordOnTheStartValuesACutSnapshotIsSaid)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    // A fresh root: the hole depth typed in its first job goes into the snapshot at the close.
+    const auto fresh = Run(OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\n"
+                                                                   "set CDepthcontrol 1134 100\n"
+                                                                   "click CDepthcontrol 1077\n"
+                                                                   "quit\n"),
+                           language, QStringLiteral("yes,yes")); // clear, frame
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
+    EXPECT_EQ(Said(fresh, language), QStringList{}) << fresh.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(fresh), QStringList{"0.000"});
+    DepthSnapshot old;
+    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(ComDat("DepthTempdata.dat"), old).ok);
+    ASSERT_EQ(old.HoleDepth, 100.0f);
+
+    // File>New empties it: the panel opens on the start values.
+    const auto renewed = Run(QStringLiteral("command 57600\n") + OpenThePanel(language) +
+                                 QStringLiteral("dump CDepthcontrol 1210\nquit\n"),
+                             language, QStringLiteral("yes,yes,yes"), // continue the job, clear, frame
+                             {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/Data/job2.dat")});
+    ASSERT_EQ(renewed.exitCode, 0) << renewed.err.toStdString();
+    EXPECT_TRUE(QFile::exists(m_run.path("root/Data/job2.dat")));
+    EXPECT_EQ(Said(renewed, language), QStringList{}) << renewed.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(renewed), QStringList{"0.000"});
+
+    // The snapshot the close left, cut inside its leading values: said, and the start values.
+    const QByteArray whole = testsupport::readAll(ComDat("DepthTempdata.dat"));
+    ASSERT_GE(whole.size(), 48);
+    ASSERT_TRUE(testsupport::writeAll(ComDat("DepthTempdata.dat"), whole.left(30)));
+    const auto cut = Run(OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\nquit\n"), language,
+                         QStringLiteral("yes,yes")); // continue the job, frame
+    ASSERT_EQ(cut.exitCode, 0) << cut.err.toStdString();
+    EXPECT_EQ(Said(cut, language),
+              QStringList{language == QLatin1String("0") ? QStringLiteral("info\t读文件异常！")
+                                                         : QStringLiteral("info\tRead file abnormal!")})
+        << cut.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(cut), QStringList{"0.000"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NewJobPanel, ::testing::ValuesIn(kLanguages));
+
+// --- Side files that cannot be read ---
+
+class SideFilePanel : public PanelOpening, public ::testing::WithParamInterface<SpoilCase>
+{
+};
+
+TEST_P(SideFilePanel, IsSaidInThePanelsLanguage)
+{
+    const SpoilCase c = GetParam();
+    std::optional<QStringList> wrapper = QStringList{};
+    if (c.spoil == Spoil::Unreadable) {
+        wrapper = UnableToOverrideModes();
+        if (!wrapper)
+            GTEST_SKIP() << "root cannot drop its right to read any file here";
+    }
+    // The job made by a first start; the FIFOs' own folder.
+    ASSERT_TRUE(QDir().mkpath(m_run.path("pipes")));
+    ASSERT_EQ(Run(QStringLiteral("quit\n"), QStringLiteral("0"), QStringLiteral("yes")).exitCode, 0);
+    const QString snapshot = ComDat("DepthTempdata.dat");
+    const QString table = ComDat("ZJDATA.dat");
+    const bool notRegular =
+        c.spoil == Spoil::Folder || c.spoil == Spoil::Fifo || c.spoil == Spoil::LinkToFifo;
+    for (const char* lang : kLanguages) {
+        const QString language = QString::fromLatin1(lang);
+        const int l = language.toInt();
+        const BilingualText snapshotMissing{QStringLiteral("零时存储文件丢失!"),
+                                            QStringLiteral("Can not find the depth temporary data file!")};
+        const BilingualText tableMissing{QStringLiteral("没有找到钻具表文件!"),
+                                         QStringLiteral("Can not find the drill table data file!")};
+        const auto info = [l](const BilingualText& t) { return QStringLiteral("info\t") + t.For(l); };
+        const auto error = [l](const BilingualText& t) { return QStringLiteral("error\t") + t.For(l); };
+        // The panel's opening (snapshot, then table), then the drill-string table's own.
+        QStringList expected;
+        if (notRegular)
+            expected = {error(NotRegularFileText(snapshot)), error(NotRegularFileText(table)),
+                        error(NotRegularFileText(table))};
+        else if (c.spoil == Spoil::Missing) // a job without a table yet opens the panel silently
+            expected = {info(snapshotMissing), info(tableMissing)};
+        else
+            expected = {info(snapshotMissing), info(tableMissing), info(tableMissing)};
+
+        ASSERT_TRUE(SpoilFile(snapshot, c.spoil, m_run.path("pipes")));
+        ASSERT_TRUE(SpoilFile(table, c.spoil, m_run.path("pipes")));
+        const auto r = Run(OpenThePanel(language) + QStringLiteral("click CDepthcontrol 1079\n"
+                                                                   "waitfor CZJTableDlg\n"
+                                                                   "dump CZJTableDlg 1128\n"
+                                                                   "quit\n"),
+                           language, QStringLiteral("yes,yes"), {}, *wrapper); // continue the job, frame
+        ASSERT_EQ(r.exitCode, 0) << c.name << " " << r.err.toStdString();
+        EXPECT_EQ(Said(r, language), expected) << c.name << ", language " << lang << "\n"
+                                               << r.err.toStdString();
+        // The table the dialog shows is empty, its numbers the start values.
+        EXPECT_EQ(testsupport::scriptDumps(r), QStringList{"0.00"}) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideFilePanel, ::testing::ValuesIn(kSpoilCases),
+                         [](const ::testing::TestParamInfo<SpoilCase>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             name.replace(QLatin1Char(' '), QString());
+                             return name.toStdString();
+                         });
+
+} // namespace
