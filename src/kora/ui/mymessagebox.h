@@ -1,10 +1,11 @@
 #pragma once
 // The program's own message box for English texts: a centred text, OK and
-// Cancel, no icon. The text and caption are put in place when the box paints.
+// Cancel, no icon; the box grows to a text longer than its two lines. The text and caption are put in place when the box paints.
 #include <QDialog>
 #include <QString>
 
 class QLabel;
+class QPushButton;
 
 class myMessageBox : public QDialog {
     Q_OBJECT
@@ -22,8 +23,12 @@ protected:
 
 private:
     void ApplyTexts();
+    // Sizes the box to its text: the template's size at least.
+    void FitText();
 
     QLabel* m_label;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
     QString m_strMessage;
     QString m_strCaption;
 };

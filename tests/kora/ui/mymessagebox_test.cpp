@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -47,6 +48,38 @@ TEST(MyMessageBox, TextsArePutInPlaceWhenShown)
     QApplication::processEvents();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("HXMWD"));
     EXPECT_EQ(box.findChild<QLabel*>()->text(), QStringLiteral("second"));
+}
+
+// The template's box holds two short lines: a longer text grows it, none is cut.
+TEST(MyMessageBox, EveryTextFitsWhole)
+{
+    const QString path = QStringLiteral("/home/engineer/jobs/well-17/com_dat/GammaHistData.dat");
+    const struct {
+        QString text;
+        bool templateSize;
+    } cases[] = {
+        {QStringLiteral("Read data file abnormal!"), true},
+        {QStringLiteral("45 rows of the sheet can be imported and 3 rows could not be converted; the gamma "
+                        "data hold 120 records. Replace them with the 45 records?"),
+         false},
+        {QStringLiteral("The last 12 bytes of %1 are not a whole record and were ignored.").arg(path), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        myMessageBox box;
+        box.SetMessage(c.text, QStringLiteral("HXMWD"));
+        box.show();
+        QApplication::processEvents();
+        const QLabel* label = box.findChild<QLabel*>();
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                               Qt::AlignCenter | Qt::TextWordWrap, c.text);
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_LE(needed.height(), label->height());
+        EXPECT_TRUE(box.rect().contains(label->geometry()));
+        for (const QWidget* button : box.findChildren<QPushButton*>())
+            EXPECT_GE(button->y(), label->geometry().bottom());
+        EXPECT_EQ(box.size() == QSize(279, 96), c.templateSize) << box.width() << "x" << box.height();
+    }
 }
 
 TEST(MyMessageBox, EmptyCaptionLeavesTheTitleEmpty)
