@@ -91,6 +91,9 @@ BilingualText NotRegularFileText(const QString& path)
 
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
+    // A device node, FIFO, socket or folder is never replaced by a regular file.
+    if (IsNonRegularFile(path))
+        return false;
     QFileInfo info(path);
     // A link is followed: the file it names is replaced, the link stays.
     if (info.isSymLink() && info.exists())

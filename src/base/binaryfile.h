@@ -60,7 +60,9 @@ bool IsNonRegularFile(const QString& path);
 BilingualText NotRegularFileText(const QString& path);
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
-// False, with the old file untouched, when any byte could not be written.
+// False, with the old file untouched, when any byte could not be written, and
+// when the path names (also through a link) a folder, FIFO, socket or device:
+// only a regular file is ever replaced.
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
 // Replaces everything of an existing file from offset on with the bytes, through a
 // temporary file and a rename: a kill leaves the old file or the new one, whole.
@@ -75,5 +77,5 @@ bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8
 std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n);
 // Whole file; nullopt when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path);
-// Appends to a file, creating it (and its folder) when missing.
+// Appends to a regular file, creating it (and its folder) when missing.
 bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes);

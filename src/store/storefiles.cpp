@@ -36,6 +36,9 @@ StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotOpen, const StoreStatus& writeError, std::size_t recordSize)
 {
+    // A FIFO, socket or device (also behind a link) is never written to.
+    if (IsNonRegularFile(path))
+        return writeError;
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Append))
         return cannotOpen;

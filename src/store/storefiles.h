@@ -22,9 +22,11 @@ public:
     static std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset,
                                                                 std::size_t n);
     // Replaces the whole file (temporary file and rename); creates a missing folder.
+    // A folder, FIFO, socket or device at the path (also behind a link) stays: cannotCreate.
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
     // Appends one record, creating a missing file, so no record is silently lost.
+    // A folder, FIFO, socket or device at the path (also behind a link): writeError.
     // With a recordSize, a cut record at the end (a kill in mid-append; no reader
     // takes it) is dropped first, so the new records do not follow it misaligned.
     static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,
