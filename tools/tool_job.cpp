@@ -85,7 +85,10 @@ int RunJob(const QStringList& args)
     CKoraApp a;
     a.m_nLanguage = 1;
     a.SetDataFilePath(path);
-    const qint64 size = QFileInfo(path).size();
+    // The size the loaders see: a section write a kill cut short counts as finished.
+    BinaryFile file;
+    const qint64 size = file.Open(path, BinaryFile::Mode::Read) ? file.Size() : 0;
+    file.Close();
     // A section the file does not reach loads nothing and is not counted.
     int reached = 0;
     int refused = 0;

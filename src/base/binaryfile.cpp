@@ -9,7 +9,7 @@
 
 bool BinaryFile::Open(const QString& path, Mode mode)
 {
-    m_file.close();
+    Close();
     m_file.setFileName(path);
     // A FIFO or device would block the opening thread or never end; only regular
     // files (or, to be created, none) are opened.
@@ -17,7 +17,11 @@ bool BinaryFile::Open(const QString& path, Mode mode)
         return false;
     switch (mode) {
     case Mode::Read:
-        return m_file.open(QIODevice::ReadOnly);
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        if (auto pending = PendingSectionOf(path, m_file.handle()))
+            m_pending = std::make_unique<const PendingSection>(std::move(*pending));
+        return true;
     case Mode::WriteExisting:
         return m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     case Mode::CreateReplace:
@@ -48,12 +52,14 @@ std::vector<std::uint8_t> BinaryFile::ReadUpTo(qint64 offset, std::size_t n)
     v.resize(static_cast<std::size_t>(std::min<qint64>(avail, static_cast<qint64>(n))));
     const qint64 got = m_file.read(reinterpret_cast<char*>(v.data()), static_cast<qint64>(v.size()));
     v.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    if (m_pending)
+        m_pending->Overlay(m_file.size(), offset, n, v);
     return v;
 }
 
 std::vector<std::uint8_t> BinaryFile::ReadAll()
 {
-    return ReadUpTo(0, static_cast<std::size_t>(std::max<qint64>(0, m_file.size())));
+    return ReadUpTo(0, static_cast<std::size_t>(std::max<qint64>(0, Size())));
 }
 
 bool BinaryFile::WriteAt(qint64 offset, std::span<const std::uint8_t> bytes)
@@ -85,6 +91,9 @@ BilingualText NotRegularFileText(const QString& path)
 
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
+    // A device node, FIFO, socket or folder is never replaced by a regular file.
+    if (IsNonRegularFile(path))
+        return false;
     QFileInfo info(path);
     // A link is followed: the file it names is replaced, the link stays.
     if (info.isSymLink() && info.exists())
@@ -111,6 +120,9 @@ bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 
 bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
 {
+    // The new file is another file: a journal of the old one would no longer apply.
+    if (!FinishSectionWrite(path))
+        return false;
     BinaryFile f;
     if (offset < 0 || !f.Open(path, BinaryFile::Mode::Read))
         return false;
@@ -126,8 +138,7 @@ bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::ui
 
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
 {
-    BinaryFile f;
-    return f.Open(path, BinaryFile::Mode::WriteExisting) && f.WriteAt(offset, bytes) && f.Flush();
+    return WriteSectionJournaled(path, offset, bytes) == SectionWriteResult::Written;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n)

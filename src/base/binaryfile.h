@@ -1,10 +1,12 @@
 #pragma once
 // One binary file opened for one operation, in the open modes the stores use.
 #include "base/bilingualtext.h"
+#include "base/sectionjournal.h"
 
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,10 +24,16 @@ public:
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
 
+    // A file opened for reading reads as a journaled section write that a kill cut
+    // short leaves it once finished (sectionjournal.h): never a torn section.
     bool Open(const QString& path, Mode mode);
-    void Close() { m_file.close(); }
+    void Close()
+    {
+        m_file.close();
+        m_pending.reset();
+    }
     bool IsOpen() const { return m_file.isOpen(); }
-    qint64 Size() const { return m_file.size(); }
+    qint64 Size() const { return m_pending ? m_pending->SizeAfter(m_file.size()) : m_file.size(); }
 
     // Reads exactly n bytes at offset; nullopt when the file holds fewer.
     std::optional<std::vector<std::uint8_t>> ReadAt(qint64 offset, std::size_t n);
@@ -42,6 +50,7 @@ public:
 
 private:
     QFile m_file;
+    std::unique_ptr<const PendingSection> m_pending; // read mode only
 };
 
 // True when the path names something that is there but is no regular file
@@ -51,18 +60,22 @@ bool IsNonRegularFile(const QString& path);
 BilingualText NotRegularFileText(const QString& path);
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
-// False, with the old file untouched, when any byte could not be written.
+// False, with the old file untouched, when any byte could not be written, and
+// when the path names (also through a link) a folder, FIFO, socket or device:
+// only a regular file is ever replaced.
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
 // Replaces everything of an existing file from offset on with the bytes, through a
 // temporary file and a rename: a kill leaves the old file or the new one, whole.
-// The bytes before offset stay as they are (zeros where the file was shorter).
+// The bytes before offset stay as they are (zeros where the file was shorter);
+// a section write a kill cut short is finished first.
 // False, with the file untouched, when it does not exist or cannot be replaced.
 bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
-// Writes bytes at offset into an existing file without creating or truncating it.
+// Writes bytes at offset into an existing regular file without creating or
+// truncating it, whole or not at all, also across a kill (WriteSectionJournaled).
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
 // Reads n bytes at offset of a file; nullopt when missing or too short.
 std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n);
 // Whole file; nullopt when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path);
-// Appends to a file, creating it (and its folder) when missing.
+// Appends to a regular file, creating it (and its folder) when missing.
 bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString TemporaryTemplateFor(const QFileInfo& target)
@@ -29,6 +30,11 @@ void RemoveStaleTemporaries(const QFileInfo& target, const std::function<bool(co
 
 bool ReplaceWithTemporary(const QString& tempPath, const QString& target)
 {
+    // A rename takes the place of whatever the name holds: a device node, FIFO or
+    // socket there (or behind a link) would be replaced, for every program on the machine.
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
     {
         QFile written(tempPath);
         if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)

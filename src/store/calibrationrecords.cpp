@@ -146,9 +146,10 @@ StoreStatus CalibrationRecords::AppendHookLoadList(const QString& path, const Ho
 
 StoreStatus CalibrationRecords::LoadHookLoadList(const QString& path, std::vector<HookLoadBiaoDing>& out)
 {
-    return LoadRecordFile(path, kHookListNotFound, [&out](std::span<const std::uint8_t> bytes) {
-        return ParseHookLoadList(bytes, out);
-    });
+    return LoadRecordFile(
+        path, kHookListNotFound,
+        [&out](std::span<const std::uint8_t> bytes) { return ParseHookLoadList(bytes, out); },
+        kMaxHookLoadListBytes);
 }
 
 StoreStatus CalibrationRecords::CreateWinchList(const QString& path, const JCCSBDF& calib)

@@ -101,6 +101,12 @@ public:
     static constexpr std::size_t kPointSize = GouazaiDataLayout::kSize;
     static constexpr std::size_t kWinchRecordSize = JCCSBDFLayout::kSize;
     static constexpr int kMaxSectionPoints = static_cast<int>(JobFileLayout::kHookLoadMaxPoints);
+    // The largest hook-load history: each record saved by hand after sampling the
+    // sensor under known loads, ten thousand of them (one a day for 27 years), each
+    // at most as large as the job file's section holds. A larger file is refused unread.
+    static constexpr qint64 kMaxHookLoadListRecords = 10'000;
+    static constexpr qint64 kMaxHookLoadListBytes =
+        kMaxHookLoadListRecords * static_cast<qint64>(kHookLoadHeaderSize + kPointSize * kMaxSectionPoints);
 
     static std::vector<std::uint8_t> Encode(const HookLoadBiaoDing& calib);
     static std::vector<std::uint8_t> Encode(const JCCSBDF& calib);
@@ -116,7 +122,8 @@ public:
     static StoreStatus DecodeWinchSection(std::span<const std::uint8_t> bytes, JCCSBDF& calib);
 
     // History lists (GouzaiBiaoding.dat, JCCSBDF.dat): Create makes the file hold one record,
-    // Append adds one at the end, Load appends every whole record to `out`.
+    // Append adds one at the end, Load appends every whole record to `out` (a hook-load
+    // list larger than kMaxHookLoadListBytes is refused unread).
     static StoreStatus CreateHookLoadList(const QString& path, const HookLoadBiaoDing& calib);
     static StoreStatus AppendHookLoadList(const QString& path, const HookLoadBiaoDing& calib);
     static StoreStatus LoadHookLoadList(const QString& path, std::vector<HookLoadBiaoDing>& out);

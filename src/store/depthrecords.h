@@ -32,6 +32,12 @@ public:
     // A match lies closer than this to the target.
     static constexpr int kMatchLimitSeconds = 25;
     static constexpr int kNearestLimitSeconds = 9999;
+    // The most records a job keeps: one per record interval of new hole, at the
+    // finest interval the record-interval dialog takes (0.001 m) over a hole
+    // deeper than any drilled (15,000 m). A larger Depth.dat is refused unread.
+    static constexpr qint64 kMaxRecords = 15'000'000;
+    // Those records and a record cut short at the end (ignored).
+    static constexpr qint64 kMaxFileBytes = kMaxRecords * kRecordSize + kRecordSize - 1;
 
     static std::vector<std::uint8_t> Encode(const DepthData& record);
     // Appends one record, creating a missing file.
@@ -41,6 +47,7 @@ public:
     // Replaces the whole file with the records at once (temporary file and rename).
     static StoreStatus Rewrite(const QString& path, std::span<const DepthData> records);
     // Appends every whole record of the file to `out`; a trailing partial record is ignored.
+    // A file larger than kMaxFileBytes is refused unread, with a message that says the limit.
     static StoreStatus Load(const QString& path, std::vector<DepthData>& out);
     // Returns the bytes after the last whole record.
     static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out);

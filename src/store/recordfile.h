@@ -73,10 +73,15 @@ public:
     {
         return StoreFiles::Append(path, Encode(record), cannotOpen, writeError, kSize);
     }
-    static StoreStatus Load(const QString& path, std::vector<Record>& out, const StoreStatus& cannotOpen)
+    // A file larger than maxBytes is refused unread (LoadRecordFile).
+    static StoreStatus Load(const QString& path, std::vector<Record>& out, const StoreStatus& cannotOpen,
+                            qint64 maxBytes = std::numeric_limits<qint64>::max())
     {
-        return LoadRecordFile(path, cannotOpen, [&out](std::span<const std::uint8_t> bytes) {
-            return RecordParse{StoreStatus::Ok(), Parse(bytes, out)};
-        });
+        return LoadRecordFile(
+            path, cannotOpen,
+            [&out](std::span<const std::uint8_t> bytes) {
+                return RecordParse{StoreStatus::Ok(), Parse(bytes, out)};
+            },
+            maxBytes);
     }
 };

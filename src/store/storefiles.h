@@ -11,18 +11,22 @@
 
 class StoreFiles {
 public:
-    // Writes bytes at offset of an existing file in one go; never creates or cuts it.
-    // A write that fails (file size limit, full disk) is taken back: the file keeps
-    // every byte and its size, and writeError is returned.
+    // Writes bytes at offset of an existing file; never creates or cuts it. A kill
+    // at any instant leaves the old bytes or the new ones whole (a journal beside
+    // the file, base/sectionjournal.h). A write that fails (file size limit, full
+    // disk) is taken back: the file keeps every byte and its size, and writeError
+    // is returned, as it is for a folder, FIFO, socket or device at the path.
     static StoreStatus WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
                                     const StoreStatus& cannotOpen, const StoreStatus& writeError);
     // Reads up to n bytes at offset (fewer at the end of the file); nullopt when it cannot be opened.
     static std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset,
                                                                 std::size_t n);
     // Replaces the whole file (temporary file and rename); creates a missing folder.
+    // A folder, FIFO, socket or device at the path (also behind a link) stays: cannotCreate.
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
     // Appends one record, creating a missing file, so no record is silently lost.
+    // A folder, FIFO, socket or device at the path (also behind a link): writeError.
     // With a recordSize, a cut record at the end (a kill in mid-append; no reader
     // takes it) is dropped first, so the new records do not follow it misaligned.
     static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,

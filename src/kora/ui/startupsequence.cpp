@@ -1,5 +1,6 @@
 #include "kora/ui/startupsequence.h"
 
+#include "base/sectionjournal.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
 #include "kora/ui/qtfilechooser.h"
@@ -42,6 +43,8 @@ bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
     IFileChooser& chooser = startChooser ? static_cast<IFileChooser&>(*startChooser) : theApp.FileChooser();
     if (!theApp.ChooseDataFile(chooser, [] { theApp.ClearHistoryFiles(); }))
         return false;
+    // A section write that a kill cut short is finished on disk before the job is used.
+    FinishSectionWrite(theApp.m_strDataFilePath);
     theApp.LoadJobFileAtStart();
     mainFrame.setWindowTitle(theApp.MainWindowTitle());
     theApp.m_pMainWnd = &mainFrame;

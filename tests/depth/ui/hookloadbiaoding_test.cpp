@@ -179,12 +179,12 @@ TEST_F(HookLoadDialog, SaveChecksTheEditsInOrderAndSaysSuccessOnlyForAWrittenRec
         EXPECT_EQ(m_messages.Texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_FALSE(QFileInfo::exists(ComDat("GouzaiBiaoding.dat")));
     }
-    // A history that cannot be appended to: its message, and no success.
+    // A history that cannot be appended to (a folder in its place): the write error, and no success.
     fill();
     ASSERT_TRUE(QDir().mkpath(ComDat("GouzaiBiaoding.dat")));
     m_messages.Clear();
     Click(*d, 1064);
-    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("没有找到井深参数文件!")});
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("写文件异常！")});
     EXPECT_TRUE(d->Control(1064)->isEnabled());
 }
 

@@ -63,6 +63,22 @@ inline Turn TurnValues(int turn)
     return t;
 }
 
+// A hook-load calibration whose job file section crosses the page edge at 0x5000
+// (120 points or more): 300 points for turn 0, 400 for turn 1, no point alike.
+inline HookLoadBiaoDing PageCrossingHookLoad(int turn)
+{
+    HookLoadBiaoDing c;
+    c.TeamNo = turn == 0 ? QStringLiteral("T-300") : QStringLiteral("T-400");
+    c.WellNo = QStringLiteral("W-%1").arg(turn);
+    c.Date = KoraDateTime::FromParts(2026, 3, 1 + turn, 8, 0, 0);
+    c.Range = 900.0f + static_cast<float>(turn);
+    c.UnderloadLimit = 180.0f;
+    c.OverloadLimit = 720.0f;
+    for (int i = 0; i < (turn == 0 ? 300 : 400); ++i)
+        c.Points.push_back({static_cast<float>(i * (turn + 2)), static_cast<float>(i * 10 + turn + 1)});
+    return c;
+}
+
 // Drilling records first .. first + n - 1, each with its number as its depth.
 inline std::vector<DepthData> DepthRecordsFrom(int first, int n)
 {
