@@ -1,6 +1,7 @@
 // The gamma history manager's exports, imports and hand-offs: the history
 // sheet of the shown records, the depth sheet of Depth.dat, the text report
 // of the last read-out and the print set.
+#include "base/binaryfile.h"
 #include "base/filechooser.h"
 #include "gamma/gammahandoff.h"
 #include "gamma/gammahistfile.h"
@@ -11,7 +12,6 @@
 #include "store/depthrecords.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString CGammaHistManager::DepthFilePath() const
 {
@@ -124,9 +124,10 @@ void CGammaHistManager::OnSaveReport()
     // The last read-out as it was written, whatever a merge, filter or smoothing did to the table since.
     std::vector<GammaData> records;
     m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), records));
-    QSaveFile file(*path);
     const QByteArray text = GammaTextReport(*path, records, m_app.m_nLanguage);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // Through the atomic save, which never replaces a device, FIFO or socket a link names.
+    if (!SaveFileAtomic(*path, std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                          static_cast<std::size_t>(text.size())))) {
         m_app.ShowMessage({QStringLiteral("无法写入文件 %1！").arg(*path),
                            QStringLiteral("Can not write the file %1!").arg(*path)},
                           MessageKind::Error);

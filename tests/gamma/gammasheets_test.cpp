@@ -19,12 +19,14 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -585,11 +587,26 @@ TEST_F(GammaSheetsTest, TextReportPrintsTheLastReadOutInGbkWithCrLf)
         EXPECT_EQ(text(6), QStringLiteral("2   2010-01-01 00:00:08   102.0  16"));
     }
     // A file that cannot be written says so.
-    Answer({m_dir.filePath(QStringLiteral("no-such-folder/report.txt"))});
+    ASSERT_TRUE(writeAll(m_dir.filePath(QStringLiteral("a-file")), QByteArray("x")));
+    Answer({m_dir.filePath(QStringLiteral("a-file/report.txt"))});
     m_messages.Clear();
     m_manager.OnSaveReport();
     ASSERT_EQ(m_messages.Entries().size(), 1u);
     EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+    // Nor is a FIFO a link names replaced by the report.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+    const QString link = m_dir.filePath(QStringLiteral("report-link.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, link));
+    Answer({link});
+    m_messages.Clear();
+    m_manager.OnSaveReport();
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(m_messages.Entries()[0].kind, MessageKind::Error);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), fifo);
 }
 
 TEST_F(GammaSheetsTest, PrintHandOffTakesTheValidShownRecords)
