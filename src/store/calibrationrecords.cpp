@@ -164,7 +164,7 @@ StoreStatus CalibrationRecords::AppendWinchList(const QString& path, const JCCSB
 
 StoreStatus CalibrationRecords::LoadWinchList(const QString& path, std::vector<JCCSBDF>& out)
 {
-    return WinchRecords::Load(path, out, kWinchListNotFound);
+    return WinchRecords::Load(path, out, kWinchListNotFound, kMaxWinchListBytes);
 }
 
 StoreStatus CalibrationRecords::RewriteHookLoadList(const QString& path, std::span<const HookLoadBiaoDing> list)

@@ -107,6 +107,8 @@ public:
     static constexpr qint64 kMaxHookLoadListRecords = 10'000;
     static constexpr qint64 kMaxHookLoadListBytes =
         kMaxHookLoadListRecords * static_cast<qint64>(kHookLoadHeaderSize + kPointSize * kMaxSectionPoints);
+    // The drawworks history likewise: ten thousand records.
+    static constexpr qint64 kMaxWinchListBytes = kMaxHookLoadListRecords * static_cast<qint64>(kWinchRecordSize);
 
     static std::vector<std::uint8_t> Encode(const HookLoadBiaoDing& calib);
     static std::vector<std::uint8_t> Encode(const JCCSBDF& calib);
@@ -123,7 +125,8 @@ public:
 
     // History lists (GouzaiBiaoding.dat, JCCSBDF.dat): Create makes the file hold one record,
     // Append adds one at the end, Load appends every whole record to `out` (a hook-load
-    // list larger than kMaxHookLoadListBytes is refused unread).
+    // list larger than kMaxHookLoadListBytes, a drawworks list larger than kMaxWinchListBytes, is refused
+    // unread).
     static StoreStatus CreateHookLoadList(const QString& path, const HookLoadBiaoDing& calib);
     static StoreStatus AppendHookLoadList(const QString& path, const HookLoadBiaoDing& calib);
     static StoreStatus LoadHookLoadList(const QString& path, std::vector<HookLoadBiaoDing>& out);

@@ -1,4 +1,5 @@
 #include "store/calibrationrecords.h"
+#include "store/recordfile.h"
 #include "filesizelimit.h"
 #include "testsupport.h"
 
@@ -271,6 +272,36 @@ TEST_F(CalibrationFiles, ListReadersStopAtTheFirstBrokenRecord)
               QStringLiteral("Can not find the hook load calibration data file!"));
     EXPECT_EQ(CalibrationRecords::LoadWinchList(Path("missing.dat"), winches).message.en,
               QStringLiteral("Can not find the winch calibration data file!"));
+}
+
+// A history larger than any job keeps (a damaged or planted file) is refused
+// unread, whatever its size, with a message naming the limit; one at the limit is read.
+TEST_F(CalibrationFiles, ListsLargerThanAnyJobKeepsAreRefusedUnread)
+{
+    constexpr qint64 kTwoGiB = qint64(2) << 30;
+    const auto sparse = [this](const char* name, qint64 size) {
+        QFile f(Path(name));
+        return f.open(QIODevice::WriteOnly) && f.resize(size);
+    };
+    ASSERT_TRUE(sparse("hooks.dat", kTwoGiB));
+    ASSERT_TRUE(sparse("winches.dat", kTwoGiB));
+    std::vector<HookLoadBiaoDing> hooks;
+    std::vector<JCCSBDF> winches;
+    const StoreStatus hook = CalibrationRecords::LoadHookLoadList(Path("hooks.dat"), hooks);
+    const StoreStatus winch = CalibrationRecords::LoadWinchList(Path("winches.dat"), winches);
+    EXPECT_FALSE(hook);
+    EXPECT_FALSE(winch);
+    EXPECT_TRUE(hooks.empty());
+    EXPECT_TRUE(winches.empty());
+    EXPECT_EQ(winch.message.en, TooLargeStatus(Path("winches.dat"), kTwoGiB,
+                                               CalibrationRecords::kMaxWinchListBytes).message.en);
+    EXPECT_EQ(hook.message.zh, TooLargeStatus(Path("hooks.dat"), kTwoGiB,
+                                              CalibrationRecords::kMaxHookLoadListBytes).message.zh);
+
+    // At the limit the drawworks list is read: zero bytes are records of zero values.
+    ASSERT_TRUE(sparse("winches.dat", CalibrationRecords::kMaxWinchListBytes));
+    EXPECT_TRUE(CalibrationRecords::LoadWinchList(Path("winches.dat"), winches).message.en.isEmpty());
+    EXPECT_EQ(winches.size(), 10'000u);
 }
 
 TEST_F(CalibrationFiles, AppendCreatesAMissingListAndDeletionRewritesIt)
