@@ -1,10 +1,13 @@
 #pragma once
 // The program's own message box for English texts: a centred text, OK and
 // Cancel, no icon. The text and caption are put in place when the box paints.
+// A text the template's size cannot hold whole (a path, a long reason) makes
+// the box wider, then taller, so that all of it shows.
 #include <QDialog>
 #include <QString>
 
 class QLabel;
+class QPushButton;
 
 class myMessageBox : public QDialog {
     Q_OBJECT
@@ -22,8 +25,11 @@ protected:
 
 private:
     void ApplyTexts();
+    void FitText();
 
     QLabel* m_label;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
     QString m_strMessage;
     QString m_strCaption;
 };

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -47,6 +48,41 @@ TEST(MyMessageBox, TextsArePutInPlaceWhenShown)
     QApplication::processEvents();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("HXMWD"));
     EXPECT_EQ(box.findChild<QLabel*>()->text(), QStringLiteral("second"));
+}
+
+// A text the template cannot hold whole grows the box until all of it shows;
+// a short one keeps the template's size.
+TEST(MyMessageBox, ALongTextGrowsTheBoxUntilAllOfItShows)
+{
+    const QString path = QStringLiteral("/tmp/rig-site/settings/my Application2/Settings.ini");
+    const struct {
+        QString text;
+        bool grows;
+    } cases[] = {
+        {QStringLiteral("Read data file abnormal!"), false},
+        {QStringLiteral(
+             "The settings file %1 is not a regular file (renamed to %1.damaged); the last data file is "
+             "not known. Please choose a data file!")
+             .arg(path),
+         true},
+        {QStringLiteral("/rig/") + QString(60, QLatin1Char('x')) + QStringLiteral(".dat"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        myMessageBox box;
+        box.SetMessage(c.text, QStringLiteral("HXMWD"));
+        box.show();
+        QApplication::processEvents();
+        const QLabel* label = box.findChild<QLabel*>();
+        EXPECT_EQ(box.size() != QSize(279, 96), c.grows);
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        EXPECT_LE(label->minimumSizeHint().width(), label->width());
+        // The buttons stay below the text, inside the box.
+        for (const QPushButton* button : box.findChildren<QPushButton*>()) {
+            EXPECT_GE(button->y(), label->geometry().bottom());
+            EXPECT_TRUE(box.rect().contains(button->geometry())) << button->text().toStdString();
+        }
+    }
 }
 
 TEST(MyMessageBox, EmptyCaptionLeavesTheTitleEmpty)
