@@ -373,11 +373,15 @@ public:
     // Makes path the job and registers it, then runs clearData when given. A mark naming
     // the new job is written before the registration and removed after the clear, so a
     // kill anywhere leaves the old job registered with its stores whole, or the new job
-    // registered with a clear that the next start finishes. False when the new job could
+    // registered with a clear that the next start finishes. A clear that leaves records
+    // keeps the mark, listing them, until they are gone. False when the new job could
     // not be registered (shown; nothing cleared).
     bool RegisterNewJob(const QString& path, const std::function<void()>& clearData);
-    // At start-up, before the job is chosen: finishes the clear a kill interrupted.
+    // At start-up, before the job is chosen: finishes the clear a kill interrupted,
+    // or takes away what a clear that failed left of the old job's records.
     void FinishPendingClear();
+    // Whether a history file or the gamma table holds records.
+    bool StoresHoldRecords() const;
     // Databases: Message.db beside the program, com_dat/GammaDecodeData.db, created when missing.
     bool OpenMessageDatabase();
     bool OpenGammaDatabase();
