@@ -38,6 +38,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -254,8 +255,9 @@ public:
     int SaveLastLang(const QString& lang);
     int LoadRegistrySettings(QString* dataFile, QString* iniFile, QString* lastWorkTime);
     int SaveRegistrySettings(const QString& dataFile, const QString& iniFile, const QString& lastWorkTime);
-    // The language from the settings: Chinese on the first run, else "LastLang".
-    void LoadLanguageSetting();
+    // The language from the settings: Chinese on the first run, else "LastLang";
+    // a language given at start replaces it before anything is said.
+    void LoadLanguageSetting(std::optional<int> languageOverride = std::nullopt);
     // The single-instance lock, waiting waitMs for a restarting predecessor;
     // false when another instance runs (shown).
     bool TakeInstanceLock(int waitMs);

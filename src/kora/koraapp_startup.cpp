@@ -165,13 +165,16 @@ int CKoraApp::SaveRegistrySettings(const QString& dataFile, const QString& iniFi
     return s->status() == QSettings::NoError ? 1 : 0;
 }
 
-void CKoraApp::LoadLanguageSetting()
+void CKoraApp::LoadLanguageSetting(std::optional<int> languageOverride)
 {
     m_bFirstRun = OpenSettingsKey() == 2 ? 1 : 0;
     m_nLanguage = 0;
     QString lang;
     if (!m_bFirstRun && LoadLastLang(&lang))
         m_nLanguage = LanguageFromSetting(lang);
+    // Every message from here on speaks the language of the run.
+    if (languageOverride)
+        m_nLanguage = *languageOverride;
     // A site may key its real-time packets otherwise. A missing value is the
     // shipped set-up and passes quietly; a malformed one is a site's mistake
     // that would turn every enciphered gamma field into noise, so say so.

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <sys/stat.h>
 
 using State = JobFileChoice::State;
 using namespace JobFileLayout;
@@ -209,11 +211,14 @@ TEST_F(Startup, AMalformedRealTimeKeyIsReportedOnceInTheChosenLanguage)
         const char* key; // nullptr: missing
         const char* lastLang;
         int notices;
+        std::optional<int> given; // the language given at start
     } cases[] = {
-        {"missing: the shipped default, quietly", nullptr, "1", 0},
-        {"a key of our form", "24681357zz", "1", 0},
-        {"malformed, English", "short", "1", 1},
-        {"malformed, Chinese", "12345678AB", "0", 1},
+        {"missing: the shipped default, quietly", nullptr, "1", 0, {}},
+        {"a key of our form", "24681357zz", "1", 0, {}},
+        {"malformed, English", "short", "1", 1, {}},
+        {"malformed, Chinese", "12345678AB", "0", 1, {}},
+        {"malformed, English given over Chinese", "short", "0", 1, 1},
+        {"malformed, Chinese given over English", "short", "1", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +230,8 @@ TEST_F(Startup, AMalformedRealTimeKeyIsReportedOnceInTheChosenLanguage)
             s.setValue(QLatin1String(kRealTimeKeySetting), QString::fromLatin1(c.key));
         }
         m_messages.Clear();
-        m_app.LoadLanguageSetting();
+        m_app.LoadLanguageSetting(c.given);
+        EXPECT_EQ(m_app.m_nLanguage, c.given.value_or(LanguageFromSetting(QLatin1String(c.lastLang))));
         ASSERT_EQ(static_cast<int>(m_messages.Entries().size()), c.notices);
         if (c.notices) {
             const auto& e = m_messages.Entries()[0];
