@@ -280,6 +280,8 @@ public:
     IFileChooser& FileChooser();
     IFileChooser* m_pFileChooser = nullptr;
     int m_bFirstRun = 0;
+    // After a job-file choice that ended without a job: the last path chosen and not taken.
+    QString m_strJobFileNotTaken;
     InstanceLock m_instanceLock;
     QPointer<QObject> m_pMainWnd; // the main window, closed by a restart
 
