@@ -246,7 +246,7 @@ class KillSafety : public JobFileScript {
 protected:
     QString Path(const QString& name) const { return m_run.path(name); }
     QString Path(const char* name) const { return m_run.path(name); }
-    QString Settings() const { return Path("config/my Application2/Settings.ini"); }
+    QString Settings() const { return Path("root/settings/my Application2/Settings.ini"); }
     QString Registered() const { return Setting("DatFilePathName"); }
 
     // The old job's data: a few bytes in every record store and rows in the gamma database.
