@@ -100,6 +100,21 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// Without a display a start that ends without a job file fails: a script or
+// service that started it learns so from the status.
+constexpr int kNoJobFileStatus = 2;
+
+// Qt's offscreen platform prints this at every window it shows; it tells the
+// engineer nothing. Every other message goes on to Qt's own handler.
+QtMessageHandler s_qtHandler = nullptr;
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (s_qtHandler)
+        s_qtHandler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +124,7 @@ int main(int argc, char** argv)
                            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (noDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    s_qtHandler = qInstallMessageHandler(&FilterQtMessages);
     // Past the file-size limit a write then fails with EFBIG, and the store that
     // wrote says so, instead of the signal ending the program mid-write.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -174,8 +190,11 @@ int main(int argc, char** argv)
 
     CMainFrame frame(theApp);
     frame.ActivateFrame();
-    if (!startup.AfterWindow(frame))
-        return 0;
+    if (!startup.AfterWindow(frame)) {
+        const QString why = NotStartedText(theApp.m_strJobFileNotTaken).For(theApp.m_nLanguage);
+        std::fprintf(stderr, "hxmwd: %s\n", why.toUtf8().constData());
+        return Headless() ? kNoJobFileStatus : 0;
+    }
     const CloseOnSignal closeOnSignal(frame);
     QString jobFile;
     theApp.GetDataFilePath(&jobFile);

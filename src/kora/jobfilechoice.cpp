@@ -30,6 +30,7 @@ void JobFileChoice::OnCreated(bool ok)
     if (ok) {
         m_state = State::AskClear;
     } else {
+        m_notTaken = m_path;
         m_path.clear();
         m_state = State::ChooseFile;
     }

@@ -38,11 +38,14 @@ public:
     bool ClearData() const { return m_clear; }
     // The new path is an existing job file taken as it is, not a new one.
     bool KeepsExistingFile() const { return m_keepExisting; }
+    // The last path chosen and then not taken (not made, or not emptied), or empty.
+    const QString& NotTaken() const { return m_notTaken; }
 
 private:
     State m_state;
     bool m_firstRun;
     QString m_path;
+    QString m_notTaken;
     bool m_clear = false;
     bool m_keepExisting = false;
 };

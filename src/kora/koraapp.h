@@ -38,6 +38,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -254,8 +255,9 @@ public:
     int SaveLastLang(const QString& lang);
     int LoadRegistrySettings(QString* dataFile, QString* iniFile, QString* lastWorkTime);
     int SaveRegistrySettings(const QString& dataFile, const QString& iniFile, const QString& lastWorkTime);
-    // The language from the settings: Chinese on the first run, else "LastLang".
-    void LoadLanguageSetting();
+    // The language from the settings: Chinese on the first run, else "LastLang";
+    // a language given at start replaces it before anything is said.
+    void LoadLanguageSetting(std::optional<int> languageOverride = std::nullopt);
     // The single-instance lock, waiting waitMs for a restarting predecessor;
     // false when another instance runs (shown).
     bool TakeInstanceLock(int waitMs);
@@ -278,6 +280,8 @@ public:
     IFileChooser& FileChooser();
     IFileChooser* m_pFileChooser = nullptr;
     int m_bFirstRun = 0;
+    // After a job-file choice that ended without a job: the last path chosen and not taken.
+    QString m_strJobFileNotTaken;
     InstanceLock m_instanceLock;
     QPointer<QObject> m_pMainWnd; // the main window, closed by a restart
 
@@ -373,11 +377,15 @@ public:
     // Makes path the job and registers it, then runs clearData when given. A mark naming
     // the new job is written before the registration and removed after the clear, so a
     // kill anywhere leaves the old job registered with its stores whole, or the new job
-    // registered with a clear that the next start finishes. False when the new job could
+    // registered with a clear that the next start finishes. A clear that leaves records
+    // keeps the mark, listing them, until they are gone. False when the new job could
     // not be registered (shown; nothing cleared).
     bool RegisterNewJob(const QString& path, const std::function<void()>& clearData);
-    // At start-up, before the job is chosen: finishes the clear a kill interrupted.
+    // At start-up, before the job is chosen: finishes the clear a kill interrupted,
+    // or takes away what a clear that failed left of the old job's records.
     void FinishPendingClear();
+    // Whether a history file or the gamma table holds records.
+    bool StoresHoldRecords() const;
     // Databases: Message.db beside the program, com_dat/GammaDecodeData.db, created when missing.
     bool OpenMessageDatabase();
     bool OpenGammaDatabase();

@@ -17,39 +17,115 @@
 #include <QSettings>
 #include <QTime>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
 // The registry reads each value into 200 bytes: longer values are not taken.
 constexpr qsizetype kMaxValueLength = 199;
 
+constexpr char kSettingsOrganization[] = "my Application2";
+
 std::unique_ptr<QSettings> SettingsKey()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("my Application2"),
-                                       QStringLiteral("Settings"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QLatin1String(kSettingsOrganization), QStringLiteral("Settings"));
 }
 
-bool KeyExists(const QSettings& s) { return QFileInfo::exists(s.fileName()); }
+// The settings file's path, found without opening it: QSettings reads its file
+// as it is made, and a pipe there would block it. The organisation's own file
+// sits beside the folder that holds the settings.
+QString SettingsFileName()
+{
+    const QString organization = QLatin1String(kSettingsOrganization);
+    const QFileInfo own(QSettings(QSettings::IniFormat, QSettings::UserScope, organization).fileName());
+    return own.absolutePath() + QLatin1Char('/') + organization + QStringLiteral("/Settings.ini");
+}
 
-// Why the settings file that exists could not be read at start (unreadable, or
-// not text as the settings are written), or nullopt. Qt reads such a file as
-// empty and rewrites it at close; the registered job would go unsaid.
+// Far larger than any settings file the program writes: QSettings reads a file
+// whole, and one of gigabytes would take the memory.
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+
+// Why the settings file that exists could not be read at start, or nullopt.
+// Qt reads such a file as empty and rewrites it at close; the registered job
+// would go unsaid.
 std::optional<BilingualText>& SettingsReadProblem()
 {
     static std::optional<BilingualText> problem;
     return problem;
 }
 
+// A settings file refused at start that could not be moved aside: no one reads
+// or writes it in this run (a pipe would block the reader).
+bool& SettingsLeftUnused()
+{
+    static bool unused = false;
+    return unused;
+}
+
+bool KeyExists()
+{
+    return !SettingsLeftUnused() && QFileInfo::exists(SettingsFileName());
+}
+
+// Renames the entry itself (a link stays a link) to a name not yet taken; the
+// new name, or empty when it cannot be moved.
+QString MoveAside(const QString& fileName)
+{
+    const QByteArray from = QFile::encodeName(fileName);
+    for (int n = 1; n <= 100; ++n) {
+        const QString to =
+            fileName + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged%1").arg(n));
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// A settings file that no reader may open: not a regular file (a pipe blocks
+// the reader, a link to nothing names nothing) or far too large. It is moved
+// aside, so that neither the port look-up at connect nor the write at close
+// touches it; the next close writes the settings anew.
+std::optional<BilingualText> RefusedSettingsFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    BilingualText why;
+    if (info.isSymLink() && !info.exists())
+        why = {QStringLiteral("是指向不存在文件的链接"),
+               QStringLiteral("is a link to a file that does not exist")};
+    else if (!info.isFile())
+        why = {QStringLiteral("不是普通文件"), QStringLiteral("is not a regular file")};
+    else if (info.size() > kMaxSettingsBytes)
+        why = {QStringLiteral("过大（%1字节），不是设置文件").arg(info.size()),
+               QStringLiteral("is too large (%1 bytes) to be a settings file").arg(info.size())};
+    else
+        return std::nullopt;
+    const QString moved = MoveAside(fileName);
+    SettingsLeftUnused() = moved.isEmpty();
+    if (moved.isEmpty())
+        return BilingualText{why.zh + QStringLiteral("（无法改名，本次不使用）"),
+                             why.en + QStringLiteral(" (it cannot be renamed and is left unused)")};
+    return BilingualText{why.zh + QStringLiteral("（已改名为%1）").arg(moved),
+                         why.en + QStringLiteral(" (renamed to %1)").arg(moved)};
+}
+
 std::optional<BilingualText> ReadProblemOf(const QString& fileName)
 {
     QFile f(fileName);
-    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
         return BilingualText{QStringLiteral("无法读取"), QStringLiteral("cannot be read")};
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (f.error() != QFileDevice::NoError)
         return BilingualText{QStringLiteral("无法读取"), QStringLiteral("cannot be read")};
+    if (bytes.isEmpty())
+        return BilingualText{QStringLiteral("是空的"), QStringLiteral("is empty")};
     if (utf8.hasError() || bytes.contains('\0'))
         return BilingualText{QStringLiteral("已损坏，不是设置文件"), QStringLiteral("is damaged: it is not a settings file")};
     return std::nullopt;
@@ -116,27 +192,34 @@ IFileChooser& CKoraApp::FileChooser()
 
 int CKoraApp::OpenSettingsKey()
 {
-    const auto s = SettingsKey();
-    if (KeyExists(*s)) {
-        SettingsReadProblem() = ReadProblemOf(s->fileName());
+    const QString name = SettingsFileName();
+    const QFileInfo file(name);
+    SettingsLeftUnused() = false;
+    // Anything at the path, a link to nothing too, is the settings of a later run.
+    if (file.exists() || file.isSymLink()) {
+        SettingsReadProblem() = RefusedSettingsFile(name);
+        if (!SettingsReadProblem())
+            SettingsReadProblem() = ReadProblemOf(name);
         return 1;
     }
-    QDir().mkpath(QFileInfo(s->fileName()).absolutePath());
-    CreateEmptyFile(s->fileName());
+    QDir().mkpath(file.absolutePath());
+    CreateEmptyFile(name);
     return 2;
 }
 
 int CKoraApp::LoadLastLang(QString* lang)
 {
-    const auto s = SettingsKey();
-    if (!KeyExists(*s))
+    if (!KeyExists())
         return 0;
+    const auto s = SettingsKey();
     ReadValue(*s, "LastLang", lang);
     return 1;
 }
 
 int CKoraApp::SaveLastLang(const QString& lang)
 {
+    if (SettingsLeftUnused())
+        return 0;
     const auto s = SettingsKey();
     s->setValue(QStringLiteral("LastLang"), lang);
     s->sync();
@@ -145,9 +228,9 @@ int CKoraApp::SaveLastLang(const QString& lang)
 
 int CKoraApp::LoadRegistrySettings(QString* dataFile, QString* iniFile, QString* lastWorkTime)
 {
-    const auto s = SettingsKey();
-    if (!KeyExists(*s))
+    if (!KeyExists())
         return 0;
+    const auto s = SettingsKey();
     ReadValue(*s, "DatFilePathName", dataFile);
     ReadValue(*s, "IniFilePathName", iniFile);
     ReadValue(*s, "LastWorkTime", lastWorkTime);
@@ -156,6 +239,8 @@ int CKoraApp::LoadRegistrySettings(QString* dataFile, QString* iniFile, QString*
 
 int CKoraApp::SaveRegistrySettings(const QString& dataFile, const QString& iniFile, const QString& lastWorkTime)
 {
+    if (SettingsLeftUnused())
+        return 0;
     const auto s = SettingsKey();
     s->setValue(QStringLiteral("DatFilePathName"), dataFile);
     s->setValue(QStringLiteral("IniFilePathName"), iniFile);
@@ -165,17 +250,23 @@ int CKoraApp::SaveRegistrySettings(const QString& dataFile, const QString& iniFi
     return s->status() == QSettings::NoError ? 1 : 0;
 }
 
-void CKoraApp::LoadLanguageSetting()
+void CKoraApp::LoadLanguageSetting(std::optional<int> languageOverride)
 {
     m_bFirstRun = OpenSettingsKey() == 2 ? 1 : 0;
     m_nLanguage = 0;
     QString lang;
     if (!m_bFirstRun && LoadLastLang(&lang))
         m_nLanguage = LanguageFromSetting(lang);
+    // Every message from here on speaks the language of the run.
+    if (languageOverride)
+        m_nLanguage = *languageOverride;
     // A site may key its real-time packets otherwise. A missing value is the
     // shipped set-up and passes quietly; a malformed one is a site's mistake
     // that would turn every enciphered gamma field into noise, so say so.
-    const RealTimeKeySetting key = RealTimeKeyFromSettings(*SettingsKey());
+    const RealTimeKeySetting key =
+        SettingsLeftUnused()
+            ? RealTimeKeySetting{QByteArray(kDefaultRealTimeKey), RealTimeKeySetting::Source::Missing}
+            : RealTimeKeyFromSettings(*SettingsKey());
     m_linkReplies.SetRealTimeKey(key.Key);
     if (key.From == RealTimeKeySetting::Source::Malformed)
         ShowMessage({QStringLiteral("设置中的实时数据密钥（%1）格式不正确，使用默认密钥！").arg(QLatin1String(kRealTimeKeySetting)),
@@ -195,8 +286,6 @@ bool CKoraApp::TakeInstanceLock(int waitMs)
 }
 
 namespace {
-
-QString SettingsFileName() { return SettingsKey()->fileName(); }
 
 // A chosen path that already holds something is emptied only when the engineer,
 // told what it holds, says so; a job file there may be taken as it is.
@@ -262,9 +351,16 @@ void ReportSettingsWrite(CKoraApp& app, bool ok)
 bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData)
 {
     bool registeredUsable = false;
+    m_strJobFileNotTaken.clear();
     if (!m_bFirstRun) {
-        // Settings that cannot be read name no job: the engineer is told why the choice comes.
-        if (const auto& problem = SettingsReadProblem()) {
+        LoadRegistrySettings(&m_strDataFilePath, &m_strIniFilePath, &m_strLastWorkTime);
+        // Settings that cannot be read, or name no job, leave the job unknown: the
+        // engineer is told why the choice comes.
+        std::optional<BilingualText> problem = SettingsReadProblem();
+        if (!problem && m_strDataFilePath.isEmpty())
+            problem =
+                BilingualText{QStringLiteral("中没有记录数据文件"), QStringLiteral("names no data file")};
+        if (problem) {
             const QString file = SettingsFileName();
             ShowMessage({QStringLiteral("设置文件%1%2，上次的数据文件未知，请重新选择数据文件！").arg(file, problem->zh),
                          QStringLiteral("The settings file %1 %2; the last data file is not known. Please choose a "
@@ -272,9 +368,15 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
                              .arg(file, problem->en)},
                         MessageKind::Error);
         }
-        LoadRegistrySettings(&m_strDataFilePath, &m_strIniFilePath, &m_strLastWorkTime);
         const QFileInfo registered(m_strDataFilePath);
         registeredUsable = !m_strDataFilePath.isEmpty() && registered.isFile();
+        // Gone, or a link to nothing: the job is named, so that the engineer can look for it.
+        if (!m_strDataFilePath.isEmpty() && !registered.exists())
+            ShowMessage(
+                {QStringLiteral("找不到上次的数据文件%1，请重新选择数据文件！").arg(m_strDataFilePath),
+                 QStringLiteral("The data file %1 of the last job is not found. Please choose a data file!")
+                     .arg(m_strDataFilePath)},
+                MessageKind::Error);
         // A folder, pipe or device is never opened: it could block start-up for ever.
         if (!m_strDataFilePath.isEmpty() && registered.exists() && !registered.isFile())
             ShowMessage({QStringLiteral("数据文件%1不是普通文件（文件夹、管道或设备），请重新选择数据文件！")
@@ -339,10 +441,12 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
             break;
         }
         case JobFileChoice::State::AskClear:
-            // A job taken as it is keeps the earlier data unless the engineer says otherwise.
-            choice.OnClearAnswer(Ask({QStringLiteral("是否清空先前解码及井深数据"),
-                                      QStringLiteral("Do you want to  clear the previous decoded and depth data?")},
-                                     choice.KeepsExistingFile() ? MessageKind::YesNoDefaultNo : MessageKind::YesNo));
+            // Records, and a job taken as it is, stay unless the engineer says otherwise.
+            choice.OnClearAnswer(
+                Ask({QStringLiteral("是否清空先前解码及井深数据"),
+                     QStringLiteral("Do you want to  clear the previous decoded and depth data?")},
+                    choice.KeepsExistingFile() || StoresHoldRecords() ? MessageKind::YesNoDefaultNo
+                                                                      : MessageKind::YesNo));
             break;
         case JobFileChoice::State::Done:
             if (choice.NewPath().isEmpty())
@@ -350,6 +454,7 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
             RegisterNewJob(choice.NewPath(), choice.ClearData() ? clearData : std::function<void()>{});
             return true;
         case JobFileChoice::State::Exit:
+            m_strJobFileNotTaken = choice.NotTaken();
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "base/paramcodes.h"
 #include "store/storefiles.h"
 #include "store/verticaldepth.h"
+#include "kora/pendingclear.h"
 #include "kora/startup.h"
 
 #include <QDate>
@@ -273,15 +274,74 @@ void CKoraApp::ClearHistoryFiles()
 }
 
 namespace {
-// Names the job whose clear has begun; see RegisterNewJob.
+// Names the job whose clear has begun, or what its clear left; see pendingclear.h.
 const char* const kPendingClearName = "NewJobClear.pending";
+// The history files a clear empties; the depth snapshot is the last.
+const char* const kHistoryFiles[] = {"DeCode.dat", "GammaHistData.dat", "Depth.dat",
+                                     "ParamOfVeticalDepth.dat", "DepthTempdata.dat"};
+bool IsSnapshot(const QString& name)
+{
+    return name == QLatin1String("DepthTempdata.dat");
+}
+
+// What each store holds, measured right after a clear: the old job's records.
+std::vector<OldRecords> RecordsLeft(CKoraApp& app)
+{
+    std::vector<OldRecords> left;
+    for (const char* name : kHistoryFiles)
+        if (auto old = FileRecords(app.m_dataRoot.ComDat(QLatin1String(name)), QLatin1String(name),
+                                   IsSnapshot(QLatin1String(name))))
+            left.push_back(*old);
+    if (app.m_pGammaConn)
+        if (auto old = DatabaseRecords(*app.m_pGammaConn))
+            left.push_back(*old);
+    return left;
+}
+
+QString StoreNames(const std::vector<OldRecords>& stores)
+{
+    QStringList names;
+    for (const OldRecords& old : stores)
+        names << old.store;
+    return names.join(QStringLiteral(", "));
+}
+
+// The mark goes once nothing of the old job is left; else it lists what is, for
+// the next start. A list that cannot be written leaves the mark as it was.
+void SettlePendingClear(CKoraApp& app, const QString& mark, const PendingClear& pending)
+{
+    if (pending.left.empty()) {
+        QFile::remove(mark);
+        return;
+    }
+    const QByteArray bytes = EncodePendingClear(pending);
+    StoreFiles::Rewrite(
+        mark,
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+        StoreStatus::Silent());
+    const QString names = StoreNames(pending.left);
+    app.ShowMessage(
+        {QStringLiteral("先前解码及井深数据未能全部清空（%1），剩余部分将在下次启动时清除！").arg(names),
+         QStringLiteral("The previous decoded and depth data could not all be cleared (%1); what is "
+                        "left of them is cleared at the next start!")
+             .arg(names)},
+        MessageKind::Error);
+}
 } // namespace
+
+bool CKoraApp::StoresHoldRecords() const
+{
+    for (const char* name : kHistoryFiles)
+        if (FileHoldsRecords(m_dataRoot.ComDat(QLatin1String(name)), IsSnapshot(QLatin1String(name))))
+            return true;
+    return GammaRecordCount() > 0;
+}
 
 bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& clearData)
 {
     SetDataFilePath(path);
     const QString mark = m_dataRoot.ComDat(QLatin1String(kPendingClearName));
-    const QByteArray named = path.toUtf8();
+    const QByteArray named = EncodePendingClear({path, {}});
     const bool marked =
         !clearData
         || StoreFiles::Rewrite(mark, {reinterpret_cast<const std::uint8_t*>(named.constData()),
@@ -301,7 +361,8 @@ bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& 
     }
     if (clearData) {
         clearData();
-        QFile::remove(mark);
+        // A store that could not be emptied keeps the mark: the next start finishes it.
+        SettlePendingClear(*this, mark, {path, RecordsLeft(*this)});
     }
     return true;
 }
@@ -312,14 +373,50 @@ void CKoraApp::FinishPendingClear()
     QFile file(mark);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString named = QString::fromUtf8(file.read(4096));
+    const std::optional<PendingClear> pending = DecodePendingClear(file.read(64 * 1024));
     file.close();
     QString registered, ini, lastWork;
     LoadRegistrySettings(&registered, &ini, &lastWork);
     // Killed before the registration: the old job is still the job and keeps its data.
-    if (!named.isEmpty() && named == registered)
+    if (!pending || pending->job.isEmpty() || pending->job != registered) {
+        QFile::remove(mark);
+        return;
+    }
+    PendingClear next{pending->job, {}};
+    if (pending->left.empty()) {
+        // Killed while clearing: the new job has stored nothing yet.
         ClearHistoryFiles();
-    QFile::remove(mark);
+        next.left = RecordsLeft(*this);
+    } else {
+        // The new job has run since: only the old part of each store goes.
+        std::vector<OldRecords> changed;
+        for (const OldRecords& old : pending->left) {
+            const bool database = old.store == QLatin1String(kGammaDatabaseStore);
+            const bool known =
+                database || std::any_of(std::begin(kHistoryFiles), std::end(kHistoryFiles),
+                                        [&](const char* name) { return old.store == QLatin1String(name); });
+            if (!known)
+                continue;
+            const OldRecordsRemoval removal =
+                database
+                    ? (m_pGammaConn ? RemoveDatabaseRecords(*m_pGammaConn, old) : OldRecordsRemoval::Failed)
+                    : RemoveFileRecords(m_dataRoot.ComDat(old.store), old);
+            if (removal == OldRecordsRemoval::Failed)
+                next.left.push_back(old);
+            else if (removal == OldRecordsRemoval::Changed)
+                changed.push_back(old);
+        }
+        if (!changed.empty()) {
+            const QString names = StoreNames(changed);
+            ShowMessage(
+                {QStringLiteral("%1在清空失败后已改变，其中先前的解码及井深数据未清除！").arg(names),
+                 QStringLiteral("%1 changed after the clear failed; the previous decoded and depth data "
+                                "in it were not cleared!")
+                     .arg(names)},
+                MessageKind::Error);
+        }
+    }
+    SettlePendingClear(*this, mark, next);
 }
 
 // --- Databases ---

@@ -31,6 +31,16 @@ int InstanceLockWaitMs()
 
 int LanguageFromSetting(const QString& lastLang) { return LeadingInt(lastLang) == 1 ? 1 : 0; }
 
+BilingualText NotStartedText(const QString& notTaken)
+{
+    if (notTaken.isEmpty())
+        return {QStringLiteral("程序未启动：数据文件对话框已取消，没有选择数据文件"),
+                QStringLiteral("not started: the data file dialog was cancelled, no data file was chosen")};
+    return {QStringLiteral("程序未启动：%1未被采用，也没有选择其他数据文件").arg(notTaken),
+            QStringLiteral("not started: %1 was not taken as the data file and no other was chosen")
+                .arg(notTaken)};
+}
+
 std::optional<BilingualText> JobFileProblem(const QString& path)
 {
     using namespace JobFileLayout;

@@ -27,6 +27,10 @@ void ReportSettingsWrite(CKoraApp& app, bool ok);
 // Chinese, the first run's language, so that no window mixes the two.
 int LanguageFromSetting(const QString& lastLang);
 
+// The line that says a start ended without a job file, and why: `notTaken`
+// (when not empty) was not taken, and no other file was chosen.
+BilingualText NotStartedText(const QString& notTaken);
+
 // Why the file at `path` cannot be taken as a job data file, or nullopt: it
 // cannot be read, it ends inside a section, its history count does not fit it,
 // or every section it reaches is refused by that section's loader. An empty

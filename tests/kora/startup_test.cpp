@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <sys/stat.h>
 
 using State = JobFileChoice::State;
 using namespace JobFileLayout;
@@ -71,6 +74,14 @@ TEST(JobFileChoice, Transitions)
     JobFileChoice kept(false, true);
     kept.OnContinueAnswer(true);
     EXPECT_TRUE(kept.NewPath().isEmpty());
+    // An exit after a file not taken names it.
+    JobFileChoice refused(true, false);
+    EXPECT_TRUE(refused.NotTaken().isEmpty());
+    refused.OnFileChosen(QStringLiteral("/x/note.dat"));
+    refused.OnCreated(false);
+    refused.OnFileChosen(std::nullopt);
+    EXPECT_EQ(refused.GetState(), State::Exit);
+    EXPECT_EQ(refused.NotTaken(), QStringLiteral("/x/note.dat"));
 }
 
 TEST(StartupValues, LastWorkTimeAndDocumentPath)
@@ -103,9 +114,11 @@ protected:
     }
     static QString SettingsFile()
     {
-        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("my Application2"),
-                         QStringLiteral("Settings"))
-            .fileName();
+        // Found once: QSettings reads the file it is made on, and a test may make a pipe there.
+        static const QString name = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                              QStringLiteral("my Application2"), QStringLiteral("Settings"))
+                                        .fileName();
+        return name;
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
     static QByteArray AsBytes(const std::vector<std::uint8_t>& v)
@@ -209,11 +222,14 @@ TEST_F(Startup, AMalformedRealTimeKeyIsReportedOnceInTheChosenLanguage)
         const char* key; // nullptr: missing
         const char* lastLang;
         int notices;
+        std::optional<int> given; // the language given at start
     } cases[] = {
-        {"missing: the shipped default, quietly", nullptr, "1", 0},
-        {"a key of our form", "24681357zz", "1", 0},
-        {"malformed, English", "short", "1", 1},
-        {"malformed, Chinese", "12345678AB", "0", 1},
+        {"missing: the shipped default, quietly", nullptr, "1", 0, {}},
+        {"a key of our form", "24681357zz", "1", 0, {}},
+        {"malformed, English", "short", "1", 1, {}},
+        {"malformed, Chinese", "12345678AB", "0", 1, {}},
+        {"malformed, English given over Chinese", "short", "0", 1, 1},
+        {"malformed, Chinese given over English", "short", "1", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +241,8 @@ TEST_F(Startup, AMalformedRealTimeKeyIsReportedOnceInTheChosenLanguage)
             s.setValue(QLatin1String(kRealTimeKeySetting), QString::fromLatin1(c.key));
         }
         m_messages.Clear();
-        m_app.LoadLanguageSetting();
+        m_app.LoadLanguageSetting(c.given);
+        EXPECT_EQ(m_app.m_nLanguage, c.given.value_or(LanguageFromSetting(QLatin1String(c.lastLang))));
         ASSERT_EQ(static_cast<int>(m_messages.Entries().size()), c.notices);
         if (c.notices) {
             const auto& e = m_messages.Entries()[0];
@@ -233,6 +250,41 @@ TEST_F(Startup, AMalformedRealTimeKeyIsReportedOnceInTheChosenLanguage)
             EXPECT_TRUE(e.text.contains(QLatin1String(kRealTimeKeySetting)));
         }
     }
+}
+
+// A settings file no reader may open that cannot be moved aside is left alone
+// for the run: nothing reads it (a pipe would block) and nothing writes it.
+TEST_F(Startup, ARefusedSettingsFileThatCannotBeMovedIsLeftUnused)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsFile()).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsFile()).constData(), 0600), 0);
+    // Every name it could go to is taken.
+    QStringList taken{SettingsFile() + QStringLiteral(".damaged")};
+    for (int n = 2; n <= 100; ++n)
+        taken << SettingsFile() + QStringLiteral(".damaged%1").arg(n);
+    for (const QString& name : taken)
+        ASSERT_TRUE(testsupport::writeAll(name, "kept"));
+    EXPECT_EQ(m_app.OpenSettingsKey(), 1);
+    QString lang = QStringLiteral("kept");
+    EXPECT_EQ(m_app.LoadLastLang(&lang), 0);
+    EXPECT_EQ(lang, QStringLiteral("kept"));
+    EXPECT_EQ(m_app.SaveRegistrySettings(Path("a.dat"), QString(), QStringLiteral("2011/10/12")), 0);
+    EXPECT_EQ(m_app.SaveLastLang(QStringLiteral("1")), 0);
+    EXPECT_TRUE(QFileInfo(SettingsFile()).exists() && !QFileInfo(SettingsFile()).isFile());
+    // The choice says so and goes on as for damaged settings.
+    m_app.m_bFirstRun = 0;
+    ScriptedFileChooser chooser({QStringLiteral("cancel")});
+    EXPECT_FALSE(m_app.ChooseDataFile(chooser, [] {}));
+    ASSERT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_TRUE(
+        m_messages.Entries()[0].text.contains(QStringLiteral("it cannot be renamed and is left unused")))
+        << m_messages.Entries()[0].text.toStdString();
+    for (const QString& name : taken)
+        EXPECT_EQ(testsupport::readAll(name), QByteArray("kept"));
+    for (const QString& name : taken)
+        QFile::remove(name);
+    QFile::remove(SettingsFile());
+    EXPECT_EQ(m_app.OpenSettingsKey(), 2); // a later start uses the settings again
 }
 
 TEST_F(Startup, SecondInstanceIsRefused)
@@ -550,9 +602,11 @@ TEST_F(Startup, HistoryStaysWhenTheNewJobCannotBeRegistered)
     bool cleared = false;
     ASSERT_TRUE(m_app.ChooseDataFile(chooser, [&] { cleared = true; }));
     EXPECT_FALSE(cleared);
-    ASSERT_EQ(m_messages.Entries().size(), 2u); // the clearing question, then the report
-    EXPECT_EQ(m_messages.Entries()[1].kind, MessageKind::Error);
-    EXPECT_TRUE(m_messages.Entries()[1].text.contains(QStringLiteral("were not cleared")));
+    // The settings that name no job, the clearing question, then the report.
+    ASSERT_EQ(m_messages.Entries().size(), 3u);
+    EXPECT_TRUE(m_messages.Entries()[0].text.startsWith(QStringLiteral("The settings file ")));
+    EXPECT_EQ(m_messages.Entries()[2].kind, MessageKind::Error);
+    EXPECT_TRUE(m_messages.Entries()[2].text.contains(QStringLiteral("were not cleared")));
     EXPECT_EQ(m_app.m_strDataFilePath, Path("new.dat"));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The program's own message box for English texts: a centred text, OK and
-// Cancel, no icon; the box grows to a text longer than its two lines. The text and caption are put in place when the box paints.
+// Cancel, no icon. The text and caption are put in place when the box paints.
+// A text the template's size cannot hold whole (a path, a long reason) makes
+// the box wider, then taller, so that all of it shows.
 #include <QDialog>
 #include <QString>
 
@@ -23,12 +25,11 @@ protected:
 
 private:
     void ApplyTexts();
-    // Sizes the box to its text: the template's size at least.
     void FitText();
 
     QLabel* m_label;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
     QString m_strMessage;
     QString m_strCaption;
 };

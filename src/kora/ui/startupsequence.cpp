@@ -10,9 +10,7 @@
 
 bool StartupSequence::BeforeWindow(std::optional<int> languageOverride)
 {
-    theApp.LoadLanguageSetting();
-    if (languageOverride)
-        theApp.m_nLanguage = *languageOverride;
+    theApp.LoadLanguageSetting(languageOverride);
     if (theApp.m_nLanguage == 0
         && m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&m_qtTranslator);

@@ -50,19 +50,22 @@ TEST(MyMessageBox, TextsArePutInPlaceWhenShown)
     EXPECT_EQ(box.findChild<QLabel*>()->text(), QStringLiteral("second"));
 }
 
-// The template's box holds two short lines: a longer text grows it, none is cut.
-TEST(MyMessageBox, EveryTextFitsWhole)
+// A text the template cannot hold whole grows the box until all of it shows;
+// a short one keeps the template's size.
+TEST(MyMessageBox, ALongTextGrowsTheBoxUntilAllOfItShows)
 {
-    const QString path = QStringLiteral("/home/engineer/jobs/well-17/com_dat/GammaHistData.dat");
+    const QString path = QStringLiteral("/tmp/rig-site/settings/my Application2/Settings.ini");
     const struct {
         QString text;
-        bool templateSize;
+        bool grows;
     } cases[] = {
-        {QStringLiteral("Read data file abnormal!"), true},
-        {QStringLiteral("45 rows of the sheet can be imported and 3 rows could not be converted; the gamma "
-                        "data hold 120 records. Replace them with the 45 records?"),
-         false},
-        {QStringLiteral("The last 12 bytes of %1 are not a whole record and were ignored.").arg(path), false},
+        {QStringLiteral("Read data file abnormal!"), false},
+        {QStringLiteral(
+             "The settings file %1 is not a regular file (renamed to %1.damaged); the last data file is "
+             "not known. Please choose a data file!")
+             .arg(path),
+         true},
+        {QStringLiteral("/rig/") + QString(60, QLatin1Char('x')) + QStringLiteral(".dat"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -71,14 +74,14 @@ TEST(MyMessageBox, EveryTextFitsWhole)
         box.show();
         QApplication::processEvents();
         const QLabel* label = box.findChild<QLabel*>();
-        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
-                                                               Qt::AlignCenter | Qt::TextWordWrap, c.text);
-        EXPECT_LE(needed.width(), label->width());
-        EXPECT_LE(needed.height(), label->height());
-        EXPECT_TRUE(box.rect().contains(label->geometry()));
-        for (const QWidget* button : box.findChildren<QPushButton*>())
+        EXPECT_EQ(box.size() != QSize(279, 96), c.grows);
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        EXPECT_LE(label->minimumSizeHint().width(), label->width());
+        // The buttons stay below the text, inside the box.
+        for (const QPushButton* button : box.findChildren<QPushButton*>()) {
             EXPECT_GE(button->y(), label->geometry().bottom());
-        EXPECT_EQ(box.size() == QSize(279, 96), c.templateSize) << box.width() << "x" << box.height();
+            EXPECT_TRUE(box.rect().contains(button->geometry())) << button->text().toStdString();
+        }
     }
 }
 

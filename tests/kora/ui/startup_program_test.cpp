@@ -2,6 +2,7 @@
 // file-dialog and answer hooks, the single-instance lock and the settings
 // written at close.
 #include "kora/startup.h"
+#include "nodisplay.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ protected:
 
 // Job file as start-up leaves a new one: pressure, gamma and depth sections written.
 constexpr qint64 kNewJobFileSize = 0x3C00 + 44;
+// A start without a display that ends without a job file.
+constexpr int kNoJobFileStatus = 2;
 
 } // namespace
 
@@ -129,9 +132,11 @@ TEST_F(StartupProgram, FirstRunThenContinueThenNewFileThenCancel)
     EXPECT_EQ(Setting("DatFilePathName"), DataFile("job2.dat"));
     EXPECT_EQ(Setting("LastLang"), QStringLiteral("1"));
 
-    // Decline and cancel the dialog: the program ends, nothing is written.
+    // Decline and cancel the dialog: the program ends without a display, says so and fails; nothing is
+    // written.
     r = Run(QStringLiteral("cancel"), QStringLiteral("no"));
-    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.exitCode, kNoJobFileStatus) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("hxmwd: not started: ")) << r.err.constData();
     EXPECT_EQ(Messages(r).size(), 1);
     EXPECT_EQ(Setting("DatFilePathName"), DataFile("job2.dat"));
 }
@@ -160,8 +165,11 @@ TEST_F(StartupProgram, RegisteredFileGoneOpensTheDialogWithoutAsking)
     ASSERT_TRUE(QFile::remove(DataFile("a.dat")));
     const auto r = Run(DataFile("b.dat"), QStringLiteral("no"));
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-    ASSERT_EQ(Messages(r).size(), 1); // only the clearing question
-    EXPECT_TRUE(Messages(r)[0].contains(QStringLiteral("yesno")));
+    // The missing job named, then the clearing question: no continue question.
+    ASSERT_EQ(Messages(r).size(), 2);
+    EXPECT_EQ(Messages(r)[0], QStringLiteral("MSG\tzh\terror\t找不到上次的数据文件%1，请重新选择数据文件！")
+                                  .arg(DataFile("a.dat")));
+    EXPECT_TRUE(Messages(r)[1].contains(QStringLiteral("yesno")));
     EXPECT_EQ(Setting("DatFilePathName"), DataFile("b.dat"));
 }
 
@@ -245,7 +253,7 @@ TEST_F(StartupProgram, ARegisteredFileThatIsNotAJobFileIsNotWrittenTo)
     Register(DataFile("note.dat"));
     // Cancelled: the program ends and the file stays as it is.
     auto r = Run(QStringLiteral("cancel"), QStringLiteral("yes"));
-    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.exitCode, kNoJobFileStatus) << r.err.constData();
     ASSERT_EQ(Messages(r).size(), 1) << r.err.constData();
     EXPECT_TRUE(Messages(r)[0].startsWith(QStringLiteral("MSG\ten\terror\tThe data file ")));
     EXPECT_TRUE(Messages(r)[0].contains(QStringLiteral("it is not a job data file")));
@@ -281,7 +289,7 @@ TEST_F(StartupProgram, AFullDiskRegistersNoJobFileAndSpeaksTheChosenLanguage)
     r.exitCode = p.exitCode();
     r.err = p.readAllStandardError();
     // The dialog is offered again after the failure; cancelled, the program ends.
-    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.exitCode, kNoJobFileStatus) << r.err.constData();
     const QStringList messages = Messages(r);
     EXPECT_TRUE(messages.contains(
         QStringLiteral("MSG\ten\terror\tCan not write the data file %1, please choose another!")
@@ -331,7 +339,8 @@ TEST_F(StartupProgram, AnExistingFileChosenIsTakenOrEmptiedOnlyWhenTheEngineerSa
         Register(DataFile("current.dat"));
         const QByteArray before = testsupport::readAll(DataFile(c.file));
         const auto r = Run(DataFile(c.file), QLatin1String(c.answers));
-        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        // A file not taken leaves no job: the dialog's list is at its end.
+        ASSERT_EQ(r.exitCode, c.registered ? 0 : kNoJobFileStatus) << r.err.constData();
         const QStringList messages = Messages(r);
         const QStringList expected = QString::fromLatin1(c.questions).split(QLatin1Char('|'));
         ASSERT_EQ(messages.size(), expected.size()) << r.err.constData();
@@ -379,7 +388,7 @@ TEST_F(StartupProgram, AFolderPipeOrUnreadableSettingsAreNamedBeforeTheDialog)
             QFile::remove(SettingsFile());
             c.arrange();
             const auto r = Run(QStringLiteral("cancel"), QString(), {QStringLiteral("--lang"), QLatin1String(language)});
-            EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+            EXPECT_EQ(r.exitCode, kNoJobFileStatus) << r.err.constData();
             const QStringList messages = Messages(r);
             ASSERT_EQ(messages.size(), 1) << r.err.constData();
             const bool english = QLatin1String(language) == QLatin1String("1");
@@ -418,60 +427,7 @@ TEST_F(StartupProgram, SettingsThatCannotBeSavedAtCloseAreReported)
     EXPECT_TRUE(atClose[0].startsWith(QStringLiteral("MSG\tzh\terror\t"))) << closed.err.constData();
 }
 
-namespace {
-
-// The program as a new user starts it on a machine without a display: no Qt
-// platform, no message or dialog hooks; it runs until SIGTERM.
-class NoDisplayRun {
-public:
-    NoDisplayRun(const QString& root, const QString& home)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "HXMWD_MESSAGES", "HXMWD_ANSWERS",
-                                 "HXMWD_FILE_DIALOG", "HXMWD_ROOT", "HXMWD_RESTARTED"})
-            env.remove(QLatin1String(name));
-        // The user's own folders: a run on a given root must not use them.
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        QDir().mkpath(home + QStringLiteral("/runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(HXMWD_APP_PATH), {QStringLiteral("--root"), root});
-    }
-    // Waits for the line naming the job file; its path, or empty when the program ended first.
-    QString JobFile()
-    {
-        static const QByteArray mark("hxmwd: job file ");
-        while (!m_err.contains(mark) || !m_err.mid(m_err.indexOf(mark)).contains('\n')) {
-            if (m_process.state() == QProcess::NotRunning)
-                return {};
-            m_process.waitForReadyRead(1000);
-            m_err += m_process.readAllStandardError();
-        }
-        const QByteArray rest = m_err.mid(m_err.indexOf(mark) + mark.size());
-        return QString::fromLocal8Bit(rest.left(rest.indexOf('\n')));
-    }
-    // SIGTERM, then the exit status; -1 for a crash or a hang.
-    int Terminate()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(60000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-            return -1;
-        }
-        m_err += m_process.readAllStandardError();
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-    const QByteArray& Err() const { return m_err; }
-
-private:
-    QProcess m_process;
-    QByteArray m_err;
-};
-
-} // namespace
+using NoDisplayRun = nodisplay::RunningProgram;
 
 TEST(NoDisplay, TwoStartsReachTheWindowAndEndWithZeroOnSigterm)
 {
@@ -484,6 +440,8 @@ TEST(NoDisplay, TwoStartsReachTheWindowAndEndWithZeroOnSigterm)
         EXPECT_EQ(first.JobFile(), job) << first.Err().constData();
         EXPECT_EQ(first.Terminate(), 0) << first.Err().constData();
         EXPECT_TRUE(first.Err().contains("no display")) << first.Err().constData();
+        // Qt's offscreen platform says nothing of its size hints.
+        EXPECT_FALSE(first.Err().contains("propagateSizeHints")) << first.Err().constData();
     }
     EXPECT_EQ(QFileInfo(job).size(), kNewJobFileSize);
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/settings/my Application2/Settings.ini")));
@@ -516,5 +474,76 @@ TEST(NoDisplay, RunsOnDifferentRootsAtOnceKeepTheirOwnJobs)
     for (const QByteArray& err : {one.Err(), two.Err()}) {
         EXPECT_FALSE(err.contains("okcancel")) << err.constData();
         EXPECT_FALSE(err.contains("已经有一个程序在运行")) << err.constData();
+    }
+}
+
+// Without a display, a start that ends without a job file says why and fails;
+// the same line in either language.
+TEST(NoDisplay, AStartThatEndsWithoutAJobFileSaysWhyAndFails)
+{
+    const struct {
+        const char* name;
+        const char* jobDat; // Data/job.dat before the start; nullptr: none (a fresh root)
+        const char* dialog; // HXMWD_FILE_DIALOG; nullptr: unset
+        const char* language;
+        const char* line; // %1: Data/job.dat
+    } cases[] = {
+        {"job.dat not a job file, not emptied", "This is a note, not a job file.\n", nullptr, "1",
+         "hxmwd: not started: %1 was not taken as the data file and no other was chosen\n"},
+        {"job.dat not a job file, not emptied", "This is a note, not a job file.\n", nullptr, "0",
+         "hxmwd: 程序未启动：%1未被采用，也没有选择其他数据文件\n"},
+        {"dialog cancelled on a fresh root", nullptr, "cancel", "1",
+         "hxmwd: not started: the data file dialog was cancelled, no data file was chosen\n"},
+        {"dialog cancelled on a fresh root", nullptr, "cancel", "0",
+         "hxmwd: 程序未启动：数据文件对话框已取消，没有选择数据文件\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", --lang " + c.language);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString root = home.filePath(QStringLiteral("root"));
+        const QString job = root + QStringLiteral("/Data/job.dat");
+        if (c.jobDat) {
+            ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Data")) &&
+                        testsupport::writeAll(job, c.jobDat));
+        }
+        QStringList env;
+        if (c.dialog)
+            env << QStringLiteral("HXMWD_FILE_DIALOG=") + QLatin1String(c.dialog);
+        const auto r =
+            nodisplay::Run(root, home.path(), {QStringLiteral("--lang"), QLatin1String(c.language)}, env);
+        EXPECT_EQ(r.exitCode, 2) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.line).arg(job).toUtf8())) << r.err.constData();
+        EXPECT_FALSE(r.err.contains("hxmwd: job file")) << r.err.constData();
+        if (c.jobDat) {
+            EXPECT_EQ(testsupport::readAll(job), QByteArray(c.jobDat));
+        }
+    }
+}
+
+// A language given at start speaks every start message, the settings' warning
+// about the real-time key too.
+TEST_F(StartupProgram, EveryStartMessageSpeaksTheLanguageGivenAtStart)
+{
+    for (const char* language : {"1", "0"}) {
+        SCOPED_TRACE(language);
+        QFile::remove(DataFile("job.dat"));
+        Register(DataFile("gone.dat"));
+        QSettings s(SettingsFile(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("LastLang"), QLatin1String(language) == QLatin1String("1") ? "0" : "1");
+        s.setValue(QStringLiteral("RealTimeKey"), QStringLiteral("short"));
+        s.sync();
+        const auto r = Run(DataFile("job.dat"), QStringLiteral("no"),
+                           {QStringLiteral("--lang"), QLatin1String(language)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QStringList messages = Messages(r);
+        // The key's warning, the missing job, the clearing question.
+        ASSERT_EQ(messages.size(), 3) << r.err.constData();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("RealTimeKey"))) << r.err.constData();
+        for (const QString& m : messages)
+            EXPECT_TRUE(m.startsWith(QStringLiteral("MSG\t") + (QLatin1String(language) == QLatin1String("1")
+                                                                    ? QStringLiteral("en\t")
+                                                                    : QStringLiteral("zh\t"))))
+                << m.toStdString();
     }
 }

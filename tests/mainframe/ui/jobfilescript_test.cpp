@@ -89,8 +89,10 @@ TEST_F(JobFileScript, NewMakesTheJobFileWithItsThreeSectionsAndClearsOnYes)
         const auto r = Run(QStringLiteral("command 57600\nquit\n"), DataFile("job.dat") + QLatin1Char(',') + DataFile("new"),
                            clear ? QStringLiteral("no,yes") : QStringLiteral("no,no"));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QStringList questions = Lines(r.err, "MSG\tzh\tyesno\t");
+        const QStringList questions = Lines(r.err, "MSG\tzh\tyesno");
         ASSERT_EQ(questions.size(), 2) << r.err.toStdString();
+        // At start the stores hold records: the clearing question's default is No.
+        EXPECT_EQ(questions[0], QStringLiteral("MSG\tzh\tyesno-default-no\t是否清空先前解码及井深数据"));
         EXPECT_EQ(questions[1], QStringLiteral("MSG\tzh\tyesno\t是否清空先前解码及井深数据"));
         // The new file holds the pressure, gamma and depth sections of a new job, as start-up writes them.
         const QByteArray made = testsupport::readAll(DataFile("new.dat"));
@@ -244,7 +246,7 @@ class KillSafety : public JobFileScript {
 protected:
     QString Path(const QString& name) const { return m_run.path(name); }
     QString Path(const char* name) const { return m_run.path(name); }
-    QString Settings() const { return Path("config/my Application2/Settings.ini"); }
+    QString Settings() const { return Path("root/settings/my Application2/Settings.ini"); }
     QString Registered() const { return Setting("DatFilePathName"); }
 
     // The old job's data: a few bytes in every record store and rows in the gamma database.

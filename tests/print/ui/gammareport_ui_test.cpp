@@ -993,18 +993,20 @@ TEST_F(GammaReportScript, CancelledPrintSettingsLeaveThePrintAsItWas)
     } cases[] = {{"click GammaPrintSet 2", 0, "没有正确选择数据"}, {"close GammaPrintSet", 1, "Select Data Error!"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.leave);
-        const auto r = m_run.runScript(QStringLiteral("command 32926\n"
-                                                      "command 32991\n"
-                                                      "waitfor GammaPrintSet\n"
-                                                      "%1\n"
-                                                      "command 57609\n"
-                                                      "waitfor CPreParent\n"
-                                                      "close CPreParent\n"
-                                                      "quit\n")
-                                           .arg(QLatin1String(c.leave)),
-                                       {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat"),
-                                        QStringLiteral("HXMWD_ANSWERS=no,no")},
-                                       QString::number(c.language));
+        const auto r = m_run.runScript(
+            QStringLiteral("command 32926\n"
+                           "command 32991\n"
+                           "waitfor GammaPrintSet\n"
+                           "%1\n"
+                           "command 57609\n"
+                           "waitfor CPreParent\n"
+                           "close CPreParent\n"
+                           "quit\n")
+                .arg(QLatin1String(c.leave)),
+            // The second run continues the job the first one made.
+            {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat"),
+             c.language ? QStringLiteral("HXMWD_ANSWERS=yes") : QStringLiteral("HXMWD_ANSWERS=no,no")},
+            QString::number(c.language));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.refusal))) << r.err.toStdString();
     }

@@ -1,0 +1,124 @@
+// What a clear that failed left of the old job: the mark that lists it, and the
+// removal that takes exactly that part and nothing the new job stored.
+#include "kora/pendingclear.h"
+#include "store/siderecords.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(PendingClear, TheMarkReadsBackAndOnlyAsWritten)
+{
+    const PendingClear begun{QStringLiteral("/d/Data/新.dat"), {}};
+    const PendingClear left{QStringLiteral("/d/Data/b.dat"),
+                            {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11')},
+                             {QLatin1String(kGammaDatabaseStore), 20000, QByteArray(32, '\x7f')}}};
+    for (const PendingClear& mark : {begun, left}) {
+        const auto read = DecodePendingClear(EncodePendingClear(mark));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, mark);
+    }
+    // The mark of a start before this one held the path alone.
+    EXPECT_EQ(DecodePendingClear("/d/Data/b.dat"),
+              std::optional<PendingClear>(PendingClear{QStringLiteral("/d/Data/b.dat"), {}}));
+    const QByteArray good = EncodePendingClear(left);
+    for (const QByteArray& spoiled :
+         {good + "\nDeCode.dat\t10", good + "\nDeCode.dat\tx\t" + QByteArray(32, 'a').toHex(),
+          good + "\nDeCode.dat\t0\t" + QByteArray(32, 'a').toHex(), good + "\nDeCode.dat\t10\tabcd"})
+        EXPECT_FALSE(DecodePendingClear(spoiled)) << spoiled.toStdString();
+}
+
+TEST(PendingClear, AFilesOldPartGoesOnlyWhileItIsAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("DeCode.dat"));
+    const QByteArray oldJob(96 * 3, 'A');
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob));
+    const auto old = FileRecords(path, QStringLiteral("DeCode.dat"), false);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->bound, oldJob.size());
+
+    // The new job appended behind it: only the old part goes, once.
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob + QByteArray(96, 'B')));
+    EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Removed);
+    EXPECT_EQ(testsupport::readAll(path), QByteArray(96, 'B'));
+    EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Changed);
+    EXPECT_EQ(testsupport::readAll(path), QByteArray(96, 'B'));
+
+    // Rewritten since, or gone: nothing is taken.
+    QByteArray rewritten = oldJob;
+    rewritten[5] = 'x';
+    ASSERT_TRUE(testsupport::writeAll(path, rewritten + QByteArray(96, 'B')));
+    EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Changed);
+    EXPECT_EQ(testsupport::readAll(path), rewritten + QByteArray(96, 'B'));
+    EXPECT_EQ(RemoveFileRecords(dir.filePath(QStringLiteral("none.dat")), *old), OldRecordsRemoval::Changed);
+}
+
+TEST(PendingClear, WhatAHistoryFileHolds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("f.dat"));
+    const auto snapshot = [](int count) {
+        DepthSnapshot s;
+        s.HoleDepth = 1000.0f;
+        for (int i = 0; i < count; ++i)
+            s.Records.push_back(DepthData{});
+        const auto bytes = SideRecords::EncodeDepthSnapshot(s);
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool asSnapshot;
+        bool holds;
+    } cases[] = {
+        {"empty", {}, false, false},
+        {"a record", QByteArray(24, 'd'), false, true},
+        {"a snapshot's head without records", snapshot(0), true, false},
+        {"a snapshot with a record", snapshot(1), true, true},
+        {"a snapshot cut short", snapshot(1).left(30), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeAll(path, c.bytes));
+        EXPECT_EQ(FileHoldsRecords(path, c.asSnapshot), c.holds);
+        EXPECT_EQ(FileRecords(path, QStringLiteral("f.dat"), c.asSnapshot).has_value(), c.holds);
+    }
+    EXPECT_FALSE(FileHoldsRecords(dir.path(), false)); // a folder holds no records
+}
+
+TEST(PendingClear, TheOldRowsGoAndTheNewJobsStay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(dir.filePath(QStringLiteral("GammaDecodeData.db"))).ok);
+    const auto insert = [&db](int from, int n) {
+        for (int i = from; i < from + n; ++i)
+            ASSERT_TRUE(db.Insert(QStringLiteral("2024-03-01 10:00:%1").arg(i % 60), static_cast<float>(i),
+                                  1.0f, 2.0f, 16, QStringLiteral("钻进"), 1)
+                            .ok);
+    };
+    EXPECT_FALSE(DatabaseRecords(db)); // empty: nothing left
+    insert(0, 30);
+    const auto old = DatabaseRecords(db);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->bound, 30);
+    insert(100, 4);
+    EXPECT_EQ(RemoveDatabaseRecords(db, *old), OldRecordsRemoval::Removed);
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(db.Load(rows).ok);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.front().Depth, 100.0f);
+    // Done already: nothing more goes.
+    EXPECT_EQ(RemoveDatabaseRecords(db, *old), OldRecordsRemoval::Removed);
+    EXPECT_EQ(db.Count(), 4);
+
+    // The table replaced since (a list imported): its rows are not the old job's.
+    ASSERT_TRUE(db.DeleteAll().ok);
+    insert(500, 40);
+    EXPECT_EQ(RemoveDatabaseRecords(db, *old), OldRecordsRemoval::Changed);
+    EXPECT_EQ(db.Count(), 40);
+}
