@@ -254,13 +254,18 @@ int CKoraApp::HasGammaAtDepth(float md) const
         : 0;
 }
 
+namespace {
+// The history files a clear empties; the depth snapshot is the last.
+const char* const kHistoryFiles[] = {"DeCode.dat", "GammaHistData.dat", "Depth.dat",
+                                     "ParamOfVeticalDepth.dat", "DepthTempdata.dat"};
+} // namespace
+
 void CKoraApp::ClearHistoryFiles()
 {
     // A file that cannot be emptied does not stop the others; the engineer is told which stayed.
     // The emptied depth snapshot is the new job's start: the depth panel opens on its start values.
     QStringList kept;
-    for (const char* name :
-         {"DeCode.dat", "GammaHistData.dat", "Depth.dat", "ParamOfVeticalDepth.dat", "DepthTempdata.dat"}) {
+    for (const char* name : kHistoryFiles) {
         const QString path = m_dataRoot.ComDat(QLatin1String(name));
         if (!StoreFiles::Rewrite(path, {}, StoreStatus::Silent()))
             kept << path;
@@ -276,9 +281,6 @@ void CKoraApp::ClearHistoryFiles()
 namespace {
 // Names the job whose clear has begun, or what its clear left; see pendingclear.h.
 const char* const kPendingClearName = "NewJobClear.pending";
-// The history files a clear empties; the depth snapshot is the last.
-const char* const kHistoryFiles[] = {"DeCode.dat", "GammaHistData.dat", "Depth.dat",
-                                     "ParamOfVeticalDepth.dat", "DepthTempdata.dat"};
 bool IsSnapshot(const QString& name)
 {
     return name == QLatin1String("DepthTempdata.dat");
