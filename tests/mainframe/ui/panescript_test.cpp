@@ -388,7 +388,7 @@ TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
     const QStringList out = Run(QStringLiteral("command 32862\n"
                                                "waitdump CMainFrame 130 60000 Connected COM1\n"
                                                "command 32886\n"
-                                               "wait 2500\n"
+                                               "waitdump pane:0,3 1046 60000 Tilt：\t0.00\n"
                                                "dump pane:0,3 1046\n"
                                                "select pane:0,3 1046 0\n"
                                                "dump pane:0,3 1154\n"
