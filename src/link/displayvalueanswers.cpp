@@ -61,7 +61,7 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
             const Iter newer = std::find_if(std::next(first), anchor, fits);
             const bool oneValue =
                 std::all_of(first, anchor, [&](const Written& w) { return w.id == first->id; });
-            if (newer != anchor && anchored && !oneValue) {
+            if (anchored && !oneValue) {
                 // Lost, or only read late: the samples answer will tell.
                 m_leftToSamples = 1;
                 return std::nullopt;

@@ -12,11 +12,11 @@
 // - A value answer belongs to the oldest value frame before the next samples
 //   frame. When that one went out longer ago than the display takes to answer
 //   (plus kLate) it is overdue: its answer was lost, or this program was slow
-//   to read it. If a newer value frame before that samples frame fits the
-//   time, the samples answer tells which (below); with no samples frame after
-//   them, the newer is taken. If the samples frame is overdue too (the display
-//   was silent a while), the answer is taken for the value frame past them
-//   that fits the time best.
+//   to read it. If another value frame waits before that samples frame, the
+//   samples answer tells which was answered (below); with no samples frame
+//   after them, a newer one that fits the time is taken. If the samples frame
+//   is overdue too and nothing else waits before it (the display was silent a
+//   while), the answer is taken for the value frame past it that fits best.
 // - A samples answer settles its frame and every value frame before it: the
 //   display answered those first or not at all. The value answers left to it
 //   are told when every one of those frames got one; when fewer came, none is.
