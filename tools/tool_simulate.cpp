@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -25,12 +26,28 @@ const char kUsage[] =
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
     "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
+    "  [--late SOURCE,COMMAND,MS ...]   those answers come MS after their request, holding back no others\n"
+    "  [--drop-value INDEX,N ...]   the display leaves its N-th value frame for index INDEX unanswered\n"
     "  [--wrong-echo COMMAND[,SEQUENCE] ...]   a set-up echo (18 sequence 4..6, 20 work parameters, 23 mode) comes back wrong\n"
     "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept\n"
     "  [--gamma-history SECONDS:COUNT,... (seconds since 2010-01-01)] [--gamma-announce N]\n"
     "  [--probe-history N]   N probe memory records of the --counts and --temperature, 10 s apart from\n"
     "                        2012-05-06 08:00:00, pump on for the even ones [--probe-announce N]\n"
     "  [--hang-up-on ADDRESS,SUBADDRESS,COMMAND]   the pty closes when that request comes (hex, hex, decimal)";
+
+// "SOURCE,COMMAND,N": a source address in hex, a command and a number from low to high.
+std::optional<std::tuple<std::uint8_t, int, int>> SourceCommandNumber(const QString& rule, int low, int high)
+{
+    const QStringList parts = rule.split(QLatin1Char(','));
+    bool okSource = false, okCommand = false, okNumber = false;
+    const int source = parts.value(0).toInt(&okSource, 16);
+    const int command = parts.value(1).toInt(&okCommand);
+    const int number = parts.value(2).toInt(&okNumber);
+    if (parts.size() != 3 || !okSource || !okCommand || !okNumber || source < 0 || source > 255 || command < 0 ||
+        command > 255 || number < low || number > high)
+        return std::nullopt;
+    return std::tuple{static_cast<std::uint8_t>(source), command, number};
+}
 
 struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -85,7 +102,8 @@ int RunSimulate(const QStringList& args)
                toolface = value("toolface"), gamma = value("gamma"), gammaCalibration = value("gamma-calibration"),
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
                period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
-               workingMinutes = value("working-minutes"), drop = value("drop"),
+               workingMinutes = value("working-minutes"), drop = value("drop"), late = value("late"),
+               dropValue = value("drop-value"),
                depthReadings = value("depth-readings"),
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
                probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
@@ -228,15 +246,30 @@ int RunSimulate(const QStringList& args)
     script.WorkingMinutes = static_cast<std::uint32_t>(minutes);
     // The n-th answer frame of a source (hex) and command (decimal) never goes out.
     for (const QString& rule : parser.values(drop)) {
-        const QStringList parts = rule.split(QLatin1Char(','));
-        bool okSource = false, okCommand = false, okCount = false;
-        const int source = parts.value(0).toInt(&okSource, 16);
-        const int command = parts.value(1).toInt(&okCommand);
-        const int occurrence = parts.value(2).toInt(&okCount);
-        if (parts.size() != 3 || !okSource || !okCommand || !okCount || source < 0 || source > 255 || command < 0 ||
-            command > 255 || occurrence < 1)
+        const auto r = SourceCommandNumber(rule, 1, INT32_MAX);
+        if (!r)
             return ToolError(QStringLiteral("--drop takes SOURCE,COMMAND,N: hex source, command, the n-th answer from 1"));
-        script.Faults.push_back({static_cast<std::uint8_t>(source), command, occurrence, DeviceSimulator::Fault::Drop, 0});
+        const auto [source, command, occurrence] = *r;
+        script.Faults.push_back({source, command, occurrence, DeviceSimulator::Fault::Drop, 0});
+    }
+    // Every answer of a source and command comes MS after its request.
+    for (const QString& rule : parser.values(late)) {
+        const auto r = SourceCommandNumber(rule, 0, 3600000);
+        if (!r)
+            return ToolError(QStringLiteral("--late takes SOURCE,COMMAND,MS: hex source, command, 0 to 3600000 ms"));
+        const auto [source, command, delayMs] = *r;
+        script.Faults.push_back({source, command, 0, DeviceSimulator::Fault::Late, delayMs});
+    }
+    // The display leaves its n-th value frame for a display index unanswered.
+    for (const QString& rule : parser.values(dropValue)) {
+        const QStringList parts = rule.split(QLatin1Char(','));
+        bool okIndex = false, okCount = false;
+        const int index = parts.value(0).toInt(&okIndex);
+        const int occurrence = parts.value(1).toInt(&okCount);
+        if (parts.size() != 2 || !okIndex || !okCount || index < 0 || index > 255 || occurrence < 1)
+            return ToolError(QStringLiteral(
+                "--drop-value takes INDEX,N: a display index 0 to 255, the n-th frame from 1"));
+        script.UnansweredValues.push_back({static_cast<std::uint8_t>(index), occurrence});
     }
     if (parser.isSet(hangUp)) {
         const QStringList parts = parser.value(hangUp).split(QLatin1Char(','));

@@ -62,6 +62,7 @@ struct LinkRunState {
     QString m_strDisplayMessage;
     int m_nResendParamId = 0;
     float m_fResendValue = 0.0f;
+    int m_nResendCounter = 0; // the counter byte of that value's frame; its resends carry it
     int m_bDisplayValueBusy = 0;
     int m_bDepthRequestBusy = 0;
     int m_nRealTimeType = -1;           // 1..6 once a packet came

@@ -730,14 +730,20 @@ void ReplyDispatcher::OnDisplayTextAck(Data)
 void ReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, WM_DISPLAY_MODE_ACK); }
 
 // The answer names the frame it belongs to (wParam its counter, lParam its index),
-// so that only the writer of that frame ends its wait.
+// so that only the writer of that frame ends its wait. When which frame it was
+// is known only from the samples answer after it, it is told then.
 void ReplyDispatcher::OnDisplayValueAck(Data)
 {
     if (const auto answered = m_link.m_displayValueAnswers.TakeAnswered())
         Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered->counter, answered->index);
 }
 
-void ReplyDispatcher::OnDisplaySamplesAck(Data) { Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK); }
+void ReplyDispatcher::OnDisplaySamplesAck(Data)
+{
+    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeSamplesAnswered())
+        Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered.counter, answered.index);
+    Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK);
+}
 
 // --- Coefficients and probe information ---
 

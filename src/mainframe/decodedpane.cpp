@@ -183,6 +183,9 @@ void DecodedPaneLogic::Send(int index, float value)
     m_app.m_hDisplayValueAckWnd = m_ackWindow;
     m_app.m_nResendParamId = index;
     m_app.m_fResendValue = value;
+    // The pump pressure of each block moves the counter on meanwhile: the
+    // resends keep this frame's, so that the display knows them for repeats.
+    m_app.m_nResendCounter = m_app.m_nDisplayFrameCounter;
     WriteByState();
 }
 
@@ -193,22 +196,42 @@ bool DecodedPaneLogic::OwnFramePending() const
 
 bool DecodedPaneLogic::WriteByState()
 {
-    CCommandFrames& frames = *m_app.m_pCommandFrames;
-    const SendOutcome outcome = SendUnderTransmitState(m_app, kSendPendingDisplayValue, [&] {
-        frames.BuildDisplayValueFrame(m_app.m_nResendParamId, m_app.m_fResendValue, m_app.m_nDisplayFrameCounter);
-        m_host.WriteFrame(frames.m_frmDisplayValue);
-    });
+    const SendOutcome outcome =
+        SendUnderTransmitState(m_app, kSendPendingDisplayValue, [this] { WriteFrame(); });
     if (outcome == SendOutcome::NotSent)
         return false;
     // Busy only while a frame is really on its way: the depth panel reads only while this is 0.
     m_app.m_bDisplayValueBusy = 1;
     m_bAwaitingAnswer = true;
-    // As the frame goes (or will go from the transmit step: nothing moves the counter meanwhile).
-    m_awaited = {static_cast<std::uint8_t>(m_app.m_nDisplayFrameCounter),
+    // As the frame goes, now or from the transmit step.
+    m_awaited = {static_cast<std::uint8_t>(m_app.m_nResendCounter),
                  static_cast<std::uint8_t>(m_app.m_nResendParamId)};
+    StartWaits();
+    return true;
+}
+
+void DecodedPaneLogic::WriteFrame()
+{
+    CCommandFrames& frames = *m_app.m_pCommandFrames;
+    frames.BuildDisplayValueFrame(m_app.m_nResendParamId, m_app.m_fResendValue, m_app.m_nResendCounter);
+    m_host.WriteFrame(frames.m_frmDisplayValue);
+}
+
+void DecodedPaneLogic::StartWaits()
+{
     m_timers->Start(kRestoreTimer, kRestoreMs);
     m_timers->Start(kResendTimer, kResendMs);
-    return true;
+}
+
+void DecodedPaneLogic::OnPendingFrameWritten()
+{
+    if (!m_bAwaitingAnswer)
+        return;
+    // The line is held, and the answer awaited, from the moment the frame went
+    // out: the frame written next must not follow it sooner, or an unanswered
+    // one would fit its answer as well. The next value may go now.
+    StartWaits();
+    SendNextWaiting();
 }
 
 void DecodedPaneLogic::EndWait(bool restoreState)
@@ -227,6 +250,14 @@ void DecodedPaneLogic::OnTimer(int id)
 {
     if (id == kRestoreTimer) {
         m_timers->Kill(kRestoreTimer);
+        if (OwnFramePending()) {
+            // No transmit step came to write it: the line was this pane's own
+            // frame's, and giving it back now would drop the value unsent.
+            m_app.m_nSendState = kSendLineBusy;
+            WriteFrame();
+            OnPendingFrameWritten();
+            return;
+        }
         m_app.m_bDisplayValueBusy = 0;
         RestoreSendState(m_app);
     } else if (id == kResendTimer) {

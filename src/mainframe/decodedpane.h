@@ -7,10 +7,12 @@
 //
 // Forwarding waits for the display's acknowledgement on timer 0 (300 ms: the
 // line goes back to the running stream's state) and timer 1 (1 s: the value
-// is sent again, twice at most). While the depth panel's request is on the
-// line, values wait their turn on timer 2 (1 s each, in order) instead of
-// holding the thread; so do values that come while the previous one still
-// waits for the transmit step. UI thread only.
+// is sent again with its own counter, twice at most), both counted from when
+// the frame went out (a pending one: when the transmit step wrote it). While
+// the depth panel's request is on the line, values wait their turn on timer 2
+// (1 s each, in order) instead of holding the thread; values that come while
+// the previous one still waits for the transmit step go once it is written.
+// UI thread only.
 #include "base/clock.h"
 #include "base/decodedparam.h"
 #include "base/records.h"
@@ -90,6 +92,8 @@ public:
     // The display answered `answered`; the wait ends only when that is the
     // frame waited for (the line also carries the link's pump-pressure frames).
     void OnDisplayValueAck(const DisplayValueFrameId& answered);
+    // The transmit step has written this pane's pending frame.
+    void OnPendingFrameWritten();
     // The frame whose answer is waited for (its counter byte and index).
     DisplayValueFrameId AwaitedFrame() const;
     bool IsAwaitingAnswer() const { return m_bAwaitingAnswer; }
@@ -110,6 +114,10 @@ private:
     void Send(int index, float value);
     // Step by the transmit state; true when the frame was written or left pending.
     bool WriteByState();
+    // The value frame of m_nResendParamId, m_fResendValue and m_nResendCounter, onto the line.
+    void WriteFrame();
+    // Timers 0 and 1 from now.
+    void StartWaits();
     // This pane's frame waits for the transmit step, not yet written.
     bool OwnFramePending() const;
     void EndWait(bool restoreState);

@@ -30,7 +30,7 @@ void TransmitStep(CKoraApp& app)
         break;
     case kSendPendingDisplayValue:
         app.m_nSendState = kSendLineBusy;
-        frames.BuildDisplayValueFrame(app.m_nResendParamId, app.m_fResendValue, app.m_nDisplayFrameCounter);
+        frames.BuildDisplayValueFrame(app.m_nResendParamId, app.m_fResendValue, app.m_nResendCounter);
         written(frames.m_frmDisplayValue);
         break;
     case kSendPendingDisplayRange:

@@ -268,7 +268,7 @@ void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std:
     ++m_answers;
     Bytes frame = AnswerFrame(source, command, data);
     delayMs += m_script.AnswerDelayMs;
-    bool drop = false, corrupt = false, noise = false;
+    bool drop = false, corrupt = false, noise = false, late = false;
 
     m_ruleHits.resize(std::max(m_ruleHits.size(), m_script.Faults.size()), 0);
     for (std::size_t i = 0; i < m_script.Faults.size(); ++i) {
@@ -283,6 +283,10 @@ void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std:
         case Fault::Corrupt: corrupt = true; break;
         case Fault::Noise: noise = true; break;
         case Fault::Delay: delayMs += rule.DelayMs; break;
+        case Fault::Late:
+            late = true;
+            delayMs += rule.DelayMs;
+            break;
         }
     }
     std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -301,12 +305,12 @@ void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std:
         Bytes junk(static_cast<std::size_t>(garbageLength(m_random)));
         for (std::uint8_t& b : junk)
             b = static_cast<std::uint8_t>(garbageByte(m_random));
-        out.push_back({Concat({junk, kIdleMarker, Damaged(frame)}), delayMs, streamed});
-        delayMs = 0;
+        out.push_back({Concat({junk, kIdleMarker, Damaged(frame)}), delayMs, streamed, late});
+        delayMs = late ? delayMs : 0;
     }
     if (corrupt)
         frame = Damaged(frame);
-    out.push_back({std::move(frame), delayMs, streamed});
+    out.push_back({std::move(frame), delayMs, streamed, late});
 }
 
 Bytes DeviceSimulator::Damaged(const Bytes& frame)
@@ -637,7 +641,16 @@ void DeviceSimulator::AnswerDisplay(const Request& r, std::vector<Emission>& out
     case 0x07: Emit(out, kSourceDisplay, 7, {1}); break;
     case 0x08: Emit(out, kSourceDisplay, 8, {1}); break;
     case 0x0B: Emit(out, kSourceDisplay, 11, {1}); break;
-    case 0x0C: Emit(out, kSourceDisplay, 12, {1}); break;
+    case 0x0C: {
+        const std::uint8_t index = r.Data.size() > 1 ? r.Data[1] : 0;
+        const int occurrence = ++m_valueFrames[index];
+        if (std::none_of(m_script.UnansweredValues.begin(), m_script.UnansweredValues.end(),
+                         [&](const Script::UnansweredValue& u) {
+                             return u.Index == index && u.Occurrence == occurrence;
+                         }))
+            Emit(out, kSourceDisplay, 12, {1});
+        break;
+    }
     case 0x14: Emit(out, kSourceDisplay, 20, {}); break;
     default: break;
     }
@@ -765,20 +778,37 @@ void DeviceSimulator::Schedule(std::vector<Emission> emissions, bool stopStream)
         std::erase_if(m_pending, [](const Pending& p) { return p.streamed; });
         m_streaming = false;
     }
-    Clock::time_point at = Clock::now();
-    if (!m_pending.empty())
-        at = std::max(at, m_pending.back().due);
+    // Each emission goes after the one before it, a late one after now; a late
+    // one holds back none of the others.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point at = now;
+    const auto lastInLine =
+        std::find_if(m_pending.rbegin(), m_pending.rend(), [](const Pending& p) { return !p.late; });
+    if (lastInLine != m_pending.rend())
+        at = std::max(at, lastInLine->due);
     for (Emission& e : emissions) {
-        at += std::chrono::milliseconds(e.delayMs);
+        Clock::time_point due = e.late ? now : at;
+        due += std::chrono::milliseconds(e.delayMs);
+        std::vector<Pending> pieces;
         for (std::size_t from = 0; from < e.bytes.size();) {
             const std::size_t size = ChunkSize(e.bytes.size() - from);
-            m_pending.push_back({at, Bytes(e.bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                           e.bytes.begin() + static_cast<std::ptrdiff_t>(from + size)),
-                                 e.streamed});
+            pieces.push_back({due,
+                              Bytes(e.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                    e.bytes.begin() + static_cast<std::ptrdiff_t>(from + size)),
+                              e.streamed, e.late, from == 0});
             from += size;
             if (from < e.bytes.size())
-                at += std::chrono::milliseconds(m_script.ChunkPauseMs);
+                due += std::chrono::milliseconds(m_script.ChunkPauseMs);
         }
+        if (pieces.empty())
+            continue;
+        if (!e.late)
+            at = due;
+        // Before the first frame due later, never between the pieces of another.
+        const auto before = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+            return p.start && p.due > pieces.front().due;
+        });
+        m_pending.insert(before, pieces.begin(), pieces.end());
     }
 }
 

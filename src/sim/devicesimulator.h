@@ -41,6 +41,7 @@ public:
         Corrupt, // one data or check byte changed: the program must reject it
         Noise,   // garbage, an idle marker and a damaged copy go before the true frame
         Delay,   // sent DelayMs later
+        Late,    // sent DelayMs after its request, without holding back the answers after it
     };
     // A fault for the answer frames from source (0x01 instrument, 0x40 display,
     // 0x41 depth unit, 0xE1 probe; 0 any) with command (-1 any): the occurrence-th
@@ -154,6 +155,14 @@ public:
         };
         std::vector<WrongEcho> WrongEchoes;
 
+        // Display value frames the display leaves unanswered: the Occurrence-th
+        // frame (from 1, resends included) for the display parameter Index.
+        struct UnansweredValue {
+            std::uint8_t Index = 0;
+            int Occurrence = 0;
+        };
+        std::vector<UnansweredValue> UnansweredValues;
+
         // Set: the line hangs up (the pty closed, as a pulled cable) when a request
         // with this address, sub-address and command arrives; nothing is answered after it.
         struct HangUp {
@@ -203,13 +212,16 @@ public:
 private:
     struct Emission {
         Bytes bytes;
-        int delayMs = 0; // after the previous emission
+        int delayMs = 0;       // after the previous emission; a late one: after now
         bool streamed = false; // a pressure block, cancelled by a stop request
+        bool late = false;     // holds back none of the emissions after it
     };
     struct Pending {
         std::chrono::steady_clock::time_point due;
         Bytes bytes;
         bool streamed = false;
+        bool late = false;
+        bool start = true; // the first piece of its frame
     };
 
     // Under m_lock.
@@ -242,6 +254,7 @@ private:
     std::int32_t m_blockNumber = 0;
     std::array<Bytes, 3> m_sequences; // the 37 data bytes last written for sequences 4, 5, 6
     Bytes m_workParameters;           // the 25 data bytes last written
+    std::array<int, 256> m_valueFrames{}; // display value frames received, by display index
 
     int m_fd = -1;
     int m_master = -1, m_slave = -1;

@@ -910,6 +910,29 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
          {}, {}, nothing},
         {"display samples acknowledged", S::Display, 8, [](Env&) { return Bytes{0}; }, {},
          {{WM_DISPLAY_SAMPLES_ACK}}, nothing},
+        // The pane's frame, then a block's pump pressure and samples frames 400 ms
+        // later; the pane's answer read only after them: which answer was whose
+        // is told by the samples answer, before it is passed on.
+        {"display samples acknowledged after value answers left to it", S::Display, 8,
+         [](Env& e) {
+             e.app.m_hDisplayValueAckWnd = &e.wnd;
+             DisplayValueAnswers& answers = e.link.m_displayValueAnswers;
+             const auto now = DisplayValueAnswers::Clock::now();
+             const auto ago = [now](int ms) { return now - std::chrono::milliseconds(ms); };
+             e.frames.BuildDisplayValueFrame(2, 1.0f, 5);
+             answers.NoteWritten(e.frames.m_frmDisplayValue, ago(1000));
+             EXPECT_EQ(answers.TakeAnswered(ago(990)), (DisplayValueFrameId{5, 2})) << "an answer 10 ms after";
+             e.frames.BuildDisplayValueFrame(16, 3.0f, 6);
+             answers.NoteWritten(e.frames.m_frmDisplayValue, ago(420));
+             e.frames.BuildDisplayValueFrame(2, 1.0f, 7);
+             answers.NoteWritten(e.frames.m_frmDisplayValue, ago(20));
+             e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
+             answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(20));
+             EXPECT_EQ(answers.TakeAnswered(), std::nullopt);
+             EXPECT_EQ(answers.TakeAnswered(), std::nullopt);
+             return Bytes{0};
+         },
+         {{WM_DISPLAY_VALUE_ACK, 6}, {WM_DISPLAY_VALUE_ACK, 7}}, {{WM_DISPLAY_SAMPLES_ACK}}, nothing},
         // Coefficients and probe information.
         {"compensation block, the end", S::Instrument, 49,
          [](Env& e) {

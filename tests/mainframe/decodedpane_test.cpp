@@ -9,6 +9,7 @@
 #include "link/gammaapi.h"
 #include "link/sendstate.h"
 #include "mainframe/decodedpane.h"
+#include "mainframe/probestream.h"
 #include "mainframe/surveypanel.h"
 
 #include <QTemporaryDir>
@@ -61,6 +62,15 @@ protected:
         m_app.m_nSendState = state;
         m_app.m_bSampling = state == kSendSampling ? 1 : 0;
         m_app.m_bPulseTest = state == kSendPulseTest ? 1 : 0;
+    }
+
+    // A value left for the transmit step (a block's frames hold the line), and a second one behind it.
+    void TwoValuesBehindABlock()
+    {
+        Streaming(kSendSampling);
+        m_app.m_nSendState = kSendLineBusy;
+        m_logic.OnDecodedValue(Value(1, 5.0f));
+        m_logic.OnDecodedValue(Value(3, 7.0f));
     }
 
     // A depth record 25 s before now: drilling (1) or not (2).
@@ -319,6 +329,88 @@ TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
     EXPECT_EQ(m_timers.ActiveCount(), 0u);
 }
 
+// The link's pump-pressure frame of each block moves the frame counter on
+// between a value and its resends; the display knows a resend by its counter.
+TEST_F(DecodedPane, AResendCarriesItsFramesCounterThoughTheBlocksMovedIt)
+{
+    Streaming(kSendSampling);
+    m_app.m_nDisplayFrameCounter = 40;
+    m_logic.OnDecodedValue(Value(7, 90.0f));
+    const int index = GetDisplayIndex(QStringLiteral("重力工具面"));
+    const auto frame = ValueFrame(index, 90.0f, 41);
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    EXPECT_EQ(m_host.frames[0], frame);
+
+    m_timers.Advance(300);
+    m_app.m_nDisplayFrameCounter = 43; // the blocks' frames meanwhile
+    m_timers.Advance(700);             // 1 s: the line is the stream's, written at once
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], frame);
+
+    m_timers.Advance(300);
+    m_app.m_nDisplayFrameCounter = 45;
+    m_app.m_nSendState = kSendLineBusy; // a block's frames were just written
+    m_timers.Advance(700);              // 2 s: left for the transmit step
+    ASSERT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
+    TransmitStep(m_app);
+    m_logic.OnPendingFrameWritten();
+    const auto& built = m_app.m_pCommandFrames->m_frmDisplayValue;
+    EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), frame) << "the step's resend too";
+    EXPECT_EQ(m_app.m_nDisplayFrameCounter, 45);
+
+    m_logic.OnDisplayValueAck({41, static_cast<std::uint8_t>(index)});
+    EXPECT_FALSE(m_logic.IsAwaitingAnswer());
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+}
+
+// A value left for the transmit step holds the line, and is waited for, from
+// when the step wrote it; values behind it go on then.
+TEST_F(DecodedPane, APendingValueIsWaitedForFromWhenItWentOut)
+{
+    TwoValuesBehindABlock();
+    ASSERT_EQ(m_logic.m_waiting.size(), 1u);
+
+    m_timers.Advance(200);
+    TransmitStep(m_app); // the samples answer came: the step writes it
+    m_logic.OnPendingFrameWritten();
+    EXPECT_TRUE(m_logic.m_waiting.empty()) << "the next goes on";
+    EXPECT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
+    EXPECT_EQ(m_app.m_fResendValue, 7.0f);
+
+    TransmitStep(m_app);
+    m_logic.OnPendingFrameWritten();
+    m_timers.Advance(299);
+    EXPECT_EQ(m_app.m_nSendState, kSendLineBusy) << "held 300 ms from the write";
+    m_timers.Advance(1);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+    m_timers.Advance(699);
+    EXPECT_TRUE(m_host.frames.empty());
+    m_timers.Advance(1); // 1 s after the write
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
+}
+
+// The line was held by this pane's own frame, so no transmit step comes to
+// write the next value left pending: the pane writes it when the hold ends,
+// instead of giving the line back and dropping it.
+TEST_F(DecodedPane, AValuePendingBehindItsOwnFrameIsNotDropped)
+{
+    Streaming(kSendSampling);
+    m_logic.OnDecodedValue(Value(1, 5.0f)); // written at once, the line held
+    m_timers.Advance(100);
+    m_logic.OnDecodedValue(Value(3, 7.0f));
+    ASSERT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
+    m_timers.Advance(300);
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
+    EXPECT_EQ(m_app.m_nSendState, kSendLineBusy);
+    m_timers.Advance(300);
+    EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+    m_timers.Advance(5000);
+    EXPECT_EQ(m_host.frames.size(), 2u);
+}
+
 TEST_F(DecodedPane, TheLastWaitLeavesADepthRequestQueuedMeanwhile)
 {
     Streaming(kSendSampling);
@@ -377,10 +469,7 @@ TEST_F(DecodedPane, OnlyTheAnswerToItsOwnFrameEndsTheWait)
 
 TEST_F(DecodedPane, AValueWhileThePreviousIsPendingWaitsItsTurn)
 {
-    Streaming(kSendSampling);
-    m_app.m_nSendState = kSendLineBusy;
-    m_logic.OnDecodedValue(Value(1, 5.0f));
-    m_logic.OnDecodedValue(Value(3, 7.0f));
+    TwoValuesBehindABlock();
     EXPECT_EQ(m_app.m_nResendParamId, GetDisplayIndex(QStringLiteral("井斜"))) << "the pending value kept";
     EXPECT_EQ(m_app.m_fResendValue, 5.0f);
     ASSERT_EQ(m_logic.m_waiting.size(), 1u);

@@ -132,6 +132,10 @@ TEST(SimulateTool, RefusesWhatItCannotServe)
         {QStringLiteral("--wave"), QStringLiteral("/nonexistent/day.mft")},
         {QStringLiteral("--compensation"), QStringLiteral("/nonexistent/block.bin")},
         {QStringLiteral("--samples"), QStringLiteral("1,x")},
+        {QStringLiteral("--late"), QStringLiteral("40,12")},
+        {QStringLiteral("--late"), QStringLiteral("40,12,-1")},
+        {QStringLiteral("--drop-value"), QStringLiteral("18")},
+        {QStringLiteral("--drop-value"), QStringLiteral("18,0")},
         {QStringLiteral("stray")},
     };
     for (const QStringList& args : cases) {

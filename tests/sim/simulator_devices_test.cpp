@@ -426,6 +426,25 @@ TEST(SimulatorDevices, FaultsAreDeterministicAndShapedAsAsked)
         EXPECT_LT(found[k - 1].data[0], found[k].data[0]);
 }
 
+// A display that leaves one chosen value frame unanswered: the n-th for its
+// display index, its resends counted; the others, and other indexes, answered.
+TEST(SimulatorDevices, TheDisplayLeavesTheChosenValueFrameUnanswered)
+{
+    DeviceSimulator::Script s;
+    s.Display = true;
+    s.UnansweredValues = {{16, 2}};
+    DeviceSimulator sim(s);
+    CCommandFrames frames;
+    auto answers = [&](int index, int counter) {
+        frames.BuildDisplayValueFrame(index, 1.0f, counter);
+        return FindAll(sim.Respond(frames.m_frmDisplayValue)).size();
+    };
+    EXPECT_EQ(answers(16, 1), 1u);
+    EXPECT_EQ(answers(17, 2), 1u);
+    EXPECT_EQ(answers(16, 3), 0u) << "the second frame for index 16";
+    EXPECT_EQ(answers(16, 3), 1u) << "its resend";
+}
+
 // The depth unit's queue: one reading a read, in order, the last one kept; other
 // requests leave the queue alone.
 TEST(SimulatorDevices, DepthReadingsPlayOneARead)

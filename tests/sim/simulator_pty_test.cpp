@@ -111,6 +111,31 @@ TEST(SimulatorPty, SplitNoisyDelayedAnswersGiveTheSameFrames)
     }
 }
 
+// A late display answers each value frame a while after it, in order, and
+// holds back none of the other devices' answers meanwhile.
+TEST(SimulatorPty, LateAnswersHoldBackNoOthers)
+{
+    DeviceSimulator::Script s;
+    s.Display = true;
+    s.Faults = {{kAddrDisplay, 12, 0, DeviceSimulator::Fault::Late, 400}};
+    Served served(s);
+    ASSERT_TRUE(served.ok());
+    Line& line = *served.line;
+    CCommandFrames frames;
+    for (int counter : {1, 2}) {
+        frames.BuildDisplayValueFrame(16, 1.0f, counter);
+        line.Write(frames.m_frmDisplayValue);
+    }
+    line.Write(frames.m_frmPingF);
+    std::vector<std::uint8_t> commands;
+    while (commands.size() < 3) {
+        const auto f = line.Next();
+        ASSERT_TRUE(f.has_value()) << commands.size();
+        commands.push_back(f->command);
+    }
+    EXPECT_EQ(commands, (std::vector<std::uint8_t>{0, 12, 12})) << "the ping's answer first";
+}
+
 // A requested pressure stream runs until the probe is told to stop: after the
 // answer to a ping sent behind the stop request, no block comes before the
 // answer to a second ping. A long stream and an endless one (0 blocks per start).

@@ -9,6 +9,7 @@
 #include "link/ui/readcompensatefiledlg.h"
 #include "mainframe/commandids.h"
 #include "mainframe/probestream.h"
+#include "mainframe/ui/test2.h"
 #include "probe/probemodesession.h"
 #include "probe/ui/dialogtab.h"
 
@@ -210,5 +211,10 @@ void CMainFrame::OnStartTransmit()
 
 void CMainFrame::OnTransmitStep()
 {
+    const bool paneValue = m_app.m_nSendState == kSendPendingDisplayValue;
     TransmitStep(m_app);
+    if (!paneValue)
+        return;
+    if (auto* decoded = findChild<CTest2*>(); decoded && decoded->m_logic)
+        decoded->m_logic->OnPendingFrameWritten(); // its waits count from now
 }

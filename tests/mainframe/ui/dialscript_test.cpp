@@ -98,14 +98,15 @@ TEST_F(DialScript, RealTimeTestPutsTheSimulatedAnglesOnTheDial)
                 QStringLiteral("--toolface"), QString::number(toolface), QStringLiteral("--compensation"),
                 Path("block.bin")});
     ASSERT_FALSE(pty.isEmpty());
+    // The picture once the survey panel beside the dial shows the packet.
     const auto r = Run(QStringLiteral("command 32862\n"
                                       "waitdump CMainFrame 130 60000 Connected COM1\n"
                                       "command 32886\n"
-                                      "wait 3000\n"
+                                      "waitdump pane:0,3 1046 60000 Tilt：\t%2\n"
                                       "screenshot %1 pane:0,2\n"
                                       "command 32886\n"
                                       "quit\n")
-                           .arg(Path("dial.png")),
+                           .arg(Path("dial.png"), QString::number(expected.Inclination, 'f', 2)),
                        pty, 1);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage shot(Path("dial.png"));
@@ -144,7 +145,7 @@ TEST_F(DialScript, SamplingShowsTheCalibratedPressureOnTheDialAndThePumpGauge)
     const auto r = Run(QStringLiteral("command 32862\n"
                                       "waitdump CMainFrame 130 60000 已连接COM1端口\n"
                                       "command 32867\n"
-                                      "wait 1000\n"
+                                      "waitdump CMainFrame 134 30000 开泵：00:00:01\n"
                                       "command 32922\n"
                                       "waitfor PressJz\n"
                                       "set PressJz 1165 0\n"
@@ -153,10 +154,10 @@ TEST_F(DialScript, SamplingShowsTheCalibratedPressureOnTheDialAndThePumpGauge)
                                       "set PressJz 1170 5\n"
                                       "set PressJz 1172 1\n"
                                       "click PressJz 1\n"
-                                      "wait 1500\n"
+                                      "wait 1500\n" // blocks after the calibration: no control shows the pressure
                                       "screenshot %1 pane:0,2\n"
                                       "command 32926\n"
-                                      "wait 1500\n"
+                                      "wait 1500\n" // the same, in gamma mode
                                       "screenshot %2 pane:0,0\n"
                                       "command 32867\n"
                                       "quit\n")

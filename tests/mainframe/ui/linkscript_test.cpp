@@ -9,11 +9,13 @@
 #include "store/decodelog.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -56,9 +58,8 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
                                       "waitfor SXMessage\n"
                                       "set SXMessage 1152 it's 停泵\n"
                                       "click SXMessage 1153\n"
-                                      "wait 800\n"
                                       "click SXMessage 1176\n"
-                                      "wait 800\n"
+                                      "waitdump SXMessage 1176 30000 显示度盘\t1\t1\n"
                                       "dump SXMessage 1176\n"
                                       "dump SXMessage 1177\n"
                                       "dump SXMessage 1154\n"
@@ -66,7 +67,6 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
                                       "command 32902\n"
                                       "waitfor SXSetting\n"
                                       "click SXSetting 1151\n"
-                                      "wait 500\n"
                                       "close SXSetting\n"
                                       "command 32862\n"
                                       "dump CMainFrame 130\n"
@@ -83,10 +83,8 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
     EXPECT_EQ(out.last(), QStringLiteral("DUMP\t未连接"));
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("消息发送成功"))) << r.err.toStdString();
 
-    // The text went to the display in GBK, with the quote replaced.
-    const QByteArray requests = testsupport::readAll(log);
-    EXPECT_TRUE(requests.contains(QByteArray("69 74 22 73 20 CD A3 B1 C3"))) << requests.toStdString();
-    // The clock frames (the handshake's, then the dialog's) carry the PC's date.
+    // The clock frames (the handshake's, then the dialog's) carry the PC's date;
+    // the simulator logs the dialog's once it has read it.
     const QDate today = QDate::currentDate();
     const QByteArray date = QStringLiteral("%1 %2 %3 %4")
                                 .arg(today.year() & 0xFF, 2, 16, QLatin1Char('0'))
@@ -95,10 +93,19 @@ TEST_F(LinkScript, ConnectFindsTheDevicesAndTheDisplayDialogsAreAcknowledged)
                                 .arg(today.day(), 2, 16, QLatin1Char('0'))
                                 .toUpper()
                                 .toLatin1();
-    int clocks = 0;
-    for (const QByteArray& line : requests.split('\n'))
-        clocks += line.startsWith("40\t46\t7\t") && line.contains(date);
-    EXPECT_EQ(clocks, 2) << requests.toStdString();
+    auto clocks = [&date](const QByteArray& requests) {
+        int n = 0;
+        for (const QByteArray& line : requests.split('\n'))
+            n += line.startsWith("40\t46\t7\t") && line.contains(date);
+        return n;
+    };
+    QByteArray requests = testsupport::readAll(log);
+    for (QDeadlineTimer deadline(30000); clocks(requests) < 2 && !deadline.hasExpired();
+         requests = testsupport::readAll(log))
+        QThread::msleep(50);
+    EXPECT_EQ(clocks(requests), 2) << requests.toStdString();
+    // The text went to the display in GBK, with the quote replaced.
+    EXPECT_TRUE(requests.contains(QByteArray("69 74 22 73 20 CD A3 B1 C3"))) << requests.toStdString();
     // And it is saved in the message table.
     const auto saved = testsupport::runProgram(QStringLiteral("sqlite3"),
                                                {Path("root/Message.db"), QStringLiteral("select message from SXMessage")});
@@ -121,7 +128,7 @@ TEST_F(LinkScript, ChosenPortConnectsAndTheLinkTestCountsAnswers)
                                       "command 32889\n"
                                       "waitfor CCommunicationTest\n"
                                       "click CCommunicationTest 1139\n"
-                                      "wait 2500\n"
+                                      "waitdump CCommunicationTest 1141 60000 1\n"
                                       "dump CCommunicationTest 1141\n"
                                       "dump CCommunicationTest 1143\n"
                                       "click CCommunicationTest 1140\n"
@@ -151,11 +158,11 @@ TEST_F(LinkScript, RecordingWhileSamplingThenDisconnectStopsTheProbe)
                                       "waitdump CMainFrame 130 60000 Connected COM1\n"
                                       "command 32867\n"
                                       "command 32911\n"
-                                      "wait 3500\n"
+                                      "waitdump CMainFrame 134 60000 Open pump：00:00:03\n"
                                       "dump CMainFrame 134\n"
                                       "dump CMainFrame 32867\n"
                                       "command 32862\n"
-                                      "wait 400\n"
+                                      "waitdump CMainFrame 130 30000 Not Connect\n"
                                       "dump CMainFrame 130\n"
                                       "dump CMainFrame 134\n"
                                       "quit\n"),
@@ -191,7 +198,8 @@ TEST_F(LinkScript, RealTimeTestReadsTheTableThenPolls)
     const auto r = Run(QStringLiteral("command 32862\n"
                                       "waitdump CMainFrame 130 60000 Connected COM1\n"
                                       "command 32886\n"
-                                      "wait 1500\n"
+                                      "waitdump pane:0,3 1046 60000 Tilt：\t0.00\n"
+                                      "wait 1500\n" // for the next poll, on the frame's own 1 s timer
                                       "dump CMainFrame 32886\n"
                                       "command 32886\n"
                                       "dump CMainFrame 32886\n"

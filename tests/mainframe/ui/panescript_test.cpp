@@ -1,7 +1,8 @@
 // The decoded-data pane of the program against the simulated devices, read by
 // a UI script: sampling lists the probe's values as the value log holds them,
-// in the pane's formats and either language, stopping empties the list; the
-// real-time test fills the survey panel.
+// in the pane's formats and either language, stopping empties the list; each
+// value reaches the driller's display, once, or resent with its own counter
+// when its answer is lost or late; the real-time test fills the survey panel.
 #include "testsupport.h"
 #include "base/defaulttables.h"
 #include "base/paramcodes.h"
@@ -12,15 +13,18 @@
 #include "sim/wavewriter.h"
 #include "store/decodelog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,9 +51,125 @@ protected:
         return lines;
     }
 
+    // Runs the program on a script that leaves it running, until `done` holds
+    // for the simulator's request log; then ends it as SIGTERM does, with its
+    // closing steps. The generous deadline only ends a wait that fails.
+    testsupport::ProcessResult RunUntilLogged(const QString& script, const QString& pty, const QString& root,
+                                              const QString& log,
+                                              const std::function<bool(const QByteArray&)>& done)
+    {
+        const QString file = Path(QStringLiteral("live.txt"));
+        EXPECT_TRUE(testsupport::writeAll(file, script.toUtf8()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HXMWD_MESSAGES"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("HXMWD_FILE_DIALOG"), Path(QStringLiteral("job.dat")));
+        env.insert(QStringLiteral("HXMWD_PORT_COM1"), pty);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(HXMWD_APP_PATH),
+                      {QStringLiteral("--root"), root, QStringLiteral("--lang"), QStringLiteral("0"),
+                       QStringLiteral("--script"), file});
+        testsupport::ProcessResult r;
+        if (!program.waitForStarted(10000))
+            return r;
+        QDeadlineTimer deadline(240000);
+        bool seen = false;
+        while (!(seen = done(testsupport::readAll(log))) && program.state() == QProcess::Running &&
+               !deadline.hasExpired())
+            program.waitForFinished(100); // a look at the log every 0.1 s
+        EXPECT_TRUE(seen) << "the display frames awaited never came";
+        program.terminate();
+        if (!program.waitForFinished(60000))
+            program.kill();
+        r.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        r.out = program.readAllStandardOutput();
+        r.err = program.readAllStandardError();
+        return r;
+    }
+
     testsupport::ProgramRun m_run;
     QProcess m_sim;
 };
+
+// One display value frame from the request log (the pump pressure has index 2).
+struct DisplayFrame {
+    int counter;
+    int index;
+    float value;
+};
+
+std::vector<DisplayFrame> DisplayFrames(const QByteArray& log)
+{
+    std::vector<DisplayFrame> frames;
+    for (const QByteArray& line : log.split('\n')) {
+        if (!line.startsWith("40\t46\t12\t"))
+            continue;
+        const QByteArray data = QByteArray::fromHex(line.mid(9).replace(' ', ""));
+        if (data.size() != 6)
+            continue;
+        float value = 0.0f;
+        std::memcpy(&value, data.constData() + 2, sizeof value);
+        frames.push_back({static_cast<std::uint8_t>(data[0]), static_cast<std::uint8_t>(data[1]), value});
+    }
+    return frames;
+}
+
+// The value as the display gets it: angles lifted into 0..360 (no offsets set).
+double DisplayedValue(const QString& name, double value)
+{
+    const bool angle = name == QStringLiteral("方位") || name.endsWith(QStringLiteral("工具面"));
+    return angle ? std::fmod(value + 3600.0, 360.0) : value;
+}
+
+bool IsValue(const DisplayFrame& f, const QString& name, double value)
+{
+    return f.index == GetDisplayIndex(name) && std::fabs(f.value - DisplayedValue(name, value)) < 1e-3;
+}
+
+bool IsValue(const DisplayFrame& f, const DecodedParam& v)
+{
+    return IsValue(f, GetParamNameCn(v.ParamId), v.Value);
+}
+
+// How many of the values, from the first, reached the display in order.
+std::size_t ReachedInOrder(const std::vector<DisplayFrame>& frames, const std::vector<DecodedParam>& values)
+{
+    std::size_t at = 0;
+    std::size_t reached = 0;
+    for (const DecodedParam& v : values) {
+        while (at < frames.size() && !IsValue(frames[at], v))
+            ++at;
+        if (at == frames.size())
+            break;
+        ++at;
+        ++reached;
+    }
+    return reached;
+}
+
+// The decoded values' frames, without the pump pressure, each with its
+// resends: the frames of one counter. A value resent with another counter
+// would make a second one.
+struct SentValue {
+    DisplayFrame frame;
+    int sends;
+};
+std::vector<SentValue> SentValues(const QByteArray& log)
+{
+    std::vector<SentValue> sent;
+    for (const DisplayFrame& f : DisplayFrames(log)) {
+        if (f.index == 2)
+            continue;
+        if (!sent.empty() && sent.back().frame.counter == f.counter && sent.back().frame.index == f.index)
+            ++sent.back().sends;
+        else
+            sent.push_back({f, 1});
+    }
+    return sent;
+}
 
 // A dump of a list: "#<TAB>n", then n rows.
 QStringList ListRows(const QStringList& lines, int at)
@@ -158,17 +278,18 @@ TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
                 QStringLiteral("10"), QStringLiteral("--wave"), source, QStringLiteral("--log"), log});
     ASSERT_FALSE(pty.isEmpty());
-    // Stopped a few blocks after the list holds the stream's last value, which
-    // goes to the display at the next transmit step.
-    Run(QStringLiteral("command 32862\n"
-                       "waitdump CMainFrame 130 60000 %1\n"
-                       "command 32867\n"
-                       "waitdump pane:0,3 1154 90000 %2\n"
-                       "wait 3000\n"
-                       "command 32867\n"
-                       "quit\n")
-            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")), testsupport::decodedRow(expected.back(), 0)),
-        pty, 0, root);
+    // Sampling runs until the display has had the stream's last value.
+    const auto r =
+        RunUntilLogged(QStringLiteral("command 32862\n"
+                                      "waitdump CMainFrame 130 60000 %1\n"
+                                      "command 32867\n"
+                                      "waitdump pane:0,3 1154 90000 %2\n")
+                           .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")),
+                                testsupport::decodedRow(expected.back(), 0)),
+                       pty, root, log, [&](const QByteArray& requests) {
+                           return ReachedInOrder(DisplayFrames(requests), expected) == expected.size();
+                       });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     m_sim.terminate();
     m_sim.waitForFinished(10000);
 
@@ -176,40 +297,85 @@ TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
     DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
     ASSERT_GE(logged.size(), 6u);
 
-    // The value frames sent, once each (a resend carries the same counter), without the pump pressure.
-    struct Sent {
-        int counter;
-        int index;
-        float value;
-    };
-    std::vector<Sent> sent;
-    int pumpFrames = 0;
-    for (const QByteArray& line : testsupport::readAll(log).split('\n')) {
-        if (!line.startsWith("40\t46\t12\t"))
-            continue;
-        const QByteArray data = QByteArray::fromHex(line.mid(9).replace(' ', ""));
-        ASSERT_EQ(data.size(), 6) << line.toStdString();
-        float value = 0.0f;
-        std::memcpy(&value, data.constData() + 2, sizeof value);
-        const Sent s{static_cast<std::uint8_t>(data[0]), static_cast<std::uint8_t>(data[1]), value};
-        if (s.index == 2)
-            ++pumpFrames;
-        else if (sent.empty() || sent.back().counter != s.counter)
-            sent.push_back(s);
-    }
-    EXPECT_GT(pumpFrames, 0);
-    // Each logged value, in order, among the frames sent (a resend may carry a new counter).
+    // Each logged value, in order, among the value frames sent.
+    const std::vector<DisplayFrame> sent = DisplayFrames(testsupport::readAll(log));
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const DisplayFrame& f) { return f.index == 2; }))
+        << "the pump pressure too";
     std::size_t at = 0;
     for (std::size_t i = 0; i < logged.size(); ++i) {
         const QString name = logged[i].Name;
-        const bool angle = name == QStringLiteral("方位") || name.endsWith(QStringLiteral("工具面"));
-        const double expected = angle ? std::fmod(logged[i].Value + 3600.0, 360.0) : logged[i].Value;
-        while (at < sent.size() &&
-               !(sent[at].index == GetDisplayIndex(name) && std::fabs(sent[at].value - expected) < 1e-3))
+        while (at < sent.size() && !IsValue(sent[at], name, logged[i].Value))
             ++at;
-        ASSERT_LT(at, sent.size()) << "value " << i << " (" << name.toStdString() << " " << expected
-                                   << ") never reached the display";
+        ASSERT_LT(at, sent.size()) << "value " << i << " (" << name.toStdString() << " "
+                                   << DisplayedValue(name, logged[i].Value) << ") never reached the display";
         ++at;
+    }
+}
+
+// The display answers late, or leaves answers out: the first pump-pressure
+// frame's, and one value frame's. Each decoded value still goes out under one
+// counter, in order: once, or resent with its counter when its answer is lost
+// or later than the resend, never a third time; a lost pump-pressure answer
+// costs no resend.
+TEST_F(PaneScript, ALostOrLateAnswerCostsAtMostOneResendWithTheFramesCounter)
+{
+    const QString source = Path(QStringLiteral("source.mft"));
+    std::vector<DecodedParam> expected;
+    ASSERT_GT(WriteTelemetryWave(source, &expected), 0);
+    // The pass's sixth gravity toolface, its last value: nothing follows it for
+    // seconds, so its wait ends only by its answer or its resend.
+    const int toolface = GetDisplayIndex(QStringLiteral("重力工具面"));
+    std::size_t lost = 0;
+    for (int seen = 0; lost < expected.size(); ++lost)
+        if (GetDisplayIndex(GetParamNameCn(expected[lost].ParamId)) == toolface && ++seen == 6)
+            break;
+    ASSERT_LT(lost, expected.size());
+
+    struct Case {
+        const char* name;
+        QStringList options;
+        std::function<bool(std::size_t value, int sends)> sendsAsExpected;
+    } const cases[] = {
+        {"the first pump-pressure answer and one value frame's unanswered",
+         {QStringLiteral("--drop"), QStringLiteral("40,12,1"), QStringLiteral("--drop-value"),
+          QStringLiteral("%1,6").arg(toolface)},
+         [lost](std::size_t value, int sends) { return sends == (value == lost ? 2 : 1); }},
+        {"every value answer and samples answer 1.2 s late",
+         {QStringLiteral("--late"), QStringLiteral("40,12,1200"), QStringLiteral("--late"),
+          QStringLiteral("40,8,1200")},
+         [](std::size_t, int sends) { return sends == 1 || sends == 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = Path(QStringLiteral("root-%1").arg(&c - cases));
+        const QString log = Path(QStringLiteral("requests-%1.log").arg(&c - cases));
+        const QString pty = testsupport::startSimulator(
+            m_sim, QStringList{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                               QStringLiteral("--block-period"), QStringLiteral("20"),
+                               QStringLiteral("--wave"), source, QStringLiteral("--log"), log} +
+                       c.options);
+        ASSERT_FALSE(pty.isEmpty());
+        // Until the stream's next pass has begun at the display: every wait of
+        // the first pass has ended then.
+        const auto r =
+            RunUntilLogged(QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
+                               .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
+                           pty, root, log, [&](const QByteArray& requests) {
+                               return SentValues(requests).size() > expected.size();
+                           });
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+
+        const std::vector<SentValue> sent = SentValues(testsupport::readAll(log));
+        ASSERT_GT(sent.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_TRUE(IsValue(sent[i].frame, expected[i]))
+                << "value " << i << " went out as index " << sent[i].frame.index << " value "
+                << sent[i].frame.value;
+            EXPECT_TRUE(c.sendsAsExpected(i, sent[i].sends))
+                << "value " << i << " went out " << sent[i].sends << " times";
+        }
     }
 }
 
@@ -222,7 +388,7 @@ TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
     const QStringList out = Run(QStringLiteral("command 32862\n"
                                                "waitdump CMainFrame 130 60000 Connected COM1\n"
                                                "command 32886\n"
-                                               "wait 2500\n"
+                                               "waitdump pane:0,3 1046 60000 Tilt：\t0.00\n"
                                                "dump pane:0,3 1046\n"
                                                "select pane:0,3 1046 0\n"
                                                "dump pane:0,3 1154\n"
