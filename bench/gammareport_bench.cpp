@@ -78,7 +78,8 @@ void BM_ScrollStep(benchmark::State& state)
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 
 // A log from 1000 m, a record every 0.1 m, printed at 1:100 on `pages` A4
-// pages as the tool prints it; the print set of the other benchmarks is kept.
+// pages as the tool prints it, both curves drawn; the print set and scale of
+// the other benchmarks are kept.
 QString PrintedLog(const QTemporaryDir& dir, int pages)
 {
     const QString pdf = dir.filePath(QStringLiteral("log%1.pdf").arg(pages));
@@ -92,6 +93,8 @@ QString PrintedLog(const QTemporaryDir& dir, int pages)
     const int scale = theApp.m_nGammaPrintScale;
     theApp.m_nGammaPrintScale = 100;
     theApp.m_fGammaPrintScaleInv = 1.0f / 100.0f;
+    theApp.m_bGammaPrintApi = 1;
+    theApp.m_bGammaPrintCps = 1;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
