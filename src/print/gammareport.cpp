@@ -4,6 +4,7 @@
 #include "print/previewpaging.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace GammaReport {
@@ -24,6 +25,31 @@ int Pixel(double v)
 
 bool Reaches(const Line& l, int yMin, int yMax) { return std::max(l.Y1, l.Y2) >= yMin && std::min(l.Y1, l.Y2) <= yMax; }
 bool Reaches(const Box& b, int yMin, int yMax) { return b.Bottom >= yMin && b.Top <= yMax; }
+
+// The grid pen's dots repeat every 3 pixels (1 on, 2 off) from the line's start.
+constexpr int kDotPeriod = 3;
+
+int Beyond(int y, int by) { return static_cast<int>(std::clamp<long long>(1LL * y + by, INT_MIN, INT_MAX)); }
+
+// Cuts the filled frames and the lines down the track to the rows [yMin, yMax],
+// so that a page or a band carries its own part of them and not the whole
+// strip's. A frame ends just outside the rows, its border out of sight; a line
+// starts on a dot of its own pattern and ends a dot past the rows, so that it
+// draws on them exactly what the whole line does.
+void CutTo(Drawing& d, int yMin, int yMax)
+{
+    for (Box& b : d.Frames) {
+        b.Top = std::max(b.Top, Beyond(yMin, -4));
+        b.Bottom = std::min(b.Bottom, Beyond(yMax, 4));
+    }
+    for (Line& l : d.Lines) {
+        if (l.X1 != l.X2 || l.Y1 > l.Y2) // across the track: made for the rows already
+            continue;
+        if (l.Y1 < yMin)
+            l.Y1 += static_cast<int>((1LL * yMin - l.Y1) / kDotPeriod * kDotPeriod);
+        l.Y2 = std::min(l.Y2, Beyond(yMax, kDotPeriod));
+    }
+}
 
 // The depth label just above a grid line at y, in both side columns.
 void AddDepthLabels(Drawing& d, const Geometry& g, double y, double depth)
@@ -331,6 +357,7 @@ Drawing StripDecoration(const Geometry& g, const Settings& s, const Strip& strip
         d.Lines.push_back({g.TrackLeft + i * c, Pixel(plotTop), g.TrackLeft + i * c, bottom - 1, Pen::Grid});
     std::erase_if(d.Lines, [&](const Line& l) { return !Reaches(l, yMin, yMax); });
     std::erase_if(d.Labels, [&](const Label& l) { return !Reaches(l.Where, yMin, yMax); });
+    CutTo(d, yMin, yMax);
     return d;
 }
 
@@ -375,11 +402,8 @@ Drawing PageDecoration(const Geometry& g, const Settings& s, const Strip& strip,
     const int labelHeight = Pixel(8.0 * g.Py);
     Drawing d =
         StripDecoration(g, s, strip, language, false, pageCount > 1, top - labelHeight - 1, bottom - 1);
-    // Filled boxes end just outside the page, where its clip hides their edges.
-    for (Box& b : d.Frames) {
-        b.Top = std::max(b.Top, top - 4);
-        b.Bottom = std::min(b.Bottom, bottom + 4);
-    }
+    // The rows above the page were asked for its labels only: frames and lines down stay on the page.
+    CutTo(d, top, bottom);
     // A line across the page's bottom edge belongs to the next page.
     std::erase_if(d.Lines, [&](const Line& l) { return l.Y1 == l.Y2 && (l.Y1 < top || l.Y1 >= bottom); });
     // A depth label stands just above its line: it goes with the line's page,

@@ -117,7 +117,8 @@ void AddTrackHead(Drawing& d, const Geometry& g, const Settings& s, int language
 void AddCurveNames(Drawing& d, const Geometry& g, const Settings& s, bool arrangementB);
 
 // The whole strip's frame (trackBottom: where the plot ends, in pixels) and its
-// depth grid by the strip rule; only lines and labels reaching [yMin, yMax] are kept.
+// depth grid by the strip rule; only lines and labels reaching [yMin, yMax] are
+// kept, and the frames and the lines down the track are cut to those rows.
 int StripTrackBottom(const Geometry& g, const Strip& strip);
 Drawing StripDecoration(const Geometry& g, const Settings& s, const Strip& strip, int language, bool withBackground,
                         bool arrangementB, int yMin = INT_MIN, int yMax = INT_MAX);

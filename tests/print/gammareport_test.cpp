@@ -8,9 +8,11 @@
 #include "print/reportlaunch.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -221,6 +223,35 @@ TEST(GammaReportLegend, LimitsAndCurveNamesByArrangement)
     }
 }
 
+// The lines down the track (the value columns) of `part` are those of `whole`
+// cut to the rows [from, to]: each starts on a dot of its whole line (the grid
+// pen's dots repeat every 3 pixels) at most a dot above the rows, ends at most
+// a dot below them, and covers the whole line's part of them.
+void ExpectLinesDownCutTo(const Drawing& whole, const Drawing& part, int from, int to)
+{
+    constexpr int kDot = 3;
+    std::map<int, Line> lines;
+    for (const Line& l : whole.Lines)
+        if (l.X1 == l.X2 && l.Y2 >= from && l.Y1 <= to)
+            lines[l.X1] = l;
+    std::set<int> cut;
+    for (const Line& l : part.Lines) {
+        if (l.X1 != l.X2)
+            continue;
+        SCOPED_TRACE(l.X1);
+        ASSERT_EQ(lines.count(l.X1), 1u);
+        const Line& w = lines[l.X1];
+        cut.insert(l.X1);
+        EXPECT_EQ(l.Kind, w.Kind);
+        EXPECT_EQ((l.Y1 - w.Y1) % kDot, 0);
+        EXPECT_GT(l.Y1, std::max(w.Y1, from) - kDot);
+        EXPECT_LE(l.Y1, std::max(w.Y1, from));
+        EXPECT_GE(l.Y2, std::min(w.Y2, to));
+        EXPECT_LE(l.Y2, std::min(w.Y2, to + kDot));
+    }
+    EXPECT_EQ(cut.size(), lines.size());
+}
+
 TEST(GammaReportGrid, StripLinesEveryMetreLabelsEveryTenOnBothSides)
 {
     Settings s;
@@ -239,13 +270,18 @@ TEST(GammaReportGrid, StripLinesEveryMetreLabelsEveryTenOnBothSides)
         }
     EXPECT_EQ(five, 46);       // 1235..1460 every 5 m
     EXPECT_EQ(grid, 230 - 46); // every other metre
-    // What the preview asks for a band is what the whole strip has there.
+    // What the preview asks for a band is what the whole strip has there: its
+    // lines across, and its part of the lines down.
     const Drawing band = StripDecoration(kTenth, s, strip, 1, true, false, 2000, 2600);
     std::vector<Line> expected;
     for (const Line& l : d.Lines)
-        if (std::max(l.Y1, l.Y2) >= 2000 && std::min(l.Y1, l.Y2) <= 2600)
+        if (l.Y1 == l.Y2 && l.Y1 >= 2000 && l.Y1 <= 2600)
             expected.push_back(l);
-    EXPECT_EQ(band.Lines, expected);
+    std::vector<Line> across;
+    std::copy_if(band.Lines.begin(), band.Lines.end(), std::back_inserter(across),
+                 [](const Line& l) { return l.Y1 == l.Y2; });
+    EXPECT_EQ(across, expected);
+    ExpectLinesDownCutTo(d, band, 2000, 2600);
     EXPECT_EQ(Count(band, QStringLiteral("1320")), 2);
     EXPECT_EQ(Count(band, QStringLiteral("1230")), 0);
 }
@@ -341,6 +377,12 @@ TEST(GammaReportPages, EveryDepthOfTheStripIsOnOnePage)
                 }
                 for (const auto& segment : Segments(points, page.Offset, page.Offset + page.Rows - 1))
                     drawn.insert(segment);
+                // The page's own part of the value columns and of the frames, not the strip's.
+                ExpectLinesDownCutTo(whole, d, page.Offset, page.Offset + page.Rows);
+                for (const Box& b : d.Frames) {
+                    EXPECT_GE(b.Top, page.Offset - 4);
+                    EXPECT_LE(b.Bottom, page.Offset + page.Rows + 4);
+                }
             }
             EXPECT_EQ(pageLines, (std::multiset<std::tuple<int, int, int, int, Pen>>(stripLines.begin(),
                                                                                      stripLines.end())));

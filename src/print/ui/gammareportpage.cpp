@@ -98,7 +98,9 @@ void DrawCurves(QPainter& p, const Geometry& g, const QRect& plotArea,
                 const std::function<void(const PolylineSink&)>& runs)
 {
     p.save();
-    p.setClipRect(plotArea, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    // The page's or the band's part of the plot area only, as a clip no longer than the page.
+    const QRect area = p.hasClipping() ? plotArea & p.clipBoundingRect().toAlignedRect() : plotArea;
+    p.setClipRect(area, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     p.setBrush(Qt::NoBrush);
     const double radius = std::max(1.0, 0.5 * g.Px);
     runs([&](Curve c, const Polyline& run) {

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -722,6 +724,149 @@ TEST_F(GammaReportTool, SetsInAnyDepthOrderArePlottedWhole)
             covered += rows.count(y) ? 1 : 0;
         EXPECT_GE(covered, (to - from + 1) * 9 / 10) << covered << " of " << to - from + 1 << " rows";
         EXPECT_GT(to - from, 5);
+    }
+}
+
+// The paths a PDF's pages stroke, fill or clip with: for each page, each path's
+// extent in millimetres from the page's top left corner (the page's content
+// stream interpreted: q, Q, cm and the path operators).
+struct PathExtent {
+    double left, right, top, bottom;
+};
+std::vector<std::vector<PathExtent>> PagePaths(const QString& pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    auto object = [&](const QByteArray& number) {
+        const QByteArray head = '\n' + number + " 0 obj\n";
+        const qsizetype from = data.indexOf(head);
+        return from < 0 ? QByteArray() : data.mid(from + head.size());
+    };
+    const QString text = QString::fromLatin1(data);
+    static const QRegularExpression kids(QStringLiteral("/Type /Pages\\s*/Kids\\s*\\[([^\\]]*)\\]"));
+    static const QRegularExpression ref(QStringLiteral("(\\d+) 0 R"));
+    static const QRegularExpression contents(QStringLiteral("^<<[^>]*/Contents (\\d+) 0 R"));
+    static const QRegularExpression length(QStringLiteral("^<<[^>]*/Length (\\d+)( 0 R)?"));
+    std::vector<std::vector<PathExtent>> pages;
+    auto pageRefs = ref.globalMatch(kids.match(text).captured(1));
+    while (pageRefs.hasNext()) {
+        const QString page = QString::fromLatin1(object(pageRefs.next().captured(1).toLatin1()));
+        const QByteArray stream = object(contents.match(page).captured(1).toLatin1());
+        const auto len = length.match(QString::fromLatin1(stream.left(200)));
+        QByteArray lengthText = len.captured(1).toLatin1();
+        if (!len.captured(2).isEmpty()) // written after the stream, as an object of its own
+            lengthText = object(lengthText).left(32).split('\n').front();
+        const qsizetype bytes = lengthText.trimmed().toLongLong();
+        const qsizetype start = stream.indexOf("stream\n") + 7;
+        QByteArray content = stream.mid(start, bytes);
+        if (stream.left(start).contains("/FlateDecode")) {
+            const quint32 hint = static_cast<quint32>(64 * content.size());
+            const char size[4] = {char(hint >> 24), char(hint >> 16), char(hint >> 8), char(hint)};
+            content = qUncompress(QByteArray(size, 4) + content);
+        }
+        // The content's operators: operands are numbers; names, strings and arrays only pass.
+        struct Matrix {
+            double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+        };
+        std::vector<Matrix> saved;
+        Matrix m;
+        std::vector<double> operands;
+        std::optional<PathExtent> path;
+        std::vector<PathExtent> extents;
+        const double mm = 25.4 / 72.0;
+        auto add = [&](double x, double y) {
+            const double across = (m.a * x + m.c * y + m.e) * mm;
+            const double down = (842.0 - (m.b * x + m.d * y + m.f)) * mm;
+            path = path ? PathExtent{std::min(path->left, across), std::max(path->right, across),
+                                     std::min(path->top, down), std::max(path->bottom, down)}
+                        : PathExtent{across, across, down, down};
+        };
+        for (const QByteArray& token : content.simplified().split(' ')) {
+            bool number = false;
+            const double v = token.toDouble(&number);
+            if (number) {
+                operands.push_back(v);
+                continue;
+            }
+            const auto& o = operands;
+            const std::size_t n = o.size();
+            if (token == "q") {
+                saved.push_back(m);
+            } else if (token == "Q" && !saved.empty()) {
+                m = saved.back();
+                saved.pop_back();
+            } else if (token == "cm" && n >= 6) {
+                const Matrix t{o[n - 6], o[n - 5], o[n - 4], o[n - 3], o[n - 2], o[n - 1]};
+                m = {t.a * m.a + t.b * m.c, t.a * m.b + t.b * m.d, t.c * m.a + t.d * m.c,
+                     t.c * m.b + t.d * m.d, t.e * m.a + t.f * m.c + m.e, t.e * m.b + t.f * m.d + m.f};
+            } else if (QByteArrayList{"m", "l", "c", "v", "y"}.contains(token)) {
+                for (std::size_t i = 0; i + 1 < n; i += 2)
+                    add(o[i], o[i + 1]);
+            } else if (token == "re" && n >= 4) {
+                add(o[n - 4], o[n - 3]);
+                add(o[n - 4] + o[n - 2], o[n - 3] + o[n - 1]);
+            } else if (QByteArrayList{"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "n"}.contains(token)) {
+                if (path)
+                    extents.push_back(*path);
+                path.reset();
+            }
+            operands.clear();
+        }
+        pages.push_back(extents);
+    }
+    return pages;
+}
+
+// Every printed page draws its own part of the log only: the grid's lines down
+// the track and the curves are cut to the page, with the one segment in and out
+// across each edge, so that a page of a long print is drawn no slower than one
+// of a short print. No path of any page reaches further beyond the page's
+// edges than a record's step (1 mm at 1:100) and a pen's reach.
+TEST_F(GammaReportTool, EachPrintedPageDrawsOnlyItsOwnPartOfTheLog)
+{
+    const struct {
+        QStringList args;
+        float last;
+        int pages;
+    } cases[] = {
+        {{QStringLiteral("--scale"), QStringLiteral("100"), QStringLiteral("--curves"),
+          QStringLiteral("both")},
+         1200.0f,
+         8},
+        {{QStringLiteral("--scale"), QStringLiteral("500"), QStringLiteral("--tvd")}, 1700.0f, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        std::vector<GammaData> records;
+        for (int i = 0;; ++i) {
+            const float md = std::min(1000.0f + 0.1f * static_cast<float>(i), c.last);
+            records.push_back(Rec(md, 150.0f + 100.0f * std::sin(0.05f * static_cast<float>(i))));
+            if (md == c.last)
+                break;
+        }
+        ASSERT_TRUE(GammaHistFile::Replace(Input(), records).ok);
+        QFile::remove(Pdf());
+        const auto r = Report(QStringList{QStringLiteral("--print")} + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const auto pages = PagePaths(Pdf());
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        constexpr double kReach = 2.5; // millimetres
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(p + 1);
+            EXPECT_GT(pages[p].size(), 20u);
+            int columns = 0; // lines down the track the page's whole length
+            for (const PathExtent& e : pages[p]) {
+                EXPECT_GE(e.top, -kReach);
+                EXPECT_LE(e.bottom, 297.0 + kReach);
+                columns += e.left == e.right && e.left > 45.0 && e.left < 165.0 && e.top < 0.05 &&
+                           e.bottom > 296.95;
+            }
+            if (p > 0 && p + 1 < pages.size()) {
+                EXPECT_EQ(columns, 9); // the value columns of the pages between the first and the last
+            }
+        }
     }
 }
 
