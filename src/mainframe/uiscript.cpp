@@ -60,6 +60,7 @@ constexpr Shape kShapes[] = {
     {"command", UiScriptAction::Command, 1, 0, "command ID"},
     {"wait", UiScriptAction::Wait, 1, 0, "wait MS"},
     {"waitfor", UiScriptAction::WaitFor, 1, 1, "waitfor DIALOG [MS]"},
+    {"waitgone", UiScriptAction::WaitGone, 1, 1, "waitgone DIALOG [MS]"},
     {"waitdump", UiScriptAction::WaitDump, 4, 0, "waitdump TARGET CONTROL MS TEXT"},
     {"set", UiScriptAction::Set, 2, 0, "set DIALOG CONTROL VALUE"},
     {"click", UiScriptAction::Click, 2, 0, "click DIALOG CONTROL"},
@@ -138,7 +139,8 @@ std::optional<UiScriptStep> ParseUiScriptLine(const QString& rawLine, int lineNu
         step.number = *ms;
         break;
     }
-    case UiScriptAction::WaitFor: {
+    case UiScriptAction::WaitFor:
+    case UiScriptAction::WaitGone: {
         step.target = word(1);
         step.number = kDefaultWaitForMs;
         if (given == 2) {

@@ -7,6 +7,7 @@
 //   command ID                    run a command of the main frame
 //   wait MS                       let the event loop run MS milliseconds
 //   waitfor DIALOG [MS]           wait until DIALOG shows (default 5000 ms)
+//   waitgone DIALOG [MS]          wait until DIALOG no longer shows (default 5000 ms)
 //   waitdump TARGET CONTROL MS TEXT
 //                                 wait until one of the lines that `dump TARGET
 //                                 CONTROL` prints reads DUMP<TAB>TEXT, at most
@@ -32,6 +33,7 @@ enum class UiScriptAction {
     Command,
     Wait,
     WaitFor,
+    WaitGone,
     WaitDump,
     Set,
     Click,
@@ -50,7 +52,7 @@ struct UiScriptStep {
     QString target;  // dialog class name, "CMainFrame" or "pane:R,C"
     QString control; // resource id of a control, or command id / pane id of the frame
     QString text;    // set: the value; screenshot: the file; waitdump: the line
-    int number = 0;  // command: id; wait, waitfor, waitdump: milliseconds; select: row
+    int number = 0;  // command: id; wait, waitfor, waitgone, waitdump: milliseconds; select: row
     int column = 0;  // select: column
 
     bool operator==(const UiScriptStep&) const = default;

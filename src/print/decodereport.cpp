@@ -77,6 +77,12 @@ QString PageText(int language, int page, int pageCount)
                          : QStringLiteral("Page %1/Total %2").arg(page).arg(pageCount);
 }
 
+BilingualText PagesQuestion(int pages)
+{
+    return {QStringLiteral("解码数据记录将打印%1页，是否全部打印?").arg(pages),
+            QStringLiteral("The decoded data record takes %1 pages. Print them all?").arg(pages)};
+}
+
 Row Headings(int language)
 {
     if (language == 0)

@@ -1,6 +1,7 @@
 #pragma once
 // The decoded-data report: the kept table of DeCode.dat, the texts of a row and
 // the page layout in device pixels (A4, 34 rows on page 1, 35 after).
+#include "base/bilingualtext.h"
 #include "store/decodelog.h"
 #include "store/storestatus.h"
 
@@ -31,6 +32,8 @@ using Row = std::array<QString, kColumns>;
 QString Title(int language);
 QString DateText(int language, const QDate& date);
 QString PageText(int language, int page, int pageCount);
+// Asked before a print of very many pages.
+BilingualText PagesQuestion(int pages);
 Row Headings(int language);
 // Column 1 shows the record's index k; English names translated.
 Row Cells(const DecodeRecord& record, int index, int language);

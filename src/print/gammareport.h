@@ -44,8 +44,7 @@ std::optional<BilingualText> SpanRefusal(const std::vector<GammaData>& records, 
 // The settings first, then the span.
 std::optional<BilingualText> RefusalOf(const std::vector<GammaData>& records, const Settings& settings);
 
-// A print of more pages than this is asked for first (default No).
-constexpr int kAskAbovePages = 300;
+// Asked before a print of very many pages.
 BilingualText PagesQuestion(int pages);
 
 QString Title(int language);

@@ -34,6 +34,8 @@ TEST(UiScript, ParsesEveryAction)
         {"  wait\t250  ", Step(A::Wait, {}, {}, {}, 250)},
         {"waitfor CDepthcontrol", Step(A::WaitFor, "CDepthcontrol", {}, {}, kDefaultWaitForMs)},
         {"waitfor PressJz 800", Step(A::WaitFor, "PressJz", {}, {}, 800)},
+        {"waitgone PrintProgress", Step(A::WaitGone, "PrintProgress", {}, {}, kDefaultWaitForMs)},
+        {"waitgone PrintProgress 60000", Step(A::WaitGone, "PrintProgress", {}, {}, 60000)},
         // The line waited for is the rest of the line, the dump's tabs kept.
         {"waitdump CMainFrame 130 60000 Connected COM1",
          Step(A::WaitDump, "CMainFrame", "130", "Connected COM1", 60000)},
@@ -84,6 +86,7 @@ TEST(UiScript, RefusesBadLinesSayingWhy)
         {"wait -5", "time \"-5\" is not a whole number"},
         {"waitfor PressJz soon", "time \"soon\" is not a whole number"},
         {"waitfor", "usage: waitfor DIALOG [MS]"},
+        {"waitgone PrintProgress soon", "time \"soon\" is not a whole number"},
         {"waitdump CMainFrame 130 60000", "usage: waitdump TARGET CONTROL MS TEXT"},
         {"waitdump CMainFrame 130 soon Connected", "time \"soon\" is not a whole number"},
         {"waitdump pane:x 1154 10 a", "bad pane \"pane:x\", expected pane:ROW,COLUMN"},

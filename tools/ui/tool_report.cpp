@@ -168,7 +168,7 @@ int RunReport(const QStringList& args)
         printer.setPageSize(QPageSize(QPageSize::A4));
         PageDevice device(&printer);
         // A declined page question prints nothing; other failures are said as they happen.
-        if (PrintGammaReport(device) != GammaPrintEnd::Printed)
+        if (PrintGammaReport(device) != PrintEnd::Printed)
             return 1;
     } else {
         const auto strip = GammaReport::StripOf(theApp.m_vecGammaPrint, settings);

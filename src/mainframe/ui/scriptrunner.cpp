@@ -161,7 +161,8 @@ private:
         case UiScriptAction::Wait:
             Continue(m_step.number);
             break;
-        case UiScriptAction::WaitFor: {
+        case UiScriptAction::WaitFor:
+        case UiScriptAction::WaitGone: {
             QElapsedTimer since;
             since.start();
             WaitFor(since);
@@ -334,14 +335,19 @@ private:
         return control;
     }
 
+    // waitfor: until the dialog shows; waitgone: until it no longer does.
     void WaitFor(const QElapsedTimer& since)
     {
-        if (FindWindow(m_step.target)) {
+        const bool shows = m_step.action == UiScriptAction::WaitFor;
+        if ((FindWindow(m_step.target) != nullptr) == shows) {
             Continue();
             return;
         }
         if (since.elapsed() >= m_step.number) {
-            Fail(QStringLiteral("dialog %1 did not show within %2 ms").arg(m_step.target).arg(m_step.number));
+            Fail((shows ? QStringLiteral("dialog %1 did not show within %2 ms")
+                        : QStringLiteral("dialog %1 still shows after %2 ms"))
+                     .arg(m_step.target)
+                     .arg(m_step.number));
             return;
         }
         QTimer::singleShot(kPollMs, this, [this, since] {

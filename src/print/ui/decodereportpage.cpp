@@ -1,4 +1,5 @@
 #include "print/decodereport.h"
+#include "print/ui/pagerun.h"
 #include "print/ui/reportpages.h"
 
 #include "kora/koraapp.h"
@@ -29,11 +30,11 @@ void DrawFitted(QPainter& p, const QRect& cell, int flags, const QString& text)
     p.setFont(kept);
 }
 
-void DrawPage(QPainter& p, const PageDevice& device, int page, int pageCount, bool screen)
+void DrawPage(QPainter& p, const PageDevice& device, const DecodeReportTable& table, int page, int pageCount,
+              bool screen)
 {
     using namespace DecodeReport;
     const int language = theApp.m_nLanguage;
-    const DecodeReportTable& table = g_DecodeReport();
     const PageLayout l = Layout(page, device.PixelsPerMmX(), device.PixelsPerMmY(), screen);
     const QFont previous = p.font();
     p.setPen(QPen(Qt::black, 1));
@@ -105,24 +106,12 @@ void DrawDecodeReportPage(PageDevice& device, PrintJob job)
         p.setBrush(Qt::white);
         p.drawRect(Rect(border));
         p.setBrush(Qt::NoBrush);
-        DrawPage(p, device, job.nCurPage, job.nPageCount, true);
+        DrawPage(p, device, g_DecodeReport(), job.nCurPage, job.nPageCount, true);
         return;
     }
-    const BilingualText failed{QStringLiteral("打印失败!"), QStringLiteral("Print failed!")};
-    const QString caption = theApp.m_nLanguage == 0 ? QStringLiteral("错误") : QStringLiteral("Error");
-    if (!device.StartDoc(DecodeReport::Title(theApp.m_nLanguage))) {
-        theApp.ShowMessage({QStringLiteral("连接到打印机失败!"), QStringLiteral("Can't connect to printer!")},
-                           MessageKind::Critical, caption);
-        return;
-    }
-    for (int page = 1; page <= job.nPageCount; ++page) {
-        if (!device.StartPage()) {
-            theApp.ShowMessage(failed, MessageKind::Critical, caption);
-            device.AbortDoc();
-            return;
-        }
-        DrawPage(*device.Painter(), device, page, job.nPageCount, false);
-        device.EndPage();
-    }
-    device.EndDoc();
+    // The table as the print began: the windows keep answering while it runs.
+    const DecodeReportTable table = g_DecodeReport();
+    const int count = job.nPageCount;
+    PrintDocument(device, DecodeReport::Title(theApp.m_nLanguage), count, DecodeReport::PagesQuestion(count),
+                  [&](int index) { DrawPage(*device.Painter(), device, table, index + 1, count, false); });
 }

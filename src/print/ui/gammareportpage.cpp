@@ -149,43 +149,31 @@ void DrawStrip(QPainter& p, const PageDevice& device, const Settings& s, int lan
 
 } // namespace
 
-GammaPrintEnd PrintGammaReport(PageDevice& device)
+PrintEnd PrintGammaReport(PageDevice& device)
 {
     if (!device.HasDevice() || theApp.m_vecGammaPrint.empty())
-        return GammaPrintEnd::Failed;
+        return PrintEnd::Failed;
     // The print set as the print began: the windows keep answering while it runs.
     const std::vector<GammaData> records = theApp.m_vecGammaPrint;
     const Settings s = SettingsOf(theApp);
     const int language = theApp.m_nLanguage;
-    const QString caption = language == 0 ? QStringLiteral("错误") : QStringLiteral("Error");
     if (const auto refusal = RefusalOf(records, s)) {
-        theApp.ShowMessage(*refusal, MessageKind::Critical, caption);
-        return GammaPrintEnd::Refused;
+        theApp.ShowMessage(*refusal, MessageKind::Critical,
+                           language == 0 ? QStringLiteral("错误") : QStringLiteral("Error"));
+        return PrintEnd::Refused;
     }
     const Geometry g = GeometryOf(device.PixelsPerMmX(), device.PixelsPerMmY());
     const Strip strip = StripOf(records, s);
     const std::vector<Page> pages = PagesOf(g, s, strip);
     const int count = static_cast<int>(pages.size());
-    if (count > kAskAbovePages && !theApp.Ask(PagesQuestion(count), MessageKind::YesNoDefaultNo))
-        return GammaPrintEnd::Declined;
-    if (!device.StartDoc(Title(language))) {
-        theApp.ShowMessage({QStringLiteral("连接到打印机失败!"), QStringLiteral("Can't connect to printer!")},
-                           MessageKind::Critical, caption);
-        return GammaPrintEnd::Failed;
-    }
     const Plot plot = StripPlot(g, s, strip);
     const CurvePoints points = PointsOf(records, s, plot);
     const QRect plotArea = PlotArea(g, plot.Top, StripTrackBottom(g, strip) - 1);
     const int width = g.X(210);
     const int reach = 3 + static_cast<int>(g.Py);
     // Every page is its rows of the strip, moved up to the paper's top edge.
-    const PageRunEnd end = RunPages(count, language, [&](int index) {
+    return PrintDocument(device, Title(language), count, PagesQuestion(count), [&](int index) {
         const Page& page = pages[static_cast<std::size_t>(index)];
-        if (!device.StartPage()) {
-            theApp.ShowMessage({QStringLiteral("打印失败!"), QStringLiteral("Print failed!")},
-                               MessageKind::Critical, caption);
-            return false;
-        }
         QPainter& p = *device.Painter();
         p.save();
         p.translate(0, -page.Offset);
@@ -195,15 +183,7 @@ GammaPrintEnd PrintGammaReport(PageDevice& device)
             CurveRuns(points, sink, page.Offset - reach, page.Offset + page.Rows + reach);
         });
         p.restore();
-        device.EndPage();
-        return true;
     });
-    if (end != PageRunEnd::Done) {
-        device.AbortDoc();
-        return end == PageRunEnd::Failed ? GammaPrintEnd::Failed : GammaPrintEnd::Stopped;
-    }
-    device.EndDoc();
-    return GammaPrintEnd::Printed;
 }
 
 void DrawGammaReportPage(PageDevice& device, PrintJob job)

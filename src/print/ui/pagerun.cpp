@@ -1,6 +1,8 @@
 #include "print/ui/pagerun.h"
 
 #include "base/bilingualtext.h"
+#include "kora/koraapp.h"
+#include "print/ui/pagedevice.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -98,4 +100,36 @@ PageRunEnd RunPages(int count, int language, const std::function<bool(int)>& pag
     step.stop();
     dialog.hide();
     return end.value_or(PageRunEnd::Quit);
+}
+
+PrintEnd PrintDocument(PageDevice& device, const QString& name, int count, const BilingualText& question,
+                       const std::function<void(int)>& page)
+{
+    if (!device.HasDevice())
+        return PrintEnd::Failed;
+    if (count > kAskAbovePages && !theApp.Ask(question, MessageKind::YesNoDefaultNo))
+        return PrintEnd::Declined;
+    const int language = theApp.m_nLanguage;
+    const QString caption = language == 0 ? QStringLiteral("错误") : QStringLiteral("Error");
+    if (!device.StartDoc(name)) {
+        theApp.ShowMessage({QStringLiteral("连接到打印机失败!"), QStringLiteral("Can't connect to printer!")},
+                           MessageKind::Critical, caption);
+        return PrintEnd::Failed;
+    }
+    const PageRunEnd end = RunPages(count, language, [&](int index) {
+        if (!device.StartPage()) {
+            theApp.ShowMessage({QStringLiteral("打印失败!"), QStringLiteral("Print failed!")},
+                               MessageKind::Critical, caption);
+            return false;
+        }
+        page(index);
+        device.EndPage();
+        return true;
+    });
+    if (end != PageRunEnd::Done) {
+        device.AbortDoc();
+        return end == PageRunEnd::Failed ? PrintEnd::Failed : PrintEnd::Stopped;
+    }
+    device.EndDoc();
+    return PrintEnd::Printed;
 }

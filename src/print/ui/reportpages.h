@@ -1,6 +1,7 @@
 #pragma once
 // The page painters of the reports and the print command's launcher.
 #include "print/ui/pagedevice.h"
+#include "print/ui/pagerun.h"
 
 #include <QFont>
 
@@ -11,22 +12,14 @@ class QWidget;
 QFont ReportFont(const PageDevice& device, double points);
 
 // The decoded-data table of g_DecodeReport(): page job.nCurPage on screen, pages
-// 1..nPageCount on a printer.
+// 1..nPageCount on a printer (see PrintDocument).
 void DrawDecodeReportPage(PageDevice& device, PrintJob job);
 // The gamma trend strip on screen; on a printer PrintGammaReport.
 void DrawGammaReportPage(PageDevice& device, PrintJob job);
 
 // The gamma trend print of the print set, the whole document: a refused set or
-// settings are said, a print of very many pages is asked first, and the pages
-// are painted one at a time (see RunPages).
-enum class GammaPrintEnd {
-    Printed,
-    Refused,  // settings or depths the page cannot lay out (said)
-    Declined, // the page question answered No
-    Stopped,  // cancelled, or the program ends: the document is abandoned
-    Failed,   // the printer could not start the document or a page (said)
-};
-GammaPrintEnd PrintGammaReport(PageDevice& device);
+// settings are said, and the pages are printed by PrintDocument.
+PrintEnd PrintGammaReport(PageDevice& device);
 
 // The print command: prepares the report and runs the preview modally.
 class CPreviewDemoDlg {

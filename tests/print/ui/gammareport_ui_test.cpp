@@ -1,19 +1,17 @@
 // The gamma trend report drawn: the preview's strip painted piecewise the same
 // as whole, the tool's PDFs (strip and A4 pages) and its refusals, and the
 // print command of the program with a print set from the history manager.
-#include "../../gamma/gammafixture.h"
 #include "gamma/gammahistfile.h"
 #include "kora/koraapp.h"
 #include "print/gammareport.h"
 #include "print/ui/reportpages.h"
-#include "store/depthrecords.h"
+#include "reportrun.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
@@ -44,18 +42,7 @@ std::vector<GammaData> Log()
     }
 }
 
-int PdfPages(const QString& pdf, QString* size = nullptr)
-{
-    const auto r = testsupport::runProgram(QStringLiteral("pdfinfo"), {pdf});
-    int pages = -1;
-    for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            pages = line.mid(6).trimmed().toInt();
-        if (size && line.startsWith(QLatin1String("Page size:")))
-            *size = line.mid(10).trimmed();
-    }
-    return pages;
-}
+using reportrun::PdfPages;
 
 QString PdfText(const QString& pdf)
 {
@@ -880,20 +867,7 @@ class GammaReportScript : public ::testing::Test
     // records of the same times, in the data root `root`.
     void WriteHistory(const std::vector<GammaData>& log, const QString& root = QStringLiteral("root"))
     {
-        const QString comDat = m_run.path(root + QStringLiteral("/com_dat/"));
-        ASSERT_TRUE(QDir().mkpath(comDat));
-        std::vector<GammaData> probe;
-        std::vector<DepthData> depth;
-        for (std::size_t k = 0; k < log.size(); ++k) {
-            probe.push_back(gammafixture::FromProbe(3600 + 60 * static_cast<int>(k), log[k].Cnt));
-            DepthData d;
-            d.Time = probe.back().Time;
-            d.Depth = log[k].Depth;
-            d.State = 1;
-            depth.push_back(d);
-        }
-        ASSERT_TRUE(GammaHistFile::Replace(comDat + QStringLiteral("GammaHistData.dat"), probe).ok);
-        ASSERT_TRUE(DepthRecords::Rewrite(comDat + QStringLiteral("Depth.dat"), depth).ok);
+        reportrun::WriteGammaHistory(m_run.path(root), log);
     }
     // A first start on `root` (its clearing question answered No, so the depth
     // records stay) and the answers that follow.
@@ -904,36 +878,12 @@ class GammaReportScript : public ::testing::Test
                     (answers.isEmpty() ? QString() : QLatin1Char(',') + answers),
                 QStringLiteral("HXMWD_PRINTER=") + Pdf()};
     }
-    // Two records 18 km apart.
-    void WriteLongLog()
-    {
-        GammaData shallow, deep;
-        shallow.Depth = 1000.0f;
-        deep.Depth = 19000.0f;
-        shallow.Cnt = deep.Cnt = 200.0f;
-        WriteHistory({shallow, deep});
-    }
     QString Pdf() const { return m_run.path("out.pdf"); }
     testsupport::ProgramRun m_run;
 };
 
-// The history read, merged with the depth records, filtered and sent to print.
-const char kHandOver[] = "command 32926\n"
-                         "command 32962\n"
-                         "waitfor CGAMMAHISTODATA\n"
-                         "click CGAMMAHISTODATA 1186\n"
-                         "click CGAMMAHISTODATA 1064\n"
-                         "click CGAMMAHISTODATA 1065\n"
-                         "click CGAMMAHISTODATA 1211\n"
-                         "close CGAMMAHISTODATA\n";
-
-// The print settings' scale 1:N.
-QString ScaleLines(int n)
-{
-    return QStringLiteral(
-               "command 32991\nwaitfor GammaPrintSet\nset GammaPrintSet 1220 %1\nclick GammaPrintSet 1\n")
-        .arg(n);
-}
+using reportrun::GammaScaleLines;
+using reportrun::kGammaHandOver;
 
 // The preview opened, shot and printed, and the program closed.
 QString PreviewAndPrint(const QString& shot)
@@ -954,7 +904,7 @@ TEST_F(GammaReportScript, PreviewedAndPrintedOnTwoPagesInEitherLanguage)
         QFile::remove(Pdf());
         const QString shot = m_run.path(language ? "preview-en.png" : "preview-zh.png");
         const auto r = m_run.runScript(
-            QString::fromLatin1(kHandOver) + PreviewAndPrint(shot),
+            QString::fromLatin1(kGammaHandOver) + PreviewAndPrint(shot),
             // The second run continues the job the first one made.
             {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("job.dat"),
              language ? QStringLiteral("HXMWD_ANSWERS=yes") : QStringLiteral("HXMWD_ANSWERS=no,no"),
@@ -989,7 +939,7 @@ TEST_F(GammaReportScript, APageBreakLosesNoLogInEitherLanguage)
         QFile::remove(Pdf());
         const QString shot = m_run.path(language ? "break-en.png" : "break-zh.png");
         const auto r =
-            m_run.runScript(QString::fromLatin1(kHandOver) + ScaleLines(200) + PreviewAndPrint(shot),
+            m_run.runScript(QString::fromLatin1(kGammaHandOver) + GammaScaleLines(200) + PreviewAndPrint(shot),
                             Env(root), QString::number(language), m_run.path(root));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         ASSERT_EQ(PdfPages(Pdf()), 4) << r.err.toStdString();
@@ -1011,7 +961,7 @@ TEST_F(GammaReportScript, ASingleRecordPrintsAsAMarkOfAboutAMillimetre)
     one.Depth = 1245.0f;
     one.Cnt = 300.0f; // API 150
     WriteHistory({one});
-    const auto r = m_run.runScript(QString::fromLatin1(kHandOver) + PreviewAndPrint(m_run.path("one.png")),
+    const auto r = m_run.runScript(QString::fromLatin1(kGammaHandOver) + PreviewAndPrint(m_run.path("one.png")),
                                    Env(QStringLiteral("root")), QStringLiteral("1"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QRectF mark = RedMarkMm(Pdf());
@@ -1038,7 +988,7 @@ TEST_F(GammaReportScript, ADamagedLastDepthIsRefusedAtThePrintCommand)
         std::vector<GammaData> log = Log();
         log.back().Depth = c.last;
         WriteHistory(log, root);
-        const auto r = m_run.runScript(QString::fromLatin1(kHandOver) +
+        const auto r = m_run.runScript(QString::fromLatin1(kGammaHandOver) +
                                            QStringLiteral("command 57609\nclose CPreParent\n"),
                                        Env(root), QString::number(c.language), m_run.path(root));
         // The script's next step finds no preview.
@@ -1046,85 +996,6 @@ TEST_F(GammaReportScript, ADamagedLastDepthIsRefusedAtThePrintCommand)
         EXPECT_TRUE(r.err.contains("dialog CPreParent is not open")) << r.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
     }
-}
-
-// A long print (1000 m to 19000 m at 1:1: over 60,000 pages), asked first and
-// answered Yes, up to the progress dialog's page text.
-QString LongPrint()
-{
-    return QString::fromLatin1(kHandOver) + ScaleLines(1) +
-           QStringLiteral("command 57609\n"
-                          "waitfor CPreParent\n"
-                          "click CPreParent 32819\n"
-                          "waitfor PrintProgress 60000\n"
-                          "dump PrintProgress label\n");
-}
-
-// The long print runs page by page while the windows answer: the script reads
-// the progress dialog, whose Cancel stops the print and leaves the preview.
-TEST_F(GammaReportScript, ALongPrintAnswersAndItsCancelStopsIt)
-{
-    WriteLongLog();
-    const auto r = m_run.runScript(LongPrint() + QStringLiteral("click PrintProgress 2\n"
-                                                                "dump CPreParent 32819\n"
-                                                                "close CPreParent\n"
-                                                                "quit\n"),
-                                   Env(QStringLiteral("root"), QStringLiteral("yes")), QStringLiteral("1"));
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const auto asked =
-        QRegularExpression(QStringLiteral("MSG\ten\tyesno-default-no\tThe gamma trend curve takes ([0-9]+) "
-                                          "pages\\. Print them all\\?\n"))
-            .match(QString::fromUtf8(r.err));
-    ASSERT_TRUE(asked.hasMatch()) << r.err.toStdString();
-    const int pages = asked.captured(1).toInt();
-    EXPECT_GT(pages, 60000);
-    const QStringList dumps = testsupport::scriptDumps(r);
-    ASSERT_EQ(dumps.size(), 2) << r.out.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Printing page [0-9]+ of %1\\.\\.\\.$").arg(pages))
-                    .match(dumps[0])
-                    .hasMatch())
-        << dumps[0].toStdString();
-    EXPECT_EQ(dumps[1], QStringLiteral("Print\t1\t0")); // the preview answers again
-    EXPECT_FALSE(QFile::exists(Pdf())) << "an abandoned print leaves no file";
-}
-
-// SIGTERM during a long print ends the program between two pages, as it does
-// when no print runs.
-TEST_F(GammaReportScript, SigtermEndsTheProgramDuringALongPrint)
-{
-    WriteLongLog();
-    const QString script = m_run.path("script.txt");
-    ASSERT_TRUE(testsupport::writeAll(script, LongPrint().toUtf8()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry :
-         Env(QStringLiteral("root"), QStringLiteral("yes")) +
-             QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                         QStringLiteral("XDG_CONFIG_HOME=") + m_run.path("config"),
-                         QStringLiteral("XDG_RUNTIME_DIR=") + m_run.path("runtime")})
-        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(HXMWD_APP_PATH),
-                  {QStringLiteral("--root"), m_run.path("root"), QStringLiteral("--lang"),
-                   QStringLiteral("0"), QStringLiteral("--script"), script});
-    ASSERT_TRUE(program.waitForStarted());
-    QByteArray out;
-    while (!out.contains("DUMP\t") && program.state() == QProcess::Running) {
-        program.waitForReadyRead(1000);
-        out += program.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains(QStringLiteral("DUMP\t正在打印第").toUtf8())) << out.toStdString();
-    program.terminate();
-    const bool ended = program.waitForFinished(60000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    const QByteArray err = program.readAllStandardError();
-    ASSERT_TRUE(ended) << err.toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
-    EXPECT_FALSE(QFile::exists(Pdf())) << "an abandoned print leaves no file";
 }
 
 // Leaving the print settings by 复位并退出 or the close box keeps the print of

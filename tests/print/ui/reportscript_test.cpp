@@ -1,7 +1,7 @@
 // The print command in the program: the decoded-data report previewed and
 // printed to PDF headless, in both languages.
+#include "reportrun.h"
 #include "testsupport.h"
-#include "store/decodelog.h"
 
 #include <QDir>
 #include <QImage>
@@ -13,21 +13,7 @@ class ReportScript : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(m_run.path("root/com_dat"))); }
     QString Log() const { return m_run.path("root/com_dat/DeCode.dat"); }
-    void WriteLog(int records, int extraBytes = 0)
-    {
-        QByteArray bytes;
-        for (int i = 0; i < records; ++i) {
-            DecodeRecord r;
-            r.TimeText = QStringLiteral("2026-12-14 09:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'));
-            r.Name = i % 2 ? QStringLiteral("方位") : QStringLiteral("井斜(近)");
-            r.Value = i;
-            r.Resolution = 0.4;
-            const auto one = DecodeLog::Encode(r);
-            bytes.append(reinterpret_cast<const char*>(one.data()), qsizetype(one.size()));
-        }
-        bytes.append(QByteArray(extraBytes, 'x'));
-        ASSERT_TRUE(testsupport::writeAll(Log(), bytes));
-    }
+    void WriteLog(int records, int extraBytes = 0) { reportrun::WriteDecodeLog(Log(), records, extraBytes); }
     testsupport::ProcessResult Print(const QString& script, int language)
     {
         // The log stays: a first start is told not to clear it, a later one
@@ -47,14 +33,7 @@ protected:
                                                 QString::number(last), Pdf(), QStringLiteral("-")});
         return QString::fromUtf8(r.out);
     }
-    int PdfPages() const
-    {
-        const auto r = testsupport::runProgram(QStringLiteral("pdfinfo"), {Pdf()});
-        for (const QString& line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("Pages:")))
-                return line.mid(6).trimmed().toInt();
-        return -1;
-    }
+    int PdfPages() const { return reportrun::PdfPages(Pdf()); }
 
     testsupport::ProgramRun m_run;
 };
