@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh "$@"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+# Most tests spend their time waiting on the program, the simulator or a timer,
+# not on the processor, so more of them run at once than there are cores.
+ctest --test-dir build --output-on-failure -j "$((2 * $(nproc) + 2))"
