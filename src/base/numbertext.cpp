@@ -12,7 +12,9 @@ template <class T> QString Exact(T value, int minDecimals, int maxDecimals)
         return QString::number(static_cast<double>(value));
     for (int decimals = minDecimals; decimals <= maxDecimals; ++decimals) {
         const QString text = QString::asprintf("%.*f", decimals, static_cast<double>(value));
-        if (static_cast<T>(text.toDouble()) == value)
+        // A negative zero prints without its sign here; it is kept below.
+        const T back = static_cast<T>(text.toDouble());
+        if (back == value && std::signbit(back) == std::signbit(value))
             return text;
     }
     char text[32];
