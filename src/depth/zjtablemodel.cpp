@@ -1,6 +1,7 @@
 #include "depth/zjtablemodel.h"
 
 #include "base/bilingualtext.h"
+#include "base/numbertext.h"
 #include "depth/depthsheets.h"
 
 namespace {
@@ -86,8 +87,9 @@ void ZJTableModel::AddRow(const ZJTableCell& cell, int tableRow)
 {
     const int r = rowCount();
     beginInsertRows({}, r, r);
-    m_rows.push_back({{StateText(cell.Flag), QString::number(r), cell.DrillNumber, DepthSheets::TwoDecimals(cell.SingleLength),
-                       DepthSheets::TwoDecimals(cell.DrillLength), DepthSheets::TwoDecimals(cell.Depth)},
+    // Stored lengths with more digits show them, so Save gives the table back unchanged.
+    m_rows.push_back({{StateText(cell.Flag), QString::number(r), cell.DrillNumber, RoundTripNumber(cell.SingleLength, 2),
+                       RoundTripNumber(cell.DrillLength, 2), RoundTripNumber(cell.Depth, 2)},
                       tableRow});
     endInsertRows();
 }

@@ -1,5 +1,6 @@
 #include "gamma/gammaplotsettings.h"
 
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
 
 #include <cerrno>
@@ -70,8 +71,8 @@ GammaPrintEntries GammaPrintEntriesOf(const CKoraApp& app)
 {
     return {QString::number(app.m_nGammaPrintScale),
             QString::number(app.m_nGammaPrintGridCols),
-            QString::asprintf("%.0f", double(app.m_fGammaPrintXMin)),
-            QString::asprintf("%.0f", double(app.m_fGammaPrintXMax)),
+            RoundTripNumber(app.m_fGammaPrintXMin, 0),
+            RoundTripNumber(app.m_fGammaPrintXMax, 0),
             app.m_strTeamNumber,
             app.m_strWellNumber,
             app.m_strGammaProbeNumber};

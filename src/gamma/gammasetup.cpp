@@ -1,5 +1,6 @@
 #include "gamma/gammasetup.h"
 
+#include "base/numbertext.h"
 #include "base/records.h"
 #include "kora/koraapp.h"
 #include "probe/probeservice.h"
@@ -51,8 +52,8 @@ double LeadingNumber(const QString& text)
 GammaSetupFields GammaSetupFieldsOf(const CKoraApp& app)
 {
     return {QString::number(app.m_nGammaBase),
-            QString::asprintf("%.2f", static_cast<double>(app.m_fGammaScaleDiv)),
-            QString::asprintf("%.2f", static_cast<double>(app.m_fGammaSensorOffset)),
+            RoundTripNumber(app.m_fGammaScaleDiv, 2),
+            RoundTripNumber(app.m_fGammaSensorOffset, 2),
             QString::number(app.m_nGammaDelayMinutes),
             QString::number(app.m_nGammaStoreInterval),
             QString::number(app.m_nGammaSampleInterval)};

@@ -128,7 +128,7 @@ TEST(GammaPrintSettings, OpensWithTheMembersAndResetsToTheDefaults)
     const GammaPrintEntries shown = GammaPrintEntriesOf(app);
     EXPECT_EQ(shown.scale, "200");
     EXPECT_EQ(shown.gridCols, "8");
-    EXPECT_EQ(shown.xMin, "12"); // "%.0f"
+    EXPECT_EQ(shown.xMin, "12.4"); // "%.0f", with the digits a fraction needs
     EXPECT_EQ(shown.xMax, "200");
     EXPECT_EQ(shown.team, "T1");
     EXPECT_EQ(shown.well, "W1");

@@ -1,5 +1,6 @@
 #include "depth/ui/compendepth.h"
 
+#include "base/numbertext.h"
 #include "depth/depthengine.h"
 #include "depth/ui/smalldialogform.h"
 #include "kora/koraapp.h"
@@ -23,8 +24,8 @@ CCompenDepth::CCompenDepth(CKoraApp& app, QWidget* parent) : QDialog(parent), m_
     resize(280, 100);
 
     m_app.LoadCompensationDepth(&m_app.m_fDepthCompParam, &m_app.m_fDepthCompTape);
-    m_param->setText(QString::asprintf("%.3f", static_cast<double>(m_app.m_fDepthCompParam)));
-    tape->setText(QString::asprintf("%.3f", static_cast<double>(m_app.m_fDepthCompTape)));
+    m_param->setText(RoundTripNumber(m_app.m_fDepthCompParam, 3));
+    tape->setText(RoundTripNumber(m_app.m_fDepthCompTape, 3));
 }
 
 void CCompenDepth::OnOK()

@@ -1,6 +1,7 @@
 #include "depth/ui/hookloadbiaoding.h"
 
 #include "base/controlid.h"
+#include "base/numbertext.h"
 #include "depth/ui/calibrationchartview.h"
 #include "depth/ui/my_grid1.h"
 #include "kora/koraapp.h"
@@ -19,9 +20,10 @@ const BilingualText kStart{QStringLiteral("开始标定"), QStringLiteral("Start
 const BilingualText kStop{QStringLiteral("停止标定"), QStringLiteral("Stop Calibration")};
 constexpr int kNumberEdits[] = {1130, 1131, 1132};
 
+// Whole numbers as "%.0f"; a fraction with its digits, so Apply gives it back unchanged.
 QString Whole(float v)
 {
-    return QString::asprintf("%.0f", static_cast<double>(v));
+    return RoundTripNumber(v, 0);
 }
 } // namespace
 

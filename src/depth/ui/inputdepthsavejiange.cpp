@@ -1,5 +1,6 @@
 #include "depth/ui/inputdepthsavejiange.h"
 
+#include "base/numbertext.h"
 #include "depth/recordinterval.h"
 #include "depth/ui/smalldialogform.h"
 #include "kora/koraapp.h"
@@ -25,7 +26,7 @@ CInputDepthSaveJiange::CInputDepthSaveJiange(CKoraApp& app, QWidget* parent) : Q
     resize(280, 110);
 
     m_fInterval = m_app.m_fDepthSaveInterval;
-    m_edit->setText(QString::asprintf("%1.3f", static_cast<double>(m_fInterval)));
+    m_edit->setText(RoundTripNumber(m_fInterval, 3));
 }
 
 void CInputDepthSaveJiange::OnOK()

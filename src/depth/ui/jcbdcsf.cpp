@@ -70,7 +70,7 @@ void CJCBDCSF::ShowCalibration(bool linesWhole)
     SetControlText(1130, Whole(m_fields.TurnsPerLayer));
     SetControlText(1131, Whole(m_fields.Circumference));
     SetControlText(1132, linesWhole ? Whole(m_fields.Lines)
-                                    : QString::asprintf("%0.1f", static_cast<double>(m_fields.Lines)));
+                                    : RoundTripNumber(m_fields.Lines, 1));
     SetControlText(1133, m_fields.TeamNo);
     SetControlText(1134, m_fields.WellNo);
 }

@@ -1,5 +1,6 @@
 #include "depth/ui/my_grid1.h"
 
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
 
 #include <QHeaderView>
@@ -42,12 +43,12 @@ void CMy_Grid1::CreateRow(const QStringList& texts)
 void CMy_Grid1::AddRow(float value, float sample)
 {
     CreateRow(
-        {QString::number(RowCount()), QString::asprintf("%.3f", value), QString::asprintf("%.3f", sample)});
+        {QString::number(RowCount()), RoundTripNumber(value, 3), RoundTripNumber(sample, 3)});
 }
 
 void CMy_Grid1::AddValueRow(float value)
 {
-    CreateRow({QString::number(RowCount()), QString::asprintf("%.3f", value), QStringLiteral("0")});
+    CreateRow({QString::number(RowCount()), RoundTripNumber(value, 3), QStringLiteral("0")});
 }
 
 void CMy_Grid1::AddEmptyRow()

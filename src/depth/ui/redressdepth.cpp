@@ -1,5 +1,6 @@
 #include "depth/ui/redressdepth.h"
 
+#include "base/numbertext.h"
 #include "depth/depthengine.h"
 #include "depth/depthsheets.h"
 #include "depth/ui/smalldialogform.h"
@@ -33,7 +34,7 @@ CRedressDepth::CRedressDepth(CKoraApp& app, QWidget* parent) : QDialog(parent), 
         {kDepth, {QStringLiteral("当前井眼深"), QStringLiteral("Current hole depth")}, m_app.m_fSurveyDepth},
     };
     for (const auto& e : edits)
-        form.AddEdit(e.id, e.label)->setText(DepthSheets::TwoDecimals(e.value));
+        form.AddEdit(e.id, e.label)->setText(RoundTripNumber(e.value, 2));
     form.AddButton(3, {QStringLiteral("导出数据"), QStringLiteral("Export data")}, [this] { OnExport(); });
     form.AddButton(4, {QStringLiteral("导入数据"), QStringLiteral("Import data")}, [this] { OnImport(); });
     form.AddOkCancel([this] { OnOK(); }, [this] { reject(); });

@@ -1,6 +1,7 @@
 #include "depth/ui/zjtabledlg.h"
 
 #include "base/bilingualtext.h"
+#include "base/numbertext.h"
 #include "base/controlid.h"
 #include "depth/depthfiles.h"
 #include "depth/depthsheets.h"
@@ -92,8 +93,8 @@ void CZJTableDlg::TakeNumbers()
 
 void CZJTableDlg::ShowNumbers()
 {
-    m_bha->setText(DepthSheets::TwoDecimals(m_fBhaLength));
-    m_tolerance->setText(DepthSheets::TwoDecimals(m_fCallTolerance));
+    m_bha->setText(RoundTripNumber(m_fBhaLength, 2));
+    m_tolerance->setText(RoundTripNumber(m_fCallTolerance, 2));
 }
 
 bool CZJTableDlg::StoreTable()

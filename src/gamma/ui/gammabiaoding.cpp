@@ -1,6 +1,7 @@
 #include "gamma/ui/gammabiaoding.h"
 
 #include "base/controlid.h"
+#include "base/numbertext.h"
 #include "base/records.h"
 #include "depth/depthsheets.h"
 #include "depth/ui/my_grid1.h"
@@ -226,19 +227,20 @@ qintptr CGammaBiaoding::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lPa
         Show({QStringLiteral("标定成功!"), QStringLiteral("Calibration success!")});
         break;
     case WM_GAMMA_COMPENSATION:
-        m_compensation->setText(QString::asprintf("%1.2f", static_cast<double>(m_app.m_fGammaCalibration)));
+        m_compensation->setText(RoundTripNumber(m_app.m_fGammaCalibration, 2));
         break;
     case WM_GAMMA_NORMALIZATION:
         if (const float* value = KoraWParam<WM_GAMMA_NORMALIZATION>(wParam))
-            m_normalization->setText(QString::asprintf("%1.4f", static_cast<double>(*value)));
+            m_normalization->setText(RoundTripNumber(*value, 4));
         break;
     case WM_GAMMA_NORMALIZATION_SET:
         Show({QStringLiteral("规范化参数设置成功!"), QStringLiteral("Standardized parameter setting success!")});
         break;
     case WM_SURVEY_RECORD:
         if (const SurveyRecord* record = KoraLParam<WM_SURVEY_RECORD>(lParam)) {
-            m_count->setText(QString::asprintf("%.0f", static_cast<double>(record->GammaCount)));
-            m_fGammaCount = m_count->text().toFloat();
+            // A count with a fraction shows it and is collected as it came.
+            m_count->setText(RoundTripNumber(record->GammaCount, 0));
+            m_fGammaCount = record->GammaCount;
         }
         break;
     default:

@@ -1,6 +1,7 @@
 #include "gamma/ui/gammalistdialogs.h"
 
 #include "base/controlid.h"
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -42,7 +43,7 @@ CInputDistance::CInputDistance(CKoraApp& app, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CInputDistance"));
     m_edit = LayOut(*this, app, {QStringLiteral("井深合成"), QStringLiteral("Depth synthesis")},
                     {QStringLiteral("井深偏移长度（米）"), QStringLiteral("Depth offset (m)")});
-    m_edit->setText(QString::asprintf("%.2f", double(app.m_fGammaSensorOffset)));
+    m_edit->setText(RoundTripNumber(app.m_fGammaSensorOffset, 2));
 }
 
 void CInputDistance::accept()
@@ -70,7 +71,7 @@ CBLXIK::CBLXIK(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
     m_edit = LayOut(*this, app, {QStringLiteral("输入比例系数"), QStringLiteral("Enter the scale coefficient")},
                     {QStringLiteral("比例系数K"), QStringLiteral("Scale coefficient K")});
     app.LoadGammaParams();
-    m_edit->setText(QString::asprintf("%.3f", double(app.m_fGammaScaleMul)));
+    m_edit->setText(RoundTripNumber(app.m_fGammaScaleMul, 3));
 }
 
 void CBLXIK::accept()

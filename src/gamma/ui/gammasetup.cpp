@@ -1,6 +1,7 @@
 #include "gamma/ui/gammasetup.h"
 
 #include "base/controlid.h"
+#include "base/numbertext.h"
 #include "base/records.h"
 #include "gamma/gammasetup.h"
 #include "gamma/ui/checktable.h"
@@ -173,7 +174,7 @@ void CGammaSetup::OnCheckTable()
     // by OK, and Cancel drops it as it drops them.
     CCheckTable table(m_app, this, CCheckTable::OnOk::OnlyShow);
     if (table.exec() == QDialog::Accepted)
-        m_scaleDiv->setText(QString::asprintf("%.2f", static_cast<double>(table.Coefficient())));
+        m_scaleDiv->setText(RoundTripNumber(table.Coefficient(), 2));
 }
 
 void CGammaSetup::OnSetClock()

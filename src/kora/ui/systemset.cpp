@@ -1,5 +1,6 @@
 #include "kora/ui/systemset.h"
 #include "base/controlid.h"
+#include "base/numbertext.h"
 #include "kora/koraapp.h"
 #include "kora/systemsettingscheck.h"
 
@@ -74,11 +75,12 @@ Systemset::Systemset(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(ap
 void Systemset::OnInitDialog()
 {
     m_app.GetSystemSettings(&m_settings);
-    m_editThreshold->setText(QString::asprintf("%.0f", m_settings.PumpThreshold));
-    m_editStable->setText(QString::asprintf("%.0f", m_settings.PumpStableTime));
-    m_editImo->setText(QString::asprintf("%.1f", m_settings.ProbeOffset));
-    m_editDao->setText(QString::asprintf("%.1f", m_settings.ToolOffset));
-    m_editDeclination->setText(QString::asprintf("%.2f", m_settings.Declination));
+    // A value with more digits than the usual format shows them, so OK stores it back unchanged.
+    m_editThreshold->setText(RoundTripNumber(m_settings.PumpThreshold, 0));
+    m_editStable->setText(RoundTripNumber(m_settings.PumpStableTime, 0));
+    m_editImo->setText(RoundTripNumber(m_settings.ProbeOffset, 1));
+    m_editDao->setText(RoundTripNumber(m_settings.ToolOffset, 1));
+    m_editDeclination->setText(RoundTripNumber(m_settings.Declination, 2));
     // A flag other than 0 or 1 leaves its box as it is.
     if (m_settings.CompensateAzimuth == 0 || m_settings.CompensateAzimuth == 1)
         m_checkAzimuth->setChecked(m_settings.CompensateAzimuth == 1);

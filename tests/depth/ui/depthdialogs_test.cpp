@@ -242,6 +242,22 @@ TEST_F(DepthDialogs, OpeningTheCompensationMakesTheStoredCoefficientsLiveAndOkSa
     EXPECT_FLOAT_EQ(k2, 0.75f);
 }
 
+// The only way to this dialog is the panel's hidden button, so no script reaches it.
+TEST_F(DepthDialogs, AnUntouchedCompensationKeepsTheStoredCoefficientsDigits)
+{
+    ASSERT_TRUE(m_app.SaveCompensationDepth(1.0125f, 0.75f));
+    const QByteArray job = testsupport::readAll(m_job);
+    {
+        CCompenDepth dialog(m_app);
+        EXPECT_EQ(Edit(dialog, 1232)->text(), QStringLiteral("1.0125"));
+        EXPECT_EQ(Edit(dialog, 1233)->text(), QStringLiteral("0.750"));
+        dialog.show();
+        Click(dialog, 1);
+    }
+    EXPECT_EQ(m_app.m_fDepthCompParam, 1.0125f);
+    EXPECT_EQ(testsupport::readAll(m_job), job);
+}
+
 // --- Drill-string table ---
 
 TEST_F(DepthDialogs, SaveWritesZJDataByteForByteAndReadsBack)

@@ -207,6 +207,25 @@ TEST_F(HookLoadDialog, ApplyTakesDateRangeLimitsAndPointsButNotTeamAndWell)
     EXPECT_TRUE(m_messages.Entries().empty());
 }
 
+// Fractions the usual formats ("%.0f" limits, "%.3f" points) would round are
+// shown with their digits, so Apply on the untouched dialog stores them as they were.
+TEST_F(HookLoadDialog, ApplyOnTheUntouchedDialogKeepsFractionalLimitsAndPoints)
+{
+    HookLoadBiaoDing c = HookRecord(QStringLiteral("A1"), 1, {{12.3456f, 100.5f}, {200.0f, 900.0625f}});
+    c.Range = 1500.5f;
+    c.UnderloadLimit = 101.25f;
+    StoreCurrent(c);
+    auto d = Open();
+    EXPECT_EQ(d->ControlText(1130), QStringLiteral("1500.5"));
+    EXPECT_EQ(d->ControlText(1132), QStringLiteral("800")); // whole values as before
+    Click(*d, 1204);
+    const HookLoadBiaoDing stored = JobHookLoad();
+    EXPECT_EQ(stored.Range, 1500.5f);
+    EXPECT_EQ(stored.UnderloadLimit, 101.25f);
+    EXPECT_EQ(stored.OverloadLimit, 800.0f);
+    EXPECT_EQ(stored.Points, c.Points);
+}
+
 TEST_F(HookLoadDialog, ClearThenCloseStoresNoPoints)
 {
     StoreCurrent(HookRecord(QStringLiteral("A1"), 1, {{0, 100}, {200, 900}}));

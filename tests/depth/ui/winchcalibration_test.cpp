@@ -79,7 +79,7 @@ TEST_F(ParameterMethod, AnUnchangedDialogStoresEveryValueAsItWas)
     drum.FirstLayerTurns = 12.5f;
     drum.TurnsPerLayer = 40.0f;
     drum.Circumference = 2000.4f;
-    drum.Lines = 10.0f;
+    drum.Lines = 10.25f; // "%0.1f" would show 10.2
     WinchCalibration::Apply(m_app, WinchCalibration::Shown(drum), drum.Date, false);
     const JCCSBDF stored = JobWinch();
     ASSERT_EQ(stored.RopeDiameter, 28.575f);
@@ -94,6 +94,7 @@ TEST_F(ParameterMethod, AnUnchangedDialogStoresEveryValueAsItWas)
     EXPECT_EQ(again.TurnsPerLayer, stored.TurnsPerLayer);
     EXPECT_EQ(again.Circumference, stored.Circumference);
     EXPECT_EQ(again.LayerCircumference, stored.LayerCircumference);
+    EXPECT_EQ(again.Lines, stored.Lines);
 
     m_app.m_fKellyLength = 12.345f;
     m_app.m_fHookLoadPerMeter = 0.255f;

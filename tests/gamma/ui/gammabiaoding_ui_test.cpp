@@ -1,7 +1,8 @@
 // The gamma calibration workbench against the simulated gamma probe: sampling
-// once a second shows the rounded count that "采集一次" collects, the
-// calibration information and normalisation round trips reach the dialog,
-// and an empty probe number sends nothing.
+// once a second shows the count that "采集一次" collects, with the digits of a
+// fraction; the calibration information and normalisation round trips reach
+// the dialog, an untouched normalisation goes back as it came, and an empty
+// probe number sends nothing.
 #include "../../probe/ui/proberig.h"
 #include "base/windowtimers.h"
 #include "depth/ui/my_grid1.h"
@@ -23,7 +24,7 @@ DeviceSimulator::Script GammaScript()
     s.GammaChannel = true;
     s.GammaPacketType = 4;
     s.RealTime.GammaCount = 123.6f;
-    s.GammaNormalization = 0.75f;
+    s.GammaNormalization = 0.123456f; // more digits than "%1.4f" shows
     return s;
 }
 
@@ -32,7 +33,7 @@ template <class W> W* Find(QWidget& d, int id)
     return d.findChild<W*>(QString::number(id));
 }
 
-TEST(GammaBiaodingDialog, SamplingShowsTheRoundedCountThatCollectOnceAdds)
+TEST(GammaBiaodingDialog, SamplingShowsTheCountThatCollectOnceAdds)
 {
     probetest::Rig rig(GammaScript(), 1);
     ASSERT_TRUE(rig.ok);
@@ -46,11 +47,11 @@ TEST(GammaBiaodingDialog, SamplingShowsTheRoundedCountThatCollectOnceAdds)
     EXPECT_EQ(sample->text(), "Stop sampling");
     EXPECT_EQ(clock.ActiveCount(), 1u);
     clock.Advance(1000);
-    ASSERT_TRUE(WaitUntil([&] { return Find<QLabel>(dialog, 1200)->text() == "124"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLabel>(dialog, 1200)->text() == "123.6"; }));
     Find<QPushButton>(dialog, 1068)->click();
     auto* grid = Find<CMy_Grid1>(dialog, 1193);
     ASSERT_EQ(grid->RowCount(), 1);
-    EXPECT_EQ(grid->Text(0, 1), "124.000");
+    EXPECT_EQ(grid->Text(0, 1), "123.600");
     sample->click();
     EXPECT_EQ(sample->text(), "Start sampling");
     EXPECT_EQ(clock.ActiveCount(), 0u);
@@ -83,7 +84,13 @@ TEST(GammaBiaodingDialog, InformationAndNormalisationRoundTrips)
     EXPECT_FALSE(Find<QLabel>(dialog, 1189)->text().isEmpty());
 
     Find<QPushButton>(dialog, 1195)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "0.7500"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "0.123456"; }));
+    // Written back untouched, the probe keeps its coefficient.
+    Find<QPushButton>(dialog, 1217)->click();
+    ASSERT_TRUE(rig.Said(QStringLiteral("Standardized parameter setting success!")));
+    Find<QPushButton>(dialog, 1195)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "0.123456"; }));
+    rig.messages.Clear();
     Find<QLineEdit>(dialog, 1216)->setText(QStringLiteral("1.25"));
     Find<QPushButton>(dialog, 1217)->click();
     ASSERT_TRUE(rig.Said(QStringLiteral("Standardized parameter setting success!")));

@@ -234,6 +234,18 @@ TEST_F(GammaListPane, DepthSynthesisTakesOnlyANumber)
     EXPECT_EQ(Table("Depth"), QStringLiteral("98.5\n99.5\n100.5"));
 }
 
+// The stored offset has a digit more than "%.2f"; OK on it untouched shifts by it exactly.
+TEST_F(GammaListPane, DepthSynthesisOnTheUntouchedOffsetShiftsByTheStoredOffset)
+{
+    m_app.m_fGammaSensorOffset = 1.125f;
+    OnModal([](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1128"))->text(), QStringLiteral("1.125"));
+        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    Command(32939);
+    EXPECT_EQ(Column(2), (QStringList{"98.875", "99.875", "100.875"}));
+}
+
 TEST_F(GammaListPane, ScaleCoefficientIsSavedWithTheGammaSection)
 {
     m_app.m_strDataFilePath = m_dir.filePath(QStringLiteral("job.dat"));
