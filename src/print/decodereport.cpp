@@ -23,10 +23,12 @@ DecodeRecord DecodeReportTable::Record(int index) const
 StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table)
 {
     if (!QFile::exists(path))
-        return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!"));
+        return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
+                                 QStringLiteral("Can not find the current data file!"));
     // A trailing partial record is no record: ignored, and said once.
     std::vector<std::uint8_t> bytes;
-    const StoreStatus status = DecodeLog::LoadBytes(path, bytes, StoreStatus::Fail(QStringLiteral("读取文件异常！")));
+    const StoreStatus status =
+        DecodeLog::LoadBytes(path, bytes, StoreStatus::Fail(QStringLiteral("读取文件异常！")));
     if (!status)
         return status;
     table.m_nRecordCount = static_cast<int>(bytes.size() / DecodeLog::kRecordSize);

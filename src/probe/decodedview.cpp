@@ -119,9 +119,9 @@ DecodedLoad LoadDecodedLog(const QString& path)
     if (!status) {
         load.records.clear();
         // A log larger than a job keeps says so; one that cannot be read, this.
-        load.message = status.HasMessage()
-            ? status.message
-            : BilingualText{QStringLiteral("读取文件异常！"), QStringLiteral("Reading files abnormal!")};
+        load.message = status.HasMessage() ? status.message
+                                           : BilingualText{QStringLiteral("读取文件异常！"),
+                                                           QStringLiteral("Reading files abnormal!")};
         return load;
     }
     load.notice = status.notice;

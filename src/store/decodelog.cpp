@@ -71,7 +71,8 @@ StoreStatus DecodeLog::Load(const QString& path, std::vector<DecodeRecord>& out)
     return LogFile::Load(path, out, StoreStatus::Silent(), kMaxFileBytes);
 }
 
-StoreStatus DecodeLog::LoadBytes(const QString& path, std::vector<std::uint8_t>& out, const StoreStatus& cannotOpen)
+StoreStatus DecodeLog::LoadBytes(const QString& path, std::vector<std::uint8_t>& out,
+                                 const StoreStatus& cannotOpen)
 {
     return LoadWholeRecords(path, cannotOpen, kRecordSize, kMaxFileBytes, out);
 }

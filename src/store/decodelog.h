@@ -63,7 +63,8 @@ public:
     // A log larger than kMaxFileBytes is refused unread, with a message that says the limit.
     static StoreStatus Load(const QString& path, std::vector<DecodeRecord>& out);
     // The log's whole records as bytes, refused as Load; `cannotOpen` when it cannot be read.
-    static StoreStatus LoadBytes(const QString& path, std::vector<std::uint8_t>& out, const StoreStatus& cannotOpen);
+    static StoreStatus LoadBytes(const QString& path, std::vector<std::uint8_t>& out,
+                                 const StoreStatus& cannotOpen);
     // Returns the bytes after the last whole record.
     static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out);
 };

@@ -24,7 +24,8 @@ StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit)
             .arg(limit));
 }
 
-namespace {
+namespace
+{
 
 // The whole file, unless it is larger than maxBytes (refused unread) or cannot be read.
 StoreStatus ReadCapped(const QString& path, const StoreStatus& cannotOpen, qint64 maxBytes,
