@@ -116,6 +116,10 @@ struct HistoRecord {
 };
 
 // One depth point.
+// No well reaches deeper, nor a vertical depth that far above the surface: a
+// depth beyond it is a damaged record, which no import takes and no print lays out.
+constexpr double kWellLimitM = 20000.0;
+
 struct DepthData {
     KoraDateTime Time;
     float Depth = 0.0f;      // measured depth, m

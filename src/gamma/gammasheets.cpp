@@ -101,6 +101,12 @@ template <class... F> bool AllFinite(F... values)
     return (std::isfinite(values) && ...);
 }
 
+// Depths a well can have: a finite number within the limit the print lays out.
+template <class... F> bool AllWithinWell(F... depths)
+{
+    return ((std::isfinite(depths) && std::fabs(static_cast<double>(depths)) <= kWellLimitM) && ...);
+}
+
 // The integer part of a cell's number; nullopt for a text that is no number or a
 // number whose integer part no int holds.
 std::optional<std::int32_t> WholeNumber(const QString& text)
@@ -317,7 +323,7 @@ std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int /*lang
     g.Cnt = Number(cells[6]);
     g.API = Number(cells[7]);
     const std::optional<std::int32_t> sample = WholeNumber(cells[8]);
-    if (!sample || !AllFinite(g.Depth, g.TVD, g.Cnt, g.API))
+    if (!sample || !AllFinite(g.Cnt, g.API) || !AllWithinWell(g.Depth, g.TVD))
         return std::nullopt;
     g.Sample = *sample;
     return g;
@@ -343,7 +349,7 @@ QStringList DepthSheetCells(const DepthData& d, int language)
             d.State == 1 ? DrillingWord(language) : NotDrillingWord(language)};
 }
 
-std::optional<DepthData> DepthFromCells(const QStringList& cells, int language)
+std::optional<DepthData> DepthFromCells(const QStringList& cells, int /*language: either is read*/)
 {
     if (cells.size() < 4)
         return std::nullopt;
@@ -356,8 +362,9 @@ std::optional<DepthData> DepthFromCells(const QStringList& cells, int language)
     // The export writes 0 here and the merge makes the TVD from the stations, so
     // an empty cell (a sheet made by hand) keeps 0; a text that is no number does not.
     d.TVD = QStringView(cells[2]).trimmed().isEmpty() ? 0.0f : Number(cells[2]);
-    d.State = cells[3] == DrillingWord(language) ? 1 : 0;
-    if (!AllFinite(d.Depth, d.TVD))
+    // Drilling in the words of either language; any other word, as the sheet's own "UnDrilling", 0.
+    d.State = StateFromCell(cells[3], 0) == 1 ? 1 : 0;
+    if (!AllWithinWell(d.Depth, d.TVD))
         return std::nullopt;
     return d;
 }
@@ -412,7 +419,7 @@ std::optional<GammaData> GammaListFromCells(const QStringList& cells, int /*lang
     const std::optional<std::int32_t> sample = WholeNumber(cells[5]);
     g.State = StateFromCell(cells[6], 2);
     g.Validate = ValidityFromCell(cells[7]);
-    if (!sample || !AllFinite(g.Depth, g.Cnt, g.API))
+    if (!sample || !AllFinite(g.Cnt, g.API) || !AllWithinWell(g.Depth))
         return std::nullopt;
     g.Sample = *sample;
     return g;

@@ -28,7 +28,8 @@ QStringList GammaHistSheetHeadings(int language);
 // need. A state reads in the words of either language.
 QStringList GammaHistSheetCells(const GammaData& g, int index, int language);
 // nullopt for a row that does not convert: fewer than nine cells, a time that is no
-// date, or a number cell that holds no number a float (an int for the interval) holds.
+// date, a number cell that holds no number a float (an int for the interval) holds,
+// or a depth beyond kWellLimitM either way.
 std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int language);
 
 // --- Depth sheet: four columns, written by 1067, read by 1068 ---
@@ -36,6 +37,7 @@ QString DepthSheetName(int language);
 QStringList DepthSheetHeadings(int language);
 QStringList DepthSheetCells(const DepthData& d, int language); // TVD written as "0.000"
 // nullopt for a row that does not convert, as GammaHistFromCells; an empty TVD cell reads as 0.
+// The state is 1 for the drilling word of either language, else 0.
 std::optional<DepthData> DepthFromCells(const QStringList& cells, int language);
 
 // --- List sheets: eight columns, written by 32949 and 32954, read by 32975 ---

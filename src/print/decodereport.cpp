@@ -1,8 +1,6 @@
 #include "print/decodereport.h"
 
-#include "base/binaryfile.h"
 #include "base/paramcodes.h"
-#include "store/recordfile.h"
 
 #include <QFile>
 #include <cmath>
@@ -25,19 +23,16 @@ DecodeRecord DecodeReportTable::Record(int index) const
 StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table)
 {
     if (!QFile::exists(path))
-        return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!"));
-    auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return StoreStatus::Fail(QStringLiteral("读取文件异常！"));
+        return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
+                                 QStringLiteral("Can not find the current data file!"));
     // A trailing partial record is no record: ignored, and said once.
-    StoreStatus status = StoreStatus::Ok();
-    const std::size_t tail = bytes->size() % DecodeLog::kRecordSize;
-    if (tail > 0) {
-        status.notice = IgnoredBytesNotice(path, tail);
-        bytes->resize(bytes->size() - tail);
-    }
-    table.m_nRecordCount = static_cast<int>(bytes->size() / DecodeLog::kRecordSize);
-    table.Bytes = std::move(*bytes);
+    std::vector<std::uint8_t> bytes;
+    const StoreStatus status =
+        DecodeLog::LoadBytes(path, bytes, StoreStatus::Fail(QStringLiteral("读取文件异常！")));
+    if (!status)
+        return status;
+    table.m_nRecordCount = static_cast<int>(bytes.size() / DecodeLog::kRecordSize);
+    table.Bytes = std::move(bytes);
     return status;
 }
 

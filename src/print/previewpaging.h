@@ -27,9 +27,8 @@ inline bool ForwardEnabled(int rows) { return rows > kFirstPageRows; }
 // The depth a gamma record is printed at: measured or vertical.
 float PrintDepth(const GammaData& record, bool byMd);
 
-// No well reaches deeper, nor a vertical depth that far above the surface: a
-// print depth beyond it is a damaged record, not a log to cut into pages.
-constexpr double kWellLimitM = 20000.0;
+// A print depth beyond the well's limit is a damaged record, not a log to cut into pages.
+using ::kWellLimitM;
 
 // The print set's least and greatest depth, whatever order the records are in.
 enum class RangeCheck { Ok, Empty, NotFinite, BeyondWell };

@@ -115,11 +115,13 @@ DecodedLoad LoadDecodedLog(const QString& path)
         load.message = {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
         return load;
     }
-    load.records.reserve(static_cast<std::size_t>(QFileInfo(path).size()) / DecodeLog::kRecordSize + 1);
     const StoreStatus status = DecodeLog::Load(path, load.records);
     if (!status) {
         load.records.clear();
-        load.message = {QStringLiteral("读取文件异常！"), QStringLiteral("Reading files abnormal!")};
+        // A log larger than a job keeps says so; one that cannot be read, this.
+        load.message = status.HasMessage() ? status.message
+                                           : BilingualText{QStringLiteral("读取文件异常！"),
+                                                           QStringLiteral("Reading files abnormal!")};
         return load;
     }
     load.notice = status.notice;

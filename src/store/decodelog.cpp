@@ -68,7 +68,13 @@ StoreStatus DecodeLog::Append(const QString& path, const DecodeRecord& record)
 
 StoreStatus DecodeLog::Load(const QString& path, std::vector<DecodeRecord>& out)
 {
-    return LogFile::Load(path, out, StoreStatus::Silent());
+    return LogFile::Load(path, out, StoreStatus::Silent(), kMaxFileBytes);
+}
+
+StoreStatus DecodeLog::LoadBytes(const QString& path, std::vector<std::uint8_t>& out,
+                                 const StoreStatus& cannotOpen)
+{
+    return LoadWholeRecords(path, cannotOpen, kRecordSize, kMaxFileBytes, out);
 }
 
 std::size_t DecodeLog::Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out)

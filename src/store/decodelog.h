@@ -42,6 +42,12 @@ struct DecodeRecordLayout {
 class DecodeLog {
 public:
     static constexpr std::size_t kRecordSize = DecodeRecordLayout::kSize;
+    // The most records a job keeps: at most one a block of live pressure samples
+    // (ten samples, one second), a decoded value or a stick-slip time, without a
+    // pause for half a year, longer than any job runs. A larger log is refused unread.
+    static constexpr qint64 kMaxRecords = 180LL * 24 * 3600;
+    // Those records and a record cut short at the end (ignored).
+    static constexpr qint64 kMaxFileBytes = kMaxRecords * static_cast<qint64>(kRecordSize) + kRecordSize - 1;
 
     // The record of one decoded value: azimuth corrected by the declination and the
     // toolfaces and high sides by the tool offsets when the settings ask for it.
@@ -54,7 +60,11 @@ public:
     // Appends one record, creating a missing log.
     static StoreStatus Append(const QString& path, const DecodeRecord& record);
     // Appends every whole record of the log to `out`; fails silently when it cannot be opened.
+    // A log larger than kMaxFileBytes is refused unread, with a message that says the limit.
     static StoreStatus Load(const QString& path, std::vector<DecodeRecord>& out);
+    // The log's whole records as bytes, refused as Load; `cannotOpen` when it cannot be read.
+    static StoreStatus LoadBytes(const QString& path, std::vector<std::uint8_t>& out,
+                                 const StoreStatus& cannotOpen);
     // Returns the bytes after the last whole record.
     static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<DecodeRecord>& out);
 };

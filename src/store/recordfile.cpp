@@ -24,19 +24,50 @@ StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit)
             .arg(limit));
 }
 
+namespace
+{
+
+// The whole file, unless it is larger than maxBytes (refused unread) or cannot be read.
+StoreStatus ReadCapped(const QString& path, const StoreStatus& cannotOpen, qint64 maxBytes,
+                       std::vector<std::uint8_t>& out)
+{
+    if (const qint64 size = QFileInfo(path).size(); QFileInfo(path).isFile() && size > maxBytes)
+        return TooLargeStatus(path, size, maxBytes);
+    auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return cannotOpen;
+    out = std::move(*bytes);
+    return StoreStatus::Ok();
+}
+
+} // namespace
+
 StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
                            const std::function<RecordParse(std::span<const std::uint8_t>)>& parse,
                            qint64 maxBytes)
 {
-    if (const qint64 size = QFileInfo(path).size(); QFileInfo(path).isFile() && size > maxBytes)
-        return TooLargeStatus(path, size, maxBytes);
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return cannotOpen;
-    RecordParse result = parse(*bytes);
+    std::vector<std::uint8_t> bytes;
+    if (StoreStatus read = ReadCapped(path, cannotOpen, maxBytes, bytes); !read)
+        return read;
+    RecordParse result = parse(bytes);
     if (result.status && result.ignoredBytes > 0)
         result.status.notice = IgnoredBytesNotice(path, result.ignoredBytes);
     return result.status;
+}
+
+StoreStatus LoadWholeRecords(const QString& path, const StoreStatus& cannotOpen, std::size_t recordSize,
+                             qint64 maxBytes, std::vector<std::uint8_t>& out)
+{
+    std::vector<std::uint8_t> bytes;
+    StoreStatus status = ReadCapped(path, cannotOpen, maxBytes, bytes);
+    if (!status)
+        return status;
+    if (const std::size_t tail = bytes.size() % recordSize; tail > 0) {
+        status.notice = IgnoredBytesNotice(path, tail);
+        bytes.resize(bytes.size() - tail);
+    }
+    out = std::move(bytes);
+    return status;
 }
 
 StoreStatus LoadRecordFileInPieces(const QString& path, const StoreStatus& cannotOpen, std::size_t recordSize,

@@ -29,6 +29,11 @@ BilingualText IgnoredBytesNotice(const QString& path, std::size_t bytes);
 StoreStatus LoadRecordFile(const QString& path, const StoreStatus& cannotOpen,
                            const std::function<RecordParse(std::span<const std::uint8_t>)>& parse,
                            qint64 maxBytes = std::numeric_limits<qint64>::max());
+// The whole records of a file of fixed-size records, as bytes, into `out`; a
+// trailing partial record is dropped and said as the notice. Refused unread, as
+// LoadRecordFile, above maxBytes. On failure `out` is left as it was.
+StoreStatus LoadWholeRecords(const QString& path, const StoreStatus& cannotOpen, std::size_t recordSize,
+                             qint64 maxBytes, std::vector<std::uint8_t>& out);
 // As LoadRecordFile for a file of fixed-size records, read and parsed a piece of
 // whole records at a time, saying how far it got. A read that is cancelled
 // stops between pieces; what it parsed so far is of no use.

@@ -47,9 +47,12 @@ StoreStatus SideRecords::SaveDrillToolTable(const QString& path, const std::vect
 StoreStatus SideRecords::LoadDrillToolTable(const QString& path, std::vector<ZJTableCell>& rows,
                                             float& bhaLength, float& callTolerance)
 {
-    return LoadRecordFile(path, kDrillTableMissing, [&](std::span<const std::uint8_t> bytes) {
-        return RecordParse{StoreStatus::Ok(), ParseDrillToolTable(bytes, rows, bhaLength, callTolerance)};
-    });
+    return LoadRecordFile(
+        path, kDrillTableMissing,
+        [&](std::span<const std::uint8_t> bytes) {
+            return RecordParse{StoreStatus::Ok(), ParseDrillToolTable(bytes, rows, bhaLength, callTolerance)};
+        },
+        kMaxDrillTableBytes);
 }
 
 std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes,
@@ -92,14 +95,18 @@ StoreStatus SideRecords::SaveDepthSnapshot(const QString& path, const DepthSnaps
 
 StoreStatus SideRecords::LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot)
 {
-    return LoadRecordFile(path, kSnapshotMissing, [&](std::span<const std::uint8_t> bytes) {
-        DepthSnapshot s = snapshot;
-        if (const std::optional<std::size_t> rest = ParseDepthSnapshot(bytes, s)) {
-            snapshot = std::move(s);
-            return RecordParse{StoreStatus::Ok(), *rest};
-        }
-        return RecordParse{StoreStatus::Fail(QStringLiteral("读文件异常！"), QStringLiteral("Read file abnormal!")), 0};
-    });
+    return LoadRecordFile(
+        path, kSnapshotMissing,
+        [&](std::span<const std::uint8_t> bytes) {
+            DepthSnapshot s = snapshot;
+            if (const std::optional<std::size_t> rest = ParseDepthSnapshot(bytes, s)) {
+                snapshot = std::move(s);
+                return RecordParse{StoreStatus::Ok(), *rest};
+            }
+            return RecordParse{
+                StoreStatus::Fail(QStringLiteral("读文件异常！"), QStringLiteral("Read file abnormal!")), 0};
+        },
+        kMaxSnapshotBytes);
 }
 
 std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::uint8_t> bytes, DepthSnapshot& s)
@@ -138,7 +145,7 @@ StoreStatus SideRecords::AppendSurveyStation(const QString& path, const CalcVeti
 
 StoreStatus SideRecords::LoadSurveyStations(const QString& path, std::vector<CalcVeticalDepth>& out)
 {
-    return Stations::Load(path, out, kStationsMissingRead);
+    return Stations::Load(path, out, kStationsMissingRead, kMaxStationsBytes);
 }
 
 std::size_t SideRecords::ParseSurveyStations(std::span<const std::uint8_t> bytes,

@@ -2,9 +2,11 @@
 // The side files of the depth and gamma tools: the drill-string table ZJDATA.dat,
 // the depth snapshot DepthTempdata.dat, the survey stations ParamOfVeticalDepth.dat
 // and the gamma scratch files. Each has its own field order on disk.
-#include "store/gammadecodedata.h"
 #include "base/records.h"
+#include "store/depthrecords.h"
 #include "store/fieldlayout.h"
+#include "store/gammadecodedata.h"
+#include "store/spreadsheetcell.h"
 #include "store/storestatus.h"
 
 #include <QString>
@@ -156,6 +158,22 @@ public:
     static constexpr std::size_t kSnapshotRecordSize = SnapshotRecordLayout::kSize;
     static constexpr std::size_t kStationSize = CalcVeticalDepthLayout::kSize;
     static constexpr std::size_t kGammaTempRecordSize = GammaTempLayout::kSize;
+
+    // The largest files a job can hold; a larger one is refused unread, with a
+    // message that says the limit. Each allows a record cut short at the end.
+    // The drill-string table is typed or imported from a sheet, which holds at
+    // most kSheetMaxRows rows: a million singles, a string longer than any hole.
+    static constexpr qint64 kMaxDrillTableBytes = qint64{DrillToolTableHeadLayout::kSize} +
+                                                  qint64{kSheetMaxRows} * qint64{kDrillRowSize} +
+                                                  kDrillRowSize - 1;
+    // The snapshot's records are those of the job not yet in Depth.dat and those an
+    // append could not write: together at most the records a job keeps.
+    static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + 4 +
+                                                DepthRecords::kMaxRecords * qint64{kSnapshotRecordSize} +
+                                                kSnapshotRecordSize - 1;
+    // No job surveys more often than it keeps depth records.
+    static constexpr qint64 kMaxStationsBytes =
+        DepthRecords::kMaxRecords * qint64{kStationSize} + kStationSize - 1;
 
     // ZJDATA.dat. Load puts the two floats into the places given and appends every whole row.
     static std::vector<std::uint8_t> EncodeDrillToolTable(const std::vector<ZJTableCell>& rows, float bhaLength,

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -254,16 +255,25 @@ TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
         EXPECT_EQ(cells[5].toStdString(), w.depth);
         EXPECT_EQ(cells[6].toStdString(), w.count);
         EXPECT_EQ(cells[7].toStdString(), w.count);
+        // Depths come back within the well, beyond it the row is refused; counts whatever their size.
+        const bool inWell = std::fabs(w.value) <= kWellLimitM;
         const std::optional<GammaData> back = GammaHistFromCells(cells, 1);
-        ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(back->Depth, w.value);
-        EXPECT_EQ(back->API, w.value);
+        ASSERT_EQ(back.has_value(), inWell);
+        if (back) {
+            EXPECT_EQ(back->Depth, w.value);
+        }
+        QStringList counts = cells;
+        counts[4] = counts[5] = QStringLiteral("0");
+        const std::optional<GammaData> count = GammaHistFromCells(counts, 1);
+        ASSERT_TRUE(count.has_value());
+        EXPECT_EQ(count->Cnt, w.value);
+        EXPECT_EQ(count->API, w.value);
     }
 
     struct Read {
-        const char* cell; // as MD and as the sample interval
+        const char* cell; // as the count and as the sample interval
         bool taken;
-        float depth;
+        float count;
         int sample;
     };
     const Read read[] = {
@@ -292,9 +302,9 @@ TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
     };
     const auto readBack = [](const char* cell) {
         const QString c = QString::fromLatin1(cell);
-        return GammaHistFromCells({QStringLiteral("TRUE"), QStringLiteral("0"), QStringLiteral("2026-03-01 08:00:00"),
-                                   QStringLiteral("Drilling"), c, QStringLiteral("0"), QStringLiteral("0"),
-                                   QStringLiteral("0"), c},
+        return GammaHistFromCells({QStringLiteral("TRUE"), QStringLiteral("0"),
+                                   QStringLiteral("2026-03-01 08:00:00"), QStringLiteral("Drilling"),
+                                   QStringLiteral("0"), QStringLiteral("0"), c, QStringLiteral("0"), c},
                                   1);
     };
     for (const Read& r : read) {
@@ -302,45 +312,60 @@ TEST(GammaSheetCells, NumbersAreWrittenAndReadAsBefore)
         const std::optional<GammaData> g = readBack(r.cell);
         ASSERT_EQ(g.has_value(), r.taken);
         if (g) {
-            EXPECT_EQ(g->Depth, r.depth);
+            EXPECT_EQ(g->Cnt, r.count);
             EXPECT_EQ(g->Sample, r.sample);
         }
     }
-    EXPECT_TRUE(std::signbit(readBack("-0")->Depth));
+    EXPECT_TRUE(std::signbit(readBack("-0")->Cnt));
 }
 
 // Each number cell of each sheet: a row whose cell holds no number (text, nothing,
 // a time, a boolean, a decimal comma) does not convert; only the depth sheet's
-// TVD, which the export writes as 0 and the merge makes anew, may be empty.
-TEST(GammaSheetCells, ARowWhoseNumberCellHoldsNoNumberDoesNotConvert)
+// TVD, which the export writes as 0 and the merge makes anew, may be empty. A
+// depth cell (MD or TVD) that is not finite or lies beyond 20,000 m either way,
+// which the print would refuse, does not convert either; a count that large does.
+TEST(GammaSheetCells, ARowWhoseNumberCellHoldsNoNumberOrADepthBeyondTheWellDoesNotConvert)
 {
     const QString time = QStringLiteral("2026-03-01 08:00:00");
     const struct {
         const char* sheet;
         QStringList good;
         std::vector<int> numberColumns;
+        std::vector<int> depthColumns;
         std::function<bool(const QStringList&)> converts;
     } sheets[] = {
         {"history",
          {QStringLiteral("TRUE"), QStringLiteral("0"), time, QStringLiteral("Drilling"), QStringLiteral("10"),
           QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("16")},
          {4, 5, 6, 7, 8},
+         {4, 5},
          [](const QStringList& c) { return GammaHistFromCells(c, 1).has_value(); }},
         {"depth",
          {time, QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("钻进")},
+         {1, 2},
          {1, 2},
          [](const QStringList& c) { return DepthFromCells(c, 0).has_value(); }},
         {"list",
          {QStringLiteral("0"), time, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
           QStringLiteral("16"), QStringLiteral("Drilling"), QStringLiteral("TRUE")},
          {2, 3, 4, 5},
+         {2},
          [](const QStringList& c) { return GammaListFromCells(c, 1).has_value(); }},
     };
     const char* const noNumber[] = {"abc", "", " ", "12:00", "12:00:00", "TRUE", "12,5"};
+    const struct {
+        const char* cell;
+        bool depth;    // converts as a depth
+        bool notDepth; // converts in a number column that is no depth
+    } extremes[] = {
+        {"20000", true, true},    {"-20000", true, true},    {"19999.99", true, true},
+        {"20000.5", false, true}, {"-20000.5", false, true}, {"3.4e38", false, true},
+        {"-3.4e38", false, true}, {"nan", false, false},     {"inf", false, false},
+    };
     for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.sheet);
         EXPECT_TRUE(sheet.converts(sheet.good));
-        for (int column : sheet.numberColumns)
+        for (int column : sheet.numberColumns) {
             for (const char* cell : noNumber) {
                 SCOPED_TRACE(testing::Message() << "column " << column << " '" << cell << "'");
                 QStringList cells = sheet.good;
@@ -349,6 +374,17 @@ TEST(GammaSheetCells, ARowWhoseNumberCellHoldsNoNumberDoesNotConvert)
                     QByteArray(sheet.sheet) == "depth" && column == 2 && QByteArray(cell).trimmed().isEmpty();
                 EXPECT_EQ(sheet.converts(cells), emptyTvd);
             }
+            const bool depth = std::ranges::find(sheet.depthColumns, column) != sheet.depthColumns.end();
+            const bool interval = QByteArray(sheet.sheet) != "depth" && column == sheet.numberColumns.back();
+            for (const auto& e : extremes) {
+                if (interval)
+                    continue; // an int column: its own bounds
+                SCOPED_TRACE(testing::Message() << "column " << column << " '" << e.cell << "'");
+                QStringList cells = sheet.good;
+                cells[column] = QString::fromLatin1(e.cell);
+                EXPECT_EQ(sheet.converts(cells), depth ? e.depth : e.notDepth);
+            }
+        }
     }
     const std::optional<DepthData> d =
         DepthFromCells({time, QStringLiteral("10"), QString(), QStringLiteral("钻进")}, 0);
@@ -357,6 +393,27 @@ TEST(GammaSheetCells, ARowWhoseNumberCellHoldsNoNumberDoesNotConvert)
 }
 
 // --- Depth sheet ---
+
+// The state cell of a depth sheet in either run's language: the drilling word of
+// either language (and the list's "Drill in") is drilling, every other word 0.
+TEST(GammaSheetCells, DepthStateReadsTheDrillingWordOfEitherLanguage)
+{
+    const struct {
+        const char* cell;
+        int state;
+    } cases[] = {{"钻进", 1},   {"Drilling", 1},   {" Drilling ", 1}, {"Drill in", 1},
+                 {"非钻进", 0}, {"UnDrilling", 0}, {"", 0},           {"drilling", 0}};
+    for (int language : {0, 1})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << " '" << c.cell << "'");
+            const std::optional<DepthData> d =
+                DepthFromCells({QStringLiteral("2026-03-01 08:00:00"), QStringLiteral("10"),
+                                QStringLiteral("0"), QString::fromUtf8(c.cell)},
+                               language);
+            ASSERT_TRUE(d.has_value());
+            EXPECT_EQ(d->State, c.state);
+        }
+}
 
 TEST_F(GammaSheetsTest, DepthSheetWritesZeroTvdAndReadsStatesBackAsOneAndZero)
 {

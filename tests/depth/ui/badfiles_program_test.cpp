@@ -1,11 +1,13 @@
 // Files the program reads that no run of it could have made: each is refused
 // at once, with a message in the language of the window, where the program
 // reads it. A row names the file, how it is spoilt and where it is read (a
-// window through a script, or hxmwd-tool), in one language.
+// window through a script, or hxmwd-tool); each is read in both languages.
 #include "gamma/gammahistfile.h"
 #include "store/calibrationrecords.h"
+#include "store/decodelog.h"
 #include "store/depthrecords.h"
 #include "store/recordfile.h"
+#include "store/siderecords.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -36,6 +38,18 @@ bool MakeGammaHistory(const QString& path)
         records[k].Sample = 16;
     }
     return GammaHistFile::Replace(path, records).ok;
+}
+
+// Three depth records at the times of the gamma read-out, for a merge that gets as far as the stations.
+bool MakeDepth(const QString& path)
+{
+    std::vector<DepthData> records(3);
+    for (int k = 0; k < 3; ++k) {
+        records[k].Time = KoraDateTime::FromParts(2010, 1, 1, 1, k, 0);
+        records[k].Depth = 500.0f + static_cast<float>(k);
+        records[k].State = 1;
+    }
+    return DepthRecords::Rewrite(path, records).ok;
 }
 
 QString TooLarge(const QString& path, qint64 limit, int language)
@@ -84,12 +98,12 @@ protected:
 
 TEST_F(BadFiles, EachIsRefusedWhereItIsReadWithAMessageInTheWindowsLanguage)
 {
+    // Each row is read in both languages.
     struct Row {
         const char* name;
-        int language;
         std::function<bool()> spoil;
-        std::function<testsupport::ProcessResult()> read;
-        std::function<QStringList()> said; // on stderr, each
+        std::function<testsupport::ProcessResult(int language)> read;
+        std::function<QStringList(int language)> said; // on stderr, each
         int exitCode;
     };
     const auto mergeDepth = [this](int language) {
@@ -128,31 +142,75 @@ TEST_F(BadFiles, EachIsRefusedWhereItIsReadWithAMessageInTheWindowsLanguage)
         return QStringList{
             TooLarge(ComDat("GouzaiBiaoding.dat"), CalibrationRecords::kMaxHookLoadListBytes, language)};
     };
-    const Row rows[] = {
-        {"Depth.dat of 2 GiB, Merge", 0, depth2GiB, [&] { return mergeDepth(0); },
-         [&] { return depthSaid(0); }, 0},
-        {"Depth.dat of 2 GiB, Merge", 1, depth2GiB, [&] { return mergeDepth(1); },
-         [&] { return depthSaid(1); }, 0},
-        {"Depth.dat of 2 GiB, hxmwd-tool gamma", 0, depth2GiB, [&] { return toolGamma(0); },
-         [&] { return depthSaid(0); }, 1},
-        {"Depth.dat of 2 GiB, hxmwd-tool gamma", 1, depth2GiB, [&] { return toolGamma(1); },
-         [&] { return depthSaid(1); }, 1},
-        {"GouzaiBiaoding.dat of 2 GiB, Load in the hook-load dialog", 0, hookLoad2GiB,
-         [&] { return loadHookLoad(0); }, [&] { return hookLoadSaid(0); }, 0},
-        {"GouzaiBiaoding.dat of 2 GiB, Load in the hook-load dialog", 1, hookLoad2GiB,
-         [&] { return loadHookLoad(1); }, [&] { return hookLoadSaid(1); }, 0},
+    const auto decodedView = [this](int language) {
+        return Program(QStringLiteral("command 32895\n"
+                                      "waitfor DeCodeDataRecord\n"
+                                      "waitdump DeCodeDataRecord 1159 60000 #\t0\n"
+                                      "close DeCodeDataRecord\n"
+                                      "quit\n"),
+                       language, false);
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + (row.language == 0 ? ", Chinese" : ", English"));
-        QDir(Root()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/com_dat")));
-        ASSERT_TRUE(row.spoil());
-        const testsupport::ProcessResult r = row.read();
-        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
-        const QString err = QString::fromUtf8(r.err);
-        for (const QString& text : row.said())
-            EXPECT_TRUE(err.contains(text)) << text.toStdString() << "\n" << err.toStdString();
-    }
+    const auto printPreview = [this](int language) {
+        return Program(QStringLiteral("command 57609\n"
+                                      "waitfor CPreParent\n"
+                                      "close CPreParent\n"
+                                      "quit\n"),
+                       language, false);
+    };
+    const auto decoded2GiB = [this] { return MakeSparse(ComDat("DeCode.dat"), kTwoGiB); };
+    const auto decodedSaid = [this](int language) {
+        return QStringList{TooLarge(ComDat("DeCode.dat"), DecodeLog::kMaxFileBytes, language)};
+    };
+    const auto toolGammaStations = [this](int language) {
+        return testsupport::runTool({QStringLiteral("gamma"), ComDat("GammaHistData.dat"),
+                                     ComDat("Depth.dat"), ComDat("ParamOfVeticalDepth.dat"),
+                                     QStringLiteral("--lang"), QString::number(language)});
+    };
+    const auto stations2GiB = [this] {
+        return MakeGammaHistory(ComDat("GammaHistData.dat")) && MakeDepth(ComDat("Depth.dat")) &&
+               MakeSparse(ComDat("ParamOfVeticalDepth.dat"), kTwoGiB);
+    };
+    const auto stationsSaid = [this](int language) {
+        return QStringList{
+            TooLarge(ComDat("ParamOfVeticalDepth.dat"), SideRecords::kMaxStationsBytes, language)};
+    };
+    const auto toolDepth = [this](int language) {
+        return testsupport::runTool({QStringLiteral("depth"), QStringLiteral("--root"), Root(),
+                                     QStringLiteral("--lang"), QString::number(language)});
+    };
+    const auto snapshot2GiB = [this] { return MakeSparse(ComDat("DepthTempdata.dat"), kTwoGiB); };
+    const auto snapshotSaid = [this](int language) {
+        return QStringList{TooLarge(ComDat("DepthTempdata.dat"), SideRecords::kMaxSnapshotBytes, language)};
+    };
+    const auto drillTable2GiB = [this] { return MakeSparse(ComDat("ZJDATA.dat"), kTwoGiB); };
+    const auto drillTableSaid = [this](int language) {
+        return QStringList{TooLarge(ComDat("ZJDATA.dat"), SideRecords::kMaxDrillTableBytes, language)};
+    };
+    const Row rows[] = {
+        {"Depth.dat of 2 GiB, Merge", depth2GiB, mergeDepth, depthSaid, 0},
+        {"Depth.dat of 2 GiB, hxmwd-tool gamma", depth2GiB, toolGamma, depthSaid, 1},
+        {"GouzaiBiaoding.dat of 2 GiB, Load in the hook-load dialog", hookLoad2GiB, loadHookLoad,
+         hookLoadSaid, 0},
+        {"DeCode.dat of 2 GiB, the decoded-record view", decoded2GiB, decodedView, decodedSaid, 0},
+        {"DeCode.dat of 2 GiB, the print preview", decoded2GiB, printPreview, decodedSaid, 0},
+        {"ParamOfVeticalDepth.dat of 2 GiB, Merge", stations2GiB, mergeDepth, stationsSaid, 0},
+        {"ParamOfVeticalDepth.dat of 2 GiB, hxmwd-tool gamma", stations2GiB, toolGammaStations, stationsSaid,
+         1},
+        {"DepthTempdata.dat of 2 GiB, hxmwd-tool depth", snapshot2GiB, toolDepth, snapshotSaid, 0},
+        {"ZJDATA.dat of 2 GiB, hxmwd-tool depth", drillTable2GiB, toolDepth, drillTableSaid, 0},
+    };
+    for (const Row& row : rows)
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::string(row.name) + (language == 0 ? ", Chinese" : ", English"));
+            QDir(Root()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/com_dat")));
+            ASSERT_TRUE(row.spoil());
+            const testsupport::ProcessResult r = row.read(language);
+            EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+            const QString err = QString::fromUtf8(r.err);
+            for (const QString& text : row.said(language))
+                EXPECT_TRUE(err.contains(text)) << text.toStdString() << "\n" << err.toStdString();
+        }
 }
 
 } // namespace

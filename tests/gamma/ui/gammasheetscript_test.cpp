@@ -44,6 +44,16 @@ protected:
                       0);
     }
 
+    // A script run in `root`, the file dialogs answered in order, then the questions.
+    testsupport::ProcessResult Run(const QString& script, const QStringList& dialogs, const char* answers,
+                                   int language, const QString& root)
+    {
+        return m_run.runScript(script,
+                               {QStringLiteral("HXMWD_FILE_DIALOG=") + dialogs.join(QLatin1Char(',')),
+                                QStringLiteral("HXMWD_ANSWERS=") + QLatin1String(answers)},
+                               QString::number(language), root);
+    }
+
     testsupport::ProgramRun m_run;
 };
 
@@ -205,14 +215,9 @@ TEST_F(GammaSheetScript, ListImportRefusesSheetsWithoutNumbersAndAsksBeforeFewer
                                               "quit\n");
         // Refused twice, then No to the question (the first is the start's question whether
         // to clear the stores): the list and the table as they were.
-        const auto refused =
-            m_run.runScript(script,
-                            {QStringLiteral("HXMWD_FILE_DIALOG=") +
-                                 QStringList{Path(c.language ? "list-job-en.dat" : "list-job-zh.dat"),
-                                             noNumber, headingOnly, mixed}
-                                     .join(QLatin1Char(',')),
-                             QStringLiteral("HXMWD_ANSWERS=no,no")},
-                            QString::number(c.language), root);
+        const auto refused = Run(
+            script, {Path(c.language ? "list-job-en.dat" : "list-job-zh.dat"), noNumber, headingOnly, mixed},
+            "no,no", c.language, root);
         ASSERT_EQ(refused.exitCode, 0) << refused.err.toStdString();
         const QString err = QString::fromUtf8(refused.err);
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.refusedNoNumber))) << err.toStdString();
@@ -245,6 +250,89 @@ TEST_F(GammaSheetScript, ListImportRefusesSheetsWithoutNumbersAndAsksBeforeFewer
         const QByteArray after = table();
         EXPECT_EQ(after.count('\n'), 1) << after.toStdString();
         EXPECT_TRUE(after.contains("|250.5|10.0|20.0|2147483647|")) << after.toStdString();
+    }
+}
+
+// A depth sheet made in the other language's run keeps every state: its drilling
+// word is drilling, its other word 0, as in its own run. Depths that are not
+// finite or lie beyond the 20,000 m the print lays out are skipped and counted,
+// in the depth sheet and in the gamma list's sheet, the other rows imported.
+TEST_F(GammaSheetScript, DepthSheetOfTheOtherLanguageKeepsItsStatesAndDepthsBeyondTheWellAreSkipped)
+{
+    struct Case {
+        int language;
+        const char* depthSheet;
+        const char* listSheet;
+        const char* drilling;    // of the other language
+        const char* notDrilling; // of the other language
+        const char* depthDone;
+        const char* listDone;
+    };
+    const Case cases[] = {
+        {0, "井深数据", "gamma解码数据", "Drilling", "UnDrilling", "导入更新成功！（3行无法转换，未导入）",
+         "导入完成（2行无法转换，未导入）"},
+        {1, "Depth_Data", "gammaDecodeData", "钻进", "非钻进",
+         "Import success! (3 rows could not be converted and were skipped)",
+         "Import done (2 rows could not be converted and were skipped)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString root = Path(c.language ? "beyond-root-en" : "beyond-root-zh");
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/com_dat")));
+        const QString drilling = QString::fromUtf8(c.drilling);
+        const QString depthBook = Path(c.language ? "beyond-depth-en.xlsx" : "beyond-depth-zh.xlsx");
+        ASSERT_TRUE(openpyxlsheets::Write(
+            depthBook, QString::fromUtf8(c.depthSheet),
+            {QStringLiteral("Time\tMD\tTVD\tStatus"),
+             QStringLiteral("2026-03-01 08:00:00\t100.5\t0.000\t") + drilling,
+             QStringLiteral("2026-03-01 08:00:10\t101.5\t0.000\t") + QString::fromUtf8(c.notDrilling),
+             QStringLiteral("2026-03-01 08:00:20\t3.4e38\t0.000\t") + drilling,
+             QStringLiteral("2026-03-01 08:00:30\tnan\t0.000\t") + drilling,
+             QStringLiteral("2026-03-01 08:00:40\t-20000.5\t0.000\t") + drilling,
+             QStringLiteral("2026-03-01 08:00:50\t20000\t0.000\t") + drilling}));
+        const QString listBook = Path(c.language ? "beyond-list-en.xlsx" : "beyond-list-zh.xlsx");
+        const auto listRow = [&](int k, const char* depth) {
+            return QStringLiteral("%1\t2026-03-02 09:00:0%1\t%2\t10\t20\t16\t%3\tTRUE")
+                .arg(k)
+                .arg(QLatin1String(depth), drilling);
+        };
+        ASSERT_TRUE(openpyxlsheets::Write(
+            listBook, QString::fromUtf8(c.listSheet),
+            {QStringLiteral("Num\tTime\tDepth\tgamma CPS\tgamma API\tSample Interval\tStatus\tValidation"),
+             listRow(0, "3.4e38"), listRow(1, "250.5"), listRow(2, "nan")}));
+
+        const auto r =
+            Run(QStringLiteral("command 32926\n"
+                               "command 32975\n"
+                               "dump pane:0,2 1154\n"
+                               "command 32962\n"
+                               "waitfor CGAMMAHISTODATA\n"
+                               "click CGAMMAHISTODATA 1068\n"
+                               "close CGAMMAHISTODATA\n"
+                               "quit\n"),
+                {Path(c.language ? "beyond-job-en.dat" : "beyond-job-zh.dat"), listBook, depthBook}, "no,no",
+                c.language, root);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.depthDone))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.listDone))) << err.toStdString();
+
+        std::vector<DepthData> depth;
+        ASSERT_TRUE(DepthRecords::Load(root + QStringLiteral("/com_dat/Depth.dat"), depth).ok);
+        ASSERT_EQ(depth.size(), 3u);
+        const struct {
+            float md;
+            int state;
+        } kept[] = {{100.5f, 1}, {101.5f, 0}, {20000.0f, 1}};
+        for (std::size_t i = 0; i < depth.size(); ++i) {
+            EXPECT_EQ(depth[i].Depth, kept[i].md) << i;
+            EXPECT_EQ(depth[i].State, kept[i].state) << i;
+        }
+
+        const QStringList rows = testsupport::scriptDumps(r);
+        ASSERT_EQ(rows.size(), 2) << r.out.toStdString(); // the heading and the one row in the well
+        EXPECT_TRUE(rows[1].startsWith(QStringLiteral("0\t2026-03-02 09:00:01\t250.500\t")))
+            << rows[1].toStdString();
     }
 }
 
