@@ -208,7 +208,7 @@ constexpr int kStretchReadings = 3;
 constexpr int kStretchCounts = 36;
 constexpr double kAdvance = kStretchReadings * kStretchCounts / 240.0;
 // Standing readings after a stretch: one turns the state, the rest bound a slow machine.
-constexpr int kStand = 3;
+constexpr int kStand = 4;
 
 int StretchEnd(int joint)
 {
