@@ -9,6 +9,7 @@
 #include "link/transmitwrite.h"
 #include "store/depthrecords.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,15 @@ const BilingualText kNotDrillingText{QStringLiteral("非钻进"), QStringLiteral
 const BilingualText kUnknownText{QStringLiteral("未知"), QStringLiteral("UnKnown")};
 const BilingualText kNoJointLength{QStringLiteral("请输入单根长后再校正误差！"),
                                    QStringLiteral("Please input single long after calibration error again !")};
+// Edit 1134 also takes the hole depth for ← beside it: a length beyond the joint is that slip.
+BilingualText LengthBeyondJoint(float joint)
+{
+    const QString j = QString::asprintf("%.3f", static_cast<double>(joint));
+    return {QStringLiteral("剩余长度不能超过单根长度（%1 米），未校正！输入井眼深请按 ←。").arg(j),
+            QStringLiteral("The remaining length cannot be beyond the single length (%1 m) either way; nothing "
+                           "corrected! To enter a hole depth press ←.")
+                .arg(j)};
+}
 const BilingualText kTableUsedUp{QStringLiteral("所有单根已打完！"), QStringLiteral("All single is over!")};
 
 // Holds back what a store call shows, so that the caller decides.
@@ -387,14 +397,27 @@ void DepthEngine::OnCorrectButton()
     CorrectJointDepth();
 }
 
-void DepthEngine::CorrectJointDepth()
+double DepthEngine::CorrectedRecordDepth(double depth, double reference, double measuredHole, double correctedHole)
+{
+    // The span drilled since the last correction onto the corrected one: the last
+    // record lands on the corrected hole, the others keep their order. A span that
+    // did not advance has nothing to stretch; a hole corrected above the reference
+    // takes every record up to it. None ends deeper than the corrected hole.
+    const double measured = measuredHole - reference;
+    const double corrected = correctedHole - reference;
+    const double scale = measured > 0.0 ? std::max(0.0, corrected / measured) : 1.0;
+    return std::min(correctedHole, reference + (depth - reference) * scale);
+}
+
+bool DepthEngine::CorrectJointDepth()
 {
     DepthState& s = m_app.m_depthState;
-    const QString shown = m_view->ControlText(kRemaining);
-    const float length = static_cast<float>(EditNumber(shown));
-    // Left as the engine wrote it, the edit holds the remaining length to the millimetre.
-    const bool asWritten = shown == Number(RemainingLength());
-    const double advance = static_cast<double>(s.HoleDepth) - static_cast<double>(s.JointValue2);
+    const float length = static_cast<float>(EditNumber(m_view->ControlText(kRemaining)));
+    if (std::fabs(length) > std::fabs(s.JointLength)) {
+        m_app.ShowMessage(LengthBeyondJoint(std::fabs(s.JointLength)));
+        return false;
+    }
+    const double measuredHole = s.HoleDepth;
 
     s.HoleDepth += length;
     g_fLastRecordDepth = s.HoleDepth;
@@ -404,20 +427,12 @@ void DepthEngine::CorrectJointDepth()
     s.KellyIn += length;
     ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom});
 
-    // Stretch the records kept since the last correction so that the last lands on
-    // the corrected depth, then move them to the gamma sensor. With the rounded length
-    // as written, the joint over the joint less that length would put them millimetres
-    // off: the hole's advance is stretched onto the advance plus that length instead.
-    const double joint =
-        asWritten ? advance + static_cast<double>(length) : static_cast<double>(s.JointLength);
-    double measured = asWritten ? advance : static_cast<double>(s.JointLength) - static_cast<double>(length);
-    if (measured == 0.0)
-        measured = 0.001;
-    const double scale = joint / measured;
+    // The records kept since the last correction onto the corrected advance, then
+    // moved to the gamma sensor. Whatever the length typed, none goes past the hole.
     const double reference = m_fLastJointDepth;
     const float offset = m_app.m_fGammaSensorOffset;
     for (DepthData& d : m_app.m_vecDepthData) {
-        d.Depth = static_cast<float>(reference + (d.Depth - reference) * scale);
+        d.Depth = static_cast<float>(CorrectedRecordDepth(d.Depth, reference, measuredHole, s.HoleDepth));
         d.Depth -= offset;
     }
 
@@ -437,6 +452,7 @@ void DepthEngine::CorrectJointDepth()
         OnFlushDepthRecords();
     if (m_gammaListPane)
         SendKoraMessage<WM_REFRESH_GAMMA_LIST>(m_gammaListPane());
+    return true;
 }
 
 void DepthEngine::RestampGamma()
@@ -531,8 +547,8 @@ void DepthEngine::AddNextJoint()
         return;
     // With no single length current there is nothing to correct: running the
     // correction would pull every kept record onto the last joint's depth.
-    if (s.JointLength != 0.0f)
-        CorrectJointDepth();
+    if (s.JointLength != 0.0f && !CorrectJointDepth())
+        return;
     float length = 0.0f;
     for (std::size_t k = first; k <= *match; ++k) {
         length += table[k].SingleLength;

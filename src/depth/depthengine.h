@@ -75,10 +75,14 @@ public:
     void OnDepthSensors(std::int32_t count, int raw);
     void OnFlushDepthRecords();
 
-    // The correction with L the number in edit 1134 (0 when it holds none).
-    void CorrectJointDepth();
+    // The correction with L the number in edit 1134 (0 when it holds none); false,
+    // with a message and nothing changed, when L is beyond the joint length either way.
+    bool CorrectJointDepth();
     // Button 1078: refused with a message while no joint length is entered.
     void OnCorrectButton();
+    // Where a correction puts a record kept since the reference (the hole depth of the
+    // last correction): the hole measured since then stretched onto the corrected one.
+    static double CorrectedRecordDepth(double depth, double reference, double measuredHole, double correctedHole);
     // Timer 5: the next single of the drill-string table.
     void AddNextJoint();
 

@@ -84,6 +84,13 @@ protected:
     }
 
     const DepthState& S() const { return m_app.m_depthState; }
+    static std::vector<float> Depths(const std::vector<DepthData>& records)
+    {
+        std::vector<float> out;
+        for (const DepthData& d : records)
+            out.push_back(d.Depth);
+        return out;
+    }
 
     MessageSink m_panel;
     MessageSink m_gammaList;
@@ -132,15 +139,91 @@ TEST_F(DepthCorrection, TheExampleCorrection)
     EXPECT_TRUE(m_messages.Entries().empty());
 }
 
-TEST_F(DepthCorrection, ACorrectionWithNothingMeasuredUsesAMillimetre)
+// 0.45 m drilled on a 9.6 m joint from 1000 m, the drum leaving 9.150 m: whatever
+// remaining length is typed, the kept records go onto the corrected advance, none
+// past the hole and none running backwards; beyond the joint either way it is
+// refused (a hole depth typed beside ←) and nothing changes.
+TEST_F(DepthCorrection, ATypedRemainingLengthMapsTheRecordsOntoTheCorrectedAdvance)
 {
-    m_engine.View().SetControlText(DepthControl::kRemaining, QStringLiteral("9.5"));
-    m_app.m_vecDepthData = {{At(0), 1000.5f, 0.0f, 1}};
+    const struct {
+        const char* typed;
+        double hole; // 0: refused
+    } cases[] = {
+        {"9.150", 1009.6}, {"9.15", 1009.6},   {"9.0", 1009.45},   {"9.3", 1009.75},  {"9.6", 1010.05},
+        {"0", 1000.45},    {"", 1000.45},      {"-0.2", 1000.25},  {"-5", 995.45},    {"-9.6", 990.85},
+        {"1000", 0.0},     {"-1000", 0.0},     {"9.601", 0.0},     {"-9.7", 0.0},
+    };
     m_app.m_fGammaSensorOffset = 0.0f;
-    m_engine.CorrectJointDepth();
-    const std::vector<DepthData> written = DepthFile();
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_NEAR(written[0].Depth, 1000.0 + 0.5 * 9.5 / 0.001, 0.01);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(ComDat("Depth.dat"));
+        m_messages.Clear();
+        m_panel.received.clear();
+        DepthState& s = m_app.m_depthState;
+        s.JointLength = 9.6f;
+        s.JointValue2 = 1000.0f;
+        SetDepths(1000.45f, 1000.45f);
+        m_engine.m_fLastJointDepth = 1000.0f;
+        m_app.m_vecDepthData.clear();
+        for (int i = 1; i <= 4; ++i)
+            m_app.m_vecDepthData.push_back({At(i), 1000.0f + 0.1125f * static_cast<float>(i), 0.0f, 1});
+        m_engine.View().SetControlText(DepthControl::kRemaining, QString::fromLatin1(c.typed));
+        m_engine.WriteSnapshot();
+        const QByteArray snapshot = testsupport::readAll(ComDat("DepthTempdata.dat"));
+        const DepthState before = s;
+        const std::vector<DepthData> kept = m_app.m_vecDepthData;
+
+        m_engine.OnCorrectButton();
+        if (c.hole == 0.0) {
+            EXPECT_EQ(m_messages.Texts(),
+                      QStringList{"The remaining length cannot be beyond the single length (9.600 m) either way; "
+                                  "nothing corrected! To enter a hole depth press ←."});
+            EXPECT_EQ(s.HoleDepth, before.HoleDepth);
+            EXPECT_EQ(s.BitDepth, before.BitDepth);
+            EXPECT_EQ(s.BlockHeight, before.BlockHeight);
+            EXPECT_EQ(s.JointLength, before.JointLength);
+            EXPECT_EQ(s.JointValue2, before.JointValue2);
+            EXPECT_EQ(m_engine.m_fLastJointDepth, 1000.0f);
+            EXPECT_EQ(Depths(m_app.m_vecDepthData), Depths(kept));
+            EXPECT_EQ(testsupport::readAll(ComDat("DepthTempdata.dat")), snapshot);
+            EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
+            EXPECT_TRUE(m_panel.received.empty());
+            EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kRemaining), QString::fromLatin1(c.typed));
+            continue;
+        }
+        EXPECT_TRUE(m_messages.Entries().empty());
+        EXPECT_NEAR(s.HoleDepth, c.hole, 1e-4);
+        const std::vector<DepthData> written = DepthFile();
+        ASSERT_EQ(written.size(), 4u);
+        // Stretched from the reference, or all at the hole when it went above the reference.
+        const double scale = std::max(0.0, (c.hole - 1000.0) / 0.45);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_NEAR(written[i].Depth, std::min(c.hole, 1000.0 + 0.1125 * (i + 1) * scale), 1e-3) << i;
+            EXPECT_LE(written[i].Depth, s.HoleDepth) << i;
+            if (i > 0) {
+                EXPECT_GE(written[i].Depth, written[i - 1].Depth) << i;
+            }
+        }
+        EXPECT_EQ(written.back().Depth, s.HoleDepth);
+    }
+}
+
+// The automatic next joint reads the same edit: a length beyond the joint leaves
+// everything, the table included, as it was.
+TEST_F(DepthCorrection, TheNextJointRefusesALengthBeyondTheJoint)
+{
+    m_app.m_depthState.BlockHeight = 4.7f; // block + bit = 1014.0
+    m_app.m_vecZJTable = {{0, QStringLiteral("1"), 9.4f, 9.4f, 1014.0f}};
+    m_app.m_fCallTolerance = 0.5f;
+    m_engine.View().SetControlText(DepthControl::kRemaining, QStringLiteral("1009.5"));
+    const std::vector<DepthData> kept = m_app.m_vecDepthData;
+    m_engine.AddNextJoint();
+    EXPECT_EQ(m_messages.Entries().size(), 1u);
+    EXPECT_EQ(Depths(m_app.m_vecDepthData), Depths(kept));
+    EXPECT_FLOAT_EQ(S().HoleDepth, 1009.3f);
+    EXPECT_FLOAT_EQ(S().JointLength, 9.5f);
+    EXPECT_EQ(m_app.m_vecZJTable[0].Flag, 0);
+    EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
 }
 
 // The remaining length is shown to the millimetre; left as shown, the records

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 
 using namespace depthtest;
 
@@ -21,14 +23,43 @@ namespace
 
 const char* const kLanguages[] = {"0", "1"};
 
+// The program on `run`'s root with the script and the unit on `pty`; `wrapper` starts
+// it (setpriv), when given.
+testsupport::ProcessResult RunOn(const testsupport::ProgramRun& run, const QString& pty, const QString& script,
+                                 const QString& language, const QString& answers, const QStringList& env = {},
+                                 const QStringList& wrapper = {})
+{
+    const QStringList all =
+        QStringList{QStringLiteral("HXMWD_ANSWERS=") + answers, QStringLiteral("HXMWD_PORT_COM1=") + pty} + env;
+    if (wrapper.isEmpty())
+        return run.runScript(script, all, language, {}, 180000);
+    // As runScript does it, behind the wrapper.
+    const QString file = run.path("script.txt");
+    if (!testsupport::writeAll(file, script.toUtf8()))
+        return {};
+    return testsupport::runProgram(
+        wrapper.front(),
+        wrapper.mid(1) + QStringList{QStringLiteral(HXMWD_APP_PATH), QStringLiteral("--root"), run.path("root"),
+                                     QStringLiteral("--lang"), language, QStringLiteral("--script"), file},
+        QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+                    QStringLiteral("XDG_CONFIG_HOME=") + run.path("config"),
+                    QStringLiteral("XDG_RUNTIME_DIR=") + run.path("runtime")} +
+            all,
+        {}, 180000);
+}
+
+QStringList UnitArguments()
+{
+    return {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth")};
+}
+
 class PanelOpening : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_run.isValid());
-        m_pty = testsupport::startSimulator(
-            m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth")});
+        m_pty = testsupport::startSimulator(m_sim, UnitArguments());
         ASSERT_FALSE(m_pty.isEmpty());
     }
     void TearDown() override
@@ -38,29 +69,10 @@ class PanelOpening : public ::testing::Test
     }
     QString ComDat(const char* name) const { return m_run.path("root/com_dat/") + QLatin1String(name); }
 
-    // The program on the root with the script; `wrapper` starts it (setpriv), when given.
     testsupport::ProcessResult Run(const QString& script, const QString& language, const QString& answers,
                                    const QStringList& env = {}, const QStringList& wrapper = {})
     {
-        const QStringList all = QStringList{QStringLiteral("HXMWD_ANSWERS=") + answers,
-                                            QStringLiteral("HXMWD_PORT_COM1=") + m_pty} +
-                                env;
-        if (wrapper.isEmpty())
-            return m_run.runScript(script, all, language, {}, 180000);
-        // As runScript does it, behind the wrapper.
-        const QString file = m_run.path("script.txt");
-        if (!testsupport::writeAll(file, script.toUtf8()))
-            return {};
-        return testsupport::runProgram(
-            wrapper.front(),
-            wrapper.mid(1) + QStringList{QStringLiteral(HXMWD_APP_PATH), QStringLiteral("--root"),
-                                         m_run.path("root"), QStringLiteral("--lang"), language,
-                                         QStringLiteral("--script"), file},
-            QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                        QStringLiteral("XDG_CONFIG_HOME=") + m_run.path("config"),
-                        QStringLiteral("XDG_RUNTIME_DIR=") + m_run.path("runtime")} +
-                all,
-            {}, 180000);
+        return RunOn(m_run, m_pty, script, language, answers, env, wrapper);
     }
 
     testsupport::ProgramRun m_run;
@@ -101,9 +113,35 @@ class NewJobPanel : public PanelOpening, public ::testing::WithParamInterface<co
 {
 };
 
+// A job of its own whose snapshot, of the start values as a close writes them, is
+// cut inside its leading values; the panel opened on it. The snapshot's size before
+// the cut and the run.
+std::pair<qsizetype, testsupport::ProcessResult> OpenOnACutSnapshot(const QString& language)
+{
+    const testsupport::ProgramRun run;
+    QProcess sim;
+    const QString pty = testsupport::startSimulator(sim, UnitArguments());
+    const QString snapshot = run.path("root/com_dat/DepthTempdata.dat");
+    std::pair<qsizetype, testsupport::ProcessResult> out;
+    if (!pty.isEmpty() && RunOn(run, pty, QStringLiteral("quit\n"), language, QStringLiteral("yes")).exitCode == 0 &&
+        SideRecords::SaveDepthSnapshot(snapshot, MakeDepthSnapshot(DepthState{}, 0.0, 0.0f, {})).ok) {
+        const QByteArray whole = testsupport::readAll(snapshot);
+        out.first = whole.size();
+        if (whole.size() >= 48 && testsupport::writeAll(snapshot, whole.left(30)))
+            out.second = RunOn(run, pty, OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\nquit\n"),
+                               language, QStringLiteral("yes,yes")); // continue the job, frame
+    }
+    sim.terminate();
+    sim.waitForFinished(10000);
+    return out;
+}
+
 TEST_P(NewJobPanel, OpensWithoutAWordOnTheStartValuesACutSnapshotIsSaid)
 {
     const QString language = QString::fromLatin1(GetParam());
+    // The cut snapshot on a job of its own, beside the new jobs: each run mostly waits for its unit.
+    auto cutRun = std::async(std::launch::async, OpenOnACutSnapshot, language);
+
     // A fresh root: the hole depth typed in its first job goes into the snapshot at the close.
     const auto fresh = Run(OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\n"
                                                                    "set CDepthcontrol 1134 100\n"
@@ -128,11 +166,8 @@ TEST_P(NewJobPanel, OpensWithoutAWordOnTheStartValuesACutSnapshotIsSaid)
     EXPECT_EQ(testsupport::scriptDumps(renewed), QStringList{"0.000"});
 
     // The snapshot the close left, cut inside its leading values: said, and the start values.
-    const QByteArray whole = testsupport::readAll(ComDat("DepthTempdata.dat"));
-    ASSERT_GE(whole.size(), 48);
-    ASSERT_TRUE(testsupport::writeAll(ComDat("DepthTempdata.dat"), whole.left(30)));
-    const auto cut = Run(OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\nquit\n"), language,
-                         QStringLiteral("yes,yes")); // continue the job, frame
+    const auto [whole, cut] = cutRun.get();
+    ASSERT_GE(whole, 48);
     ASSERT_EQ(cut.exitCode, 0) << cut.err.toStdString();
     EXPECT_EQ(Said(cut, language),
               QStringList{language == QLatin1String("0") ? QStringLiteral("info\t读文件异常！")

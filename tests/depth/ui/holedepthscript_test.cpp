@@ -1,46 +1,117 @@
-// A hole depth typed while reading runs, through the program against the
-// simulated depth unit: drill from 1000 m, type the hole depth back to 1000 m,
-// drill again and correct the joint. Whether reading is stopped around the
-// entry or not, Depth.dat holds the same records and none lies below the hole.
+// Hole depths and remaining lengths typed into edit 1134, through the program
+// against the simulated depth unit.
+// - A hole depth typed while reading runs: drill from 1000 m, type the hole depth
+//   back to 1000 m, drill again and correct the joint. Whether reading is stopped
+//   around the entry or not, Depth.dat holds the same records and none lies below
+//   the hole.
+// - A remaining length typed for the correction: below, at and above the drum's,
+//   the kept records go onto the corrected advance; one beyond the joint either
+//   way (a hole depth pressed into 校正) is refused and changes no file.
 #include "../depthfixture.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QProcess>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace depthtest;
 
 namespace {
 
-// 22 counts a reading: 0.0917 m of block travel in the first layer of the example drum.
-// Eight of them leave 8.867 m of the joint shown, rounded up from 8.8666.
-constexpr int kCountsPerReading = 22;
-constexpr int kDrillReadings = 8;
 constexpr int kTop = 10000;
-constexpr int kPause = kTop - kDrillReadings * kCountsPerReading;   // 9824: first stretch drilled
-constexpr int kBottom = kPause - kDrillReadings * kCountsPerReading; // 9648: second stretch drilled
-// The unit stands still this many reads after the first stretch while the engineer
-// types the hole depth: the script acts at once, so this only bounds a very slow machine.
-constexpr int kPauseReadings = 20;
 
-QByteArray Readings()
+// The example set-up in a job made by a first start, and the simulated depth unit
+// playing `readings` (COUNT<TAB>RAW lines), for runs of the program under a script.
+class DepthUnitRun {
+public:
+    explicit DepthUnitRun(const QStringList& readings)
+    {
+        EXPECT_TRUE(m_run.isValid());
+        const auto first = m_run.runScript(QStringLiteral("quit\n"), {QStringLiteral("HXMWD_FILE_DIALOG=") + Job(),
+                                                                       QStringLiteral("HXMWD_PORT_COM1=/dev/null")});
+        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+        EXPECT_TRUE(SaveExampleSetupIn(m_run.path("root"), Job()));
+        EXPECT_TRUE(testsupport::writeAll(m_run.path("readings.txt"), readings.join(QLatin1Char('\n')).toUtf8()));
+        m_pty = testsupport::startSimulator(
+            m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth"),
+                    QStringLiteral("--depth-readings"), m_run.path("readings.txt")});
+        EXPECT_FALSE(m_pty.isEmpty());
+    }
+    ~DepthUnitRun()
+    {
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+    }
+
+    QString Job() const { return m_run.path("root/job.dat"); }
+    QString ComDat(const char* name) const { return m_run.path("root/com_dat/") + QLatin1String(name); }
+    testsupport::ProcessResult Run(const QString& script, const QString& language = QStringLiteral("0")) const
+    {
+        return m_run.runScript(script, {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"),
+                                        QStringLiteral("HXMWD_FILE_DIALOG=") + Job(),
+                                        QStringLiteral("HXMWD_PORT_COM1=") + m_pty},
+                               language, {}, 300000);
+    }
+    std::vector<DepthData> DepthFile() const
+    {
+        std::vector<DepthData> records;
+        EXPECT_TRUE(DepthRecords::Load(ComDat("Depth.dat"), records).ok);
+        return records;
+    }
+
+private:
+    testsupport::ProgramRun m_run;
+    QProcess m_sim;
+    QString m_pty;
+};
+
+// The unit at `count` with 250 kN on the hook, a reading a line.
+void Reading(QStringList& lines, int count)
 {
-    QStringList lines;
-    const auto at = [&](int count) { lines << QStringLiteral("%1\t2500").arg(count); }; // 250 kN
-    at(kTop); // the baseline
-    at(kTop);
-    for (int i = 1; i <= kDrillReadings; ++i)
-        at(kTop - i * kCountsPerReading);
-    for (int i = 0; i < kPauseReadings; ++i)
-        at(kPause);
-    for (int i = 1; i <= kDrillReadings; ++i)
-        at(kPause - i * kCountsPerReading); // the last one is kept
-    return lines.join(QLatin1Char('\n')).toUtf8();
+    lines << QStringLiteral("%1\t2500").arg(count);
 }
 
+// The panel opened on hole and bit 1000 m.
+QString OpenAt1000()
+{
+    return testsupport::connectScript(0) + QStringLiteral("command 32972\n"
+                                                          "waitfor CDepthcontrol\n"
+                                                          "set CDepthcontrol 1134 1000\n"
+                                                          "click CDepthcontrol 1077\n"
+                                                          "set CDepthcontrol 1133 1000\n"
+                                                          "click CDepthcontrol 1080\n");
+}
+
+// --- A hole depth typed while reading ---
+
+// 44 counts a reading: 0.1833 m of block travel in the first layer of the example drum.
+// Four of them leave 8.867 m of the joint shown, rounded up from 8.8666.
+constexpr int kCountsPerReading = 44;
+constexpr int kDrillReadings = 4;
+constexpr int kPause = kTop - kDrillReadings * kCountsPerReading;   // 9824: first stretch drilled
+constexpr int kBottom = kPause - kDrillReadings * kCountsPerReading; // 9648: second stretch drilled
+
 enum class Order { StopTypeStart, TypeWhileReading };
+
+QStringList HoleDepthReadings(Order order)
+{
+    QStringList lines;
+    Reading(lines, kTop); // the baseline
+    Reading(lines, kTop);
+    for (int i = 1; i <= kDrillReadings; ++i)
+        Reading(lines, kTop - i * kCountsPerReading);
+    // Stopped, the panel asks for nothing while the hole depth is typed. Reading on,
+    // the unit stands while the state turns and the entry is made: one reading,
+    // the others only bound a slow machine.
+    for (int i = 0; i < (order == Order::TypeWhileReading ? 4 : 0); ++i)
+        Reading(lines, kPause);
+    for (int i = 1; i <= kDrillReadings; ++i)
+        Reading(lines, kPause - i * kCountsPerReading); // the last one is kept
+    return lines;
+}
 
 struct Outcome {
     std::vector<DepthData> records; // Depth.dat
@@ -54,20 +125,7 @@ struct Outcome {
 Outcome RunOrder(Order order)
 {
     Outcome outcome;
-    testsupport::ProgramRun run;
-    EXPECT_TRUE(run.isValid());
-    const QString job = run.path("root/job.dat");
-    const auto first = run.runScript(QStringLiteral("quit\n"), {QStringLiteral("HXMWD_FILE_DIALOG=") + job,
-                                                                 QStringLiteral("HXMWD_PORT_COM1=/dev/null")});
-    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_TRUE(SaveExampleSetupIn(run.path("root"), job));
-    EXPECT_TRUE(testsupport::writeAll(run.path("readings.txt"), Readings()));
-    QProcess sim;
-    const QString pty = testsupport::startSimulator(
-        sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth"),
-              QStringLiteral("--depth-readings"), run.path("readings.txt")});
-    EXPECT_FALSE(pty.isEmpty());
-
+    const DepthUnitRun run(HoleDepthReadings(order));
     const QString entry = order == Order::StopTypeStart
         ? QStringLiteral("click CDepthcontrol 1070\n"
                          "set CDepthcontrol 1134 1000\n"
@@ -79,14 +137,8 @@ Outcome RunOrder(Order order)
                          "set CDepthcontrol 1134 1000\n"
                          "click CDepthcontrol 1077\n"
                          "click CDepthcontrol 1059\n");
-    const QString script = testsupport::connectScript(0) +
-        QStringLiteral("command 32972\n"
-                       "waitfor CDepthcontrol\n"
-                       "set CDepthcontrol 1134 1000\n"
-                       "click CDepthcontrol 1077\n"
-                       "set CDepthcontrol 1133 1000\n"
-                       "click CDepthcontrol 1080\n"
-                       "click CDepthcontrol 1059\n"
+    const QString script = OpenAt1000() +
+        QStringLiteral("click CDepthcontrol 1059\n"
                        "click CDepthcontrol 1070\n"
                        "waitdump CDepthcontrol 1200 90000 %1\n"
                        "dump CDepthcontrol 1210\n")
@@ -103,26 +155,22 @@ Outcome RunOrder(Order order)
                        "dump CDepthcontrol 1210\n"
                        "quit\n")
             .arg(kBottom);
-    const auto r = run.runScript(script, {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes"),
-                                          QStringLiteral("HXMWD_FILE_DIALOG=") + job,
-                                          QStringLiteral("HXMWD_PORT_COM1=") + pty},
-                                 QStringLiteral("0"), {}, 300000);
-    sim.terminate();
-    sim.waitForFinished(10000);
+    const auto r = run.Run(script);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     outcome.dumps = testsupport::scriptDumps(r);
-
-    EXPECT_TRUE(DepthRecords::Load(run.path("root/com_dat/Depth.dat"), outcome.records).ok);
+    outcome.records = run.DepthFile();
     DepthSnapshot snap;
-    EXPECT_TRUE(SideRecords::LoadDepthSnapshot(run.path("root/com_dat/DepthTempdata.dat"), snap).ok);
+    EXPECT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
     outcome.hole = snap.HoleDepth;
     return outcome;
 }
 
 TEST(HoleDepthScript, AHoleDepthTypedWhileReadingLeavesTheRecordsAsAStopAndStartDoes)
 {
-    const Outcome stopped = RunOrder(Order::StopTypeStart);
+    // Each order on its own root and unit; the program mostly waits for the unit, so side by side.
+    auto stoppedRun = std::async(std::launch::async, RunOrder, Order::StopTypeStart);
     const Outcome reading = RunOrder(Order::TypeWhileReading);
+    const Outcome stopped = stoppedRun.get();
 
     // Drilled to 1000.733, the entry made while the unit stood at the pause, drilled to
     // 1000.733 again, corrected onto 1000 + 9.6.
@@ -151,6 +199,157 @@ TEST(HoleDepthScript, AHoleDepthTypedWhileReadingLeavesTheRecordsAsAStopAndStart
     }
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(reading.records[i].Depth, stopped.records[i].Depth) << i;
+}
+
+// --- A remaining length typed for the correction ---
+
+// 0.45 m a joint in three readings of 36 counts; the drum leaves 9.150 m of 9.6.
+constexpr int kStretchReadings = 3;
+constexpr int kStretchCounts = 36;
+constexpr double kAdvance = kStretchReadings * kStretchCounts / 240.0;
+// Standing readings after a stretch: one turns the state, the rest bound a slow machine.
+constexpr int kStand = 4;
+
+int StretchEnd(int joint)
+{
+    return kTop - (joint + 1) * kStretchReadings * kStretchCounts;
+}
+
+QStringList TypedLengthReadings(int joints)
+{
+    QStringList lines;
+    Reading(lines, kTop);
+    Reading(lines, kTop);
+    for (int j = 0; j < joints; ++j) {
+        for (int i = 1; i <= kStretchReadings; ++i)
+            Reading(lines, StretchEnd(j - 1) - i * kStretchCounts);
+        for (int i = 0; i < (j + 1 < joints ? kStand : 1); ++i) // the last one is kept
+            Reading(lines, StretchEnd(j));
+    }
+    return lines;
+}
+
+// A joint of 9.6 m drilled with drilling forced, then reading on without drilling.
+QString DrillJoint(int joint)
+{
+    return QStringLiteral("set CDepthcontrol 1132 9.6\n"
+                          "click CDepthcontrol 1075\n"
+                          "click CDepthcontrol 1059\n"
+                          "%1"
+                          "waitdump CDepthcontrol 1200 90000 %2\n"
+                          "click CDepthcontrol 1060\n"
+                          "waitdump CDepthcontrol 1128 30000 非钻进\n")
+        .arg(joint == 0 ? QStringLiteral("click CDepthcontrol 1070\n") : QString())
+        .arg(StretchEnd(joint));
+}
+
+QString Correct(const char* length)
+{
+    return QStringLiteral("set CDepthcontrol 1134 %1\n"
+                          "click CDepthcontrol 1078\n")
+        .arg(QLatin1String(length));
+}
+
+// The messages of a run, "KIND<TAB>TEXT", checking that each came in `language`.
+QStringList Said(const testsupport::ProcessResult& r, int language)
+{
+    QStringList said;
+    for (const QString& line : QString::fromUtf8(r.err).split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 4 || f[0] != QLatin1String("MSG"))
+            continue;
+        EXPECT_EQ(f[1], language == 0 ? QLatin1String("zh") : QLatin1String("en")) << line.toStdString();
+        if (f[2] == QLatin1String("info") || f[2] == QLatin1String("error"))
+            said << f[2] + QLatin1Char('\t') + f[3];
+    }
+    return said;
+}
+
+const BilingualText kRefused{
+    QStringLiteral("info\t剩余长度不能超过单根长度（9.600 米），未校正！输入井眼深请按 ←。"),
+    QStringLiteral("info\tThe remaining length cannot be beyond the single length (9.600 m) either way; nothing "
+                   "corrected! To enter a hole depth press ←.")};
+
+// A job whose snapshot keeps the records of 0.45 m drilled on a 9.6 m joint from
+// 1000 m: a remaining length beyond the joint, typed in English, changes no file.
+void RefuseBeyondTheJoint()
+{
+    const DepthUnitRun run({QStringLiteral("%1\t2500").arg(kTop)});
+    DepthState s;
+    s.RefHookLoad = 300.0f;
+    s.HookLoad = 250.0f;
+    s.JointLength = 9.6f;
+    s.JointValue2 = 1000.0f;
+    s.BitDepth = s.HoleDepth = 1000.45f;
+    std::vector<DepthData> kept;
+    for (int i = 1; i <= kStretchReadings; ++i)
+        kept.push_back({KoraDateTime::FromQDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0, i))),
+                        1000.0f + 0.15f * static_cast<float>(i), 0.0f, 1});
+    ASSERT_TRUE(SideRecords::SaveDepthSnapshot(run.ComDat("DepthTempdata.dat"),
+                                               MakeDepthSnapshot(s, -kAdvance, 1000.0f, kept))
+                    .ok);
+    const QStringList files{run.Job(), run.ComDat("DepthTempdata.dat"), run.ComDat("Depth.dat")};
+    QList<QByteArray> before;
+    for (const QString& f : files)
+        before << testsupport::readAll(f);
+
+    const auto r = run.Run(testsupport::connectScript(1) + QStringLiteral("command 32972\n"
+                                                                            "waitfor CDepthcontrol\n") +
+                               Correct("1000") + Correct("-1000") + QStringLiteral("dump CDepthcontrol 1210\nquit\n"),
+                           QStringLiteral("1"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(r), QStringList{"1000.450"});
+    EXPECT_EQ(Said(r, 1), (QStringList{kRefused.en, kRefused.en}));
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(testsupport::readAll(files[i]) == before[i]) << files[i].toStdString();
+}
+
+TEST(HoleDepthScript, ATypedRemainingLengthKeepsTheRecordsAboveTheHoleOneBeyondTheJointChangesNothing)
+{
+    auto refusal = std::async(std::launch::async, RefuseBeyondTheJoint);
+
+    // Three joints drilled with the unit in Chinese: the first refuses 1000 and -1000,
+    // then takes 9.0, below the drum's 9.150; the second 9.15; the third 9.3.
+    const struct {
+        const char* typed;
+        double hole; // after the correction
+    } lengths[] = {{"9.0", 1009.45}, {"9.15", 1019.05}, {"9.3", 1028.8}};
+    const DepthUnitRun run(TypedLengthReadings(3));
+    QString script = OpenAt1000() + DrillJoint(0) + Correct("1000") + Correct("-1000") +
+        QStringLiteral("dump CDepthcontrol 1210\n"
+                       "dump CDepthcontrol 1207\n");
+    for (int j = 0; j < 3; ++j)
+        script += (j > 0 ? DrillJoint(j) : QString()) + Correct(lengths[j].typed) +
+            QStringLiteral("dump CDepthcontrol 1210\n");
+    const auto r = run.Run(script + QStringLiteral("quit\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(r), (QStringList{"1000.450", "9.600", "1009.450", "1019.050", "1028.800"}));
+    EXPECT_EQ(Said(r, 0), (QStringList{kRefused.zh, kRefused.zh}));
+
+    // Each joint's records stretched from the hole before it onto the hole after it:
+    // the last on the hole, none past it, none running backwards.
+    const std::vector<DepthData> records = run.DepthFile();
+    ASSERT_EQ(records.size(), std::size(lengths) * kStretchReadings);
+    double from = 1000.0;
+    for (std::size_t j = 0; j < std::size(lengths); ++j) {
+        SCOPED_TRACE(lengths[j].typed);
+        for (int i = 1; i <= kStretchReadings; ++i) {
+            const DepthData& d = records[j * kStretchReadings + i - 1];
+            EXPECT_NEAR(d.Depth, from + (lengths[j].hole - from) * i / kStretchReadings, 2e-3) << i;
+            EXPECT_LE(d.Depth, lengths[j].hole + 1e-3) << i; // the hole as shown, to the millimetre
+            EXPECT_EQ(d.State, 1);
+        }
+        EXPECT_EQ(DepthEngine::Number(records[(j + 1) * kStretchReadings - 1].Depth),
+                  DepthEngine::Number(lengths[j].hole));
+        from = lengths[j].hole;
+    }
+    for (std::size_t i = 1; i < records.size(); ++i)
+        EXPECT_GE(records[i].Depth, records[i - 1].Depth) << i;
+    // The last joint's last record is the hole itself.
+    DepthSnapshot snap;
+    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
+    EXPECT_EQ(records.back().Depth, snap.HoleDepth);
+    refusal.get();
 }
 
 } // namespace
