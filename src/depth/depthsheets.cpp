@@ -2,11 +2,11 @@
 
 #include "base/filechooser.h"
 #include "kora/koraapp.h"
+#include "kora/sheetimport.h"
 #include "store/spreadsheet.h"
 
 #include <QFileInfo>
 #include <cmath>
-#include <limits>
 
 namespace DepthSheets {
 
@@ -42,23 +42,21 @@ std::optional<BilingualText> WriteNewSheet(const QString& path, const BilingualT
     return std::nullopt;
 }
 
-// The rows under the heading row of the sheet named for the language.
+// The rows under the heading row of the sheet named for the language; a row that
+// does not convert is skipped and counted.
 template <class Row, class Make> Import<Row> ReadSheet(const QString& path, const BilingualText& sheet, int language,
                                                        Make make)
 {
     Import<Row> result;
-    CSpreadSheet book(path, sheet.For(language), true);
-    if (book.GetOpenStatus() != CSpreadSheet::OpenStatus::Opened) {
-        result.failure = Both(book.GetOpenMessage(0), book.GetOpenMessage(1));
-        return result;
-    }
-    QStringList cells;
-    for (long r = 2; r <= book.GetTotalRows(); ++r) {
-        cells.clear();
-        if (!book.ReadRow(cells, r))
-            break;
-        result.rows.push_back(make(cells));
-    }
+    const SheetReadResult read = ReadWorkbook(path, sheet.For(language), [&](const QStringList& cells) {
+        std::optional<Row> row = make(cells);
+        if (row)
+            result.rows.push_back(std::move(*row));
+        return row.has_value();
+    });
+    if (!read.opened)
+        result.failure = read.message;
+    result.skipped = read.skipped;
     return result;
 }
 
@@ -84,18 +82,6 @@ QString TwoDecimals(float v)
     return QString::asprintf("%.2f", static_cast<double>(v));
 }
 
-int CellInteger(const QString& text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (ok)
-        return n;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > std::numeric_limits<int>::max())
-        return 0;
-    return static_cast<int>(std::trunc(v));
-}
-
 float CellNumber(const QString& text)
 {
     bool ok = false;
@@ -113,11 +99,18 @@ std::optional<BilingualText> ExportStations(const QString& path, const std::vect
     return WriteNewSheet(path, kStationSheet, StationHeadings(language), rows, language, exists);
 }
 
+std::optional<CalcVeticalDepth> StationFromCells(const QStringList& cells)
+{
+    const CalcVeticalDepth s{SheetCellFloat(Cell(cells, 0)), SheetCellFloat(Cell(cells, 1)),
+                             SheetCellFloat(Cell(cells, 2))};
+    if (!WithinWell(s.MD) || !std::isfinite(s.Inclination) || !std::isfinite(s.Azimuth))
+        return std::nullopt;
+    return s;
+}
+
 Import<CalcVeticalDepth> ImportStations(const QString& path, int language)
 {
-    return ReadSheet<CalcVeticalDepth>(path, kStationSheet, language, [](const QStringList& cells) {
-        return CalcVeticalDepth{CellNumber(Cell(cells, 0)), CellNumber(Cell(cells, 1)), CellNumber(Cell(cells, 2))};
-    });
+    return ReadSheet<CalcVeticalDepth>(path, kStationSheet, language, StationFromCells);
 }
 
 std::optional<BilingualText> ExportDrillTable(const QString& path, const std::vector<ZJTableCell>& table,
@@ -131,17 +124,27 @@ std::optional<BilingualText> ExportDrillTable(const QString& path, const std::ve
     return WriteNewSheet(path, kDrillSheet, DrillHeadings(language), rows, language, exists);
 }
 
+std::optional<ZJTableCell> DrillRowFromCells(const QStringList& cells)
+{
+    // The flag is a state, 0 waiting, 1 used or 2 invalid; any other cell is no state.
+    const std::optional<double> flag = SheetCellNumber(Cell(cells, 0));
+    if (!flag || !(*flag == 0.0 || *flag == 1.0 || *flag == 2.0))
+        return std::nullopt;
+    ZJTableCell c;
+    c.Flag = static_cast<int>(*flag);
+    c.DrillNumber = Cell(cells, 1);
+    c.SingleLength = SheetCellFloat(Cell(cells, 2));
+    c.DrillLength = SheetCellFloat(Cell(cells, 3));
+    c.Depth = SheetCellFloat(Cell(cells, 4));
+    // No joint, string or kelly-down depth is longer than a well.
+    if (!WithinWell(c.SingleLength) || !WithinWell(c.DrillLength) || !WithinWell(c.Depth))
+        return std::nullopt;
+    return c;
+}
+
 Import<ZJTableCell> ImportDrillTable(const QString& path, int language)
 {
-    return ReadSheet<ZJTableCell>(path, kDrillSheet, language, [](const QStringList& cells) {
-        ZJTableCell c;
-        c.Flag = CellInteger(Cell(cells, 0));
-        c.DrillNumber = Cell(cells, 1);
-        c.SingleLength = CellNumber(Cell(cells, 2));
-        c.DrillLength = CellNumber(Cell(cells, 3));
-        c.Depth = CellNumber(Cell(cells, 4));
-        return c;
-    });
+    return ReadSheet<ZJTableCell>(path, kDrillSheet, language, DrillRowFromCells);
 }
 
 } // namespace DepthSheets

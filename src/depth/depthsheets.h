@@ -2,11 +2,13 @@
 // Workbook exchange of the depth side's two lists: the survey stations of the
 // survey-at-depth dialog and the drill-string table. An export writes a new
 // workbook and never replaces a file of the chosen name; an import reads the
-// sheet named for the interface language, header row skipped, and says why
-// when the workbook or the sheet did not open, so that the caller changes
-// nothing stored. Sheet names and headings follow the language, so a workbook
+// sheet named for the interface language, header row skipped, skips and counts
+// the rows that do not convert, and says why when the workbook or the sheet did
+// not open or none of its rows converted, so that the caller changes nothing
+// stored. Sheet names and headings follow the language, so a workbook
 // reads back only in the language it was written in.
 #include "base/bilingualtext.h"
+#include "kora/sheetimport.h"
 #include "store/siderecords.h"
 
 #include <QString>
@@ -28,6 +30,7 @@ QStringList DrillHeadings(int language);
 template <class Row> struct Import {
     std::vector<Row> rows;
     std::optional<BilingualText> failure;
+    int skipped = 0; // rows that did not convert
 };
 
 // nullopt when the workbook was written; else the message to show (`exists`
@@ -35,16 +38,21 @@ template <class Row> struct Import {
 std::optional<BilingualText> ExportStations(const QString& path, const std::vector<CalcVeticalDepth>& stations,
                                             int language, const BilingualText& exists);
 Import<CalcVeticalDepth> ImportStations(const QString& path, int language);
+// A station from its MD, inclination and azimuth cells; nullopt when a cell holds
+// no number a float holds or the MD lies beyond the well either way.
+std::optional<CalcVeticalDepth> StationFromCells(const QStringList& cells);
 
 std::optional<BilingualText> ExportDrillTable(const QString& path, const std::vector<ZJTableCell>& table,
                                               int language, const BilingualText& exists);
 Import<ZJTableCell> ImportDrillTable(const QString& path, int language);
+// A joint from its flag, number and three length cells; nullopt when the flag is
+// no state (0, 1 or 2), a length cell holds no number a float holds, or a length
+// lies beyond the well either way. The joint's number is text, kept as it is.
+std::optional<ZJTableCell> DrillRowFromCells(const QStringList& cells);
 
 // A length or angle as the sheets and grids show it, "%.2f".
 QString TwoDecimals(float v);
-// A cell read as a whole number: "2", "2.0" and "2.7" give 2; no number gives 0.
-int CellInteger(const QString& text);
-// A cell read as a decimal number; no number gives 0.
+// A grid cell or edit read as a decimal number; no number gives 0.
 float CellNumber(const QString& text);
 
 } // namespace DepthSheets
@@ -60,10 +68,13 @@ void RunExport(CKoraApp& app, const BilingualText& filterWords, const Writer& wr
 
 // A dialog's import button: the open dialog ("WORDS(*.xlsx *.xls)"), then
 // `read` (path, language). nullopt on Cancel or, after its message, when the
-// workbook or sheet did not open: the caller then changes nothing.
+// workbook or sheet did not open or the sheet has rows of which none converted
+// (`data` names what is left unchanged): the caller then changes nothing. A sheet
+// of headings only gives no rows.
 template <class Row>
-std::optional<std::vector<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
-                                          Import<Row> (*read)(const QString& path, int language));
+std::optional<Import<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
+                                     const BilingualText& data,
+                                     Import<Row> (*read)(const QString& path, int language));
 
 // The chosen path of an import, or nullopt on Cancel; a failure is shown.
 std::optional<QString> ChooseImport(CKoraApp& app, const BilingualText& filterWords);
@@ -71,8 +82,9 @@ bool ShowFailure(CKoraApp& app, const std::optional<BilingualText>& failure);
 int Language(const CKoraApp& app);
 
 template <class Row>
-std::optional<std::vector<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
-                                          Import<Row> (*read)(const QString& path, int language))
+std::optional<Import<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
+                                     const BilingualText& data,
+                                     Import<Row> (*read)(const QString& path, int language))
 {
     const std::optional<QString> path = ChooseImport(app, filterWords);
     if (!path)
@@ -80,6 +92,8 @@ std::optional<std::vector<Row>> RunImport(CKoraApp& app, const BilingualText& fi
     Import<Row> result = read(*path, Language(app));
     if (ShowFailure(app, result.failure))
         return std::nullopt;
-    return std::move(result.rows);
+    if (result.skipped > 0 && RefuseWhenNothingConverted(app, data, result.rows.size(), result.skipped))
+        return std::nullopt;
+    return result;
 }
 } // namespace DepthSheets

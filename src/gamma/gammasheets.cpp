@@ -38,83 +38,14 @@ QString Fixed(double value, int decimals)
     return QString::fromLatin1(text, n);
 }
 
-// The number a cell holds, as QString::toDouble reads it; nullopt for a text that
-// is no number (an empty cell, words, "12:00", "TRUE", "12,5"). A number too large
-// for a double reads as infinite, one too small as 0. The plain decimals the exports
-// write ("-12.345") are read without Qt's locale machinery, which costs several
-// times more a cell; both round correctly, so they agree. Anything else
-// (exponents, "inf", a plus sign, long texts) goes through toDouble itself.
-std::optional<double> CellNumber(const QString& cell)
-{
-    const QStringView t = QStringView(cell).trimmed();
-    constexpr qsizetype kPlainMax = 24; // no overflow, no underflow, exact in double-conversion too
-    char text[kPlainMax];
-    const qsizetype n = t.size();
-    bool plain = n > 0 && n <= kPlainMax;
-    qsizetype i = 0, digits = 0, fraction = -1;
-    for (; plain && i < n; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c >= u'0' && c <= u'9')
-            ++digits;
-        else if (c == u'-' && i == 0)
-            ;
-        else if (c == u'.' && fraction < 0 && digits > 0)
-            fraction = digits;
-        else
-            plain = false;
-        text[i] = static_cast<char>(c);
-    }
-    if (plain && digits > 0 && fraction != digits) {
-        double v = 0.0;
-        const auto [end, ec] = std::from_chars(text, text + n, v);
-        if (ec == std::errc() && end == text + n)
-            return v;
-    }
-    bool ok = false;
-    const QString whole = t.toString();
-    const double v = whole.toDouble(&ok);
-    if (ok || std::isinf(v))
-        return v;
-    // toDouble says no number for one below a double's range: it is one, and reads as 0.
-    const QByteArray latin = whole.toLatin1();
-    const char* from = latin.constData() + (latin.startsWith('+') ? 1 : 0);
-    const char* end = latin.constData() + latin.size();
-    double tiny = 0.0;
-    const auto [stop, ec] = std::from_chars(from, end, tiny);
-    if (ec == std::errc::result_out_of_range && stop == end && from != end)
-        return 0.0;
-    return std::nullopt;
-}
-
-// A cell's number as a float; NaN for a text that is no number, or a number no
-// float holds ("inf", "nan", "1e39"): AllFinite then refuses the row.
-float Number(const QString& text)
-{
-    const std::optional<double> v = CellNumber(text);
-    if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(*v);
-}
-
 template <class... F> bool AllFinite(F... values)
 {
     return (std::isfinite(values) && ...);
 }
 
-// Depths a well can have: a finite number within the limit the print lays out.
 template <class... F> bool AllWithinWell(F... depths)
 {
-    return ((std::isfinite(depths) && std::fabs(static_cast<double>(depths)) <= kWellLimitM) && ...);
-}
-
-// The integer part of a cell's number; nullopt for a text that is no number or a
-// number whose integer part no int holds.
-std::optional<std::int32_t> WholeNumber(const QString& text)
-{
-    const std::optional<double> v = CellNumber(text);
-    if (!v || !(*v > -2147483649.0 && *v < 2147483648.0))
-        return std::nullopt;
-    return static_cast<std::int32_t>(std::trunc(*v));
+    return (WithinWell(depths) && ...);
 }
 
 const QString& DrillingWord(int language)
@@ -318,11 +249,11 @@ std::optional<GammaData> GammaHistFromCells(const QStringList& cells, int /*lang
     g.Validate = ValidityFromCell(cells[0]);
     g.Time = *time;
     g.State = StateFromCell(cells[3], 0);
-    g.Depth = Number(cells[4]);
-    g.TVD = Number(cells[5]);
-    g.Cnt = Number(cells[6]);
-    g.API = Number(cells[7]);
-    const std::optional<std::int32_t> sample = WholeNumber(cells[8]);
+    g.Depth = SheetCellFloat(cells[4]);
+    g.TVD = SheetCellFloat(cells[5]);
+    g.Cnt = SheetCellFloat(cells[6]);
+    g.API = SheetCellFloat(cells[7]);
+    const std::optional<std::int32_t> sample = SheetCellWhole(cells[8]);
     if (!sample || !AllFinite(g.Cnt, g.API) || !AllWithinWell(g.Depth, g.TVD))
         return std::nullopt;
     g.Sample = *sample;
@@ -358,10 +289,10 @@ std::optional<DepthData> DepthFromCells(const QStringList& cells, int /*language
         return std::nullopt;
     DepthData d;
     d.Time = *time;
-    d.Depth = Number(cells[1]);
+    d.Depth = SheetCellFloat(cells[1]);
     // The export writes 0 here and the merge makes the TVD from the stations, so
     // an empty cell (a sheet made by hand) keeps 0; a text that is no number does not.
-    d.TVD = QStringView(cells[2]).trimmed().isEmpty() ? 0.0f : Number(cells[2]);
+    d.TVD = QStringView(cells[2]).trimmed().isEmpty() ? 0.0f : SheetCellFloat(cells[2]);
     // Drilling in the words of either language; any other word, as the sheet's own "UnDrilling", 0.
     d.State = StateFromCell(cells[3], 0) == 1 ? 1 : 0;
     if (!AllWithinWell(d.Depth, d.TVD))
@@ -413,10 +344,10 @@ std::optional<GammaData> GammaListFromCells(const QStringList& cells, int /*lang
         return std::nullopt;
     GammaData g;
     g.Time = *time;
-    g.Depth = Number(cells[2]);
-    g.Cnt = Number(cells[3]);
-    g.API = Number(cells[4]);
-    const std::optional<std::int32_t> sample = WholeNumber(cells[5]);
+    g.Depth = SheetCellFloat(cells[2]);
+    g.Cnt = SheetCellFloat(cells[3]);
+    g.API = SheetCellFloat(cells[4]);
+    const std::optional<std::int32_t> sample = SheetCellWhole(cells[5]);
     g.State = StateFromCell(cells[6], 2);
     g.Validate = ValidityFromCell(cells[7]);
     if (!sample || !AllFinite(g.Cnt, g.API) || !AllWithinWell(g.Depth))
@@ -459,58 +390,6 @@ bool WriteNewWorkbook(CKoraApp& app, const QString& path, const QString& sheet, 
         app.ShowMessage({book.GetCommitMessage(0), book.GetCommitMessage(1)}, MessageKind::Error);
         return false;
     }
-    return true;
-}
-
-SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
-                             const std::function<bool(const QStringList&)>& take,
-                             const std::function<void(std::size_t)>& expect)
-{
-    SheetReadResult result;
-    CSpreadSheet book(path, sheet, true);
-    if (book.GetOpenStatus() != CSpreadSheet::OpenStatus::Opened) {
-        result.message = {book.GetOpenMessage(0), book.GetOpenMessage(1)};
-        return result;
-    }
-    result.opened = true;
-    QStringList cells;
-    const long total = book.GetTotalRows();
-    book.ReadRow(cells, 1); // the headings
-    if (expect)
-        expect(static_cast<std::size_t>(std::max(total - 1, 0L)));
-    for (long row = 2; row <= total; ++row) {
-        if (!book.ReadRow(cells) || !take(cells))
-            ++result.skipped;
-    }
-    return result;
-}
-
-bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read)
-{
-    if (read.opened)
-        return true;
-    app.ShowMessage(read.message, MessageKind::Error);
-    return false;
-}
-
-BilingualText ImportDoneText(const BilingualText& done, int skipped)
-{
-    if (skipped <= 0)
-        return done;
-    return {done.zh + QStringLiteral("（%1行无法转换，未导入）").arg(skipped),
-            done.en + QStringLiteral(" (%1 rows could not be converted and were skipped)").arg(skipped)};
-}
-
-bool RefuseWhenNothingConverted(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped)
-{
-    if (converted > 0)
-        return false;
-    app.ShowMessage(
-        {QStringLiteral("工作表中没有可转换的%1（%2行无法转换），%1未更改！").arg(data.zh).arg(skipped),
-         QStringLiteral("No row converted; the %1 are unchanged (%2 rows skipped).")
-             .arg(data.en)
-             .arg(skipped)},
-        MessageKind::Error);
     return true;
 }
 

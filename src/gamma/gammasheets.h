@@ -6,6 +6,7 @@
 // Every cell is text; numbers are written in the C locale.
 #include "base/bilingualtext.h"
 #include "base/records.h"
+#include "kora/sheetimport.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,28 +64,6 @@ std::optional<QString> ChooseWorkbook(CKoraApp& app, bool save, const BilingualT
 bool WriteNewWorkbook(CKoraApp& app, const QString& path, const QString& sheet, const QStringList& headings,
                       std::size_t rowCount, const std::function<QStringList(std::size_t)>& rowAt);
 
-// What an import read: whether the sheet opened, why not, and how many rows it
-// skipped because they did not convert.
-struct SheetReadResult {
-    bool opened = false;
-    BilingualText message; // GetOpenMessage when it did not open
-    int skipped = 0;
-};
-// Reads every row after the headings into `take`, which returns false for a row it
-// skips. Nothing but `take` sees the rows. `expect`, when given, is told first how
-// many rows follow the headings, so that the caller can make room for them at once.
-SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
-                             const std::function<bool(const QStringList&)>& take,
-                             const std::function<void(std::size_t rows)>& expect = {});
-// Shows that a workbook did not open; true when it did (nothing shown).
-bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read);
-// The import's success message, with the count of skipped rows when there were any.
-BilingualText ImportDoneText(const BilingualText& done, int skipped);
-
-// An import never loses records unasked. `data` names what it would replace
-// ("井深数据" / "depth data"). No row of the sheet converted: the refusal is shown
-// and false returned, nothing having changed.
-bool RefuseWhenNothingConverted(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped);
 // Fewer records than are held (`records` of them, `converted` from the sheet) replace
 // them only on a Yes to a question that counts them; it defaults to No.
 bool ConfirmFewerRecords(CKoraApp& app, const BilingualText& data, std::size_t converted, int skipped,

@@ -132,18 +132,74 @@ TEST_F(DepthSheetsTest, AHeaderOnlySheetGivesNoRows)
     EXPECT_TRUE(back.rows.empty());
 }
 
-TEST(DepthSheetCells, FlagsAreWholeNumbersAndNoNumberGivesZero)
+// The grid and the dialog's edits still read a text that is no number as 0.
+TEST(DepthSheetCells, GridTextThatIsNoNumberGivesZero)
 {
     const struct {
         const char* text;
-        int integer;
         float number;
-    } cases[] = {{"2", 2, 2.0f}, {"1.00", 1, 1.0f}, {" 2.7 ", 2, 2.7f}, {"", 0, 0.0f},
-                 {"abc", 0, 0.0f}, {"---", 0, 0.0f}, {"1e40", 0, 0.0f}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(DepthSheets::CellInteger(QString::fromUtf8(c.text)), c.integer) << c.text;
+    } cases[] = {{"2", 2.0f}, {" 2.7 ", 2.7f}, {"", 0.0f}, {"abc", 0.0f}, {"---", 0.0f}, {"1e40", 0.0f}};
+    for (const auto& c : cases)
         EXPECT_FLOAT_EQ(DepthSheets::CellNumber(QString::fromUtf8(c.text)), c.number) << c.text;
+}
+
+// What the workbook reader hands out for a time, a boolean or a missing cell is
+// text too: none of them, nor words, a decimal comma or a number beyond a float
+// or the well, makes a station or a joint.
+TEST(DepthSheetCells, RowsConvertOnlyFromNumbers)
+{
+    const struct {
+        QStringList cells;
+        bool converts;
+    } stations[] = {
+        {{"1200.5", "3.25", "181.3"}, true},
+        {{" -20000 ", "0", "0"}, true},
+        {{"1.2e3", "-0", "359.99"}, true},
+        {{"abc", "3", "181"}, false},
+        {{"", "3", "181"}, false},
+        {{"1200", "12:00:00", "181"}, false},
+        {{"1200", "3", "TRUE"}, false},
+        {{"1200,5", "3", "181"}, false},
+        {{"nan", "3", "181"}, false},
+        {{"3.4e38", "3", "181"}, false},
+        {{"20000.01", "3", "181"}, false},
+        {{"-20001", "3", "181"}, false},
+        {{"1200", "inf", "181"}, false},
+        {{"1200", "3", "1e39"}, false},
+        {{"1200", "3"}, false}, // a missing cell
+    };
+    for (const auto& c : stations) {
+        const std::optional<CalcVeticalDepth> s = DepthSheets::StationFromCells(c.cells);
+        EXPECT_EQ(s.has_value(), c.converts) << c.cells.join(u'|').toStdString();
     }
+    const auto s = DepthSheets::StationFromCells({"1200.5", "3.25", "181.3"});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(*s, (CalcVeticalDepth{1200.5f, 3.25f, 181.3f}));
+
+    const struct {
+        QStringList cells;
+        std::optional<ZJTableCell> joint;
+    } joints[] = {
+        {{"0", "钻杆1号", "9.50", "59.50", "69.50"},
+         ZJTableCell{0, QStringLiteral("钻杆1号"), 9.5f, 59.5f, 69.5f}},
+        {{"1.0", "", "9.25", "68.75", "78.75"}, ZJTableCell{1, QString(), 9.25f, 68.75f, 78.75f}},
+        {{"2", "12.5", "10", "0", "0"}, ZJTableCell{2, QStringLiteral("12.5"), 10.0f, 0.0f, 0.0f}},
+        {{"", "A", "9.5", "59.5", "69.5"}, std::nullopt},  // no flag
+        {{"√", "A", "9.5", "59.5", "69.5"}, std::nullopt}, // the grid's mark, not the sheet's
+        {{"3", "A", "9.5", "59.5", "69.5"}, std::nullopt},
+        {{"1.5", "A", "9.5", "59.5", "69.5"}, std::nullopt},
+        {{"-1", "A", "9.5", "59.5", "69.5"}, std::nullopt},
+        {{"0", "A", "---", "59.5", "69.5"}, std::nullopt},
+        {{"0", "A", "9.5", "", "69.5"}, std::nullopt},
+        {{"0", "A", "9.5", "59.5", "12:00:00"}, std::nullopt},
+        {{"0", "A", "9,5", "59.5", "69.5"}, std::nullopt},
+        {{"0", "A", "9.5", "FALSE", "69.5"}, std::nullopt},
+        {{"0", "A", "9.5", "59.5", "NaN"}, std::nullopt},
+        {{"0", "A", "9.5", "59.5", "3.4e38"}, std::nullopt},
+        {{"0", "A", "9.5", "59.5"}, std::nullopt}, // a missing cell
+    };
+    for (const auto& c : joints)
+        EXPECT_EQ(DepthSheets::DrillRowFromCells(c.cells), c.joint) << c.cells.join(u'|').toStdString();
 }
 
 } // namespace

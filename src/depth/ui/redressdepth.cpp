@@ -14,6 +14,7 @@ const BilingualText kImported{QStringLiteral("导入更新成功!"), QStringLite
 const BilingualText kExists{QStringLiteral("请输入不同文件名!"), QStringLiteral("Please re-enter different file name!")};
 const BilingualText kExportWords{QStringLiteral("导出井深测斜数据"), QStringLiteral("Exploit depth inclinometer data")};
 const BilingualText kImportWords{QStringLiteral("导入井深测斜数据"), QStringLiteral("Import depth MD data")};
+const BilingualText kStations{QStringLiteral("测斜数据"), QStringLiteral("survey stations")};
 } // namespace
 
 CRedressDepth::CRedressDepth(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
@@ -76,12 +77,13 @@ void CRedressDepth::OnExport()
 
 void CRedressDepth::OnImport()
 {
-    // A workbook or sheet that did not open leaves the station file and list as they were.
-    std::optional<std::vector<CalcVeticalDepth>> read =
-        DepthSheets::RunImport(m_app, kImportWords, &DepthSheets::ImportStations);
+    // A workbook or sheet that did not open, or of which no row converted, leaves
+    // the station file and list as they were.
+    std::optional<DepthSheets::Import<CalcVeticalDepth>> read =
+        DepthSheets::RunImport(m_app, kImportWords, kStations, &DepthSheets::ImportStations);
     if (!read)
         return;
-    m_app.m_vecVerticalDepthStations = std::move(*read);
+    m_app.m_vecVerticalDepthStations = std::move(read->rows);
     if (!m_app.CreateVerticalDepthFile())
         return;
     for (const CalcVeticalDepth& s : m_app.m_vecVerticalDepthStations) {
@@ -92,5 +94,5 @@ void CRedressDepth::OnImport()
         if (!m_app.AppendSurveyStation())
             return;
     }
-    m_app.ShowMessage(kImported);
+    m_app.ShowMessage(ImportDoneText(kImported, read->skipped));
 }

@@ -24,6 +24,7 @@ const BilingualText kImported{QStringLiteral("钻具表已导入更新成功!"),
 const BilingualText kExists{QStringLiteral("请输入不同文件名!"), QStringLiteral("Please enter a different file name!")};
 const BilingualText kExportWords{QStringLiteral("导出钻具表数据"), QStringLiteral("Export drill table data")};
 const BilingualText kImportWords{QStringLiteral("导入钻具表数据"), QStringLiteral("Import drill table data")};
+const BilingualText kJoints{QStringLiteral("钻具表"), QStringLiteral("drill table rows")};
 } // namespace
 
 CZJTableDlg::CZJTableDlg(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
@@ -134,17 +135,18 @@ void CZJTableDlg::OnExport()
 
 void CZJTableDlg::OnImport()
 {
-    // A workbook or sheet that did not open leaves the table, the file and the grid as they were.
-    std::optional<std::vector<ZJTableCell>> read =
-        DepthSheets::RunImport(m_app, kImportWords, &DepthSheets::ImportDrillTable);
+    // A workbook or sheet that did not open, or of which no row converted, leaves
+    // the table, the file and the grid as they were.
+    std::optional<DepthSheets::Import<ZJTableCell>> read =
+        DepthSheets::RunImport(m_app, kImportWords, kJoints, &DepthSheets::ImportDrillTable);
     if (!read)
         return;
-    m_app.m_vecZJTable = std::move(*read);
+    m_app.m_vecZJTable = std::move(read->rows);
     const bool saved = StoreTable();
     m_grid->Model().Load(m_app.m_vecZJTable);
     ShowNumbers();
     if (saved)
-        m_app.ShowMessage(kImported);
+        m_app.ShowMessage(ImportDoneText(kImported, read->skipped));
 }
 
 void CZJTableDlg::OnClose()

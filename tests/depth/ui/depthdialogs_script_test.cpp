@@ -1,6 +1,11 @@
-// The depth panel's record interval and drill-string table driven by UI
-// scripts: an interval out of range is refused with the dialog left open, and
-// Calculate shows the walk over a stored table with an invalid row.
+// The depth panel's record interval, drill-string table and sheet imports
+// driven by UI scripts: an interval out of range is refused with the dialog left
+// open; Calculate shows the walk over a stored table with an invalid row; the
+// survey stations of "记录测斜数据" and the drill-string table skip and count
+// the rows whose number cells hold text, nothing, NaN or a number beyond the
+// well, and a sheet of which no row converts is refused and changes no file.
+#include "../../gamma/openpyxlsheets.h"
+#include "depth/depthsheets.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
 
@@ -26,14 +31,19 @@ protected:
         m_sim.terminate();
         m_sim.waitForFinished(10000);
     }
-    testsupport::ProcessResult Run(const QString& script, const QString& language = QStringLiteral("0"))
+    // `files` answer the file dialogs in order; the first start's is the job file's.
+    testsupport::ProcessResult Run(const QString& script, const QString& language = QStringLiteral("0"),
+                                   const QStringList& files = {})
     {
-        return m_run.runScript(script,
-                               {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"),
-                                QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat"),
-                                QStringLiteral("HXMWD_PORT_COM1=") + m_pty},
-                               language);
+        return m_run.runScript(
+            script,
+            {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"),
+             QStringLiteral("HXMWD_FILE_DIALOG=") +
+                 (files.isEmpty() ? m_run.path("root/job.dat") : files.join(QLatin1Char(','))),
+             QStringLiteral("HXMWD_PORT_COM1=") + m_pty},
+            language);
     }
+    QString ComDat(const char* name) const { return m_run.path("root/com_dat/") + QLatin1String(name); }
     static QString Open(int language = 0)
     {
         return testsupport::connectScript(language) +
@@ -82,6 +92,103 @@ TEST_F(DepthDialogScript, CalculateShowsTheWalkAndDashesForTheInvalidRow)
     EXPECT_EQ(testsupport::scriptDumps(r), (QStringList{"#\t3", "\t0\t1\t9.50\t59.50\t69.50",
                                                         "×\t1\t2\t9.60\t---\t---",
                                                         "√\t2\t3\t9.40\t68.90\t78.90"}));
+}
+
+QStringList Rows(const QStringList& headings, const QStringList& rows)
+{
+    return QStringList{headings.join(u'\t')} + rows;
+}
+
+TEST_F(DepthDialogScript, RowsThatDoNotConvertAreSkippedAndASheetOfNoneChangesNothing)
+{
+    struct Case {
+        int language;
+        const char* stationsDone;
+        const char* stationsRefused;
+        const char* drillDone;
+        const char* drillRefused;
+    };
+    const Case cases[] = {
+        {0, "导入更新成功!（4行无法转换，未导入）",
+         "工作表中没有可转换的测斜数据（2行无法转换），测斜数据未更改！",
+         "钻具表已导入更新成功!（5行无法转换，未导入）",
+         "工作表中没有可转换的钻具表（2行无法转换），钻具表未更改！"},
+        {1, "Import success! (4 rows could not be converted and were skipped)",
+         "No row converted; the survey stations are unchanged (2 rows skipped).",
+         "Import the drill table successfully ! (5 rows could not be converted and were skipped)",
+         "No row converted; the drill table rows are unchanged (2 rows skipped)."},
+    };
+    // What the good rows make, written as the program writes them.
+    const std::vector<CalcVeticalDepth> stations{{1200.5f, 3.25f, 181.3f}, {1230.0f, 4.0f, 182.0f}};
+    const std::vector<ZJTableCell> table{{0, QStringLiteral("钻杆1号"), 9.5f, 59.5f, 69.5f},
+                                         {1, QStringLiteral("E"), 9.25f, 68.75f, 78.75f}};
+    const QString expectedStations = m_run.path(QStringLiteral("expected-stations.dat"));
+    const QString expectedDrill = m_run.path(QStringLiteral("expected-zjdata.dat"));
+    ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(expectedStations).ok);
+    for (const CalcVeticalDepth& s : stations)
+        ASSERT_TRUE(SideRecords::AppendSurveyStation(expectedStations, s).ok);
+    ASSERT_TRUE(SideRecords::SaveDrillToolTable(expectedDrill, table, 50.0f, 0.5f).ok);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        // Stored before: one station and a table of three joints.
+        ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(ComDat("ParamOfVeticalDepth.dat")).ok);
+        ASSERT_TRUE(
+            SideRecords::AppendSurveyStation(ComDat("ParamOfVeticalDepth.dat"), {100.0f, 1.0f, 2.0f}).ok);
+        ASSERT_TRUE(SideRecords::SaveDrillToolTable(ComDat("ZJDATA.dat"),
+                                                    {{0, QStringLiteral("1"), 9.0f, 59.0f, 69.0f},
+                                                     {0, QStringLiteral("2"), 9.0f, 68.0f, 78.0f},
+                                                     {1, QStringLiteral("3"), 9.0f, 77.0f, 87.0f}},
+                                                    50.0f, 0.5f)
+                        .ok);
+
+        const QString lang = QString::number(c.language);
+        const QString stationSheet = DepthSheets::kStationSheet.For(c.language);
+        const QString drillSheet = DepthSheets::kDrillSheet.For(c.language);
+        const QStringList stationHeadings = DepthSheets::StationHeadings(c.language);
+        const QStringList drillHeadings = DepthSheets::DrillHeadings(c.language);
+        const QString stationsMixed = m_run.path(QStringLiteral("stations-mixed%1.xlsx").arg(lang));
+        const QString stationsNone = m_run.path(QStringLiteral("stations-none%1.xlsx").arg(lang));
+        const QString drillMixed = m_run.path(QStringLiteral("drill-mixed%1.xlsx").arg(lang));
+        const QString drillNone = m_run.path(QStringLiteral("drill-none%1.xlsx").arg(lang));
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(
+            stationsMixed, stationSheet,
+            Rows(stationHeadings, {"1200.5\t3.25\t181.3", "abc\t3\t181", "{empty}\t3\t181", "nan\t3\t181",
+                                   "3.4e38\t3\t181", "1230\t4\t182"})));
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(
+            stationsNone, stationSheet, Rows(stationHeadings, {"abc\t3\t181", "{time}12:00\t3\t181"})));
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(
+            drillMixed, drillSheet,
+            Rows(drillHeadings, {"0\t钻杆1号\t9.50\t59.50\t69.50", "1\tA\tabc\t68.75\t78.75",
+                                 "0\tB\t9.4\t{empty}\t78.9", "0\tC\t9.4\t68.9\tNaN", "2\tD\t3.4e38\t0\t0",
+                                 "{empty}\tF\t9.3\t1\t2", "1\tE\t9.25\t68.75\t78.75"})));
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(
+            drillNone, drillSheet, Rows(drillHeadings, {"0\tA\t9,5\t1\t2", "{bool}TRUE\tB\t9.5\t1\t2"})));
+
+        // Each dialog imports the sheet with skipped rows, then the sheet of none: the
+        // files end as the first import wrote them, the grid shows its two joints.
+        const auto r = Run(Open(c.language) + QStringLiteral("click CDepthcontrol 1234\n"
+                                                             "waitfor CRedressDepth\n"
+                                                             "click CRedressDepth 4\n"
+                                                             "click CRedressDepth 4\n"
+                                                             "click CRedressDepth 2\n"
+                                                             "click CDepthcontrol 1079\n"
+                                                             "waitfor CZJTableDlg\n"
+                                                             "click CZJTableDlg 1239\n"
+                                                             "click CZJTableDlg 1239\n"
+                                                             "dump CZJTableDlg 1192\n"
+                                                             "quit\n"),
+                           lang, {stationsMixed, stationsNone, drillMixed, drillNone});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        for (const char* said : {c.stationsDone, c.stationsRefused, c.drillDone, c.drillRefused})
+            EXPECT_TRUE(err.contains(QString::fromUtf8(said))) << said << "\n" << err.toStdString();
+        EXPECT_EQ(testsupport::scriptDumps(r),
+                  (QStringList{"#\t2", "\t0\t钻杆1号\t9.50\t59.50\t69.50", "√\t1\tE\t9.25\t68.75\t78.75"}));
+        EXPECT_EQ(testsupport::readAll(ComDat("ParamOfVeticalDepth.dat")),
+                  testsupport::readAll(expectedStations));
+        EXPECT_EQ(testsupport::readAll(ComDat("ZJDATA.dat")), testsupport::readAll(expectedDrill));
+    }
 }
 
 } // namespace
