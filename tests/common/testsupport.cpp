@@ -10,12 +10,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 ProcessResult runProgram(const QString& program, const QStringList& args, const QStringList& env,
-                         const QByteArray& stdinData, int timeoutMs)
+                         const QByteArray& stdinData, int timeoutMs, const std::function<void()>& child)
 {
     QProcess p;
+    if (child)
+        p.setChildProcessModifier(child);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const QString& kv : env) {
         const auto eq = kv.indexOf('=');
@@ -46,6 +52,15 @@ ProcessResult runProgram(const QString& program, const QStringList& args, const 
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+void withoutFileModeOverride()
+{
+    if (::geteuid() != 0)
+        return;
+    // Out of the bounding set, they are not granted again when the program starts.
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
 }
 
 ProcessResult runTool(const QStringList& args, const QByteArray& stdinData)

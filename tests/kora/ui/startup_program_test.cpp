@@ -23,9 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,20 +44,8 @@ protected:
     testsupport::ProcessResult RunWith(const std::function<void()>& child, const QString& fileDialog,
                                        const QString& answers, const QStringList& extraArgs = {})
     {
-        QProcess p;
-        p.setChildProcessModifier(child);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& e : Env(fileDialog, answers))
-            env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HXMWD_APP_PATH), Args(extraArgs));
-        testsupport::ProcessResult r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH), Args(extraArgs), Env(fileDialog, answers),
+                                       {}, 60000, child);
     }
     QStringList Env(const QString& fileDialog, const QString& answers) const
     {
@@ -122,16 +108,6 @@ template <rlim_t bytes> void FileSizeLimit()
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-// In a child process run by root: go on as an ordinary user, whom file modes stop.
-void AsOrdinaryUser()
-{
-    if (::geteuid() != 0)
-        return;
-    constexpr id_t kNobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-        ::_exit(127);
 }
 
 // Job file as start-up leaves a new one: pressure, gamma and depth sections written.
@@ -248,8 +224,7 @@ TEST_F(StartupProgram, AStartWithoutTheInstanceLockIsRefusedAndSaysWhy)
          QStringLiteral("MSG\ten\terror\tCan not make the lock file %1: the disk is full or its folder can not "
                         "be written; the program can not start!")
              .arg(lock)},
-        // Root may write anywhere: the program runs as an ordinary user then.
-        {"read-only root", false, true, AsOrdinaryUser, {},
+        {"read-only root", false, true, testsupport::withoutFileModeOverride, {},
          QStringLiteral("MSG\tzh\terror\t无法创建锁文件%1：没有在该文件夹中写文件的权限，程序不能启动！").arg(lock)},
     };
     for (const auto& c : cases) {
@@ -260,8 +235,7 @@ TEST_F(StartupProgram, AStartWithoutTheInstanceLockIsRefusedAndSaysWhy)
         }
         const QFileDevice::Permissions permissions = QFile::permissions(m_root.path());
         if (c.readOnly) {
-            ASSERT_TRUE(QFile::setPermissions(m_root.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                                 QFileDevice::ReadOther | QFileDevice::ExeOther));
+            ASSERT_TRUE(QFile::setPermissions(m_root.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
         const auto r = RunWith(c.child, DataFile("job.dat"), QStringLiteral("yes"), c.args);
         QFile::setPermissions(m_root.path(), permissions);
