@@ -12,6 +12,7 @@
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -58,9 +59,21 @@ void withoutFileModeOverride()
 {
     if (::geteuid() != 0)
         return;
-    // Out of the bounding set, they are not granted again when the program starts.
-    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    const bool got = ::syscall(SYS_capget, &header, data) == 0;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        // Out of the bounding set, it is not granted again when a program starts;
+        // out of the permitted set too, this process (a forked child) has it no
+        // more, also where access() checks as root.
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        const std::uint32_t bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+        data[cap / 32].inheritable &= ~bit;
+    }
+    if (got)
+        ::syscall(SYS_capset, &header, data);
 }
 
 ProcessResult runTool(const QStringList& args, const QByteArray& stdinData)

@@ -30,9 +30,9 @@ ProcessResult runTool(const QStringList& args, const QByteArray& stdinData = {})
 ProcessResult runProgram(const QString& program, const QStringList& args,
                          const QStringList& env = {}, const QByteArray& stdinData = {},
                          int timeoutMs = 60000, const std::function<void()>& child = {});
-// For `child` of runProgram: the program runs without the capabilities by which
-// root writes what file modes forbid, so a read-only file or folder stops it as
-// it stops a user. Nothing when not run by root.
+// For `child` of runProgram, or in a forked child: the program, or the child,
+// runs without the capabilities by which root writes what file modes forbid, so
+// a read-only file or folder stops it as it stops a user. Nothing when not root.
 void withoutFileModeOverride();
 
 // Starts `hxmwd-tool simulate` with the arguments in process; the pty's path
