@@ -3,21 +3,12 @@
 #include "base/binaryfile.h"
 #include "base/sectionjournal.h"
 
-#include <QFileInfo>
-
 namespace {
 
 StoreStatus NotWritable(const QString& path)
 {
     const BilingualText text = NotWritableFileText(path);
     return StoreStatus::Fail(text.zh, text.en);
-}
-
-// A file that is there but may not be written (read-only, no permission).
-bool ThereButNotWritable(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.isWritable();
 }
 
 } // namespace
@@ -53,7 +44,7 @@ StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_
 {
     if (SaveFileAtomic(path, bytes))
         return StoreStatus::Ok();
-    return ThereButNotWritable(path) ? NotWritable(path) : cannotCreate;
+    return IsUnwritableFile(path) ? NotWritable(path) : cannotCreate;
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
@@ -64,7 +55,7 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
         return writeError;
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Append))
-        return ThereButNotWritable(path) ? NotWritable(path) : cannotOpen;
+        return IsUnwritableFile(path) ? NotWritable(path) : cannotOpen;
     qint64 before = f.Size();
     const qint64 cut = recordSize > 0 ? before % static_cast<qint64>(recordSize) : 0;
     if (cut != 0) {

@@ -13,6 +13,7 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -74,6 +75,30 @@ void withoutFileModeOverride()
     }
     if (got)
         ::syscall(SYS_capset, &header, data);
+}
+
+QByteArray runInChild(const std::function<void()>& setUp, const std::function<QByteArray()>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "child failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        setUp();
+        const QByteArray said = work();
+        const bool sent = ::write(fds[1], said.constData(), static_cast<std::size_t>(said.size())) == said.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !said.isEmpty() ? said : QByteArray("child failed");
 }
 
 ProcessResult runTool(const QStringList& args, const QByteArray& stdinData)

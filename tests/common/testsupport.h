@@ -34,6 +34,9 @@ ProcessResult runProgram(const QString& program, const QStringList& args,
 // runs without the capabilities by which root writes what file modes forbid, so
 // a read-only file or folder stops it as it stops a user. Nothing when not root.
 void withoutFileModeOverride();
+// What `work` gives, run in a forked child process after `setUp` (which changes
+// only the child: limits, capabilities); "child failed" when it gave nothing.
+QByteArray runInChild(const std::function<void()>& setUp, const std::function<QByteArray()>& work);
 
 // Starts `hxmwd-tool simulate` with the arguments in process; the pty's path
 // (its first line), or empty when it did not start.

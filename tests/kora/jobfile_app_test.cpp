@@ -233,21 +233,12 @@ qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
     return i;
 }
 
-// Runs `save` in a child process after `setUp`. 0: the save reported failure with
-// `expected`; 1: it claimed success; 2: it said something else.
-int SaveInChild(const std::function<void()>& setUp, const std::function<bool()>& save,
-                const RecordingMessenger& messages, const QString& expected)
+// What `save` says, run in a child process after `setUp`: "saved", or its messages.
+QString SaveInChild(const std::function<void()>& setUp, const std::function<bool()>& save,
+                    const RecordingMessenger& messages)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        setUp();
-        if (save())
-            ::_exit(1);
-        ::_exit(messages.Texts() == QStringList{expected} ? 0 : 2);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QString::fromUtf8(testsupport::runInChild(
+        setUp, [&] { return save() ? QByteArray("saved") : messages.Texts().join(QLatin1Char('\n')).toUtf8(); }));
 }
 
 // Writes past `limit` bytes fail with EFBIG instead of the signal ending the process.
@@ -293,9 +284,8 @@ TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
         // write is cut after overwriting part of the old bytes and extending the file.
         const QByteArray before = Pattern(c.offset + c.size / 2);
         WriteFile(before);
-        EXPECT_EQ(SaveInChild(FileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4)), c.save, m_messages,
-                              saveFailed),
-                  0);
+        EXPECT_EQ(SaveInChild(FileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4)), c.save, m_messages),
+                  saveFailed);
         const QByteArray after = FileBytes();
         EXPECT_EQ(after.size(), before.size());
         EXPECT_TRUE(after == before) << "first changed byte: " << FirstDifference(after, before);
@@ -313,7 +303,7 @@ TEST_F(JobFileApp, ASectionSaveIntoAReadOnlyFileSaysItCannotBeWritten)
         const QByteArray before = Pattern(0x8000);
         WriteFile(before);
         ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::ReadOwner));
-        EXPECT_EQ(SaveInChild(testsupport::withoutFileModeOverride, c.save, m_messages, cannotWrite), 0);
+        EXPECT_EQ(SaveInChild(testsupport::withoutFileModeOverride, c.save, m_messages), cannotWrite);
         EXPECT_EQ(FileBytes(), before);
         ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }

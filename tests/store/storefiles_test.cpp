@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,31 +18,14 @@ const std::vector<std::uint8_t> kBytes(64, 0x5A);
 
 using Writer = std::function<StoreStatus(const QString&)>;
 
-// The English text `write` gives for `path`, from a child process that root's
-// override of file modes does not reach.
+// The English text `write` gives for `path` ("ok" when it wrote), from a child
+// process that root's override of file modes does not reach.
 QString EnglishFromChild(const Writer& write, const QString& path)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        testsupport::withoutFileModeOverride();
+    return QString::fromUtf8(testsupport::runInChild(testsupport::withoutFileModeOverride, [&] {
         const StoreStatus status = write(path);
-        const QByteArray said = status.ok ? QByteArray("ok") : status.message.en.toUtf8();
-        const bool sent = ::write(pipeFds[1], said.constData(), static_cast<std::size_t>(said.size())) == said.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    QByteArray said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return QString::fromUtf8(said);
+        return status.ok ? QByteArray("ok") : status.message.en.toUtf8();
+    }));
 }
 
 TEST(StoreFiles, AFileThatMayNotBeWrittenIsSaidSoAndOnlyAMissingOneIsMissing)
