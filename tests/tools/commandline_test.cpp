@@ -7,12 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -74,38 +75,24 @@ TEST(ToolHelp, WrongArgumentsStillFailWithTheUsageOnStderr)
     }
 }
 
-// Each writing command run with RLIMIT_FSIZE and SIGXFSZ at its default, which
-// would end the tool without a word at its first write past the limit.
+// Each writing command is run with no file size allowed and SIGXFSZ at its
+// default, which would end the tool without a word at its first write.
 class ToolFileSizeLimit : public ::testing::Test
 {
   protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    struct Run {
-        int exitCode = -1; // -1: ended by a signal
-        QByteArray err;
-    };
-    Run Limited(const QStringList& args, const QByteArray& input, rlim_t limit,
-                const QString& stdoutFile = {})
+    // Stdout goes to `stdoutFile` when one is named.
+    testsupport::ProcessResult Limited(const QStringList& args, const QByteArray& input, const QString& stdoutFile)
     {
-        QProcess p;
-        p.setChildProcessModifier([limit] {
+        const QByteArray out = QFile::encodeName(stdoutFile);
+        return testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args, {}, input, 60000, [out] {
             ::signal(SIGXFSZ, SIG_DFL);
-            const rlimit rl{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &rl);
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+            if (!out.isEmpty())
+                ::dup2(::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
         });
-        if (!stdoutFile.isEmpty())
-            p.setStandardOutputFile(stdoutFile);
-        p.start(QStringLiteral(HXMWD_TOOL_PATH), args);
-        EXPECT_TRUE(p.waitForStarted(10000));
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        Run r;
-        r.err = p.readAllStandardError();
-        if (p.exitStatus() == QProcess::NormalExit)
-            r.exitCode = p.exitCode();
-        return r;
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
@@ -174,7 +161,7 @@ TEST_F(ToolFileSizeLimit, AWritePastTheLimitFailsWithTheWriteError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Run r = Limited(c.args, c.input, 0, c.stdoutFile ? Path(c.stdoutFile) : QString());
+        const auto r = Limited(c.args, c.input, c.stdoutFile ? Path(c.stdoutFile) : QString());
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.constData();
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.constData();
         c.check();
