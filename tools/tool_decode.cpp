@@ -16,6 +16,8 @@
 namespace
 {
 
+const char kUsage[] = "usage: hxmwd-tool decode FILE.mft";
+
 // Stands in for the decoded-data pane: takes each value with its pulse-error
 // mark and clears the mark, as the pane does.
 class ValuePrinter : public QObject, public KoraMessageTarget
@@ -43,7 +45,7 @@ class ValuePrinter : public QObject, public KoraMessageTarget
 int Decode(const QStringList& args)
 {
     if (args.size() != 1)
-        return ToolError(QStringLiteral("usage: hxmwd-tool decode FILE.mft"));
+        return ToolUsageError(kUsage);
     const QString path = args.first();
     if (!QFileInfo(path).isFile())
         return ToolError(QStringLiteral("cannot open %1").arg(path));
@@ -74,6 +76,6 @@ int Decode(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("decode", Decode);
+ToolCommandRegistration reg("decode", kUsage, Decode);
 
 } // namespace

@@ -28,6 +28,8 @@
 
 namespace {
 
+const char kUsage[] = "usage: hxmwd-tool depth --root DIR [--job FILE] [--lang 0|1] < ACTIONS";
+
 QString StateLine(const CKoraApp& app)
 {
     const DepthState& s = app.m_depthState;
@@ -125,8 +127,6 @@ bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QSt
 
 int RunDepth(const QStringList& args)
 {
-    const QString usage =
-        QStringLiteral("usage: hxmwd-tool depth --root DIR [--job FILE] [--lang 0|1] < ACTIONS");
     QString root;
     QString job;
     int language = 1; // English, as gamma and report
@@ -139,10 +139,10 @@ int RunDepth(const QStringList& args)
                  (args[i + 1] == QLatin1String("0") || args[i + 1] == QLatin1String("1")))
             language = args[++i].toInt();
         else
-            return ToolError(usage);
+            return ToolUsageError(kUsage);
     }
     if (root.isEmpty())
-        return ToolError(usage);
+        return ToolUsageError(kUsage);
 
     // The gamma database goes through QtSql, which wants an application object.
     int argc = 1;
@@ -186,6 +186,6 @@ int RunDepth(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("depth", RunDepth);
+ToolCommandRegistration reg("depth", kUsage, RunDepth);
 
 } // namespace

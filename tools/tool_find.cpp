@@ -14,6 +14,8 @@
 
 namespace {
 
+const char kUsage[] = "usage: hxmwd-tool find < BYTES";
+
 // Taken before main: once the program runs, a closed descriptor 0 is soon
 // reused by one of its own files.
 const bool g_stdinOpen = ::fcntl(STDIN_FILENO, F_GETFD) != -1;
@@ -131,7 +133,7 @@ private:
 int RunFind(const QStringList& args)
 {
     if (!args.isEmpty())
-        return ToolError(QStringLiteral("usage: hxmwd-tool find < BYTES"));
+        return ToolUsageError(kUsage);
     if (!g_stdinOpen)
         return ToolError(QStringLiteral("find: standard input is closed"));
     const DownloadGate gate{true, 0, true, 0};
@@ -165,6 +167,6 @@ int RunFind(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("find", RunFind);
+ToolCommandRegistration reg("find", kUsage, RunFind);
 
 } // namespace

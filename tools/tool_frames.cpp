@@ -5,6 +5,8 @@
 namespace
 {
 
+const char kUsage[] = "usage: hxmwd-tool frames";
+
 QString HexPairs(std::span<const std::uint8_t> bytes)
 {
     QStringList pairs;
@@ -13,9 +15,9 @@ QString HexPairs(std::span<const std::uint8_t> bytes)
     return pairs.join(QLatin1Char(' '));
 }
 
-static ToolCommandRegistration reg("frames", [](const QStringList& args) {
+static ToolCommandRegistration reg("frames", kUsage, [](const QStringList& args) {
     if (!args.isEmpty())
-        return ToolError(QStringLiteral("usage: hxmwd-tool frames"));
+        return ToolUsageError(kUsage);
     for (const auto& frame : g_commandFrames.ReadyFrames())
         ToolLine(QString::fromLatin1(frame.name) + QLatin1Char('\t') + HexPairs(frame.bytes));
     return 0;

@@ -40,13 +40,13 @@ int RunGamma(const QStringList& args)
                    && (args[i + 1] == QLatin1String("0") || args[i + 1] == QLatin1String("1"))) {
             language = args[++i].toInt();
         } else if (a.startsWith(QLatin1String("--"))) {
-            return ToolError(QString::fromLatin1(kUsage));
+            return ToolUsageError(kUsage);
         } else {
             files << a;
         }
     }
     if (files.size() < 2 || files.size() > 3)
-        return ToolError(QString::fromLatin1(kUsage));
+        return ToolUsageError(kUsage);
 
     std::vector<GammaData> gamma;
     std::vector<DepthData> depth;
@@ -83,6 +83,6 @@ int RunGamma(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("gamma", RunGamma);
+ToolCommandRegistration reg("gamma", kUsage, RunGamma);
 
 } // namespace

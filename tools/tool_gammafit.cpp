@@ -6,10 +6,12 @@
 
 namespace {
 
+const char kUsage[] = "usage: hxmwd-tool fit SHEET.xlsx";
+
 int RunFit(const QStringList& args)
 {
     if (args.size() != 1)
-        return ToolError(QStringLiteral("usage: hxmwd-tool fit SHEET.xlsx"));
+        return ToolUsageError(kUsage);
     const GammaPointsRead read = ReadGammaCalibrationSheet(args[0]);
     if (!read.ok)
         return ToolError(read.message.en);
@@ -21,6 +23,6 @@ int RunFit(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("fit", RunFit);
+ToolCommandRegistration reg("fit", kUsage, RunFit);
 
 } // namespace

@@ -26,12 +26,12 @@ int RunHistory(const QStringList& args)
         if (a == QLatin1String("--multipoint"))
             multiPoint = true;
         else if (a.startsWith(QLatin1String("--")))
-            return ToolError(QString::fromLatin1(kUsage));
+            return ToolUsageError(kUsage);
         else
             files << a;
     }
     if (files.size() != 1)
-        return ToolError(QString::fromLatin1(kUsage));
+        return ToolUsageError(kUsage);
 
     // A job file that ends before its history section has none saved yet: nothing to list.
     const QFileInfo file(files[0]);
@@ -56,6 +56,6 @@ int RunHistory(const QStringList& args)
     return 0;
 }
 
-const ToolCommandRegistration kRegistration("history", RunHistory);
+const ToolCommandRegistration kRegistration("history", kUsage, RunHistory);
 
 } // namespace

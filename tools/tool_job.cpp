@@ -16,6 +16,8 @@
 
 namespace {
 
+const char kUsage[] = "usage: hxmwd-tool job FILE.dat";
+
 // Shortest text that reads back to the same value.
 template <typename T> QString Shortest(T v)
 {
@@ -75,7 +77,7 @@ void PrintProbeMode(const CKoraApp& a)
 int RunJob(const QStringList& args)
 {
     if (args.size() != 1)
-        return ToolError(QStringLiteral("usage: hxmwd-tool job FILE.dat"));
+        return ToolUsageError(kUsage);
     const QString path = args[0];
     if (!QFileInfo(path).isFile())
         return ToolError(QStringLiteral("cannot open %1").arg(path));
@@ -131,6 +133,6 @@ int RunJob(const QStringList& args)
     return refused == 0 ? 0 : 1;
 }
 
-const ToolCommandRegistration reg("job", RunJob);
+const ToolCommandRegistration reg("job", kUsage, RunJob);
 
 } // namespace

@@ -11,9 +11,12 @@
 #include <QTimeZone>
 #include <QFile>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -109,7 +112,7 @@ int RunSimulate(const QStringList& args)
                probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
     const auto wrongEcho = value("wrong-echo"), hangUp = value("hang-up-on");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
-        return ToolError(QString::fromLatin1(kUsage));
+        return ToolUsageError(kUsage);
 
     DeviceSimulator::Script script;
     script.BlocksPerStart = 0;
@@ -323,13 +326,19 @@ int RunSimulate(const QStringList& args)
         script.Key = parser.value(key).toLatin1();
     }
     std::unique_ptr<std::FILE, Closer> logFile;
+    const auto logFailed = std::make_shared<std::atomic<bool>>(false);
     if (parser.isSet(log)) {
         logFile.reset(std::fopen(QFile::encodeName(parser.value(log)).constData(), "w"));
         if (!logFile)
             return ToolError(QStringLiteral("cannot write %1").arg(parser.value(log)));
-        script.OnRequest = [f = logFile.get()](const DeviceSimulator::Request& r) {
-            std::fprintf(f, "%s\n", RequestLine(r).toLatin1().constData());
-            std::fflush(f);
+        // A line that could not be written (a full disk, the file-size limit) is said
+        // once, and the run ends failed: whoever reads the log would miss requests.
+        script.OnRequest = [f = logFile.get(), logFailed,
+                            name = parser.value(log)](const DeviceSimulator::Request& r) {
+            if ((std::fprintf(f, "%s\n", RequestLine(r).toLatin1().constData()) < 0 || std::fflush(f) != 0) &&
+                !logFailed->exchange(true))
+                ToolWarning(QStringLiteral("cannot write %1: %2")
+                                .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
         };
     }
 
@@ -349,9 +358,9 @@ int RunSimulate(const QStringList& args)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     simulator.Stop();
-    return 0;
+    return *logFailed ? 1 : 0;
 }
 
-ToolCommandRegistration reg("simulate", RunSimulate);
+ToolCommandRegistration reg("simulate", kUsage, RunSimulate);
 
 } // namespace

@@ -8,10 +8,12 @@
 
 namespace {
 
+const char kUsage[] = "usage: hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T";
+
 int RunSurvey(const QStringList& args)
 {
     if (args.size() != 8)
-        return ToolError(QStringLiteral("usage: hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T"));
+        return ToolUsageError(kUsage);
     const auto bytes = ReadBlockFile(args[0]);
     if (const QString* error = std::get_if<QString>(&bytes))
         return ToolError(*error);
@@ -57,6 +59,6 @@ int RunSurvey(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("survey", RunSurvey);
+ToolCommandRegistration reg("survey", kUsage, RunSurvey);
 
 } // namespace

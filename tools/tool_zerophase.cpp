@@ -10,10 +10,12 @@
 
 namespace {
 
+const char kUsage[] = "usage: hxmwd-tool zerophase < SAMPLES";
+
 int RunZeroPhase(const QStringList& args)
 {
     if (!args.isEmpty())
-        return ToolError(QStringLiteral("usage: hxmwd-tool zerophase < SAMPLES"));
+        return ToolUsageError(kUsage);
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return ToolError(QStringLiteral("cannot read the standard input"));
@@ -48,6 +50,6 @@ int RunZeroPhase(const QStringList& args)
     return 0;
 }
 
-ToolCommandRegistration reg("zerophase", RunZeroPhase);
+ToolCommandRegistration reg("zerophase", kUsage, RunZeroPhase);
 
 } // namespace

@@ -184,7 +184,7 @@ int main(int argc, char** argv)
                            MessageKind::Error);
         return 1;
     }
-    // Another instance runs on this root (shown): the start is refused.
+    // Another instance runs on this root, or the lock cannot be made (shown): the start is refused.
     if (!startup.BeforeWindow(language))
         return 1;
 

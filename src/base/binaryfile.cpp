@@ -89,6 +89,18 @@ BilingualText NotRegularFileText(const QString& path)
     return {QStringLiteral("%1不是普通文件！").arg(path), QStringLiteral("%1 is not a regular file!").arg(path)};
 }
 
+bool IsUnwritableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isWritable();
+}
+
+BilingualText NotWritableFileText(const QString& path)
+{
+    return {QStringLiteral("%1不能写入（文件只读或没有写入权限）！").arg(path),
+            QStringLiteral("%1 can not be written (the file is read-only or may not be written)!").arg(path)};
+}
+
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
     // A device node, FIFO, socket or folder is never replaced by a regular file.

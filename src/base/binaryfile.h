@@ -58,6 +58,11 @@ private:
 bool IsNonRegularFile(const QString& path);
 // "PATH is not a regular file!" in both languages.
 BilingualText NotRegularFileText(const QString& path);
+// True when the path names a file that is there but may not be written
+// (read-only, no permission).
+bool IsUnwritableFile(const QString& path);
+// "PATH cannot be written (read-only, or no permission)!" in both languages.
+BilingualText NotWritableFileText(const QString& path);
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
 // False, with the old file untouched, when any byte could not be written, and

@@ -248,10 +248,10 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
         return R::NotRegular;
     Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
-        return R::NotOpened;
+        return errno == ENOENT || errno == ENOTDIR ? R::Missing : R::NotWritable;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return R::NotOpened;
+        return R::Failed;
     if (!S_ISREG(st.st_mode))
         return R::NotRegular;
     // An earlier write a kill cut short is finished first: this journal takes its place.

@@ -40,7 +40,8 @@ std::optional<PendingSection> PendingSectionOf(const QString& path, int fd);
 
 enum class SectionWriteResult {
     Written,
-    NotOpened,  // missing, or cannot be opened for writing
+    Missing,     // no file there (nor its folder)
+    NotWritable, // there, but may not be written (read-only, no permission)
     NotRegular, // a folder, FIFO, socket or device (also behind a link): never written
     Failed,     // nothing changed: the file keeps every byte and its size
 };

@@ -26,16 +26,17 @@ QString InstanceLock::LockPath()
     return folder + QStringLiteral("/hxmwd.lock");
 }
 
-bool InstanceLock::Acquire(int waitMs)
+QLockFile::LockError InstanceLock::Acquire(int waitMs)
 {
     if (IsHeld())
-        return true;
+        return QLockFile::NoError;
     m_lock = std::make_unique<QLockFile>(LockPath());
     m_lock->setStaleLockTime(0); // stale only when its process is gone
     if (m_lock->tryLock(waitMs))
-        return true;
+        return QLockFile::NoError;
+    const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
-    return false;
+    return error;
 }
 
 void InstanceLock::Release()

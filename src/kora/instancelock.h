@@ -8,8 +8,10 @@
 class InstanceLock {
 public:
     // Takes the lock, waiting up to waitMs for a process that is ending
-    // (the old process of a restart); false when another instance holds it.
-    bool Acquire(int waitMs = 0);
+    // (the old process of a restart). NoError when taken; LockFailedError when
+    // another instance holds it; PermissionError or UnknownError when the lock
+    // file cannot be made (its folder may not be written, the disk is full).
+    QLockFile::LockError Acquire(int waitMs = 0);
     void Release();
     bool IsHeld() const { return m_lock && m_lock->isLocked(); }
 

@@ -259,7 +259,7 @@ public:
     // a language given at start replaces it before anything is said.
     void LoadLanguageSetting(std::optional<int> languageOverride = std::nullopt);
     // The single-instance lock, waiting waitMs for a restarting predecessor;
-    // false when another instance runs (shown).
+    // false (shown) when another instance runs or the lock file cannot be made.
     bool TakeInstanceLock(int waitMs);
     // Chooses or confirms the job file; false when the engineer cancelled (the
     // program ends with exit code 0). clearData runs when asked to clear.

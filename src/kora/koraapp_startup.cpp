@@ -278,10 +278,25 @@ void CKoraApp::LoadLanguageSetting(std::optional<int> languageOverride)
 
 bool CKoraApp::TakeInstanceLock(int waitMs)
 {
-    if (m_instanceLock.Acquire(waitMs))
+    const QLockFile::LockError error = m_instanceLock.Acquire(waitMs);
+    if (error == QLockFile::NoError)
         return true;
-    ShowMessage({QStringLiteral("已经有一个程序在运行！"), QStringLiteral("Already have a program running!")},
-                MessageKind::Info);
+    if (error == QLockFile::LockFailedError) {
+        ShowMessage({QStringLiteral("已经有一个程序在运行！"), QStringLiteral("Already have a program running!")},
+                    MessageKind::Info);
+        return false;
+    }
+    // Qt gives UnknownError when the lock file could not be written whole.
+    const BilingualText why =
+        error == QLockFile::PermissionError
+            ? BilingualText{QStringLiteral("没有在该文件夹中写文件的权限"),
+                            QStringLiteral("there is no permission to write in its folder")}
+            : BilingualText{QStringLiteral("磁盘已满或该文件夹无法写入"),
+                            QStringLiteral("the disk is full or its folder can not be written")};
+    const QString path = QDir::toNativeSeparators(InstanceLock::LockPath());
+    ShowMessage({QStringLiteral("无法创建锁文件%1：%2，程序不能启动！").arg(path, why.zh),
+                 QStringLiteral("Can not make the lock file %1: %2; the program can not start!").arg(path, why.en)},
+                MessageKind::Error);
     return false;
 }
 

@@ -143,6 +143,10 @@ StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoReco
     // leaves, whenever the program is killed, the old history or the new one whole.
     if (ReplaceFileTail(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)))
         return StoreStatus::Ok();
+    if (IsUnwritableFile(jobFile)) {
+        const BilingualText text = NotWritableFileText(jobFile);
+        return StoreStatus::Fail(text.zh, text.en);
+    }
     return StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
 }
 

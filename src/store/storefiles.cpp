@@ -3,14 +3,26 @@
 #include "base/binaryfile.h"
 #include "base/sectionjournal.h"
 
+namespace {
+
+StoreStatus NotWritable(const QString& path)
+{
+    const BilingualText text = NotWritableFileText(path);
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
+} // namespace
+
 StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
-                                     const StoreStatus& cannotOpen, const StoreStatus& writeError)
+                                     const StoreStatus& missing, const StoreStatus& writeError)
 {
     switch (WriteSectionJournaled(path, offset, bytes)) {
     case SectionWriteResult::Written:
         return StoreStatus::Ok();
-    case SectionWriteResult::NotOpened:
-        return cannotOpen;
+    case SectionWriteResult::Missing:
+        return missing;
+    case SectionWriteResult::NotWritable:
+        return NotWritable(path);
     case SectionWriteResult::NotRegular:
     case SectionWriteResult::Failed:
         break;
@@ -30,7 +42,9 @@ std::optional<std::vector<std::uint8_t>> StoreFiles::ReadSection(const QString& 
 StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                 const StoreStatus& cannotCreate)
 {
-    return SaveFileAtomic(path, bytes) ? StoreStatus::Ok() : cannotCreate;
+    if (SaveFileAtomic(path, bytes))
+        return StoreStatus::Ok();
+    return IsUnwritableFile(path) ? NotWritable(path) : cannotCreate;
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
@@ -41,7 +55,7 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
         return writeError;
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Append))
-        return cannotOpen;
+        return IsUnwritableFile(path) ? NotWritable(path) : cannotOpen;
     qint64 before = f.Size();
     const qint64 cut = recordSize > 0 ? before % static_cast<qint64>(recordSize) : 0;
     if (cut != 0) {

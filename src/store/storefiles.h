@@ -16,13 +16,17 @@ public:
     // the file, base/sectionjournal.h). A write that fails (file size limit, full
     // disk) is taken back: the file keeps every byte and its size, and writeError
     // is returned, as it is for a folder, FIFO, socket or device at the path.
+    // missing: no file there; a file there that may not be written (read-only,
+    // no permission) is said as such, naming it (NotWritableFileText).
     static StoreStatus WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
-                                    const StoreStatus& cannotOpen, const StoreStatus& writeError);
+                                    const StoreStatus& missing, const StoreStatus& writeError);
     // Reads up to n bytes at offset (fewer at the end of the file); nullopt when it cannot be opened.
     static std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset,
                                                                 std::size_t n);
     // Replaces the whole file (temporary file and rename); creates a missing folder.
     // A folder, FIFO, socket or device at the path (also behind a link) stays: cannotCreate.
+    // So does a file that may not be written, said as such (NotWritableFileText); so
+    // also for Append.
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
     // Appends one record, creating a missing file, so no record is silently lost.

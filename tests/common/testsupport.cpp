@@ -10,12 +10,20 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 ProcessResult runProgram(const QString& program, const QStringList& args, const QStringList& env,
-                         const QByteArray& stdinData, int timeoutMs)
+                         const QByteArray& stdinData, int timeoutMs, const std::function<void()>& child)
 {
     QProcess p;
+    if (child)
+        p.setChildProcessModifier(child);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const QString& kv : env) {
         const auto eq = kv.indexOf('=');
@@ -46,6 +54,51 @@ ProcessResult runProgram(const QString& program, const QStringList& args, const 
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+void withoutFileModeOverride()
+{
+    if (::geteuid() != 0)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    const bool got = ::syscall(SYS_capget, &header, data) == 0;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        // Out of the bounding set, it is not granted again when a program starts;
+        // out of the permitted set too, this process (a forked child) has it no
+        // more, also where access() checks as root.
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        const std::uint32_t bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+        data[cap / 32].inheritable &= ~bit;
+    }
+    if (got)
+        ::syscall(SYS_capset, &header, data);
+}
+
+QByteArray runInChild(const std::function<void()>& setUp, const std::function<QByteArray()>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "child failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        setUp();
+        const QByteArray said = work();
+        const bool sent = ::write(fds[1], said.constData(), static_cast<std::size_t>(said.size())) == said.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !said.isEmpty() ? said : QByteArray("child failed");
 }
 
 ProcessResult runTool(const QStringList& args, const QByteArray& stdinData)

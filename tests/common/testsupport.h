@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -24,10 +25,18 @@ struct ProcessResult {
 
 // Runs hxmwd-tool with the arguments, feeding stdinData to it.
 ProcessResult runTool(const QStringList& args, const QByteArray& stdinData = {});
-// Runs any program with the arguments and extra environment entries (NAME=VALUE).
+// Runs any program with the arguments and extra environment entries (NAME=VALUE);
+// `child`, when given, is called in the child process just before the program starts.
 ProcessResult runProgram(const QString& program, const QStringList& args,
                          const QStringList& env = {}, const QByteArray& stdinData = {},
-                         int timeoutMs = 60000);
+                         int timeoutMs = 60000, const std::function<void()>& child = {});
+// For `child` of runProgram, or in a forked child: the program, or the child,
+// runs without the capabilities by which root writes what file modes forbid, so
+// a read-only file or folder stops it as it stops a user. Nothing when not root.
+void withoutFileModeOverride();
+// What `work` gives, run in a forked child process after `setUp` (which changes
+// only the child: limits, capabilities); "child failed" when it gave nothing.
+QByteArray runInChild(const std::function<void()>& setUp, const std::function<QByteArray()>& work);
 
 // Starts `hxmwd-tool simulate` with the arguments in process; the pty's path
 // (its first line), or empty when it did not start.

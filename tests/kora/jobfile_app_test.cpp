@@ -12,11 +12,20 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace JobFileLayout;
 
 namespace
 {
+
+// A writer of one job file section: where the section lies, and the save.
+struct SectionSave {
+    const char* what;
+    qint64 offset;
+    qint64 size;
+    std::function<bool()> save;
+};
 
 class JobFileApp : public ::testing::Test
 {
@@ -31,6 +40,7 @@ class JobFileApp : public ::testing::Test
     }
     void WriteFile(const QByteArray& bytes) { ASSERT_TRUE(testsupport::writeAll(m_path, bytes)); }
     QByteArray FileBytes() const { return testsupport::readAll(m_path); }
+    std::vector<SectionSave> SectionSaves();
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -223,71 +233,79 @@ qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
     return i;
 }
 
-// Runs `save` in a child process whose file size limit is `limit` bytes. 0: the save
-// reported failure with `expected`; 1: it claimed success; 2: it said something else.
-int SaveUnderFileSizeLimit(rlim_t limit, const std::function<bool()>& save,
-                           const RecordingMessenger& messages, const QString& expected)
+// What `save` says, run in a child process after `setUp`: "saved", or its messages.
+QString SaveInChild(const std::function<void()>& setUp, const std::function<bool()>& save,
+                    const RecordingMessenger& messages)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the process
+    return QString::fromUtf8(testsupport::runInChild(
+        setUp, [&] { return save() ? QByteArray("saved") : messages.Texts().join(QLatin1Char('\n')).toUtf8(); }));
+}
+
+// Writes past `limit` bytes fail with EFBIG instead of the signal ending the process.
+std::function<void()> FileSizeLimit(rlim_t limit)
+{
+    return [limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
         const rlimit rl{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &rl);
-        if (save())
-            ::_exit(1);
-        ::_exit(messages.Texts() == QStringList{expected} ? 0 : 2);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
 }
+
 } // namespace
 
-TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
+// Every writer of a job file section, with set-up values it can save.
+std::vector<SectionSave> JobFileApp::SectionSaves()
 {
     m_app.InitSequenceTables();
     m_app.InitDecodeSettings();
     m_app.m_nWinchCalibMethod = 1;
     m_app.m_hookLoadCalib.Points.assign(20, GouazaiData{1.0f, 2.0f});
-    // In English, every section's own failure text.
-    const QString saveFailed = QStringLiteral("Save data file abnormal!");
-    const struct {
-        const char* what;
-        qint64 offset;
-        qint64 size;
-        std::function<bool()> save;
-        QString message;
-    } cases[] = {
-        {"probe mode", kProbeModeOffset, kProbeModeSize, [this] { return m_app.SaveDecodeSettings(); },
-         saveFailed},
-        {"system", kSystemSettingsOffset, kSystemSettingsSize, [this] { return m_app.SaveSystemSettings(); },
-         saveFailed},
-        {"pressure", kPressureOffset, kPressureSize, [this] { return m_app.SavePressureParams(); },
-         saveFailed},
-        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); },
-         saveFailed},
-        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); },
-         saveFailed},
-        {"hook load", kHookLoadOffset, 68 + 8 * 20, [this] { return m_app.SaveHookLoadCalibration(); },
-         saveFailed},
-        {"drawworks", kWinchOffset, 112, [this] { return m_app.SaveWinchCalibration(); }, saveFailed},
+    return {
+        {"probe mode", kProbeModeOffset, kProbeModeSize, [this] { return m_app.SaveDecodeSettings(); }},
+        {"system", kSystemSettingsOffset, kSystemSettingsSize, [this] { return m_app.SaveSystemSettings(); }},
+        {"pressure", kPressureOffset, kPressureSize, [this] { return m_app.SavePressureParams(); }},
+        {"gamma", kGammaParamsOffset, kGammaParamsSize, [this] { return m_app.SaveGammaParams(); }},
+        {"depth", kDepthInitOffset, kDepthInitSize, [this] { return m_app.SaveDepthInitParams(); }},
+        {"hook load", kHookLoadOffset, 68 + 8 * 20, [this] { return m_app.SaveHookLoadCalibration(); }},
+        {"drawworks", kWinchOffset, 112, [this] { return m_app.SaveWinchCalibration(); }},
         {"compensation", kCompensationOffset, kCompensationSize,
-         [this] { return m_app.SaveCompensationDepth(1.5f, 2.5f); }, saveFailed},
-        {"gamma fit", kGammaFitOffset, kGammaFitSize,
-         [this] { return m_app.SaveGammaFitCoefficients(1, 2, 3, 4); }, saveFailed},
+         [this] { return m_app.SaveCompensationDepth(1.5f, 2.5f); }},
+        {"gamma fit", kGammaFitOffset, kGammaFitSize, [this] { return m_app.SaveGammaFitCoefficients(1, 2, 3, 4); }},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
+{
+    // In English, the same failure text for every section.
+    const QString saveFailed = QStringLiteral("Save data file abnormal!");
+    for (const SectionSave& c : SectionSaves()) {
         SCOPED_TRACE(c.what);
         // The file ends inside the section and the limit falls inside it too, so the
         // write is cut after overwriting part of the old bytes and extending the file.
         const QByteArray before = Pattern(c.offset + c.size / 2);
         WriteFile(before);
-        EXPECT_EQ(SaveUnderFileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4), c.save, m_messages,
-                                         c.message),
-                  0);
+        EXPECT_EQ(SaveInChild(FileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4)), c.save, m_messages),
+                  saveFailed);
         const QByteArray after = FileBytes();
         EXPECT_EQ(after.size(), before.size());
         EXPECT_TRUE(after == before) << "first changed byte: " << FirstDifference(after, before);
+    }
+}
+
+// A job file there that may not be written is said to be so, by name, never to
+// be missing; it keeps every byte.
+TEST_F(JobFileApp, ASectionSaveIntoAReadOnlyFileSaysItCannotBeWritten)
+{
+    const QString cannotWrite =
+        QStringLiteral("%1 can not be written (the file is read-only or may not be written)!").arg(m_path);
+    for (const SectionSave& c : SectionSaves()) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = Pattern(0x8000);
+        WriteFile(before);
+        ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::ReadOwner));
+        EXPECT_EQ(SaveInChild(testsupport::withoutFileModeOverride, c.save, m_messages), cannotWrite);
+        EXPECT_EQ(FileBytes(), before);
+        ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 }
 

@@ -239,6 +239,24 @@ TEST(HistoryFileOps, AMissingJobFileIsNamedAndNeitherReadNorCreated)
     EXPECT_FALSE(QFile::exists(job));
 }
 
+// A job file there that may not be written: the save says so by name, and the
+// file keeps every byte. Root runs it without the override of file modes.
+TEST(HistoryFileOps, AReadOnlyJobFileIsSaidToBeUnwritable)
+{
+    QTemporaryDir dir;
+    const QString job = dir.filePath(QStringLiteral("job.dat"));
+    const QByteArray before(0xC800, 'j');
+    ASSERT_TRUE(testsupport::writeAll(job, before));
+    ASSERT_TRUE(QFile::setPermissions(job, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    Viewer v;
+    const QByteArray said = testsupport::runInChild(testsupport::withoutFileModeOverride, [&] {
+        const HistoFileStep saved = v.ops.SaveFile(job);
+        return saved.failed ? saved.message.en.toUtf8() : QByteArray("saved");
+    });
+    EXPECT_EQ(QString::fromUtf8(said), NotWritableFileText(job).en);
+    EXPECT_EQ(testsupport::readAll(job), before);
+}
+
 TEST(MultiPointFile, StartPointAndMarkedRecordsRoundTripIntoTheMultiPointSet)
 {
     QTemporaryDir dir;

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <termios.h>
 
 namespace {
@@ -22,8 +25,11 @@ struct StartedTool {
     QProcess process;
     std::optional<Line> line;
 
-    explicit StartedTool(const QStringList& args)
+    // `child` runs in the child process before the tool starts.
+    explicit StartedTool(const QStringList& args, const std::function<void()>& child = {})
     {
+        if (child)
+            process.setChildProcessModifier(child);
         const QByteArray path = QFile::encodeName(testsupport::startSimulator(process, args));
         if (path.isEmpty())
             return;
@@ -85,6 +91,32 @@ TEST(SimulateTool, ServesAPtyStreamsSamplesAndLogsRequests)
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_EQ(testsupport::readAll(log), QByteArray("E0\t00\t2\t\nE0\t00\t2\t00\nE0\t00\t4\t\n"));
+}
+
+// A log that cannot be written under the file-size limit (SIGXFSZ at its default,
+// which would end the tool without a word) is said once; the devices go on
+// answering, and the run ends failed.
+TEST(SimulateTool, ALogPastTheFileSizeLimitIsSaidOnceAndFailsTheRun)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    StartedTool started({QStringLiteral("--devices"), QStringLiteral("probe"), QStringLiteral("--log"), log}, [] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    });
+    ASSERT_TRUE(started.line) << started.process.readAllStandardError().toStdString();
+    const CCommandFrames frames;
+    for (int i = 0; i < 2; ++i) {
+        started.line->Write(frames.m_frmPingProbe);
+        ASSERT_FALSE(started.line->Until(4).empty());
+    }
+    started.process.terminate();
+    ASSERT_TRUE(started.process.waitForFinished(60000));
+    EXPECT_EQ(started.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(started.process.exitCode(), 1);
+    EXPECT_EQ(started.process.readAllStandardError(),
+              QStringLiteral("cannot write %1: File too large\n").arg(log).toUtf8());
 }
 
 // A recorded wave file's volts go back out as the probe's raw counts.

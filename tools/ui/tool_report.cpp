@@ -19,6 +19,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -131,11 +132,23 @@ bool ParseOptions(QStringList args, Options& o)
     return true;
 }
 
+// The PDF writer does not say when a write failed; a PDF whose end marker
+// never reached the file is not whole.
+bool PdfWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kTail = 64;
+    file.seek(std::max<qint64>(0, file.size() - kTail));
+    return file.read(kTail).contains("%%EOF");
+}
+
 int RunReport(const QStringList& args)
 {
     Options o;
     if (!ParseOptions(args, o))
-        return ToolError(QString::fromLatin1(kUsage));
+        return ToolUsageError(kUsage);
     std::vector<GammaData> records;
     if (!ReadRecords(o.input, records, o.language))
         return 1;
@@ -181,11 +194,14 @@ int RunReport(const QStringList& args)
         DrawGammaReportPage(device, job);
         painter.end();
     }
-    if (!QFile::exists(o.output))
+    if (!PdfWhole(o.output)) {
+        // A PDF cut short (a full disk, the file-size limit) opens as nothing: none is left.
+        QFile::remove(o.output);
         return ToolError(QStringLiteral("Can't write %1").arg(o.output));
+    }
     return 0;
 }
 
-ToolCommandRegistration reg("report", RunReport);
+ToolCommandRegistration reg("report", kUsage, RunReport);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The program's start-up driven headless: the job-file choice through the
 // file-dialog and answer hooks, the single-instance lock and the settings
 // written at close.
+#include "base/dataroot.h"
 #include "kora/startup.h"
 #include "nodisplay.h"
 #include "testsupport.h"
@@ -38,6 +39,13 @@ protected:
     {
         return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH), Args(extraArgs),
                                        Env(fileDialog, answers));
+    }
+    // As Run, with `child` called in the child process just before the program starts.
+    testsupport::ProcessResult RunWith(const std::function<void()>& child, const QString& fileDialog,
+                                       const QString& answers, const QStringList& extraArgs = {})
+    {
+        return testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH), Args(extraArgs), Env(fileDialog, answers),
+                                       {}, 60000, child);
     }
     QStringList Env(const QString& fileDialog, const QString& answers) const
     {
@@ -92,6 +100,15 @@ protected:
     QTemporaryDir m_runtime;
     QTemporaryDir m_root;
 };
+
+// In a child process: writes past `bytes` fail with EFBIG as on a full disk,
+// instead of the signal ending the process.
+template <rlim_t bytes> void FileSizeLimit()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 // Job file as start-up leaves a new one: pressure, gamma and depth sections written.
 constexpr qint64 kNewJobFileSize = 0x3C00 + 44;
@@ -183,19 +200,54 @@ TEST_F(StartupProgram, FileThatCannotBeCreatedIsOfferedAgain)
     EXPECT_EQ(Setting("DatFilePathName"), DataFile("y.dat"));
 }
 
-TEST_F(StartupProgram, SecondInstanceIsRefusedBeforeAnyChoice)
+// Without the instance lock the start is refused before any choice, and says
+// why: another instance holds the lock, or the lock file cannot be made (a full
+// disk, a folder the program may not write in). Nothing is written.
+TEST_F(StartupProgram, AStartWithoutTheInstanceLockIsRefusedAndSaysWhy)
 {
-    QLockFile running(LockFile());
-    ASSERT_TRUE(running.tryLock(0));
-    auto r = Run(DataFile("job.dat"), QStringLiteral("yes"));
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(Messages(r), QStringList{QStringLiteral("MSG\tzh\tinfo\t已经有一个程序在运行！")});
-    EXPECT_FALSE(QFile::exists(DataFile("job.dat")));
-    EXPECT_FALSE(QFile::exists(SettingsFile()) && !Setting("DatFilePathName").isEmpty());
-
-    running.unlock();
-    r = Run(DataFile("job.dat"), QStringLiteral("yes"));
-    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(DataRoot(m_root.path()).EnsureFolders());
+    const QString lock = QDir::toNativeSeparators(LockFile());
+    const QString full = QStringLiteral("无法创建锁文件%1：磁盘已满或该文件夹无法写入，程序不能启动！").arg(lock);
+    const struct {
+        const char* what;
+        bool held;     // the lock is held by another process
+        bool readOnly; // the root may not be written
+        std::function<void()> child;
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {"another instance", true, false, [] {}, {}, QStringLiteral("MSG\tzh\tinfo\t已经有一个程序在运行！")},
+        {"another instance, English", true, false, [] {}, {QStringLiteral("--lang"), QStringLiteral("1")},
+         QStringLiteral("MSG\ten\tinfo\tAlready have a program running!")},
+        {"full disk", false, false, FileSizeLimit<0>, {}, QStringLiteral("MSG\tzh\terror\t") + full},
+        {"full disk, English", false, false, FileSizeLimit<0>, {QStringLiteral("--lang"), QStringLiteral("1")},
+         QStringLiteral("MSG\ten\terror\tCan not make the lock file %1: the disk is full or its folder can not "
+                        "be written; the program can not start!")
+             .arg(lock)},
+        {"read-only root", false, true, testsupport::withoutFileModeOverride, {},
+         QStringLiteral("MSG\tzh\terror\t无法创建锁文件%1：没有在该文件夹中写文件的权限，程序不能启动！").arg(lock)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLockFile running(LockFile());
+        if (c.held) {
+            ASSERT_TRUE(running.tryLock(0));
+        }
+        const QFileDevice::Permissions permissions = QFile::permissions(m_root.path());
+        if (c.readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(m_root.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        const auto r = RunWith(c.child, DataFile("job.dat"), QStringLiteral("yes"), c.args);
+        QFile::setPermissions(m_root.path(), permissions);
+        EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+        EXPECT_EQ(Messages(r), QStringList{c.message}) << r.err.constData();
+        EXPECT_FALSE(QFile::exists(DataFile("job.dat")));
+        EXPECT_FALSE(QFile::exists(SettingsFile()) && !Setting("DatFilePathName").isEmpty());
+        EXPECT_EQ(QFile::exists(LockFile()), c.held);
+    }
+    // None of them leaves anything in the way of the next start.
+    const auto r = Run(DataFile("job.dat"), QStringLiteral("yes"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(QFile::exists(DataFile("job.dat")));
 }
 
@@ -273,21 +325,8 @@ TEST_F(StartupProgram, ARegisteredFileThatIsNotAJobFileIsNotWrittenTo)
 TEST_F(StartupProgram, AFullDiskRegistersNoJobFileAndSpeaksTheChosenLanguage)
 {
     // The file-size limit stands in for a full disk: every write past 4 KiB fails.
-    QProcess p;
-    p.setChildProcessModifier([] {
-        ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& e : Env(DataFile("job.dat"), QStringLiteral("yes")))
-        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(HXMWD_APP_PATH), Args({QStringLiteral("--lang"), QStringLiteral("1")}));
-    ASSERT_TRUE(p.waitForFinished(60000));
-    testsupport::ProcessResult r;
-    r.exitCode = p.exitCode();
-    r.err = p.readAllStandardError();
+    const auto r = RunWith(FileSizeLimit<4096>, DataFile("job.dat"), QStringLiteral("yes"),
+                           {QStringLiteral("--lang"), QStringLiteral("1")});
     // The dialog is offered again after the failure; cancelled, the program ends.
     EXPECT_EQ(r.exitCode, kNoJobFileStatus) << r.err.constData();
     const QStringList messages = Messages(r);

@@ -216,6 +216,42 @@ TEST_F(JobFileScript, FifosAndDevicesAreRefusedNotOpened)
     }
 }
 
+// A job file that may not be written: a section save says so, naming the file,
+// in the program's language, and never that the file cannot be found; the file
+// keeps every byte. Root runs without the override of file modes.
+TEST_F(JobFileScript, ASectionSaveIntoAReadOnlyJobFileSaysItCannotBeWritten)
+{
+    const auto first = Run(QStringLiteral("quit\n"), DataFile("job.dat"), QStringLiteral("no"));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(DataFile("job.dat"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const QByteArray before = testsupport::readAll(DataFile("job.dat"));
+    const QString job = DataFile("job.dat");
+    const struct {
+        const char* language;
+        QString message;
+    } cases[] = {
+        {"0", QStringLiteral("MSG\tzh\terror\t%1不能写入（文件只读或没有写入权限）！").arg(job)},
+        {"1", QStringLiteral("MSG\ten\terror\t%1 can not be written (the file is read-only or may not be written)!")
+                  .arg(job)},
+    };
+    ASSERT_TRUE(testsupport::writeAll(Path("script.txt"), QByteArray("command 32881\n"
+                                                                     "waitfor Systemset\n"
+                                                                     "set Systemset 1086 7\n"
+                                                                     "click Systemset 1100\n"
+                                                                     "quit\n")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const auto r = testsupport::runProgram(QStringLiteral(HXMWD_APP_PATH),
+                                               Args() + QStringList{QStringLiteral("--lang"), QLatin1String(c.language)},
+                                               Env(job, QStringLiteral("yes")), {}, 120000,
+                                               testsupport::withoutFileModeOverride);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList errors = Lines(r.err, "MSG\t").filter(QStringLiteral("\terror\t"));
+        EXPECT_EQ(errors, QStringList{c.message}) << r.err.toStdString();
+        EXPECT_EQ(testsupport::readAll(job), before);
+    }
+}
+
 // Past the file-size limit a write fails and is reported; the signal that
 // limit raises does not end the program in the middle of File>New.
 TEST_F(JobFileScript, NewPastTheFileSizeLimitIsReportedAndTheProgramGoesOn)
