@@ -63,9 +63,9 @@ std::vector<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time_p
     const Clock::duration usual = UsualAnswerTime(Value);
     auto overdue = [&](const Written& w) { return at - w.at > usual + kLate; };
     auto fits = [&](const Written& w) { return !overdue(w) && at - w.at >= usual - kEarly; };
-    // Another value's frame before the samples frame the answer may belong to as well.
-    const bool twin =
-        std::any_of(std::next(first), anchor, [&](const Written& w) { return w.id != first->id && fits(w); });
+    // Another value's frame before the samples frame: the answer may be its; the
+    // time cannot tell when this program reads late (its usual time grows).
+    const bool twin = std::any_of(std::next(first), anchor, [&](const Written& w) { return w.id != first->id; });
     if (anchored && twin && !overdue(*first)) {
         m_leftToSamples = 1;
         return {};
