@@ -206,64 +206,72 @@ int WriteTelemetryWave(const QString& source, std::vector<DecodedParam>* expecte
     return static_cast<int>((QFileInfo(source).size() - 0x1C02) / 70 * 10 + 2000);
 }
 
-TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmptiesTheList)
+// One program start a language.
+class InLanguage : public PaneScript, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(InLanguage, SamplingListsTheLoggedValuesAndStoppingEmptiesTheList)
+{
+    const int language = GetParam();
     const QString source = Path(QStringLiteral("source.mft"));
     std::vector<DecodedParam> expected;
     ASSERT_GT(WriteTelemetryWave(source, &expected), 0);
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        const QString root = Path(QStringLiteral("root%1").arg(language));
-        const QString log = Path(QStringLiteral("requests%1.log").arg(language));
-        const QString pty = testsupport::startSimulator(
-            m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
-                    QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
-                    QStringLiteral("--log"), log});
-        ASSERT_FALSE(pty.isEmpty());
-        // The list is read once it holds the stream's last value.
-        const QStringList out = Run(QStringLiteral("command 32862\n"
-                                                   "waitdump CMainFrame 130 60000 %1\n"
-                                                   "command 32867\n"
-                                                   "waitdump pane:0,3 1154 90000 %2\n"
-                                                   "dump pane:0,3 1154\n"
-                                                   "command 32867\n"
-                                                   "dump pane:0,3 1154\n"
-                                                   "quit\n")
-                                        .arg(ConnectSequence::ConnectedText(language, QStringLiteral("COM1")),
-                                             testsupport::decodedRow(expected.back(), language)),
-                                    pty, language, root);
-        m_sim.terminate();
-        m_sim.waitForFinished(10000);
+    const QString root = Path(QStringLiteral("root"));
+    const QString log = Path(QStringLiteral("requests.log"));
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
+                QStringLiteral("--log"), log});
+    ASSERT_FALSE(pty.isEmpty());
+    // The list is read once it holds the stream's last value.
+    const QStringList out = Run(QStringLiteral("command 32862\n"
+                                               "waitdump CMainFrame 130 60000 %1\n"
+                                               "command 32867\n"
+                                               "waitdump pane:0,3 1154 90000 %2\n"
+                                               "dump pane:0,3 1154\n"
+                                               "command 32867\n"
+                                               "dump pane:0,3 1154\n"
+                                               "quit\n")
+                                    .arg(ConnectSequence::ConnectedText(language, QStringLiteral("COM1")),
+                                         testsupport::decodedRow(expected.back(), language)),
+                                pty, language, root);
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
 
-        std::vector<DecodeRecord> logged;
-        DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
-        ASSERT_EQ(logged.size(), expected.size());
-        const QStringList rows = ListRows(out, 0);
-        ASSERT_GE(rows.size(), 4);
-        ASSERT_LE(static_cast<std::size_t>(rows.size()), logged.size());
-        // The list holds the newest values, oldest first, as the log has them.
-        const std::size_t first = logged.size() - static_cast<std::size_t>(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const DecodeRecord& v = logged[first + static_cast<std::size_t>(i)];
-            const int code = ParamCodeOfValueName(v.Name);
-            const QString expected = DecodedNameText(code, language) + QLatin1Char('\t') +
-                                     DecodedValueText(code, static_cast<float>(v.Value)) + QLatin1Char('\t') +
-                                     DecodedErrorText(static_cast<float>(v.Resolution));
-            EXPECT_EQ(rows[i], expected) << i;
-        }
-        // The first frame's inclination, as the engineer reads it.
-        if (rows.size() >= static_cast<qsizetype>(logged.size())) {
-            EXPECT_TRUE(rows[0].startsWith(language == 0 ? QStringLiteral("井斜\t10.5") : QStringLiteral("Tilt\t10.5")))
-                << rows[0].toStdString();
-        }
-        // Each value went on to the driller's display.
-        const QStringList requests = QString::fromLatin1(testsupport::readAll(log)).split(QLatin1Char('\n'));
-        EXPECT_GE(requests.filter(QRegularExpression(QStringLiteral("^40\t46\t12\t"))).size(), qsizetype(6))
-            << requests.join(QLatin1Char('\n')).toStdString();
-
-        EXPECT_EQ(ListRows(out, static_cast<int>(rows.size()) + 1), QStringList{}) << "stopping empties the list";
+    std::vector<DecodeRecord> logged;
+    DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
+    ASSERT_EQ(logged.size(), expected.size());
+    const QStringList rows = ListRows(out, 0);
+    ASSERT_GE(rows.size(), 4);
+    ASSERT_LE(static_cast<std::size_t>(rows.size()), logged.size());
+    // The list holds the newest values, oldest first, as the log has them.
+    const std::size_t first = logged.size() - static_cast<std::size_t>(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DecodeRecord& v = logged[first + static_cast<std::size_t>(i)];
+        const int code = ParamCodeOfValueName(v.Name);
+        const QString expected = DecodedNameText(code, language) + QLatin1Char('\t') +
+                                 DecodedValueText(code, static_cast<float>(v.Value)) + QLatin1Char('\t') +
+                                 DecodedErrorText(static_cast<float>(v.Resolution));
+        EXPECT_EQ(rows[i], expected) << i;
     }
+    // The first frame's inclination, as the engineer reads it.
+    if (rows.size() >= static_cast<qsizetype>(logged.size())) {
+        EXPECT_TRUE(rows[0].startsWith(language == 0 ? QStringLiteral("井斜\t10.5") : QStringLiteral("Tilt\t10.5")))
+            << rows[0].toStdString();
+    }
+    // Each value went on to the driller's display.
+    const QStringList requests = QString::fromLatin1(testsupport::readAll(log)).split(QLatin1Char('\n'));
+    EXPECT_GE(requests.filter(QRegularExpression(QStringLiteral("^40\t46\t12\t"))).size(), qsizetype(6))
+        << requests.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(ListRows(out, static_cast<int>(rows.size()) + 1), QStringList{}) << "stopping empties the list";
 }
+
+INSTANTIATE_TEST_SUITE_P(PaneScript, InLanguage, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Chinese" : "English");
+                         });
 
 // The display answers every frame, the pump pressure's after each block too;
 // still every decoded value reaches it, in order, with its display index and
