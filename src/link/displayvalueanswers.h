@@ -9,26 +9,31 @@
 // each time. So the value and samples frames written and not yet answered are
 // kept in wire order with the time each went out, and:
 //
-// - A value answer belongs to the oldest value frame before the next samples
-//   frame. When that one went out longer ago than the display takes to answer
-//   (plus kLate) it is overdue: its answer was lost, or this program was slow
-//   to read it. If another value frame waits before that samples frame, the
-//   samples answer tells which was answered (below); with no samples frame
-//   after them, a newer one that fits the time is taken. If the samples frame
-//   is overdue too and nothing else waits before it (the display was silent a
-//   while), the answer is taken for the value frame past it that fits best.
-// - A samples answer settles its frame and every value frame before it: the
-//   display answered those first or not at all. The value answers left to it
-//   are told when every one of those frames got one; when fewer came, none is.
-// - A frame more than kLost older than the display's answer time is no longer
-//   outstanding.
-// Taking a frame settles every frame written before it. So a lost answer costs
-// at most the resend of the pane's value, and no later answer is taken for the
-// frame before its own.
+// The display may answer value frames later than samples frames (or the
+// other way round), so each kind has its own answer time, and:
 //
-// The display's answer time is the shortest it took over its last answers (a
-// slow moment of this program only adds to it); before its first answer the
-// oldest frame is taken.
+// - While it answers both kinds in about the same time (InOrder), a value
+//   answer belongs to the oldest value frame before the next samples frame.
+//   When that one is overdue (older than the answer time plus kLate: its
+//   answer was lost, or this program was slow to read it), or when another
+//   value's frame before that samples frame fits the answer as well, the
+//   samples answer tells: it settles its frame and every value frame before
+//   it, and the value answers left to it are told when every one of those
+//   frames got one; when fewer came, none is. If the samples frame is overdue
+//   too (the display was silent a while), the answer is taken for the value
+//   frame past it that fits best.
+// - Otherwise the kinds are answered apart: a value answer belongs to the
+//   oldest value frame, or, when that one is overdue, to the newer one that
+//   fits the answer time best; a samples answer settles samples frames only.
+// - Frames of other values written within kTwins of the one taken are told
+//   only once each of them has had an answer: no answer time tells them apart.
+// - A frame more than kLost older than its kind's answer time is no longer
+//   outstanding.
+// So an answer is taken only for a frame it can belong to; a lost answer
+// costs at most the resend of the pane's value.
+//
+// A kind's answer time is the median of its last answers; before its first
+// answer the oldest frame is taken.
 //
 // Any thread: NoteWritten runs under the frame writer's lock, so the order
 // kept is the order on the wire.
@@ -53,14 +58,19 @@ class DisplayValueAnswers {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Frames kept at most; older ones are taken as never answered.
-    static constexpr std::size_t kMaxOutstanding = 64;
-    // How much later than its shortest time the display may answer a frame.
+    // Frames kept at most; older ones are taken as never answered. A display
+    // answering seconds late has a pump-pressure and a samples frame of every
+    // block on its way (blocks come as often as every 10 ms).
+    static constexpr std::size_t kMaxOutstanding = 2048;
+    // How much later than its usual time the display may answer a frame.
     // Shorter than the 300 ms the pane holds the line after its value frame,
     // so that an unanswered one never fits as well as the frame written after it.
     static constexpr std::chrono::milliseconds kLate{250};
     // How much sooner: a frame newer than that cannot have been answered yet.
     static constexpr std::chrono::milliseconds kEarly{50};
+    // Frames written closer together than this are told apart by no answer time
+    // (the display's answer times vary by as much).
+    static constexpr std::chrono::milliseconds kTwins{150};
     // Past the answer time by this much, a frame is no longer waited for.
     static constexpr std::chrono::milliseconds kLost{2000};
     // Answers the answer time is taken over.
@@ -68,8 +78,8 @@ public:
 
     // Notes the frame when it is a display value or samples frame; other frames are ignored.
     void NoteWritten(std::span<const std::uint8_t> frame, Clock::time_point at = Clock::now());
-    // A value answer received at `at`: the frame it belongs to, when that is known now.
-    std::optional<DisplayValueFrameId> TakeAnswered(Clock::time_point at = Clock::now());
+    // A value answer received at `at`: the frames it tells answered, when that is known now.
+    std::vector<DisplayValueFrameId> TakeAnswered(Clock::time_point at = Clock::now());
     // A samples answer received at `at`: the value frames whose answers were left to it
     // and all came, oldest first.
     std::vector<DisplayValueFrameId> TakeSamplesAnswered(Clock::time_point at = Clock::now());
@@ -84,11 +94,20 @@ private:
     };
     using Iter = std::deque<Written>::iterator;
 
+    enum Kind { Value, Samples };
+
     // Under m_lock, for every step below.
-    bool AnswerTimeKnown() const { return m_answers > 0; }
-    Clock::duration ShortestAnswerTime() const;
+    bool AnswerTimeKnown(Kind kind) const { return m_answers[kind] > 0; }
+    Clock::duration UsualAnswerTime(Kind kind) const;
+    // The display answers both kinds in about the same time: in the order they went out.
+    bool InOrder() const;
+    // A value answer while the kinds are answered apart: among the value frames only.
+    std::vector<DisplayValueFrameId> TakeValueAnswer(Clock::time_point at);
+    // Takes `pick`, or with the value frames written right after it once each has had an answer.
+    std::vector<DisplayValueFrameId> TakeWithTwins(Iter pick, Clock::time_point at);
     void DropLost(Clock::time_point at);
-    // Takes `taken` and every frame before it; its answer time is kept.
+    // Takes `taken` and the frames before it (InOrder: of either kind, else of
+    // its own); its answer time is kept for its kind.
     void Settle(Iter taken, Clock::time_point at);
 
     std::mutex m_lock;
@@ -96,6 +115,10 @@ private:
     // Value answers received for the value frames before the first samples
     // frame, left to that frame's answer.
     std::size_t m_leftToSamples = 0;
-    std::array<Clock::duration, kAnswerTimesKept> m_answerTimes{};
-    std::size_t m_answers = 0; // answer times kept since Clear
+    // Answers received for the frames TakeWithTwins waits on: those written with the one written at
+    // m_twinsOf.
+    std::size_t m_twinAnswers = 0;
+    Clock::time_point m_twinsOf{};
+    std::array<std::array<Clock::duration, kAnswerTimesKept>, 2> m_answerTimes{}; // by Kind
+    std::array<std::size_t, 2> m_answers{}; // answer times kept since Clear, by Kind
 };

@@ -734,8 +734,8 @@ void ReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, 
 // is known only from the samples answer after it, it is told then.
 void ReplyDispatcher::OnDisplayValueAck(Data)
 {
-    if (const auto answered = m_link.m_displayValueAnswers.TakeAnswered())
-        Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered->counter, answered->index);
+    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeAnswered())
+        Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered.counter, answered.index);
 }
 
 void ReplyDispatcher::OnDisplaySamplesAck(Data)

@@ -891,14 +891,15 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
          [](Env& e) {
              e.app.m_hDisplayValueAckWnd = &e.wnd;
              e.frames.BuildDisplayValueFrame(2, 1.5f, 7);
-             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue);
+             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue,
+                                                     DisplayValueAnswers::Clock::now() - std::chrono::milliseconds(300));
              e.frames.BuildDisplayValueFrame(16, 3.0f, 8);
              e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue);
              return Bytes{1};
          },
          {{WM_DISPLAY_VALUE_ACK, 7}}, {},
          [](Env& e) {
-             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (DisplayValueFrameId{8, 16}));
+             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (std::vector{DisplayValueFrameId{8, 16}}));
          }},
         {"display value answer with no value frame outstanding", S::Display, 12,
          [](Env& e) {
@@ -921,15 +922,18 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
              const auto ago = [now](int ms) { return now - std::chrono::milliseconds(ms); };
              e.frames.BuildDisplayValueFrame(2, 1.0f, 5);
              answers.NoteWritten(e.frames.m_frmDisplayValue, ago(1000));
-             EXPECT_EQ(answers.TakeAnswered(ago(990)), (DisplayValueFrameId{5, 2})) << "an answer 10 ms after";
+             EXPECT_EQ(answers.TakeAnswered(ago(990)), (std::vector{DisplayValueFrameId{5, 2}})) << "an answer 10 ms after";
+             e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
+             answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(1000));
+             EXPECT_TRUE(answers.TakeSamplesAnswered(ago(990)).empty()) << "both kinds answered in 10 ms";
              e.frames.BuildDisplayValueFrame(16, 3.0f, 6);
              answers.NoteWritten(e.frames.m_frmDisplayValue, ago(420));
              e.frames.BuildDisplayValueFrame(2, 1.0f, 7);
              answers.NoteWritten(e.frames.m_frmDisplayValue, ago(20));
              e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
              answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(20));
-             EXPECT_EQ(answers.TakeAnswered(), std::nullopt);
-             EXPECT_EQ(answers.TakeAnswered(), std::nullopt);
+             EXPECT_TRUE(answers.TakeAnswered().empty());
+             EXPECT_TRUE(answers.TakeAnswered().empty());
              return Bytes{0};
          },
          {{WM_DISPLAY_VALUE_ACK, 6}, {WM_DISPLAY_VALUE_ACK, 7}}, {{WM_DISPLAY_SAMPLES_ACK}}, nothing},

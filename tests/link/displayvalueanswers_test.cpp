@@ -87,8 +87,7 @@ void Play(const Timeline& t)
                 answers.NoteWritten(frames.m_frmDisplaySamples, at(s.ms));
                 break;
             case Step::ValueAnswer: {
-                const auto taken = answers.TakeAnswered(at(s.ms));
-                EXPECT_EQ(taken ? std::vector<Id>{*taken} : std::vector<Id>{}, s.told);
+                EXPECT_EQ(answers.TakeAnswered(at(s.ms)), s.told);
                 break;
             }
             case Step::SamplesAnswer:
@@ -113,9 +112,25 @@ TEST(DisplayValueAnswers, EachAnswerIsTakenForItsOwnFrame)
         // every later answer was taken for the frame before its own.
         {"a lost pump-pressure answer is settled by its samples answer",
          {Block(0, 1),
-          {SamplesAnswer(10), Value(20, 2, 16), Answer(30, {tilt})},
+          {Answer(10, {Pump(1)}), SamplesAnswer(11)},
+          Block(20, 1),
+          {SamplesAnswer(30), Value(40, 2, 16), Answer(50, {tilt})},
           Block(330, 3),
           {Answer(340, {Pump(3)}), SamplesAnswer(341), Value(350, 4, 17), Answer(360, {azimuth})}}},
+        // The display answers values 400 ms late, samples at once: a samples
+        // answer says nothing of the value frames before it, and a late pump
+        // answer is not taken for the pane's frame written right before it.
+        {"value answers late, samples answers at once",
+         {Block(0, 1),
+          {SamplesAnswer(5), Answer(400, {Pump(1)})},
+          Block(420, 3),
+          {SamplesAnswer(425), Value(700, 4, 16)},
+          Block(701, 5),
+          {SamplesAnswer(706), Answer(820, {Pump(3)})},
+          // The pane's answer lost; the pump pressure's, 1 ms after it, tells neither.
+          {Answer(1101)},
+          Block(1200, 7),
+          {SamplesAnswer(1205), Answer(1600, {Pump(7)}), Value(1700, 4, 16), Answer(2100, {Id{4, 16}})}}},
         // The pane's frame went unanswered; the line went back to the stream
         // 300 ms later. The next block's answer is the pump pressure's own, and
         // the pane's value is resent: one lost answer, one resend.
@@ -151,7 +166,8 @@ TEST(DisplayValueAnswers, EachAnswerIsTakenForItsOwnFrame)
           Block(400, 3),
           Block(700, 5),
           {Value(1100, 2, 16)},
-          {Answer(1200, {Pump(1)}), SamplesAnswer(1200), Answer(1300, {tilt}), Answer(1600, {Pump(3)}),
+          // The pump pressure and the value 100 ms after it: told once both were answered.
+          {Answer(1200), SamplesAnswer(1200), Answer(1300, {Pump(1), tilt}), Answer(1600, {Pump(3)}),
            SamplesAnswer(1600), Answer(1900, {Pump(5)}), SamplesAnswer(1900), Answer(2300, {resent})}}},
         // Silent for 15 s while blocks and the pane's value with its resends went out.
         {"after a silent spell answers are taken for the frames that follow it",
@@ -192,18 +208,20 @@ TEST(DisplayValueAnswers, OtherFramesAndANewConnection)
     answers.NoteWritten(frames.m_frmDisplayClock);
     frames.BuildDisplayRangeFrame(10.0f, 0.0f);
     answers.NoteWritten(frames.m_frmDisplayRange);
-    EXPECT_EQ(answers.TakeAnswered(), std::nullopt) << "only value and samples frames are kept";
+    EXPECT_TRUE(answers.TakeAnswered().empty()) << "only value and samples frames are kept";
     EXPECT_TRUE(answers.TakeSamplesAnswered().empty());
 
     frames.BuildDisplayValueFrame(16, 1.0f, 9);
     answers.NoteWritten(frames.m_frmDisplayValue);
     answers.Clear();
-    EXPECT_EQ(answers.TakeAnswered(), std::nullopt);
+    EXPECT_TRUE(answers.TakeAnswered().empty());
 
-    // A display that never answers: the oldest frames go first.
-    for (int counter = 1; counter <= int(DisplayValueAnswers::kMaxOutstanding) + 3; ++counter) {
-        frames.BuildDisplayValueFrame(16, 1.0f, counter);
-        answers.NoteWritten(frames.m_frmDisplayValue);
+    // A display that never answers, a frame each 200 ms: the oldest frames go first.
+    const int written = int(DisplayValueAnswers::kMaxOutstanding) + 3;
+    const Clock::time_point now = Clock::now();
+    for (int n = 1; n <= written; ++n) {
+        frames.BuildDisplayValueFrame(16, 1.0f, n % 256);
+        answers.NoteWritten(frames.m_frmDisplayValue, now - std::chrono::milliseconds(200 * (written - n)));
     }
-    EXPECT_EQ(answers.TakeAnswered(), (Id{4, 16}));
+    EXPECT_EQ(answers.TakeAnswered(now), (std::vector{Id{4, 16}}));
 }

@@ -3,7 +3,6 @@
 // in the pane's formats and either language, stopping empties the list; each
 // value reaches the driller's display, once, or resent with its own counter
 // when its answer is lost or late; the real-time test fills the survey panel.
-#include "testsupport.h"
 #include "base/defaulttables.h"
 #include "base/paramcodes.h"
 #include "kora/koraapp.h"
@@ -12,6 +11,7 @@
 #include "sim/signalgenerator.h"
 #include "sim/wavewriter.h"
 #include "store/decodelog.h"
+#include "testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,11 +20,11 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
+#include <numeric>
 
 namespace {
 
@@ -180,10 +180,11 @@ QStringList ListRows(const QStringList& lines, int at)
 }
 
 // Telemetry frames for the probe to stream, after a quiet start: a survey
-// frame, then a toolface frame. Returns the time the simulator needs to play it
-// at one block each 10 ms, with two seconds to spare; 0 when it was not written.
-// The values the frames carry are added to `expected` when given.
-int WriteTelemetryWave(const QString& source, std::vector<DecodedParam>* expected = nullptr)
+// frame (type 6), then a toolface frame (type 4), or those of `types`. Returns the time the simulator needs
+// to play it at one block each 10 ms, with two seconds to spare; 0 when it was not written. The values the
+// frames carry are added to `expected` when given.
+int WriteTelemetryWave(const QString& source, std::vector<DecodedParam>* expected = nullptr,
+                       std::initializer_list<int> types = {6, 4})
 {
     CKoraApp app;
     app.InitSequenceTables();
@@ -191,7 +192,7 @@ int WriteTelemetryWave(const QString& source, std::vector<DecodedParam>* expecte
     SignalGenerator gen(SignalOptions{}, app.m_decodeSettings, DefaultSequenceTables());
     const std::vector<float> survey{10.5f, 200.25f, 60.0f, 1.0f, 0.5f, 24.0f};
     const std::vector<float> toolfaces{0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 12.0f, 100.0f};
-    for (int type : {6, 4}) {
+    for (int type : types) {
         const FramePlan plan = gen.PlanFrame(type, type == 6 ? survey : toolfaces);
         gen.QueueFrame(plan);
         if (expected)
@@ -205,64 +206,72 @@ int WriteTelemetryWave(const QString& source, std::vector<DecodedParam>* expecte
     return static_cast<int>((QFileInfo(source).size() - 0x1C02) / 70 * 10 + 2000);
 }
 
-TEST_F(PaneScript, SamplingListsTheLoggedValuesInBothLanguagesAndStoppingEmptiesTheList)
+// One program start a language.
+class InLanguage : public PaneScript, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(InLanguage, SamplingListsTheLoggedValuesAndStoppingEmptiesTheList)
+{
+    const int language = GetParam();
     const QString source = Path(QStringLiteral("source.mft"));
     std::vector<DecodedParam> expected;
     ASSERT_GT(WriteTelemetryWave(source, &expected), 0);
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        const QString root = Path(QStringLiteral("root%1").arg(language));
-        const QString log = Path(QStringLiteral("requests%1.log").arg(language));
-        const QString pty = testsupport::startSimulator(
-            m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
-                    QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
-                    QStringLiteral("--log"), log});
-        ASSERT_FALSE(pty.isEmpty());
-        // The list is read once it holds the stream's last value.
-        const QStringList out = Run(QStringLiteral("command 32862\n"
-                                                   "waitdump CMainFrame 130 60000 %1\n"
-                                                   "command 32867\n"
-                                                   "waitdump pane:0,3 1154 90000 %2\n"
-                                                   "dump pane:0,3 1154\n"
-                                                   "command 32867\n"
-                                                   "dump pane:0,3 1154\n"
-                                                   "quit\n")
-                                        .arg(ConnectSequence::ConnectedText(language, QStringLiteral("COM1")),
-                                             testsupport::decodedRow(expected.back(), language)),
-                                    pty, language, root);
-        m_sim.terminate();
-        m_sim.waitForFinished(10000);
+    const QString root = Path(QStringLiteral("root"));
+    const QString log = Path(QStringLiteral("requests.log"));
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
+                QStringLiteral("--log"), log});
+    ASSERT_FALSE(pty.isEmpty());
+    // The list is read once it holds the stream's last value.
+    const QStringList out = Run(QStringLiteral("command 32862\n"
+                                               "waitdump CMainFrame 130 60000 %1\n"
+                                               "command 32867\n"
+                                               "waitdump pane:0,3 1154 90000 %2\n"
+                                               "dump pane:0,3 1154\n"
+                                               "command 32867\n"
+                                               "dump pane:0,3 1154\n"
+                                               "quit\n")
+                                    .arg(ConnectSequence::ConnectedText(language, QStringLiteral("COM1")),
+                                         testsupport::decodedRow(expected.back(), language)),
+                                pty, language, root);
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
 
-        std::vector<DecodeRecord> logged;
-        DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
-        ASSERT_EQ(logged.size(), expected.size());
-        const QStringList rows = ListRows(out, 0);
-        ASSERT_GE(rows.size(), 4);
-        ASSERT_LE(static_cast<std::size_t>(rows.size()), logged.size());
-        // The list holds the newest values, oldest first, as the log has them.
-        const std::size_t first = logged.size() - static_cast<std::size_t>(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const DecodeRecord& v = logged[first + static_cast<std::size_t>(i)];
-            const int code = ParamCodeOfValueName(v.Name);
-            const QString expected = DecodedNameText(code, language) + QLatin1Char('\t') +
-                                     DecodedValueText(code, static_cast<float>(v.Value)) + QLatin1Char('\t') +
-                                     DecodedErrorText(static_cast<float>(v.Resolution));
-            EXPECT_EQ(rows[i], expected) << i;
-        }
-        // The first frame's inclination, as the engineer reads it.
-        if (rows.size() >= static_cast<qsizetype>(logged.size())) {
-            EXPECT_TRUE(rows[0].startsWith(language == 0 ? QStringLiteral("井斜\t10.5") : QStringLiteral("Tilt\t10.5")))
-                << rows[0].toStdString();
-        }
-        // Each value went on to the driller's display.
-        const QStringList requests = QString::fromLatin1(testsupport::readAll(log)).split(QLatin1Char('\n'));
-        EXPECT_GE(requests.filter(QRegularExpression(QStringLiteral("^40\t46\t12\t"))).size(), qsizetype(6))
-            << requests.join(QLatin1Char('\n')).toStdString();
-
-        EXPECT_EQ(ListRows(out, static_cast<int>(rows.size()) + 1), QStringList{}) << "stopping empties the list";
+    std::vector<DecodeRecord> logged;
+    DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
+    ASSERT_EQ(logged.size(), expected.size());
+    const QStringList rows = ListRows(out, 0);
+    ASSERT_GE(rows.size(), 4);
+    ASSERT_LE(static_cast<std::size_t>(rows.size()), logged.size());
+    // The list holds the newest values, oldest first, as the log has them.
+    const std::size_t first = logged.size() - static_cast<std::size_t>(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DecodeRecord& v = logged[first + static_cast<std::size_t>(i)];
+        const int code = ParamCodeOfValueName(v.Name);
+        const QString expected = DecodedNameText(code, language) + QLatin1Char('\t') +
+                                 DecodedValueText(code, static_cast<float>(v.Value)) + QLatin1Char('\t') +
+                                 DecodedErrorText(static_cast<float>(v.Resolution));
+        EXPECT_EQ(rows[i], expected) << i;
     }
+    // The first frame's inclination, as the engineer reads it.
+    if (rows.size() >= static_cast<qsizetype>(logged.size())) {
+        EXPECT_TRUE(rows[0].startsWith(language == 0 ? QStringLiteral("井斜\t10.5") : QStringLiteral("Tilt\t10.5")))
+            << rows[0].toStdString();
+    }
+    // Each value went on to the driller's display.
+    const QStringList requests = QString::fromLatin1(testsupport::readAll(log)).split(QLatin1Char('\n'));
+    EXPECT_GE(requests.filter(QRegularExpression(QStringLiteral("^40\t46\t12\t"))).size(), qsizetype(6))
+        << requests.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(ListRows(out, static_cast<int>(rows.size()) + 1), QStringList{}) << "stopping empties the list";
 }
+
+INSTANTIATE_TEST_SUITE_P(PaneScript, InLanguage, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Chinese" : "English");
+                         });
 
 // The display answers every frame, the pump pressure's after each block too;
 // still every decoded value reaches it, in order, with its display index and
@@ -312,72 +321,107 @@ TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
     }
 }
 
-// The display answers late, or leaves answers out: the first pump-pressure
-// frame's, and one value frame's. Each decoded value still goes out under one
-// counter, in order: once, or resent with its counter when its answer is lost
-// or later than the resend, never a third time; a lost pump-pressure answer
-// costs no resend.
-TEST_F(PaneScript, ALostOrLateAnswerCostsAtMostOneResendWithTheFramesCounter)
+// One value answer lost, with the display answering on time or late: the
+// value goes out under one counter, in order, the others' too. A late answer
+// must not be taken for the lost one, whatever else is on its way.
+struct LateCase {
+    const char* name;
+    int lateMs;       // the display's value answers come this late
+    bool samplesLate; // its other answers too
+    // Answers past the pane's 1 s wait: each value may go out up to three times.
+    bool pastTheWait() const { return lateMs > DecodedPaneLogic::kResendMs; }
+};
+
+void PrintTo(const LateCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class LostAnswer : public PaneScript, public ::testing::WithParamInterface<LateCase>
+{
+};
+
+// The toolface frame's last value is the one whose answer is lost: a newer
+// value takes the place of one still waiting, and nothing follows this one for
+// seconds. On time, the first pump-pressure answer is lost too, and costs no resend.
+TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
+{
+    const LateCase& c = GetParam();
     const QString source = Path(QStringLiteral("source.mft"));
     std::vector<DecodedParam> expected;
-    ASSERT_GT(WriteTelemetryWave(source, &expected), 0);
-    // The pass's sixth gravity toolface, its last value: nothing follows it for
-    // seconds, so its wait ends only by its answer or its resend.
+    ASSERT_GT(WriteTelemetryWave(source, &expected, {4}), 0);
     const int toolface = GetDisplayIndex(QStringLiteral("重力工具面"));
-    std::size_t lost = 0;
-    for (int seen = 0; lost < expected.size(); ++lost)
-        if (GetDisplayIndex(GetParamNameCn(expected[lost].ParamId)) == toolface && ++seen == 6)
-            break;
-    ASSERT_LT(lost, expected.size());
+    const std::size_t lost = expected.size() - 1;
+    ASSERT_EQ(GetDisplayIndex(GetParamNameCn(expected[lost].ParamId)), toolface);
+    // Its number among the toolface frames: each value before it went out
+    // once, the next one following it within the pane's first wait.
+    const auto occurrence = std::count_if(expected.begin(), expected.end(), [&](const DecodedParam& v) {
+        return GetDisplayIndex(GetParamNameCn(v.ParamId)) == toolface;
+    });
+    const QString log = Path(QStringLiteral("requests.log"));
+    QStringList options{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                        QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
+                        QStringLiteral("--log"), log, QStringLiteral("--drop-value"),
+                        QStringLiteral("%1,%2").arg(toolface).arg(occurrence)};
+    if (c.lateMs == 0) // the first pump-pressure answer too: the samples answer settles its frame
+        options << QStringLiteral("--drop") << QStringLiteral("40,12,1");
+    // The value answers; with samplesLate every display answer, the handshake's too.
+    for (int command : c.samplesLate ? std::vector<int>{0, 4, 5, 7, 8, 12} : std::vector<int>{12})
+        if (c.lateMs > 0)
+            options << QStringLiteral("--late") << QStringLiteral("40,%1,%2").arg(command).arg(c.lateMs);
+    const QString pty = testsupport::startSimulator(m_sim, options);
+    ASSERT_FALSE(pty.isEmpty());
+    // Until every value went out and no value frame followed for longer than
+    // the pane's waits between two sends: each value's resends have ended.
+    std::size_t framesSeen = 0;
+    QDeadlineTimer quiet(QDeadlineTimer::Forever);
+    const auto r =
+        RunUntilLogged(QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
+                           .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
+                       pty, Path(QStringLiteral("root")), log, [&](const QByteArray& requests) {
+                           const std::vector<SentValue> sent = SentValues(requests);
+                           const std::size_t frames =
+                               std::accumulate(sent.begin(), sent.end(), std::size_t{0},
+                                               [](std::size_t n, const SentValue& v) { return n + v.sends; });
+                           if (ReachedInOrder(DisplayFrames(requests), expected) < expected.size())
+                               return false;
+                           if (frames != framesSeen) {
+                               framesSeen = frames;
+                               quiet.setRemainingTime(2 * DecodedPaneLogic::kResendMs + 500);
+                           }
+                           return quiet.hasExpired();
+                       });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
 
-    struct Case {
-        const char* name;
-        QStringList options;
-        std::function<bool(std::size_t value, int sends)> sendsAsExpected;
-    } const cases[] = {
-        {"the first pump-pressure answer and one value frame's unanswered",
-         {QStringLiteral("--drop"), QStringLiteral("40,12,1"), QStringLiteral("--drop-value"),
-          QStringLiteral("%1,6").arg(toolface)},
-         [lost](std::size_t value, int sends) { return sends == (value == lost ? 2 : 1); }},
-        {"every value answer and samples answer 1.2 s late",
-         {QStringLiteral("--late"), QStringLiteral("40,12,1200"), QStringLiteral("--late"),
-          QStringLiteral("40,8,1200")},
-         [](std::size_t, int sends) { return sends == 1 || sends == 2; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString root = Path(QStringLiteral("root-%1").arg(&c - cases));
-        const QString log = Path(QStringLiteral("requests-%1.log").arg(&c - cases));
-        const QString pty = testsupport::startSimulator(
-            m_sim, QStringList{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
-                               QStringLiteral("--block-period"), QStringLiteral("20"),
-                               QStringLiteral("--wave"), source, QStringLiteral("--log"), log} +
-                       c.options);
-        ASSERT_FALSE(pty.isEmpty());
-        // Until the stream's next pass has begun at the display: every wait of
-        // the first pass has ended then.
-        const auto r =
-            RunUntilLogged(QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
-                               .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
-                           pty, root, log, [&](const QByteArray& requests) {
-                               return SentValues(requests).size() > expected.size();
-                           });
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        m_sim.terminate();
-        m_sim.waitForFinished(10000);
-
-        const std::vector<SentValue> sent = SentValues(testsupport::readAll(log));
-        ASSERT_GT(sent.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_TRUE(IsValue(sent[i].frame, expected[i]))
-                << "value " << i << " went out as index " << sent[i].frame.index << " value "
-                << sent[i].frame.value;
-            EXPECT_TRUE(c.sendsAsExpected(i, sent[i].sends))
-                << "value " << i << " went out " << sent[i].sends << " times";
-        }
+    const std::vector<SentValue> sent = SentValues(testsupport::readAll(log));
+    ASSERT_GE(sent.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(IsValue(sent[i].frame, expected[i]))
+            << "value " << i << " went out as index " << sent[i].frame.index << " value "
+            << sent[i].frame.value;
+        const int sends = sent[i].sends;
+        if (c.pastTheWait())
+            EXPECT_TRUE(sends <= 3 && (i != lost || sends >= 2))
+                << "value " << i << " went out " << sends << " times";
+        else
+            EXPECT_EQ(sends, i == lost ? 2 : 1) << "value " << i << " went out " << sends << " times";
     }
+    // Each value under a counter of its own, in the order they went out.
+    for (std::size_t i = 1; i < expected.size(); ++i)
+        EXPECT_NE(sent[i].frame.counter, sent[i - 1].frame.counter) << "value " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
+                         ::testing::Values(LateCase{"OnTime", 0, false},
+                                           LateCase{"ValueAnswers400msLate", 400, false},
+                                           LateCase{"EveryAnswer400msLate", 400, true},
+                                           LateCase{"EveryAnswer1200msLate", 1200, true},
+                                           LateCase{"ValueAnswers2500msLate", 2500, false}),
+                         [](const ::testing::TestParamInfo<LateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
 {
