@@ -33,7 +33,8 @@ TEST(ToolHelp, UsageAskedForGoesToStdoutWithSuccess)
     ASSERT_TRUE(allLines[0].startsWith(QStringLiteral("usage: hxmwd-tool COMMAND ...   commands: ")));
     EXPECT_EQ(testsupport::runTool({QStringLiteral("-h")}).out, all.out);
     const QStringList names = allLines[0].section(QStringLiteral("commands: "), 1).split(QLatin1Char(' '));
-    ASSERT_GE(names.size(), 12);
+    ASSERT_GE(names.size(), HXMWD_TOOL_REPORTS ? 12 : 11);
+    EXPECT_EQ(names.contains(QStringLiteral("report")), HXMWD_TOOL_REPORTS == 1);
     // Each command's own usage, also where its first argument would be a file
     // name (decode, job) and after other arguments.
     for (const QString& name : names) {
@@ -160,6 +161,8 @@ TEST_F(ToolFileSizeLimit, AWritePastTheLimitFailsWithTheWriteError)
          [] {}},
     };
     for (const auto& c : cases) {
+        if (!HXMWD_TOOL_REPORTS && c.args.first() == QStringLiteral("report"))
+            continue;
         SCOPED_TRACE(c.what);
         const auto r = Limited(c.args, c.input, c.stdoutFile ? Path(c.stdoutFile) : QString());
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.constData();
