@@ -98,6 +98,9 @@ TEST(SimulateTool, ServesAPtyStreamsSamplesAndLogsRequests)
 // answering, and the run ends failed.
 TEST(SimulateTool, ALogPastTheFileSizeLimitIsSaidOnceAndFailsTheRun)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's runtime grows a file of its own at start, which the limit stops";
+#endif
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("requests.log"));
     StartedTool started({QStringLiteral("--devices"), QStringLiteral("probe"), QStringLiteral("--log"), log}, [] {
