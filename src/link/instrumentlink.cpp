@@ -108,7 +108,9 @@ CInstrumentLink::CInstrumentLink(LinkModel& app)
       m_clock(&kSystemClock)
 {
     InitSlots();
-    m_writer.SetObserver([this](std::span<const std::uint8_t> frame) { m_displayValueAnswers.NoteWritten(frame); });
+    m_writer.SetObserver([this](std::span<const std::uint8_t> frame, std::chrono::steady_clock::time_point at) {
+        m_displayValueAnswers.NoteWritten(frame, at);
+    });
 }
 
 CCommandFrames& CInstrumentLink::Frames()

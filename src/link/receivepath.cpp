@@ -12,10 +12,15 @@ ReceivePath::Received ReceivePath::Receive(std::size_t most, const Read& read, b
         return Dispatch(once, gate, deliver) ? Received::Data : Received::Stopped;
     std::array<std::uint8_t, ReceiveBuffer::kMaxChunk> chunk{};
     const long n = read(std::span(chunk).first(room));
+    const auto readAt = std::chrono::steady_clock::now();
     // More than was asked for is a fault of the reader, not data.
     if (n <= 0 || static_cast<std::size_t>(n) > room)
         return Received::Nothing;
     Append(std::span(chunk).first(static_cast<std::size_t>(n)));
+    {
+        const std::lock_guard lock(m_lock);
+        m_lastRead = readAt;
+    }
     return Dispatch(once, gate, deliver) ? Received::Data : Received::Stopped;
 }
 
@@ -49,7 +54,7 @@ bool ReceivePath::Dispatch(bool once, const Gate& gate, const Deliver& deliver)
             }
             const auto data = bytes.subspan(f->DataOffset, f->Length);
             found = ReceivedFrame{f->Consumed, static_cast<std::uint8_t>(f->Source), f->Command,
-                                  std::vector<std::uint8_t>(data.begin(), data.end())};
+                                  std::vector<std::uint8_t>(data.begin(), data.end()), m_lastRead};
         }
         const std::size_t consumed = found->consumed;
         const bool goOn = deliver(std::move(*found));

@@ -13,6 +13,7 @@
 #include "link/framefinder.h"
 #include "link/receivebuffer.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,9 @@ struct ReceivedFrame {
     std::uint8_t source = 0;        // 0x01 instrument, 0x40 display, 0x41 depth unit, 0xE1 probe
     std::uint8_t command = 0;
     std::vector<std::uint8_t> data; // the N data bytes
+    // When the read that brought its last bytes returned: the handlers run
+    // later, after the link thread waited for those of the answers before it.
+    std::chrono::steady_clock::time_point read{};
 };
 
 class ReceivePath {
@@ -78,4 +82,5 @@ private:
     ReceiveBuffer m_buffer;
     FrameFinder m_finder;
     std::uint64_t m_dropped = 0;
+    std::chrono::steady_clock::time_point m_lastRead{}; // of the last bytes appended by Receive
 };

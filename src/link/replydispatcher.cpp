@@ -158,7 +158,14 @@ void ReplyDispatcher::Handle(const ReceivedFrame& frame)
     const std::uint8_t s = frame.source;
     if (s != kAddrInstrument && s != kAddrDisplay && s != kAddrDepthUnit && s != kProbeAnswerHeader)
         return;
+    m_readAt = frame.read;
     Dispatch(static_cast<FrameSource>(s), frame.command, frame.data);
+    m_readAt = {};
+}
+
+std::chrono::steady_clock::time_point ReplyDispatcher::ReadAt() const
+{
+    return m_readAt == std::chrono::steady_clock::time_point{} ? std::chrono::steady_clock::now() : m_readAt;
 }
 
 void ReplyDispatcher::Dispatch(FrameSource source, std::uint8_t command, std::span<const std::uint8_t> data)
@@ -734,13 +741,13 @@ void ReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, 
 // is known only from the samples answer after it, it is told then.
 void ReplyDispatcher::OnDisplayValueAck(Data)
 {
-    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeAnswered())
+    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeAnswered(ReadAt()))
         Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered.counter, answered.index);
 }
 
 void ReplyDispatcher::OnDisplaySamplesAck(Data)
 {
-    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeSamplesAnswered())
+    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeSamplesAnswered(ReadAt()))
         Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered.counter, answered.index);
     Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK);
 }

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,6 +56,9 @@ private:
         void (ReplyDispatcher::*handler)(Data);
     };
     static const Entry kTable[];
+
+    // When the answer being handled was read; now for one dispatched directly.
+    std::chrono::steady_clock::time_point ReadAt() const;
 
     void OnDepthUnitPing(Data);
     void OnDepthSensors(Data);
@@ -118,4 +122,5 @@ private:
     CInstrumentLink& m_link;
     LinkModel& m_app;
     QByteArray m_realTimeKey;
+    std::chrono::steady_clock::time_point m_readAt{}; // of the answer Handle runs the handlers of
 };
