@@ -24,153 +24,88 @@ void DisplayValueAnswers::NoteWritten(std::span<const std::uint8_t> frame, Clock
     if (!value && command != kCmdDisplaySamples)
         return;
     const std::lock_guard lock(m_lock);
-    if (m_outstanding.size() == kMaxOutstanding) {
+    if (m_outstanding.size() == kMaxOutstanding)
         m_outstanding.pop_front();
-        m_leftToSamples = 0;
-    }
     Written w{!value, {}, at};
     if (value)
         w.id = {frame[header + 4], frame[header + 5]};
     m_outstanding.push_back(w);
 }
 
-std::vector<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time_point at)
+std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time_point read)
 {
     const std::lock_guard lock(m_lock);
-    DropLost(at);
-    if (!InOrder())
-        return TakeValueAnswer(at);
-    // Samples frames before every value frame: their answers would have come first.
-    while (!m_outstanding.empty() && m_outstanding.front().samples) {
-        m_outstanding.pop_front();
-        m_leftToSamples = 0;
-    }
-    if (m_outstanding.empty())
-        return {};
-    const Iter first = m_outstanding.begin();
-    const Iter anchor = std::find_if(first, m_outstanding.end(), [](const Written& w) { return w.samples; });
-    const bool anchored = anchor != m_outstanding.end();
-    if (m_leftToSamples > 0 && anchored) {
-        ++m_leftToSamples;
-        return {};
-    }
-    Iter pick = first;
-    if (!AnswerTimeKnown(Value)) {
-        const DisplayValueFrameId id = first->id;
-        Settle(pick, at);
-        return {id};
-    }
-    const Clock::duration usual = UsualAnswerTime(Value);
-    auto overdue = [&](const Written& w) { return at - w.at > usual + kLate; };
-    auto fits = [&](const Written& w) { return !overdue(w) && at - w.at >= usual - kEarly; };
-    // Another value's frame before the samples frame: the answer may be its; the
-    // time cannot tell when this program reads late (its usual time grows).
-    const bool twin = std::any_of(std::next(first), anchor, [&](const Written& w) { return w.id != first->id; });
-    if (anchored && twin && !overdue(*first)) {
-        m_leftToSamples = 1;
-        return {};
-    }
-    if (overdue(*first)) {
-        const Iter newer = std::find_if(std::next(first), anchor, fits);
-        const bool oneValue = std::all_of(first, anchor, [&](const Written& w) { return w.id == first->id; });
-        if (anchored && !oneValue) {
-            // Lost, or only read late: the samples answer will tell.
-            m_leftToSamples = 1;
-            return {};
-        }
-        if (newer != anchor) {
-            pick = newer;
-        } else if (anchored && overdue(*anchor)) {
-            // The samples frame after it went unanswered too (the display
-            // was silent a while): the frame past them the answer fits best.
-            auto off = [&](const Written& w) { return std::chrono::abs((at - w.at) - usual); };
-            for (Iter w = std::next(anchor); w != m_outstanding.end(); ++w)
-                if (!w->samples && fits(*w) && (pick == first || off(*w) < off(*pick)))
-                    pick = w;
-        }
-    }
-    const DisplayValueFrameId id = pick->id;
-    Settle(pick, at);
-    return {id};
-}
-
-std::vector<DisplayValueFrameId> DisplayValueAnswers::TakeValueAnswer(Clock::time_point at)
-{
-    auto isValue = [](const Written& w) { return !w.samples; };
-    const Iter first = std::find_if(m_outstanding.begin(), m_outstanding.end(), isValue);
-    if (first == m_outstanding.end())
-        return {};
-    Iter pick = first;
+    DropLost(read);
+    Iter taken = FirstOf(Value, read);
+    if (taken == m_outstanding.end())
+        return std::nullopt;
     if (AnswerTimeKnown(Value)) {
-        // The oldest, unless it is overdue and a newer one fits the answer time better.
-        const Clock::duration usual = UsualAnswerTime(Value);
-        auto off = [&](const Written& w) { return std::chrono::abs((at - w.at) - usual); };
-        if (at - first->at > usual + kLate)
-            for (Iter w = std::next(first); w != m_outstanding.end(); ++w)
-                if (isValue(*w) && at - w->at >= usual - kEarly && off(*w) < off(*pick))
-                    pick = w;
-    }
-    return TakeWithTwins(pick, at);
-}
-
-std::vector<DisplayValueFrameId> DisplayValueAnswers::TakeWithTwins(Iter pick, Clock::time_point at)
-{
-    // Value frames of other values written right after it: no answer time
-    // tells their answers apart, so only all of them answered settles them.
-    Iter last = pick;
-    for (Iter w = std::next(pick); w != m_outstanding.end() && w->at - pick->at <= kTwins; ++w)
-        if (!w->samples && w->id != pick->id)
-            last = w;
-    // Every value frame up to the last of them needs its answer.
-    const auto frames = static_cast<std::size_t>(
-        std::count_if(pick, std::next(last), [](const Written& w) { return !w.samples; }));
-    if (frames > 1) {
-        if (m_twinsOf != pick->at) {
-            m_twinsOf = pick->at;
-            m_twinAnswers = 0;
+        // Long overdue, with a frame written long after it that the answer
+        // fits: its own answer was lost. Only frames that far apart are told
+        // apart by time; a later answer of a closer one still counts for it.
+        const Clock::duration stale = UsualAnswerTime(Value) + kStale;
+        for (Iter next = std::next(taken); next != m_outstanding.end() && next->at <= read; ++next) {
+            if (next->samples)
+                continue;
+            if (next->at - taken->at < kStale || read - taken->at <= stale || read - next->at > stale)
+                break;
+            taken = next;
         }
-        if (++m_twinAnswers < frames)
-            return {};
     }
-    std::vector<DisplayValueFrameId> answered;
-    for (Iter w = pick; w != std::next(last); ++w)
-        if (!w->samples && (w == pick || w->id != pick->id))
-            answered.push_back(w->id);
-    Settle(last, at);
-    return answered;
+    const DisplayValueFrameId id = taken->id;
+    NoteAnswerTime(Value, read - taken->at);
+    // In order, every frame before it went unanswered; else the value frames before it.
+    if (InOrder())
+        m_outstanding.erase(m_outstanding.begin(), std::next(taken));
+    else
+        m_outstanding.erase(std::remove_if(m_outstanding.begin(), std::next(taken),
+                                           [](const Written& w) { return !w.samples; }),
+                            std::next(taken));
+    return id;
 }
 
-std::vector<DisplayValueFrameId> DisplayValueAnswers::TakeSamplesAnswered(Clock::time_point at)
+void DisplayValueAnswers::TakeSamplesAnswered(Clock::time_point read)
 {
     const std::lock_guard lock(m_lock);
-    DropLost(at);
-    std::vector<DisplayValueFrameId> answered;
-    const Iter anchor =
-        std::find_if(m_outstanding.begin(), m_outstanding.end(), [](const Written& w) { return w.samples; });
-    if (anchor == m_outstanding.end())
-        return answered;
-    if (InOrder() && m_leftToSamples == static_cast<std::size_t>(anchor - m_outstanding.begin()))
-        for (Iter w = m_outstanding.begin(); w != anchor; ++w)
-            answered.push_back(w->id);
-    Settle(anchor, at);
-    return answered;
+    DropLost(read);
+    const Iter taken = FirstOf(Samples, read);
+    if (taken == m_outstanding.end())
+        return;
+    NoteAnswerTime(Samples, read - taken->at);
+    if (InOrder()) {
+        // The value frames before it went unanswered: the answers of both kinds come in wire order.
+        m_outstanding.erase(m_outstanding.begin(), std::next(taken));
+        return;
+    }
+    m_outstanding.erase(taken);
+}
+
+DisplayValueAnswers::Iter DisplayValueAnswers::FirstOf(Kind kind, Clock::time_point read)
+{
+    const bool samples = kind == Samples;
+    const Iter first = std::find_if(m_outstanding.begin(), m_outstanding.end(),
+                                    [samples](const Written& w) { return w.samples == samples; });
+    // A frame written after the answer came in (it waited for the answers before
+    // it to be handled) cannot be the one answered.
+    return first != m_outstanding.end() && first->at <= read ? first : m_outstanding.end();
 }
 
 bool DisplayValueAnswers::InOrder() const
 {
-    // Not before a value answer showed its time: a display answering values
-    // late has its samples answers in before them.
-    if (!AnswerTimeKnown(Value))
+    if (!AnswerTimeKnown(Value) || !AnswerTimeKnown(Samples))
         return false;
-    if (!AnswerTimeKnown(Samples))
-        return true;
-    return std::chrono::abs(UsualAnswerTime(Value) - UsualAnswerTime(Samples)) <= kEarly;
+    return std::chrono::abs(UsualAnswerTime(Value) - UsualAnswerTime(Samples)) <= kInOrder;
+}
+
+void DisplayValueAnswers::NoteAnswerTime(Kind kind, Clock::duration time)
+{
+    m_answerTimes[kind][m_answers[kind] % kAnswerTimesKept] = std::max(Clock::duration::zero(), time);
+    ++m_answers[kind];
 }
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::UsualAnswerTime(Kind kind) const
 {
-    // The median: an answer taken for a frame too new or too old moves it no
-    // further, where the usual would only ever shrink.
+    // The median: one answer read late moves it no further.
     std::array<Clock::duration, kAnswerTimesKept> times = m_answerTimes[kind];
     const std::size_t kept = std::min(m_answers[kind], kAnswerTimesKept);
     const auto middle = times.begin() + static_cast<std::ptrdiff_t>(kept / 2);
@@ -178,43 +113,22 @@ DisplayValueAnswers::Clock::duration DisplayValueAnswers::UsualAnswerTime(Kind k
     return *middle;
 }
 
-void DisplayValueAnswers::DropLost(Clock::time_point at)
+void DisplayValueAnswers::DropLost(Clock::time_point read)
 {
+    const bool silent = (m_answers[Value] > 0 || m_answers[Samples] > 0) && read - m_lastRead > kLost;
+    m_lastRead = std::max(m_lastRead, read);
     // Each frame by the answer time of its kind; one not yet known keeps it.
-    const auto lost = [&](const Written& w) {
+    const Clock::duration past = silent ? Clock::duration(kLate) : Clock::duration(kLost);
+    std::erase_if(m_outstanding, [&](const Written& w) {
         const Kind kind = w.samples ? Samples : Value;
-        return AnswerTimeKnown(kind) && at - w.at > UsualAnswerTime(kind) + kLost;
-    };
-    const auto before = m_outstanding.size();
-    std::erase_if(m_outstanding, lost);
-    if (m_outstanding.size() != before)
-        m_leftToSamples = 0;
-}
-
-void DisplayValueAnswers::Settle(Iter taken, Clock::time_point at)
-{
-    // A samples answer settles the frames before it, a value answer the value
-    // frames before it; the other kind's only where the display answers both in order.
-    const Kind kind = taken->samples ? Samples : Value;
-    m_answerTimes[kind][m_answers[kind] % kAnswerTimesKept] =
-        std::max(Clock::duration::zero(), at - taken->at);
-    ++m_answers[kind];
-    const bool both = InOrder();
-    const bool samples = taken->samples;
-    std::deque<Written> kept;
-    for (Iter w = m_outstanding.begin(); w != taken; ++w)
-        if (!both && w->samples != samples)
-            kept.push_back(*w);
-    kept.insert(kept.end(), std::next(taken), m_outstanding.end());
-    m_outstanding.swap(kept);
-    m_leftToSamples = 0;
+        return AnswerTimeKnown(kind) && read - w.at > UsualAnswerTime(kind) + past;
+    });
 }
 
 void DisplayValueAnswers::Clear()
 {
     const std::lock_guard lock(m_lock);
     m_outstanding.clear();
-    m_leftToSamples = 0;
-    m_twinAnswers = 0;
     m_answers = {};
+    m_lastRead = {};
 }

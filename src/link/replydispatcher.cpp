@@ -569,11 +569,17 @@ void ReplyDispatcher::OnSamplingBlock(Data data)
     PressureBlock block = ReadPressureBlock(data);
     if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendSampling) {
         m_app.m_nSendState = kSendLineBusy;
-        if (m_app.m_nDisplayFrameCounter % 2 == 0)
-            m_app.m_nDisplayFrameCounter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
         CCommandFrames& frames = *m_app.m_pCommandFrames;
-        frames.BuildDisplayValueFrame(2, static_cast<float>(m_app.m_dPumpPressureMPa), m_app.m_nDisplayFrameCounter);
-        m_link.WriteFrame(frames.m_frmDisplayValue);
+        // Not while the pane waits for its value's answer: the display answers
+        // every value frame alike, and only the frames in order tell whose it is.
+        if (m_app.m_bDisplayValueAwaited == 0) {
+            if (m_app.m_nDisplayFrameCounter % 2 == 0)
+                m_app.m_nDisplayFrameCounter =
+                    m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
+            frames.BuildDisplayValueFrame(2, static_cast<float>(m_app.m_dPumpPressureMPa),
+                                          m_app.m_nDisplayFrameCounter);
+            m_link.WriteFrame(frames.m_frmDisplayValue);
+        }
         frames.BuildDisplaySamplesFrame(m_app.m_fDisplaySamples);
         m_link.WriteFrame(frames.m_frmDisplaySamples);
         Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
@@ -736,19 +742,17 @@ void ReplyDispatcher::OnDisplayTextAck(Data)
 
 void ReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, WM_DISPLAY_MODE_ACK); }
 
-// The answer names the frame it belongs to (wParam its counter, lParam its index),
-// so that only the writer of that frame ends its wait. When which frame it was
-// is known only from the samples answer after it, it is told then.
+// The answer names the frame it counts for (wParam its counter, lParam its
+// index), so that only the writer of that frame ends its wait.
 void ReplyDispatcher::OnDisplayValueAck(Data)
 {
-    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeAnswered(ReadAt()))
-        Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered.counter, answered.index);
+    if (const auto answered = m_link.m_displayValueAnswers.TakeAnswered(ReadAt()))
+        Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered->counter, answered->index);
 }
 
 void ReplyDispatcher::OnDisplaySamplesAck(Data)
 {
-    for (const DisplayValueFrameId& answered : m_link.m_displayValueAnswers.TakeSamplesAnswered(ReadAt()))
-        Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered.counter, answered.index);
+    m_link.m_displayValueAnswers.TakeSamplesAnswered(ReadAt());
     Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK);
 }
 

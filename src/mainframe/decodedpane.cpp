@@ -91,6 +91,12 @@ DecodedPaneLogic::DecodedPaneLogic(CKoraApp& app, IDecodedPaneHost& host, const 
     SetTimerSource(m_qtTimers);
 }
 
+DecodedPaneLogic::~DecodedPaneLogic()
+{
+    if (m_bAwaitingAnswer)
+        m_app.m_bDisplayValueAwaited = 0;
+}
+
 void DecodedPaneLogic::SetTimerSource(IWindowTimerSource& source)
 {
     m_timers = source.Create([this](int id) { OnTimer(id); });
@@ -203,6 +209,7 @@ bool DecodedPaneLogic::WriteByState()
     // Busy only while a frame is really on its way: the depth panel reads only while this is 0.
     m_app.m_bDisplayValueBusy = 1;
     m_bAwaitingAnswer = true;
+    m_app.m_bDisplayValueAwaited = 1;
     // As the frame goes, now or from the transmit step.
     m_awaited = {static_cast<std::uint8_t>(m_app.m_nResendCounter),
                  static_cast<std::uint8_t>(m_app.m_nResendParamId)};
@@ -241,6 +248,7 @@ void DecodedPaneLogic::EndWait(bool restoreState)
     m_nResendCount = 0;
     m_bResendWaited = 0;
     m_bAwaitingAnswer = false;
+    m_app.m_bDisplayValueAwaited = 0;
     m_app.m_bDisplayValueBusy = 0;
     if (restoreState)
         RestoreSendState(m_app);

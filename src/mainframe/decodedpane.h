@@ -82,6 +82,10 @@ public:
 
     // ackWindow receives the display's acknowledgement (the pane).
     DecodedPaneLogic(CKoraApp& app, IDecodedPaneHost& host, const IClock& clock, QObject* ackWindow);
+    // A wait still running ends with the pane: the pump pressure goes again.
+    ~DecodedPaneLogic();
+    DecodedPaneLogic(const DecodedPaneLogic&) = delete;
+    DecodedPaneLogic& operator=(const DecodedPaneLogic&) = delete;
     // The timers come from the frame's source; until then from Qt's.
     void SetTimerSource(IWindowTimerSource& source);
 

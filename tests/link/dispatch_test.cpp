@@ -10,6 +10,7 @@
 #include "surveyfixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <limits>
 #include <nettle/des.h>
 
@@ -514,6 +515,36 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
         data.assign(64, 0);
         data[0] = 9; // block number
     };
+    auto displayBlock = [&](const char* name, int awaited, bool pump) {
+        return Case{name, S::Probe, 3,
+                    [&, awaited](Env& e) {
+                        e.link.m_hSamplingWnd = &e.wnd;
+                        e.app.m_bSampling = 1;
+                        e.app.m_bDisplayPresent = 1;
+                        e.app.m_nSendState = kSendSampling;
+                        e.app.m_bDisplayValueAwaited = awaited;
+                        e.app.m_dPumpPressureMPa = 12.5;
+                        Bytes data;
+                        pressureBlock(data);
+                        return data;
+                    },
+                    {{WM_PRESSURE_SAMPLES}}, {{WM_START_TRANSMIT}},
+                    [](Env& e) {
+                        EXPECT_EQ(e.app.m_nSendState, kSendLineBusy);
+                        e.app.m_bSampling = 0;
+                        e.app.m_bDisplayPresent = 0;
+                        e.app.m_nSendState = kSendIdle;
+                        e.app.m_bDisplayValueAwaited = 0;
+                        e.link.m_displayValueAnswers.Clear();
+                    },
+                    [pump](Env& e) {
+                        const auto& value = e.frames.m_frmDisplayValue;
+                        const auto& samples = e.frames.m_frmDisplaySamples;
+                        Bytes out = pump ? Bytes(value.begin(), value.end()) : Bytes{};
+                        out.insert(out.end(), samples.begin(), samples.end());
+                        return out;
+                    }};
+    };
     auto bcdClock = [](std::size_t at, std::size_t size) {
         Bytes data(size, 0);
         const std::uint8_t bcd[] = {0x12, 0x03, 0x05, 0x14, 0x07, 0x09};
@@ -760,6 +791,11 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
              return data;
          },
          {{WM_PRESSURE_SAMPLES}}, {}, [](Env& e) { e.app.m_bSampling = 0; }},
+        // For the driller's display: the pump pressure and the samples; while the
+        // pane waits for its value's answer the samples only, so that a value
+        // answer can only be that frame's (or an earlier one's).
+        displayBlock("sampling block to the display", 0, true),
+        displayBlock("sampling block to the display while the pane waits for its answer", 1, false),
         // Clocks.
         {"probe clock read, asked again", S::Instrument, 33,
          [&](Env& e) {
@@ -899,7 +935,7 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
          },
          {{WM_DISPLAY_VALUE_ACK, 7}}, {},
          [](Env& e) {
-             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (std::vector{DisplayValueFrameId{8, 16}}));
+             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (std::optional{DisplayValueFrameId{8, 16}}));
          }},
         {"display value answer with no value frame outstanding", S::Display, 12,
          [](Env& e) {
@@ -911,10 +947,10 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
          {}, {}, nothing},
         {"display samples acknowledged", S::Display, 8, [](Env&) { return Bytes{0}; }, {},
          {{WM_DISPLAY_SAMPLES_ACK}}, nothing},
-        // The pane's frame, then a block's pump pressure and samples frames 400 ms
-        // later; the pane's answer read only after them: which answer was whose
-        // is told by the samples answer, before it is passed on.
-        {"display samples acknowledged after value answers left to it", S::Display, 8,
+        // Both kinds answered in 10 ms, then the pane's frame and a samples
+        // frame: the samples answer ends the pane's frame unanswered, so the
+        // next value answer is not taken for it.
+        {"display samples acknowledged after a value frame left unanswered", S::Display, 8,
          [](Env& e) {
              e.app.m_hDisplayValueAckWnd = &e.wnd;
              DisplayValueAnswers& answers = e.link.m_displayValueAnswers;
@@ -922,21 +958,23 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
              const auto ago = [now](int ms) { return now - std::chrono::milliseconds(ms); };
              e.frames.BuildDisplayValueFrame(2, 1.0f, 5);
              answers.NoteWritten(e.frames.m_frmDisplayValue, ago(1000));
-             EXPECT_EQ(answers.TakeAnswered(ago(990)), (std::vector{DisplayValueFrameId{5, 2}})) << "an answer 10 ms after";
              e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
              answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(1000));
-             EXPECT_TRUE(answers.TakeSamplesAnswered(ago(990)).empty()) << "both kinds answered in 10 ms";
+             EXPECT_EQ(answers.TakeAnswered(ago(990)), (std::optional{DisplayValueFrameId{5, 2}}));
+             answers.TakeSamplesAnswered(ago(990));
              e.frames.BuildDisplayValueFrame(16, 3.0f, 6);
              answers.NoteWritten(e.frames.m_frmDisplayValue, ago(420));
-             e.frames.BuildDisplayValueFrame(2, 1.0f, 7);
-             answers.NoteWritten(e.frames.m_frmDisplayValue, ago(20));
              e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
              answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(20));
-             EXPECT_TRUE(answers.TakeAnswered().empty());
-             EXPECT_TRUE(answers.TakeAnswered().empty());
              return Bytes{0};
          },
-         {{WM_DISPLAY_VALUE_ACK, 6}, {WM_DISPLAY_VALUE_ACK, 7}}, {{WM_DISPLAY_SAMPLES_ACK}}, nothing},
+         {}, {{WM_DISPLAY_SAMPLES_ACK}},
+         [](Env& e) {
+             DisplayValueAnswers& answers = e.link.m_displayValueAnswers;
+             e.frames.BuildDisplayValueFrame(16, 3.0f, 7);
+             answers.NoteWritten(e.frames.m_frmDisplayValue);
+             EXPECT_EQ(answers.TakeAnswered(), (std::optional{DisplayValueFrameId{7, 16}}));
+         }},
         // Coefficients and probe information.
         {"compensation block, the end", S::Instrument, 49,
          [](Env& e) {

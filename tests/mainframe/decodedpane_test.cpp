@@ -308,9 +308,11 @@ TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
     const auto frame = ValueFrame(GetDisplayIndex(QStringLiteral("重力工具面")), 90.0f, 41);
     ASSERT_EQ(m_host.frames.size(), 1u);
 
+    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 1);
     m_timers.Advance(300);
     EXPECT_EQ(m_app.m_nSendState, kSendSampling) << "back to the stream for its next block";
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 1) << "the blocks go without their pump pressure";
     m_timers.Advance(700); // 1 s
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], frame) << "a resend keeps the counter";
@@ -322,6 +324,7 @@ TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
     m_timers.Advance(1000); // 3 s: no fourth
     EXPECT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 0);
     EXPECT_EQ(m_app.m_nSendState, kSendSampling);
     EXPECT_EQ(m_logic.m_nResendCount, 0);
     m_timers.Advance(10000);
@@ -434,9 +437,23 @@ TEST_F(DecodedPane, AnAcknowledgementBetweenResendsEndsThem)
     m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
     EXPECT_EQ(m_app.m_nSendState, kSendPulseTest) << "restored at once";
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 0);
     EXPECT_EQ(m_logic.m_nResendCount, 0);
     m_timers.Advance(5000);
     EXPECT_EQ(m_host.frames.size(), 2u);
+}
+
+TEST_F(DecodedPane, APaneClosedDuringItsWaitGivesThePumpPressureBack)
+{
+    Streaming(kSendSampling);
+    {
+        QObject pane;
+        DecodedPaneLogic logic{m_app, m_host, m_clock, &pane};
+        logic.SetTimerSource(m_timers);
+        logic.OnDecodedValue(Value(1, 5.0f));
+        ASSERT_EQ(m_app.m_bDisplayValueAwaited, 1);
+    }
+    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 0);
 }
 
 // The link writes the pump pressure after each block; the display's answer to

@@ -330,20 +330,12 @@ struct LateCase {
     bool samplesLate; // its other answers too
     // Answers past the pane's 1 s wait: each value may go out up to three times.
     bool pastTheWait() const { return lateMs > DecodedPaneLogic::kResendMs; }
-    // Set where the link does not yet hold the rule: the case is skipped, saying why.
-    const char* notYet = nullptr;
 };
 
 void PrintTo(const LateCase& c, std::ostream* os)
 {
     *os << c.name;
 }
-
-// Within the pane's wait the answers are matched to frames by their timing
-// alone, and now and then a lost answer is still taken for another frame's (the
-// value never reaches the driller) or an answered value goes out once more.
-constexpr const char* kWithinTheWait =
-    "not yet held: within the pane's wait a lost answer is now and then taken for another frame's";
 
 class LostAnswer : public PaneScript, public ::testing::WithParamInterface<LateCase>
 {
@@ -355,8 +347,6 @@ class LostAnswer : public PaneScript, public ::testing::WithParamInterface<LateC
 TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
 {
     const LateCase& c = GetParam();
-    if (c.notYet)
-        GTEST_SKIP() << c.notYet;
     const QString source = Path(QStringLiteral("source.mft"));
     std::vector<DecodedParam> expected;
     ASSERT_GT(WriteTelemetryWave(source, &expected, {4}), 0);
@@ -424,9 +414,9 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
 }
 
 INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
-                         ::testing::Values(LateCase{"OnTime", 0, false, kWithinTheWait},
-                                           LateCase{"ValueAnswers400msLate", 400, false, kWithinTheWait},
-                                           LateCase{"EveryAnswer400msLate", 400, true, kWithinTheWait},
+                         ::testing::Values(LateCase{"OnTime", 0, false},
+                                           LateCase{"ValueAnswers400msLate", 400, false},
+                                           LateCase{"EveryAnswer400msLate", 400, true},
                                            LateCase{"EveryAnswer1200msLate", 1200, true},
                                            LateCase{"ValueAnswers2500msLate", 2500, false}),
                          [](const ::testing::TestParamInfo<LateCase>& info) {
