@@ -23,9 +23,10 @@
 //   kind's answer time is not: it went out while the display was not answering.
 //
 // A lost answer not yet ended so makes the next answers count for the frame
-// before their own. That costs a resend, never a value: the pane writes no
-// other value frame while it waits for its own, so the only frames after its
-// own that an answer can count for are its resends, which carry the same value.
+// before their own. That costs a resend, never a value: no pump pressure goes
+// out while the pane waits for its frame's answer, so an answer counted for
+// that frame is its own, a resend's (the same value) or that of the pane's next
+// value, whose frame the pane then waits for instead.
 //
 // A kind's answer time is the median of its last answers.
 //

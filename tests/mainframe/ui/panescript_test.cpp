@@ -359,8 +359,10 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
         return GetDisplayIndex(GetParamNameCn(v.ParamId)) == toolface;
     });
     const QString log = Path(QStringLiteral("requests.log"));
+    // A block each 20 ms, which the program keeps up with while every core is
+    // busy: at 10 ms it falls behind, and reads every answer later and later.
     QStringList options{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
-                        QStringLiteral("--block-period"), QStringLiteral("10"), QStringLiteral("--wave"), source,
+                        QStringLiteral("--block-period"), QStringLiteral("20"), QStringLiteral("--wave"), source,
                         QStringLiteral("--log"), log, QStringLiteral("--drop-value"),
                         QStringLiteral("%1,%2").arg(toolface).arg(occurrence)};
     if (c.lateMs == 0) // the first pump-pressure answer too: the samples answer settles its frame
