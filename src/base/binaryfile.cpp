@@ -89,6 +89,29 @@ BilingualText NotRegularFileText(const QString& path)
     return {QStringLiteral("%1不是普通文件！").arg(path), QStringLiteral("%1 is not a regular file!").arg(path)};
 }
 
+std::optional<BilingualText> UnreadableFileText(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (!info.isFile())
+        return NotRegularFileText(path);
+    if (!info.isReadable())
+        return BilingualText{QStringLiteral("%1不能读取（没有读取权限）！").arg(path),
+                             QStringLiteral("%1 can not be read (no permission to read it)!").arg(path)};
+    return std::nullopt;
+}
+
+BilingualText CannotOpenFileText(const QString& path, const BilingualText& missing)
+{
+    return UnreadableFileText(path).value_or(missing);
+}
+
+BilingualText DamagedFileText(const QString& path)
+{
+    return {QStringLiteral("%1已损坏，没有读取！").arg(path), QStringLiteral("%1 is damaged and was not read!").arg(path)};
+}
+
 bool IsUnwritableFile(const QString& path)
 {
     const QFileInfo info(path);

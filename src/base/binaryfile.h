@@ -58,6 +58,16 @@ private:
 bool IsNonRegularFile(const QString& path);
 // "PATH is not a regular file!" in both languages.
 BilingualText NotRegularFileText(const QString& path);
+// Why a file that is there cannot be read: it is no regular file (a folder, FIFO,
+// socket or device, also behind a link) or it may not be read. Nothing when the
+// path names no file (the caller says its own "can not find") or a readable one.
+std::optional<BilingualText> UnreadableFileText(const QString& path);
+// What to say of a file that could not be opened for reading: why, where it is
+// there (UnreadableFileText), else `missing`, the caller's own "can not find".
+BilingualText CannotOpenFileText(const QString& path, const BilingualText& missing);
+// "PATH is damaged and was not read!" in both languages: a file that opened but
+// whose contents are not what it should hold.
+BilingualText DamagedFileText(const QString& path);
 // True when the path names a file that is there but may not be written
 // (read-only, no permission).
 bool IsUnwritableFile(const QString& path);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,3 +131,41 @@ TEST_F(WholeFileRewrite, ASaveWithinTheLimitReplacesTheFile)
     EXPECT_TRUE(SaveFileAtomic(created, Span(after)));
     EXPECT_EQ(readAll(created), after);
 }
+
+namespace {
+
+// A file that could not be read is said as what it is, never "can not find" for
+// a file that is there; each odd file is made in the test's own folder.
+TEST(UnreadableFile, SaysWhatIsThereInPlaceOfAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BilingualText missing{QStringLiteral("找不到"), QStringLiteral("Can not find")};
+    const QString regular = dir.filePath(QStringLiteral("Depth.dat"));
+    ASSERT_TRUE(writeAll(regular, QByteArray(48, '\0')));
+    const QString folder = dir.filePath(QStringLiteral("folder.dat"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.dat"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.dat"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dangling));
+
+    const struct {
+        QString path;
+        bool notRegular;
+    } cases[] = {
+        {regular, false}, {dir.filePath(QStringLiteral("none.dat")), false}, {dangling, false},
+        {folder, true},   {fifo, true},                                       {link, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::optional<BilingualText> why = UnreadableFileText(c.path);
+        EXPECT_EQ(why.has_value(), c.notRegular);
+        EXPECT_EQ(CannotOpenFileText(c.path, missing), c.notRegular ? NotRegularFileText(c.path) : missing);
+    }
+    EXPECT_EQ(DamagedFileText(regular).en, regular + QStringLiteral(" is damaged and was not read!"));
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "base/typednumber.h"
+
+#include <cmath>
+#include <limits>
+
+std::optional<double> TypedNumber(const QString& text)
+{
+    // QString's conversion is the C locale's whatever the process locale, and it
+    // takes only the whole text: "9,3" and "9.3m" fail rather than read as 9.
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<float> TypedFloat(const QString& text)
+{
+    const std::optional<double> v = TypedNumber(text);
+    if (!v || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+std::optional<int> TypedInteger(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+namespace
+{
+QString Shown(const QString& typed)
+{
+    // A long paste would make the box unreadable; the start says enough.
+    const QString t = typed.trimmed();
+    return t.size() > 40 ? t.left(40) + QStringLiteral("…") : t;
+}
+} // namespace
+
+BilingualText NotANumberText(const BilingualText& field, const QString& typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {QStringLiteral("%1：没有输入数字，请重新输入！").arg(field.zh),
+                QStringLiteral("%1: no number was entered; please re-enter!").arg(field.en)};
+    return {QStringLiteral("%1：“%2”不是数字，请重新输入！").arg(field.zh, Shown(typed)),
+            QStringLiteral("%1: \"%2\" is not a number; please re-enter!").arg(field.en, Shown(typed))};
+}
+
+BilingualText NotAWholeNumberText(const BilingualText& field, const QString& typed)
+{
+    if (typed.trimmed().isEmpty())
+        return NotANumberText(field, typed);
+    return {QStringLiteral("%1：“%2”不是整数，请重新输入！").arg(field.zh, Shown(typed)),
+            QStringLiteral("%1: \"%2\" is not a whole number; please re-enter!").arg(field.en, Shown(typed))};
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A number the engineer typed into an edit. The whole text must be one number in
+// the C locale (blanks around it aside): a decimal comma, a unit after the digits,
+// "inf", "nan" or an empty edit are no number, so junk is refused with a word and
+// never stored as 0 or as its leading digits.
+#include "base/bilingualtext.h"
+
+#include <QString>
+#include <optional>
+
+// A finite double; nothing otherwise.
+std::optional<double> TypedNumber(const QString& text);
+// A number that is also finite as a float (the members most edits fill are floats).
+std::optional<float> TypedFloat(const QString& text);
+// A whole number within int's range ("12", "-3", "+7"; not "12.5" or "1e3").
+std::optional<int> TypedInteger(const QString& text);
+
+// The refusal naming the field and what was typed, in both languages:
+// 剩余长度：“abc”不是数字，请重新输入！ / Remaining length: "abc" is not a number; please re-enter!
+BilingualText NotANumberText(const BilingualText& field, const QString& typed);
+// The same for a field that takes whole numbers only.
+BilingualText NotAWholeNumberText(const BilingualText& field, const QString& typed);
+
+// One field of a dialog: its name and its text. A dialog checks every field
+// (TypedNumber and friends, then its ranges) before it takes any of them.
+struct TypedField {
+    BilingualText name;
+    QString text;
+
+    std::optional<double> Number() const { return TypedNumber(text); }
+    std::optional<float> Float() const { return TypedFloat(text); }
+    std::optional<int> Integer() const { return TypedInteger(text); }
+    BilingualText NotANumber() const { return NotANumberText(name, text); }
+    BilingualText NotAWholeNumber() const { return NotAWholeNumberText(name, text); }
+};
