@@ -1,8 +1,11 @@
 #include "mainframe/pressjzlogic.h"
 
+#include "base/numbertext.h"
+#include "base/typednumber.h"
 #include "decode/decodemath.h"
 
 #include <cmath>
+#include <iterator>
 
 double PumpPressureMpa(const PressureCalibration& c, const float* sample)
 {
@@ -43,7 +46,8 @@ PressJzFields PressJzLogic::OnInitDialog()
 {
     CKoraApp& a = m_app;
     PressJzFields f;
-    f.correction = QString::number(a.m_fPressureOffset, 'f', 3);
+    // As many decimals as the stored correction needs: an untouched OK stores it back as it was.
+    f.correction = RoundTripNumber(a.m_fPressureOffset, 3);
     if (a.m_fPressureHigh == 0.0f)
         a.m_fPressureHigh = 40.0f;
     f.pressureHigh = QString::number(a.m_nPressureHigh);
@@ -63,31 +67,35 @@ PressJzFields PressJzLogic::OnInitDialog()
     return f;
 }
 
-namespace
-{
-
-// An edit that takes digits only; anything else reads as 0, as the window's
-// integer reading of an edit does.
-int EditInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-} // namespace
-
 std::optional<BilingualText> PressJzLogic::OnOK(const PressJzFields& fields)
 {
-    bool numeric = false;
-    const double c = fields.correction.trimmed().toDouble(&numeric);
-    const int ph = EditInt(fields.pressureHigh);
-    const int pl = EditInt(fields.pressureLow);
-    const int vh = EditInt(fields.voltageHigh);
-    const int vl = EditInt(fields.voltageLow);
+    // Every edit must hold a number before any range is checked: text that is
+    // no number is named as such, never read as 0 or as out of range.
+    const TypedField correction{{QStringLiteral("泵压校正值"), QStringLiteral("Pump pressure correction")},
+                                fields.correction};
+    const TypedField ranges[] = {
+        {{QStringLiteral("泵压上限"), QStringLiteral("Upper pump pressure")}, fields.pressureHigh},
+        {{QStringLiteral("泵压下限"), QStringLiteral("Lower pump pressure")}, fields.pressureLow},
+        {{QStringLiteral("电压上限"), QStringLiteral("Upper voltage")}, fields.voltageHigh},
+        {{QStringLiteral("电压下限"), QStringLiteral("Lower voltage")}, fields.voltageLow},
+    };
+    const std::optional<double> typed = correction.Number();
+    if (!typed)
+        return correction.NotANumber();
+    int whole[std::size(ranges)] = {};
+    for (std::size_t i = 0; i < std::size(ranges); ++i) {
+        const std::optional<int> v = ranges[i].Integer();
+        if (!v)
+            return ranges[i].NotAWholeNumber();
+        whole[i] = *v;
+    }
+    const double c = *typed;
+    const int ph = whole[0];
+    const int pl = whole[1];
+    const int vh = whole[2];
+    const int vl = whole[3];
 
-    // A correction that is no number fails as one out of range.
-    if (!numeric || !std::isfinite(c) || c < -10.0 || c > 40.0)
+    if (c < -10.0 || c > 40.0)
         return BilingualText{QStringLiteral("所输入校正值，已经超出范围，请重新输入！"),
                              QStringLiteral("The input correction beyond the range, please re-enter!")};
     if (ph - pl < 1 || vh - vl < 1)

@@ -37,12 +37,14 @@ class PressJzLogic
   public:
     explicit PressJzLogic(CKoraApp& app) : m_app(app) {}
 
-    // Fills the edits from the stored calibration and sets the working range:
+    // Fills the edits from the stored calibration (the correction with the
+    // decimals it needs to read back as stored) and sets the working range:
     // empty ends take 40 MPa, 5 V and 1 V, and the correction shifts the
     // voltages (left as they are when the stored pressure range is empty).
     PressJzFields OnInitDialog();
-    // Checks the edits in order; the first failing check's message comes back
-    // and nothing changes. Otherwise stores the calibration, marks it used,
+    // Checks the edits in order, first that each holds a number (naming the
+    // edit that does not), then the ranges; the first failing check's message
+    // comes back and nothing changes. Otherwise stores the calibration, marks it used,
     // saves section 0x1C00 of the job file and returns nothing (close with OK).
     std::optional<BilingualText> OnOK(const PressJzFields& fields);
 

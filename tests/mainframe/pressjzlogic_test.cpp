@@ -1,12 +1,16 @@
 // The pressure calibration dialog's rules: its checks in order, the voltage
 // shift of the correction, and what is stored.
+#include "base/typednumber.h"
 #include "mainframe/pressjzlogic.h"
 #include "store/jobfile.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
+#include <bit>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -41,15 +45,13 @@ TEST_F(PressJzLogicTest, ChecksInOrderInBothLanguages)
         int message;          // 0 accepted, else the failing check
     };
     const Case cases[] = {
-        {{"0.5", "399", "0", "5", "1"}, 0},  {{"-10", "40", "0", "5", "1"}, 0},
-        {{"40", "40", "0", "5", "1"}, 0},    {{"0", "400", "0", "5", "1"}, 4},
-        {{"-10.5", "40", "0", "5", "1"}, 1}, {{"40.01", "40", "0", "5", "1"}, 1},
-        {{"abc", "40", "0", "5", "1"}, 1},   {{"nan", "40", "0", "5", "1"}, 1},
-        {{"inf", "40", "0", "5", "1"}, 1},   {{"", "40", "0", "5", "1"}, 1},
-        {{"0", "40", "40", "5", "1"}, 2},    // pressure range under 1
-        {{"0", "40", "0", "5", "5"}, 2},     // voltage range under 1
-        {{"0", "40", "-1", "5", "1"}, 3},    // lower pressure under 0
-        {{"0", "40", "0", "5", "0"}, 3},     // lower voltage under 1
+        {{"0.5", "399", "0", "5", "1"}, 0},       {{"-10", "40", "0", "5", "1"}, 0},
+        {{"40", "40", "0", "5", "1"}, 0},         {{"0", "400", "0", "5", "1"}, 4},
+        {{"-10.5", "40", "0", "5", "1"}, 1},      {{"40.01", "40", "0", "5", "1"}, 1},
+        {{"40.0000001", "40", "0", "5", "1"}, 1}, {{"0", "40", "40", "5", "1"}, 2}, // pressure range under 1
+        {{"0", "40", "0", "5", "5"}, 2},                                            // voltage range under 1
+        {{"0", "40", "-1", "5", "1"}, 3},                                           // lower pressure under 0
+        {{"0", "40", "0", "5", "0"}, 3},                                            // lower voltage under 1
         {{"50", "400", "400", "5", "0"}, 1}, // the first failing check speaks
         {{"0", "400", "-1", "5", "1"}, 3},
     };
@@ -87,6 +89,72 @@ TEST_F(PressJzLogicTest, ChecksInOrderInBothLanguages)
             EXPECT_TRUE(static_cast<const PressureCalibration&>(app) == before);
             EXPECT_EQ(PressureSection(), sectionBefore);
         }
+    }
+}
+
+TEST_F(PressJzLogicTest, TextThatIsNoNumberInAnyEditIsRefusedByNameAndChangesNothing)
+{
+    const PressJzFields valid{"0.5", "40", "0", "5", "1"};
+    QString PressJzFields::*const edits[] = {&PressJzFields::correction, &PressJzFields::pressureHigh,
+                                             &PressJzFields::pressureLow, &PressJzFields::voltageHigh,
+                                             &PressJzFields::voltageLow};
+    const char* const names[][2] = {{"泵压校正值", "Pump pressure correction"},
+                                    {"泵压上限", "Upper pump pressure"},
+                                    {"泵压下限", "Lower pump pressure"},
+                                    {"电压上限", "Upper voltage"},
+                                    {"电压下限", "Lower voltage"}};
+    // Each edit's own junk; the range edits also refuse a fraction or an exponent.
+    const char* const junk[] = {"abc", "9,3", "9.3m", "inf", "nan", "", "  ", "1e999"};
+    const char* const fractions[] = {"12.5", "1e3", "0x10"};
+    for (std::size_t e = 0; e < std::size(edits); ++e) {
+        std::vector<const char*> texts(std::begin(junk), std::end(junk));
+        if (e > 0)
+            texts.insert(texts.end(), std::begin(fractions), std::end(fractions));
+        for (const char* text : texts) {
+            SCOPED_TRACE(testing::Message() << names[e][1] << " \"" << text << "\"");
+            PressJzFields fields = valid;
+            fields.*edits[e] = QString::fromUtf8(text);
+            const BilingualText name{QString::fromUtf8(names[e][0]), QString::fromUtf8(names[e][1])};
+            const bool number = TypedNumber(fields.*edits[e]).has_value();
+            const BilingualText expected = e > 0 && number ? NotAWholeNumberText(name, fields.*edits[e])
+                                                           : NotANumberText(name, fields.*edits[e]);
+            app.m_bPressureCalibrated = 0;
+            const PressureCalibration before = app;
+            const QByteArray sectionBefore = PressureSection();
+            const auto refusal = dialog.OnOK(fields);
+            ASSERT_TRUE(refusal.has_value());
+            EXPECT_EQ(refusal->For(0), expected.For(0));
+            EXPECT_EQ(refusal->For(1), expected.For(1));
+            EXPECT_TRUE(refusal->For(1).startsWith(name.en + QStringLiteral(":")))
+                << refusal->For(1).toStdString();
+            EXPECT_TRUE(static_cast<const PressureCalibration&>(app) == before);
+            EXPECT_EQ(PressureSection(), sectionBefore);
+        }
+    }
+    // The number checks come before the ranges: a range error elsewhere does not hide junk.
+    const auto refusal = dialog.OnOK({"50", "400", "x", "5", "1"});
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->For(1),
+              QStringLiteral("Lower pump pressure: \"x\" is not a number; please re-enter!"));
+}
+
+TEST_F(PressJzLogicTest, AnUntouchedOkStoresTheCorrectionBitForBit)
+{
+    const float stored[] = {0.2537f, -9.87654321f, 1e-10f, 0.5f, 39.99999f, -10.0f};
+    for (const float offset : stored) {
+        SCOPED_TRACE(offset);
+        app.SetPressureParams({offset, 1, 40, 0, 5, 1});
+        ASSERT_TRUE(app.SavePressureParams());
+        const QByteArray before = PressureSection();
+        const PressJzFields shown = dialog.OnInitDialog();
+        const float voltageHigh = app.m_fVoltageHigh;
+        const float voltageLow = app.m_fVoltageLow;
+        ASSERT_FALSE(dialog.OnOK(shown).has_value()) << shown.correction.toStdString();
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(app.m_fPressureOffset), std::bit_cast<std::uint32_t>(offset))
+            << shown.correction.toStdString();
+        EXPECT_EQ(PressureSection(), before);
+        EXPECT_EQ(app.m_fVoltageHigh, voltageHigh);
+        EXPECT_EQ(app.m_fVoltageLow, voltageLow);
     }
 }
 

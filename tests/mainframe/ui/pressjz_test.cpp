@@ -1,12 +1,14 @@
 // The pressure calibration dialog: its edits from the stored calibration, OK
-// storing and writing it, a refusal changing nothing.
-#include "mainframe/ui/pressjz.h"
+// storing and writing it, a refusal changing nothing; through the program, an
+// untouched OK keeps the job file byte for byte and junk is refused by name.
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
+#include "mainframe/ui/pressjz.h"
 #include "store/jobfile.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -59,6 +61,100 @@ TEST_F(PressJzDialog, OkStoresTheCalibrationAndARefusalChangesNothing)
     EXPECT_EQ(m_app.m_nPressureHigh, 60);
     EXPECT_EQ(m_app.m_bPressureCalibrated, 1);
     EXPECT_NE(Section(), before);
+}
+
+// The program over a job whose correction has more digits than "%.3f" shows.
+class PressJzScript : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_run.isValid());
+        const auto first = Run(QStringLiteral("quit\n"));
+        ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    }
+    QString Job() const { return m_run.path("root/Data/job.dat"); }
+    testsupport::ProcessResult Run(const QString& script, int language = 0)
+    {
+        return m_run.runScript(script, {QStringLiteral("HXMWD_FILE_DIALOG=") + Job()},
+                               QString::number(language));
+    }
+    void Store(const PressureParams& p)
+    {
+        const std::vector<std::uint8_t> bytes = EncodeSection<PressureParamsLayout>(p);
+        QFile job(Job());
+        ASSERT_TRUE(job.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(job.seek(PressureParamsLayout::kOffset));
+        ASSERT_EQ(job.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+                  qint64(bytes.size()));
+    }
+
+    testsupport::ProgramRun m_run;
+};
+
+TEST_F(PressJzScript, AnUntouchedOkKeepsTheJobFileByteForByte)
+{
+    const struct {
+        float offset;
+        const char* shown;
+    } cases[] = {{0.2537f, "0.2537"}, {-9.87654321f, "-9.876543"}, {1e-10f, "1e-10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Store({c.offset, 1, 40, 0, 5, 1});
+        const QByteArray before = testsupport::readAll(Job());
+        const auto r =
+            Run(QStringLiteral("command 32922\nwaitfor PressJz\ndump PressJz 1165\nclick PressJz 1\nquit\n"));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(testsupport::scriptDumps(r), QStringList{QString::fromLatin1(c.shown)});
+        EXPECT_FALSE(r.err.contains("MSG")) << r.err.toStdString();
+        EXPECT_EQ(testsupport::readAll(Job()), before);
+    }
+}
+
+TEST_F(PressJzScript, TextThatIsNoNumberIsRefusedByNameAndTheJobFileStays)
+{
+    Store({0.2537f, 1, 40, 0, 5, 1});
+    const QByteArray before = testsupport::readAll(Job());
+    const struct {
+        int edit;
+        const char* typed;
+        const char* zh;
+        const char* en;
+    } cases[] = {
+        {1165, "9,3", "泵压校正值：“9,3”不是数字，请重新输入！",
+         "Pump pressure correction: \"9,3\" is not a number; please re-enter!"},
+        {1165, "inf", "泵压校正值：“inf”不是数字，请重新输入！",
+         "Pump pressure correction: \"inf\" is not a number; please re-enter!"},
+        // The range edits take digits only: emptied is the one way to leave no number there.
+        {1168, "", "泵压上限：没有输入数字，请重新输入！",
+         "Upper pump pressure: no number was entered; please re-enter!"},
+        {1171, "", "泵压下限：没有输入数字，请重新输入！",
+         "Lower pump pressure: no number was entered; please re-enter!"},
+        {1170, "", "电压上限：没有输入数字，请重新输入！",
+         "Upper voltage: no number was entered; please re-enter!"},
+        {1172, "", "电压下限：没有输入数字，请重新输入！",
+         "Lower voltage: no number was entered; please re-enter!"},
+    };
+    for (const int language : {0, 1}) {
+        QString script;
+        for (const auto& c : cases)
+            script += QStringLiteral("command 32922\nwaitfor PressJz\nset PressJz %1 %2\nclick PressJz 1\n"
+                                     "dump PressJz %1\nclose PressJz\n")
+                          .arg(c.edit)
+                          .arg(QString::fromUtf8(c.typed));
+        const auto r = Run(script + QStringLiteral("quit\n"), language);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        for (const auto& c : cases) {
+            const QString message = QString::fromUtf8(language == 0 ? c.zh : c.en);
+            EXPECT_TRUE(err.contains(QLatin1Char('\t') + message + QLatin1Char('\n')))
+                << message.toStdString() << "\n"
+                << r.err.toStdString();
+        }
+        // Each dump found the dialog still open with what was typed.
+        EXPECT_EQ(testsupport::scriptDumps(r).size(), qsizetype(std::size(cases)));
+        EXPECT_EQ(testsupport::readAll(Job()), before);
+    }
 }
 
 } // namespace
