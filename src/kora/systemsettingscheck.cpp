@@ -1,12 +1,36 @@
 #include "kora/systemsettingscheck.h"
 
-#include <limits>
+#include "base/typednumber.h"
 
-double SettingNumber(const QString& text)
+std::optional<BilingualText> ReadSystemSettingsTexts(const SystemSettingsTexts& texts, SystemSettings& s)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+    struct Field {
+        TypedField typed;
+        double SystemSettings::*member;
+    };
+    // Named as the dialog's labels name them.
+    const Field fields[] = {
+        {{{QStringLiteral("开/关泵判断门限"), QStringLiteral("On/off pump threshold")}, texts.PumpThreshold},
+         &SystemSettings::PumpThreshold},
+        {{{QStringLiteral("开/关泵稳定时间"), QStringLiteral("On/off pump stable time")},
+          texts.PumpStableTime},
+         &SystemSettings::PumpStableTime},
+        {{{QStringLiteral("系统误差(IMO)"), QStringLiteral("System error (IMO)")}, texts.ProbeOffset},
+         &SystemSettings::ProbeOffset},
+        {{{QStringLiteral("系统误差(DAO)"), QStringLiteral("System error (DAO)")}, texts.ToolOffset},
+         &SystemSettings::ToolOffset},
+        {{{QStringLiteral("东磁偏角"), QStringLiteral("East declination")}, texts.Declination},
+         &SystemSettings::Declination},
+    };
+    SystemSettings read = s;
+    for (const Field& f : fields) {
+        const std::optional<double> v = f.typed.Number();
+        if (!v)
+            return f.typed.NotANumber();
+        read.*f.member = *v;
+    }
+    s = read;
+    return std::nullopt;
 }
 
 std::optional<BilingualText> SystemSettingsRangeProblem(const SystemSettings& s)

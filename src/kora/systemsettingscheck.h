@@ -7,9 +7,20 @@
 #include <QString>
 #include <optional>
 
-// The text of an edit as a number; NaN for a text that is no number (empty
-// included), which every range refuses.
-double SettingNumber(const QString& text);
+// The dialog's five edits: threshold 1083, stable time 1086, IMO 1087, DAO
+// 1088, declination 1089.
+struct SystemSettingsTexts {
+    QString PumpThreshold;
+    QString PumpStableTime;
+    QString ProbeOffset;
+    QString ToolOffset;
+    QString Declination;
+};
+
+// Reads the five texts into `s`, in the dialog's order; the first text that is
+// no number (empty included) is refused by its field's name, and `s` is left as
+// it was. Nothing when every text is a number.
+std::optional<BilingualText> ReadSystemSettingsTexts(const SystemSettingsTexts& texts, SystemSettings& s);
 
 // The message for the first field outside its range (ends included; a value
 // that is no number, NaN, is outside every range), or nothing when all pass.

@@ -1,9 +1,9 @@
 // The system settings' ranges, checked in the dialog's order.
+#include "base/typednumber.h"
 #include "kora/systemsettingscheck.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,19 +47,49 @@ TEST(SystemSettingsCheck, FirstFieldOutOfItsRangeNamesTheProblem)
     }
 }
 
-// A typo must not store 0 (a declination cleared by one wrong key): a text
-// that is no number, or not finite, fails its field's range.
-TEST(SystemSettingsCheck, TextThatIsNoNumberFailsItsRange)
+// A typo must not store 0 (a declination cleared by one wrong key) nor be called
+// out of range: each edit's text that is no number is refused by the edit's
+// name, and the record is left as it was.
+TEST(SystemSettingsCheck, TextThatIsNoNumberInAnyEditIsRefusedByName)
 {
-    EXPECT_EQ(SettingNumber(QStringLiteral("12.5")), 12.5);
-    EXPECT_EQ(SettingNumber(QStringLiteral(" -3 ")), -3.0);
-    for (const char* text : {"abc", "", "nan", "inf", "-inf", "1e999"}) {
-        SCOPED_TRACE(text);
-        SystemSettings s;
-        s.Declination = SettingNumber(QString::fromLatin1(text));
-        const auto problem = SystemSettingsRangeProblem(s);
-        ASSERT_TRUE(problem.has_value());
-        EXPECT_TRUE(problem->en.startsWith(QStringLiteral("The east magnetic declination")));
+    const SystemSettingsTexts valid{QStringLiteral("300"), QStringLiteral("5"), QStringLiteral("1.5"),
+                                    QStringLiteral("-2.25"), QStringLiteral(" 3.14 ")};
+    SystemSettings s;
+    ASSERT_FALSE(ReadSystemSettingsTexts(valid, s).has_value());
+    EXPECT_EQ(s.PumpThreshold, 300.0);
+    EXPECT_EQ(s.ToolOffset, -2.25);
+    EXPECT_EQ(s.Declination, 3.14);
+
+    const struct {
+        QString SystemSettingsTexts::*edit;
+        const char* zh;
+        const char* en;
+    } edits[] = {
+        {&SystemSettingsTexts::PumpThreshold, "开/关泵判断门限", "On/off pump threshold"},
+        {&SystemSettingsTexts::PumpStableTime, "开/关泵稳定时间", "On/off pump stable time"},
+        {&SystemSettingsTexts::ProbeOffset, "系统误差(IMO)", "System error (IMO)"},
+        {&SystemSettingsTexts::ToolOffset, "系统误差(DAO)", "System error (DAO)"},
+        {&SystemSettingsTexts::Declination, "东磁偏角", "East declination"},
+    };
+    for (const auto& e : edits) {
+        for (const char* text : {"abc", "", "nan", "inf", "-inf", "1e999", "9,3", "9.3m"}) {
+            SCOPED_TRACE(testing::Message() << e.en << " \"" << text << "\"");
+            SystemSettingsTexts texts = valid;
+            texts.*e.edit = QString::fromLatin1(text);
+            SystemSettings kept;
+            kept.Declination = 7.5;
+            SystemSettings read = kept;
+            const auto problem = ReadSystemSettingsTexts(texts, read);
+            ASSERT_TRUE(problem.has_value());
+            const auto expected =
+                NotANumberText({QString::fromUtf8(e.zh), QString::fromUtf8(e.en)}, texts.*e.edit);
+            EXPECT_EQ(problem->zh, expected.zh);
+            EXPECT_EQ(problem->en, expected.en);
+            for (double SystemSettings::*m :
+                 {&SystemSettings::PumpThreshold, &SystemSettings::PumpStableTime,
+                  &SystemSettings::ProbeOffset, &SystemSettings::ToolOffset, &SystemSettings::Declination})
+                EXPECT_EQ(read.*m, kept.*m);
+        }
     }
 }
 

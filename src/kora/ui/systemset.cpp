@@ -99,12 +99,12 @@ void Systemset::OnOK()
 void Systemset::OnStore()
 {
     SystemSettings s = m_settings;
-    s.PumpThreshold = SettingNumber(m_editThreshold->text());
-    s.PumpStableTime = SettingNumber(m_editStable->text());
-    s.ProbeOffset = SettingNumber(m_editImo->text());
-    s.ToolOffset = SettingNumber(m_editDao->text());
-    s.Declination = SettingNumber(m_editDeclination->text());
-    if (const auto problem = SystemSettingsRangeProblem(s)) {
+    auto problem = ReadSystemSettingsTexts({m_editThreshold->text(), m_editStable->text(), m_editImo->text(),
+                                            m_editDao->text(), m_editDeclination->text()},
+                                           s);
+    if (!problem)
+        problem = SystemSettingsRangeProblem(s);
+    if (problem) {
         m_app.ShowMessage(*problem);
         return;
     }

@@ -109,7 +109,8 @@ TEST_F(SystemsetDialog, ATypoFailsItsFieldInsteadOfStoringZero)
     Set(1089, QStringLiteral("4.2x"));
     Control<QPushButton>(1100)->click();
     ASSERT_EQ(m_messages.Texts().size(), 1);
-    EXPECT_TRUE(m_messages.Texts()[0].startsWith(QStringLiteral("The east magnetic declination")));
+    EXPECT_EQ(m_messages.Texts()[0],
+              QStringLiteral("East declination: \"4.2x\" is not a number; please re-enter!"));
     EXPECT_EQ(m_app.m_systemSettings.Declination, 4.25);
     EXPECT_EQ(Section(), before);
 }
