@@ -1,8 +1,12 @@
 #include "print/decodereport.h"
 
+#include "base/binaryfile.h"
 #include "base/paramcodes.h"
+#include "store/recordfile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 DecodeReportTable& g_DecodeReport()
@@ -13,11 +17,23 @@ DecodeReportTable& g_DecodeReport()
 
 DecodeRecord DecodeReportTable::Record(int index) const
 {
-    std::vector<DecodeRecord> one;
-    const std::size_t at = static_cast<std::size_t>(index) * DecodeLog::kRecordSize;
-    if (index >= 0 && at + DecodeLog::kRecordSize <= Bytes.size())
-        DecodeLog::Parse(std::span(Bytes).subspan(at, DecodeLog::kRecordSize), one);
+    const std::vector<DecodeRecord> one = Records(index, 1);
     return one.empty() ? DecodeRecord{} : one.front();
+}
+
+std::vector<DecodeRecord> DecodeReportTable::Records(int first, int count) const
+{
+    first = std::max(first, 0);
+    count = std::min(count, m_nRecordCount - first);
+    if (count <= 0)
+        return {};
+    std::vector<DecodeRecord> records;
+    if (File)
+        DecodeLog::Parse(File->ReadUpTo(static_cast<qint64>(first) * DecodeLog::kRecordSize,
+                                        static_cast<std::size_t>(count) * DecodeLog::kRecordSize),
+                         records);
+    records.resize(static_cast<std::size_t>(count));
+    return records;
 }
 
 StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table)
@@ -25,14 +41,21 @@ StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table)
     if (!QFile::exists(path))
         return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
                                  QStringLiteral("Can not find the current data file!"));
-    // A trailing partial record is no record: ignored, and said once.
-    std::vector<std::uint8_t> bytes;
-    const StoreStatus status =
-        DecodeLog::LoadBytes(path, bytes, StoreStatus::Fail(QStringLiteral("读取文件异常！")));
-    if (!status)
-        return status;
-    table.m_nRecordCount = static_cast<int>(bytes.size() / DecodeLog::kRecordSize);
-    table.Bytes = std::move(bytes);
+    const qint64 size = QFileInfo(path).size();
+    if (QFileInfo(path).isFile() && size > DecodeLog::kMaxFileBytes)
+        return TooLargeStatus(path, size, DecodeLog::kMaxFileBytes);
+    auto file = std::make_shared<BinaryFile>();
+    if (!file->Open(path, BinaryFile::Mode::Read))
+        return StoreStatus::Fail(QStringLiteral("读取文件异常！"));
+    // The size as opened: records appended after it are the next load's. A
+    // trailing partial record is no record: ignored, and said once.
+    const qint64 opened = std::min(file->Size(), DecodeLog::kMaxFileBytes);
+    const qint64 records = opened / static_cast<qint64>(DecodeLog::kRecordSize);
+    StoreStatus status = StoreStatus::Ok();
+    if (const qint64 tail = opened - records * static_cast<qint64>(DecodeLog::kRecordSize); tail > 0)
+        status.notice = IgnoredBytesNotice(path, static_cast<std::size_t>(tail));
+    table.File = std::move(file);
+    table.m_nRecordCount = static_cast<int>(records);
     return status;
 }
 

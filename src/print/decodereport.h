@@ -8,20 +8,30 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
-// The records the report prints, kept for the whole run as the file's 96-byte
-// records: a page decodes only its own rows. A load that cannot open the file
-// leaves the previous table.
+class BinaryFile;
+
+// The records the report prints: the log as the last load opened it, kept open
+// for the whole run, and a page reads only its own rows from it. So a log at its
+// cap opens at once, a page costs the same whatever the log's length, and memory
+// holds a page, not the log. A load that cannot open the file leaves the previous
+// table, whose open file still reads as it was loaded even when the log has
+// since been removed or replaced. Used on the window thread only.
 struct DecodeReportTable {
-    std::vector<std::uint8_t> Bytes; // whole records only
+    std::shared_ptr<BinaryFile> File;
     int m_nRecordCount = 0;
     DecodeRecord Record(int index) const;
+    // Records first .. first + count - 1 (within the table) in one read; a record
+    // the file no longer holds (cut short since the load) comes back empty.
+    std::vector<DecodeRecord> Records(int first, int count) const;
 };
 DecodeReportTable& g_DecodeReport();
 
-// Loads DeCode.dat whole into `table`; on failure the table stays as it was.
-// The status carries the message (missing file) or the notice (ignored tail).
+// Opens DeCode.dat as the table: its whole records are counted, not read; on
+// failure the table stays as it was. The status carries the message (missing
+// file, too large) or the notice (ignored tail).
 StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table);
 
 namespace DecodeReport {

@@ -125,7 +125,8 @@ ProgramRun::ProgramRun()
 }
 
 ProcessResult ProgramRun::runScript(const QString& script, const QStringList& env, const QString& language,
-                                    const QString& root, int timeoutMs) const
+                                    const QString& root, int timeoutMs,
+                                    const std::function<void()>& child) const
 {
     const QString file = path("script.txt");
     if (!writeAll(file, script.toUtf8()))
@@ -134,9 +135,9 @@ ProcessResult ProgramRun::runScript(const QString& script, const QStringList& en
                            QStringLiteral("XDG_CONFIG_HOME=") + path("config"),
                            QStringLiteral("XDG_RUNTIME_DIR=") + path("runtime")};
     return runProgram(QStringLiteral(HXMWD_APP_PATH),
-                      {QStringLiteral("--root"), root.isEmpty() ? path("root") : root, QStringLiteral("--lang"),
-                       language, QStringLiteral("--script"), file},
-                      base + env, {}, timeoutMs);
+                      {QStringLiteral("--root"), root.isEmpty() ? path("root") : root,
+                       QStringLiteral("--lang"), language, QStringLiteral("--script"), file},
+                      base + env, {}, timeoutMs, child);
 }
 
 QStringList scriptDumps(const ProcessResult& result)

@@ -57,12 +57,12 @@ public:
     QString path(const char* name) const { return path(QString::fromUtf8(name)); }
     // Writes the script and runs `hxmwd --root ROOT --lang LANGUAGE --script FILE`
     // offscreen with messages on stderr; env adds or overrides NAME=VALUE entries.
-    // ROOT defaults to path("root").
+    // ROOT defaults to path("root"); `child` as for runProgram (limits of the run).
     ProcessResult runScript(const QString& script, const QStringList& env = {},
                             const QString& language = QStringLiteral("0"), const QString& root = {},
-                            int timeoutMs = 120000) const;
+                            int timeoutMs = 120000, const std::function<void()>& child = {}) const;
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 

@@ -1,13 +1,18 @@
 // The decoded-data report: its kept table, the texts of a row, the page layout
 // in device pixels, and what the print command decides to preview.
-#include "testsupport.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
 #include "print/decodereport.h"
+#include "print/previewpaging.h"
 #include "print/reportlaunch.h"
+#include "testsupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,7 +159,7 @@ TEST_F(ReportLaunchTest, AMissingLogKeepsTheTableOfTheLoadBefore)
     m_messages.Clear();
     launch = PrepareReport(m_app, m_table);
     EXPECT_EQ(launch.Job.nCount, 3);
-    EXPECT_EQ(m_table.Bytes.size(), 3u * DecodeLog::kRecordSize);
+    EXPECT_EQ(m_table.m_nRecordCount, 3);
     EXPECT_EQ(m_table.Record(2).Value, 2.0);
     EXPECT_EQ(m_messages.Texts().size(), 1);
     EXPECT_EQ(launch.Job.nCurPage, 1);
@@ -174,6 +179,82 @@ TEST_F(ReportLaunchTest, ATrailingPartialRecordIsIgnoredAndSaidOnce)
     m_messages.Clear();
     EXPECT_EQ(PrepareReport(m_app, m_table).Job.nCount, 0);
     EXPECT_TRUE(m_messages.Texts().isEmpty());
+}
+
+// A log at its cap, sparse: only the records named are written, the rest reads as zeros.
+void WriteSparseLog(const QString& path, qint64 records,
+                    const std::vector<std::pair<qint64, DecodeRecord>>& written)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(f.resize(records * qint64(DecodeLog::kRecordSize)));
+    for (const auto& [index, record] : written) {
+        const auto bytes = DecodeLog::Encode(record);
+        ASSERT_TRUE(f.seek(index * qint64(DecodeLog::kRecordSize)));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+                  qint64(bytes.size()));
+    }
+}
+
+long PeakResidentKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST_F(ReportLaunchTest, ALogAtItsCapOpensUnreadAndAPageReadsOnlyItsOwnRecords)
+{
+    const qint64 records = DecodeLog::kMaxRecords;
+    const qint64 last = records - 1;
+    WriteSparseLog(Log(), records,
+                   {{0, Named("井斜", 1.5)},
+                    {33, Named("方位", 33.0)},
+                    {34, Named("温度", 34.0)},
+                    {last, Named("Gamma", 99.0)}});
+    const long before = PeakResidentKb();
+    const ReportLaunch launch = PrepareReport(m_app, m_table);
+    EXPECT_TRUE(m_messages.Texts().isEmpty()) << m_messages.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(launch.Job.nCount, records);
+    EXPECT_EQ(m_table.Record(0), Named("井斜", 1.5));
+    // Page 2 starts with record 34; the last page ends with the last record.
+    const auto page2 = m_table.Records(DecodeReport::FirstIndex(2), DecodeReport::RowsOn(2));
+    ASSERT_EQ(page2.size(), 35u);
+    EXPECT_EQ(page2.front(), Named("温度", 34.0));
+    EXPECT_EQ(page2.back(), DecodeRecord{});
+    const int lastPage = PreviewPaging::ListPageCount(launch.Job.nCount);
+    EXPECT_EQ(lastPage, 444343);
+    const int first = DecodeReport::FirstIndex(lastPage);
+    const int rows = DecodeReport::RowsDrawn(lastPage, launch.Job.nCount);
+    ASSERT_GT(rows, 0);
+    ASSERT_EQ(first + rows, records);
+    const auto tail = m_table.Records(first, rows);
+    ASSERT_EQ(tail.size(), std::size_t(rows));
+    EXPECT_EQ(tail.back(), Named("Gamma", 99.0));
+    // A page's records, not the log's 1.49 GB.
+    EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
+
+    // One byte over the cap is refused unread; the table stays.
+    ASSERT_TRUE(QFile::resize(Log(), DecodeLog::kMaxFileBytes + 1));
+    m_messages.Clear();
+    EXPECT_EQ(PrepareReport(m_app, m_table).Job.nCount, records);
+    ASSERT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_EQ(m_table.Record(int(last)), Named("Gamma", 99.0));
+}
+
+TEST_F(ReportLaunchTest, RecordsTheLogNoLongerHoldsComeBackEmpty)
+{
+    Write(3);
+    EXPECT_EQ(PrepareReport(m_app, m_table).Job.nCount, 3);
+    // Cut short after the load (emptied in place): the rows are there, empty.
+    ASSERT_TRUE(QFile::resize(Log(), qint64(DecodeLog::kRecordSize) + 10));
+    const auto rows = m_table.Records(0, 34);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], Named("温度", 0));
+    EXPECT_EQ(rows[1], DecodeRecord{});
+    EXPECT_EQ(rows[2], DecodeRecord{});
+    EXPECT_EQ(m_table.Records(3, 35).size(), 0u);
+    EXPECT_EQ(m_table.Records(-5, 2).size(), 2u);
 }
 
 TEST_F(ReportLaunchTest, GammaModeSpansTheSetOrTurnsBackWhenItIsEmpty)

@@ -61,9 +61,10 @@ void DrawPage(QPainter& p, const PageDevice& device, const DecodeReportTable& ta
     // Data rows: only the records of this page are read.
     const int rows = RowsDrawn(page, table.m_nRecordCount);
     const int first = FirstIndex(page);
+    const std::vector<DecodeRecord> records = table.Records(first, rows);
     for (int r = 0; r < rows; ++r) {
         const Box row = RowBox(l, r);
-        const Row cells = Cells(table.Record(first + r), first + r, language);
+        const Row cells = Cells(records[static_cast<std::size_t>(r)], first + r, language);
         int boundary = l.Left;
         for (int c = 0; c < kColumns; ++c) {
             DrawFitted(p, Rect(boundary + l.Inset, row.Top, l.Right[c], row.Bottom),
@@ -109,7 +110,8 @@ void DrawDecodeReportPage(PageDevice& device, PrintJob job)
         DrawPage(p, device, g_DecodeReport(), job.nCurPage, job.nPageCount, true);
         return;
     }
-    // The table as the print began: the windows keep answering while it runs.
+    // The table as the print began (its open file shared): the windows keep
+    // answering while it runs, and a new load meanwhile does not change it.
     const DecodeReportTable table = g_DecodeReport();
     const int count = job.nPageCount;
     PrintDocument(device, DecodeReport::Title(theApp.m_nLanguage), count, DecodeReport::PagesQuestion(count),

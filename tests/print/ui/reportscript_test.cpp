@@ -1,11 +1,15 @@
 // The print command in the program: the decoded-data report previewed and
-// printed to PDF headless, in both languages.
+// printed to PDF headless, in both languages; a log at its cap previewed in
+// bounded memory.
 #include "reportrun.h"
+#include "store/decodelog.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -89,6 +93,48 @@ TEST_F(ReportScript, ATrailingPartialRecordIsIgnoredAndNamedOnce)
     EXPECT_EQ(PdfPages(), 1);
     EXPECT_TRUE(PdfText(1, 1).contains(QStringLiteral("2026-12-14 09:00:00")));
     EXPECT_EQ(testsupport::readAll(Log()), before);
+}
+
+// A log at its cap (1.49 GB, sparse: its last record written) is previewed
+// with the program's data memory limited to far less than the log: the
+// preview opens, answers its buttons and shows its last page, and the print
+// counts the pages without reading them.
+TEST_F(ReportScript, ALogAtItsCapPreviewsInBoundedMemory)
+{
+    {
+        QFile f(Log());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(DecodeLog::kMaxRecords * qint64(DecodeLog::kRecordSize)));
+        DecodeRecord r;
+        r.TimeText = QStringLiteral("2026-12-14 09:10:11");
+        r.Name = QStringLiteral("井斜");
+        r.Value = 12.5;
+        const auto bytes = DecodeLog::Encode(r);
+        ASSERT_TRUE(f.seek(f.size() - qint64(bytes.size())));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+                  qint64(bytes.size()));
+    }
+    const QString shot = m_run.path("last.png");
+    const QString script = QStringLiteral("command 57609\nwaitfor CPreParent\nclick CPreParent 32816\n"
+                                          "screenshot %1 CPreParent\nclick CPreParent 32819\n"
+                                          "close CPreParent\nquit\n")
+                               .arg(shot);
+    // Far less than the log: a whole read of it cannot be made.
+    constexpr rlim_t kDataLimit = rlim_t(768) << 20;
+    const auto r = m_run.runScript(script,
+                                   {QStringLiteral("HXMWD_ANSWERS=no"),
+                                    QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat"),
+                                    QStringLiteral("HXMWD_PRINTER=") + Pdf()},
+                                   QStringLiteral("1"), {}, 120000, [] {
+                                       const rlimit limit{kDataLimit, kDataLimit};
+                                       ::setrlimit(RLIMIT_DATA, &limit);
+                                   });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The print asks first, and No prints nothing.
+    EXPECT_TRUE(r.err.contains("The decoded data record takes 444343 pages. Print them all?"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    EXPECT_FALSE(QImage(shot).isNull());
 }
 
 } // namespace
