@@ -86,7 +86,7 @@ std::optional<BilingualText> PressJzLogic::OnOK(const PressJzFields& fields)
     for (std::size_t i = 0; i < std::size(ranges); ++i) {
         const std::optional<int> v = ranges[i].Integer();
         if (!v)
-            return ranges[i].NotAWholeNumber();
+            return ranges[i].Number() ? ranges[i].NotAWholeNumber() : ranges[i].NotANumber();
         whole[i] = *v;
     }
     const double c = *typed;
