@@ -2,7 +2,8 @@
 // the preview opens (the log opened and its records counted) and what one page
 // costs (its 35 records read and decoded), for a log of 30 days at a record a
 // second (written whole) and one at its cap (1.49 GB, sparse). Neither should
-// grow with the log; peak resident memory is a counter.
+// grow with the log; peak resident memory is a counter. For comparison, the
+// whole read of the 30-day log that the print command made before.
 #include "print/decodereport.h"
 
 #include <QFile>
@@ -83,6 +84,22 @@ void BM_LastPage(benchmark::State& state)
     state.counters["peak_MB"] = PeakMb();
 }
 BENCHMARK(BM_LastPage)->Arg(kThirtyDays)->Arg(DecodeLog::kMaxRecords)->Unit(benchmark::kMicrosecond);
+
+// What the print command did before a page read only its own records: the
+// whole log read into memory (30 days only; last, as it raises the peak).
+void BM_WholeReadBefore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = Log(dir, state.range(0));
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        if (!DecodeLog::LoadBytes(path, bytes, StoreStatus::Silent()))
+            state.SkipWithError("the log was not read");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["peak_MB"] = PeakMb();
+}
+BENCHMARK(BM_WholeReadBefore)->Arg(kThirtyDays)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
