@@ -1,11 +1,8 @@
-// The probe history files and the decoded-record viewer at full size: 90,000
-// records saved to and read from the job file's section 0xC800 and exported as
-// the text table; a DeCode.dat of 500,000 records loaded into the viewer's list
-// (values folded as it keeps them, a screenful of cells formatted) and
-// exported. Each prints the peak memory of the process so far (peak_rss_mb).
-// Goal: under 1 s each.
+// The probe history files at full size: 90,000 records saved to and read from
+// the job file's section 0xC800 and exported as the text table (the
+// decoded-record viewer's log is in decodedview_bench). Each prints the peak
+// memory of the process so far (peak_rss_mb). Goal: under 1 s each.
 #include "base/binaryfile.h"
-#include "probe/decodedview.h"
 #include "probe/gbktextwriter.h"
 #include "probe/historyexport.h"
 #include "probe/historyfile.h"
@@ -13,13 +10,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kHistory = 90000;
-constexpr std::size_t kDecoded = 500000;
 
 double PeakRssMb()
 {
@@ -79,55 +74,6 @@ void TableExport(benchmark::State& state)
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 BENCHMARK(TableExport)->Unit(benchmark::kMillisecond);
-
-// The log written once for both decoded benchmarks.
-QString DecodedLogFile(const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("DeCode.dat"));
-    const char* names[] = {"井斜", "重力工具面", "方位", "温度", "Gx", "蹩钻时间"};
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(kDecoded * DecodeLog::kRecordSize);
-    DecodeRecord r;
-    r.TimeText = QStringLiteral("2012-05-06 08:09:10");
-    r.Resolution = 0.1;
-    for (std::size_t i = 0; i < kDecoded; ++i) {
-        r.Name = QString::fromUtf8(names[i % 6]);
-        r.Value = static_cast<double>(i % 400) - 30.0;
-        const std::vector<std::uint8_t> one = DecodeLog::Encode(r);
-        bytes.insert(bytes.end(), one.begin(), one.end());
-    }
-    SaveFileAtomic(path, bytes);
-    return path;
-}
-
-void DecodedLoad(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString log = DecodedLogFile(dir);
-    for (auto _ : state) {
-        ::DecodedLoad load = LoadDecodedLog(log);
-        if (load.records.size() != kDecoded)
-            state.SkipWithError("load failed");
-        for (int row = 0; row < 40; ++row)
-            for (int column = 0; column < kDecodedColumnCount; ++column)
-                benchmark::DoNotOptimize(DecodedCellText(load.records[static_cast<std::size_t>(row)], row, column, 0));
-    }
-    state.counters["peak_rss_mb"] = PeakRssMb();
-}
-BENCHMARK(DecodedLoad)->Unit(benchmark::kMillisecond);
-
-void DecodedExport(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("decoded.txt"));
-    const ::DecodedLoad load = LoadDecodedLog(DecodedLogFile(dir));
-    for (auto _ : state) {
-        if (!SaveTextExport(out, DecodedExportText(out, load.records, 0)))
-            state.SkipWithError("export failed");
-    }
-    state.counters["peak_rss_mb"] = PeakRssMb();
-}
-BENCHMARK(DecodedExport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

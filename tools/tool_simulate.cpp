@@ -29,6 +29,7 @@ const char kUsage[] =
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
     "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
+    "  [--toolface-threshold T,H]   the probe's work parameters: the defaults with toolface threshold T ± H\n"
     "  [--late SOURCE,COMMAND,MS ...]   those answers come MS after their request, holding back no others\n"
     "  [--drop-value INDEX,N ...]   the display leaves its N-th value frame for index INDEX unanswered\n"
     "  [--wrong-echo COMMAND[,SEQUENCE] ...]   a set-up echo (18 sequence 4..6, 20 work parameters, 23 mode) comes back wrong\n"
@@ -106,7 +107,7 @@ int RunSimulate(const QStringList& args)
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
                period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
                workingMinutes = value("working-minutes"), drop = value("drop"), late = value("late"),
-               dropValue = value("drop-value"),
+               dropValue = value("drop-value"), toolfaceThreshold = value("toolface-threshold"),
                depthReadings = value("depth-readings"),
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
                probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
@@ -181,6 +182,12 @@ int RunSimulate(const QStringList& args)
     if (!number(temperature, rt.Temperature) || !number(toolface, rt.GravityToolface) ||
         !number(gamma, rt.GammaCount) || !number(gammaCalibration, rt.GammaCalibration))
         return ToolError(QStringLiteral("--temperature, --toolface, --gamma and --gamma-calibration take one number"));
+    if (parser.isSet(toolfaceThreshold)) {
+        const auto v = Numbers(parser.value(toolfaceThreshold));
+        if (!v || v->size() != 2)
+            return ToolError(QStringLiteral("--toolface-threshold takes two numbers: threshold,hysteresis"));
+        script.ToolfaceThreshold = std::pair(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]));
+    }
     rt.TemperatureCount = static_cast<std::int16_t>(std::clamp(std::lround(rt.Temperature * 10.0f), -32768L, 32767L));
 
     if (parser.isSet(compensation)) {

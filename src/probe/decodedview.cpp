@@ -2,8 +2,11 @@
 
 #include "base/paramcodes.h"
 #include "probe/gbktextwriter.h"
+#include "store/recordfile.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +36,8 @@ const char16_t kHeaderEn[] =
     u"No        Time                       MD          Data Name        Decode Value   Compensation  Decode Error\r\n";
 constexpr std::size_t kRuler = 104;
 constexpr std::array<std::size_t, 6> kWidths = {10, 26, 14, 18, 14, 14}; // columns 0 to 5; 6 unpadded
+constexpr std::size_t kRowBytes = 112; // about a row's length, so a writer is not moved as it grows
+const BilingualText kReadError{QStringLiteral("读取文件异常！"), QStringLiteral("Reading files abnormal!")};
 } // namespace
 
 const std::array<DecodedColumn, kDecodedColumnCount>& DecodedColumns()
@@ -108,42 +113,144 @@ QString DecodedCellText(const DecodeRecord& rec, int row, int column, int langua
     }
 }
 
-DecodedLoad LoadDecodedLog(const QString& path)
+namespace
 {
-    DecodedLoad load;
-    if (!QFileInfo::exists(path)) {
-        load.message = {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
-        return load;
-    }
-    const StoreStatus status = DecodeLog::Load(path, load.records);
-    if (!status) {
-        load.records.clear();
-        // A log larger than a job keeps says so; one that cannot be read, this.
-        load.message = status.HasMessage() ? status.message
-                                           : BilingualText{QStringLiteral("读取文件异常！"),
-                                                           QStringLiteral("Reading files abnormal!")};
-        return load;
-    }
-    load.notice = status.notice;
-    for (DecodeRecord& rec : load.records)
-        rec.Value = DecodedValueKept(rec.Name, rec.Value);
-    return load;
-}
-
-std::vector<std::uint8_t> DecodedExportText(const QString& path, std::span<const DecodeRecord> records, int language)
+void WriteHead(GbkTextWriter& w, const QString& path, int language)
 {
     const bool zh = language == 0;
-    GbkTextWriter w(512 + records.size() * 112);
     w.Text(path);
     w.Text(QString::fromUtf16(zh ? kTitleZh : kTitleEn));
     w.Text(QString::fromUtf16(zh ? kHeaderZh : kHeaderEn));
     w.Ruler(kRuler);
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        for (int column = 0; column < 6; ++column)
-            w.Cell(DecodedCellText(records[row], static_cast<int>(row), column, language),
-                   kWidths[static_cast<std::size_t>(column)]);
-        w.Text(DecodedCellText(records[row], static_cast<int>(row), 6, language));
-        w.EndLine();
+}
+
+void WriteRow(GbkTextWriter& w, const DecodeRecord& rec, int row, int language)
+{
+    for (int column = 0; column < 6; ++column)
+        w.Cell(DecodedCellText(rec, row, column, language), kWidths[static_cast<std::size_t>(column)]);
+    w.Text(DecodedCellText(rec, row, 6, language));
+    w.EndLine();
+}
+} // namespace
+
+DecodedLogPages::Opened DecodedLogPages::Open(const QString& path)
+{
+    Close();
+    Opened load;
+    if (!QFileInfo::exists(path)) {
+        load.message = {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+        return load;
     }
+    if (const std::optional<BilingualText> unreadable = UnreadableFileText(path)) {
+        load.message = *unreadable;
+        return load;
+    }
+    // A log larger than a job keeps says so; one that cannot be read, this.
+    if (const qint64 size = QFileInfo(path).size(); size > DecodeLog::kMaxFileBytes) {
+        load.message = TooLargeStatus(path, size, DecodeLog::kMaxFileBytes).message;
+        return load;
+    }
+    if (!m_file.Open(path, BinaryFile::Mode::Read)) {
+        load.message = kReadError;
+        return load;
+    }
+    const qint64 size = m_file.Size();
+    m_path = path;
+    m_count = static_cast<int>(size / static_cast<qint64>(DecodeLog::kRecordSize));
+    if (const qint64 tail = size % static_cast<qint64>(DecodeLog::kRecordSize))
+        load.notice = IgnoredBytesNotice(path, static_cast<std::size_t>(tail));
+    return load;
+}
+
+void DecodedLogPages::Close()
+{
+    m_file.Close();
+    m_path.clear();
+    m_count = 0;
+    m_first = -1;
+    m_page.clear();
+    m_page.shrink_to_fit();
+}
+
+const DecodeRecord* DecodedLogPages::At(int row)
+{
+    if (row < 0 || row >= m_count)
+        return nullptr;
+    const int first = row - row % kPageRecords;
+    if (first != m_first) {
+        const int n = std::min(kPageRecords, m_count - first);
+        const std::vector<std::uint8_t> bytes =
+            m_file.ReadUpTo(static_cast<qint64>(first) * static_cast<qint64>(DecodeLog::kRecordSize),
+                            static_cast<std::size_t>(n) * DecodeLog::kRecordSize);
+        m_page.clear();
+        DecodeLog::Parse(bytes, m_page);
+        for (DecodeRecord& rec : m_page)
+            rec.Value = DecodedValueKept(rec.Name, rec.Value);
+        m_first = first;
+    }
+    const std::size_t at = static_cast<std::size_t>(row - first);
+    return at < m_page.size() ? &m_page[at] : nullptr;
+}
+
+std::vector<std::uint8_t> DecodedExportText(const QString& path, std::span<const DecodeRecord> records,
+                                            int language)
+{
+    GbkTextWriter w(512 + records.size() * kRowBytes);
+    WriteHead(w, path, language);
+    for (std::size_t row = 0; row < records.size(); ++row)
+        WriteRow(w, records[row], static_cast<int>(row), language);
     return w.Take();
+}
+
+StoreStatus ExportDecodedLog(const QString& logPath, int count, const QString& path, int language,
+                             const ReadProgress& progress)
+{
+    const StoreStatus writeError =
+        StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
+    // As every export: only a regular file is replaced, a link's target and not the
+    // link, and a read-only file stays as it is.
+    if (IsNonRegularFile(path))
+        return writeError;
+    QFileInfo target(path);
+    if (target.isSymLink() && target.exists())
+        target = QFileInfo(target.canonicalFilePath());
+    if (target.exists() && !target.isWritable())
+        return writeError;
+    QSaveFile out(target.absoluteFilePath());
+    if (!out.open(QIODevice::WriteOnly))
+        return writeError;
+    const auto write = [&out](const GbkTextWriter& w) {
+        const std::vector<std::uint8_t>& b = w.Bytes();
+        return out.write(reinterpret_cast<const char*>(b.data()), static_cast<qint64>(b.size())) ==
+               static_cast<qint64>(b.size());
+    };
+    GbkTextWriter head;
+    WriteHead(head, path, language);
+    if (!write(head))
+        return writeError;
+    DecodedLogPages pages;
+    if (count > 0 && !pages.Open(logPath).message.zh.isEmpty()) {
+        out.cancelWriting();
+        return StoreStatus::Fail(kReadError.zh, kReadError.en);
+    }
+    for (int first = 0; first < count; first += DecodedLogPages::kPageRecords) {
+        if (progress.Cancelled()) {
+            out.cancelWriting();
+            return StoreStatus::Silent();
+        }
+        const int end = std::min(count, first + DecodedLogPages::kPageRecords);
+        GbkTextWriter w(static_cast<std::size_t>(end - first) * kRowBytes);
+        for (int row = first; row < end; ++row) {
+            const DecodeRecord* rec = pages.At(row);
+            if (!rec) { // the log was cut short since the list was opened
+                out.cancelWriting();
+                return StoreStatus::Fail(kReadError.zh, kReadError.en);
+            }
+            WriteRow(w, *rec, row, language);
+        }
+        if (!write(w))
+            return writeError;
+        progress.Report(end, count);
+    }
+    return out.commit() ? StoreStatus::Ok() : writeError;
 }

@@ -1,6 +1,7 @@
 #include "probe/probemodepages.h"
 
 #include "base/paramcodes.h"
+#include "base/typednumber.h"
 #include "decode/pwmdecode.h"
 
 #include <algorithm>
@@ -32,8 +33,6 @@ QString FixedName(int code, int language)
     return GetParamNameEn(code);
 }
 
-int ToInt(const QString& text) { return text.trimmed().toInt(); }
-
 } // namespace
 
 void DirectionalPage::SetDefaults()
@@ -47,8 +46,8 @@ void DirectionalPage::SetDefaults()
     SequenceA = 3;
     SequenceB = 4;
     SequenceOff = 5;
-    ToolfaceThreshold = QStringLiteral("5");
-    ToolfaceHysteresis = QStringLiteral("1");
+    ToolfaceThreshold = 5.0f;
+    ToolfaceHysteresis = 1.0f;
 }
 
 void DirectionalPage::ClickFlowSwitch(bool checked)
@@ -100,8 +99,8 @@ void ShowSettings(ProbeModePages& pages, const DecodeSettings& s)
     p.PumpOffWait = s.PumpOffWait;
     p.RatioA = s.RatioA;
     p.RatioB = s.RatioB;
-    p.ToolfaceThreshold = QString::number(static_cast<int>(s.ToolfaceThreshold));
-    p.ToolfaceHysteresis = QString::number(static_cast<int>(s.ToolfaceHysteresis));
+    p.ToolfaceThreshold = s.ToolfaceThreshold;
+    p.ToolfaceHysteresis = s.ToolfaceHysteresis;
     p.GyroChecked = s.RotatingGyro != 0;
     p.FlowSwitchChecked = s.FlowSwitch != 0;
     p.GyroEnabled = p.FlowSwitchChecked;
@@ -134,19 +133,27 @@ DecodeSettings CollectSettings(const ProbeModePages& pages, const DecodeSettings
         s.PumpOffWait = p.PumpOffWait;
         s.RatioA = p.RatioA;
         s.RatioB = p.RatioB;
-        // A text that is no number reads 0, as the edit's own conversion gives.
-        const auto number = [](const QString& t) {
-            const float v = t.trimmed().toFloat();
-            return std::isfinite(v) ? v : 0.0f;
-        };
-        s.ToolfaceThreshold = number(p.ToolfaceThreshold);
-        s.ToolfaceHysteresis = number(p.ToolfaceHysteresis);
+        s.ToolfaceThreshold = p.ToolfaceThreshold;
+        s.ToolfaceHysteresis = p.ToolfaceHysteresis;
         s.FlowSwitch = p.FlowSwitchState;
         s.RotatingGyro = p.GyroState;
     }
     s.ConfigSet = 1;
     s.ProbeMode = pages.TabSelection;
     return s;
+}
+
+int ToolfaceDegreesShown(float value)
+{
+    // The job loader refuses values that are no number; the edits hold 0..180.
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1.0e9f, 1.0e9f));
+}
+
+float ToolfaceValueOf(float shownFrom, int shown, int now)
+{
+    return now == shown ? shownFrom : static_cast<float>(now);
 }
 
 int ActiveLayoutOf(int tabSelection, const DecodeSettings& settings, const SequenceTables& working,
@@ -192,6 +199,22 @@ SequenceGridRow DefaultSequenceRow(int language)
     return {FixedName(kTiltCode, language), QStringLiteral("3"), QStringLiteral("1"), NoCheck(language)};
 }
 
+BilingualText RefusedGridRow(const std::vector<SequenceGridRow>& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TypedField digits{
+            {QStringLiteral("序号%1的精度").arg(i), QStringLiteral("Precision of No. %1").arg(i)},
+            rows[i].Digits};
+        const TypedField repeat{
+            {QStringLiteral("序号%1的重复次数").arg(i), QStringLiteral("Repeat count of No. %1").arg(i)},
+            rows[i].Repeat};
+        for (const TypedField* f : {&digits, &repeat})
+            if (!f->Integer())
+                return f->NotAWholeNumber();
+    }
+    return {};
+}
+
 void ReadVariableGrid(const std::vector<SequenceGridRow>& rows, SequenceTable& table, int language)
 {
     const std::size_t n = std::min(rows.size(), table.Entries.size());
@@ -207,8 +230,10 @@ void ReadVariableGrid(const std::vector<SequenceGridRow>& rows, SequenceTable& t
             e.Code = GetParamCodeEn(r.Name);
             e.Name = SequenceNameCn(e.Code);
         }
-        e.Digits = ToInt(r.Digits);
-        e.Repeat = ToInt(r.Repeat);
+        if (const std::optional<int> digits = TypedInteger(r.Digits))
+            e.Digits = *digits;
+        if (const std::optional<int> repeat = TypedInteger(r.Repeat))
+            e.Repeat = *repeat;
         e.Verify = r.Check;
     }
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 // The directional page (dialog 172). The number edits are read-only and take
-// their up-down's position, so the waits and counts are held as numbers; the
-// two toolface edits are texts read as floating-point numbers.
+// their up-down's position, so every value is held as a number. The toolface
+// edits show whole degrees; the values behind them keep their fractions.
 struct DirectionalPage {
     int Performance = 0;
     int PulseWidth = 0;
@@ -24,8 +24,8 @@ struct DirectionalPage {
     int SequenceA = 0;   // 0..5: 序列#1..#6
     int SequenceB = 0;
     int SequenceOff = 0;
-    QString ToolfaceThreshold = QStringLiteral("0");
-    QString ToolfaceHysteresis = QStringLiteral("0");
+    float ToolfaceThreshold = 0.0f;
+    float ToolfaceHysteresis = 0.0f;
     bool FlowSwitchChecked = false;
     bool GyroChecked = false;
     bool GyroEnabled = false;
@@ -62,6 +62,12 @@ struct ProbeModePages {
 void ShowSettings(ProbeModePages& pages, const DecodeSettings& settings);
 // The settings the pages hold; `current` gives the fields no page sets.
 DecodeSettings CollectSettings(const ProbeModePages& pages, const DecodeSettings& current);
+// The toolface edits show whole degrees, truncated. While the engineer leaves
+// an edit at what it showed, the value it was shown from is written back (6.5
+// stays 6.5, not 6); an edit stepped to another number gives that number.
+int ToolfaceDegreesShown(float value);
+float ToolfaceValueOf(float shownFrom, int shown, int now);
+
 // The probe mode byte: the tab selection for a preset, else 2.
 int ActiveLayoutOf(int tabSelection, const DecodeSettings& settings, const SequenceTables& working,
                    const SequenceTables& saved);
@@ -87,8 +93,12 @@ std::vector<SequenceGridRow> FixedLayoutRows(int layout, int language);
 SequenceGridRow SequenceRowOf(const SequenceEntry& entry, int language);
 std::vector<SequenceGridRow> SequenceRowsOf(const SequenceTable& table, int language);
 SequenceGridRow DefaultSequenceRow(int language); // 井斜 3 1
+// The refusal of the first row whose 精度 or 重复次数 is no whole number; empty
+// when every row holds numbers.
+BilingualText RefusedGridRow(const std::vector<SequenceGridRow>& rows);
 // The grid rows into the table's first entries; entries beyond keep their
-// contents and the count is the caller's.
+// contents and the count is the caller's. A cell that is no whole number
+// leaves its field as it was.
 void ReadVariableGrid(const std::vector<SequenceGridRow>& rows, SequenceTable& table, int language);
 
 // Drop-down lists of the variable grid and the column headings of both grids.

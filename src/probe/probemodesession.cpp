@@ -27,6 +27,12 @@ ProbeModeSession::WriteResult ProbeModeSession::Write(CKoraApp& app, ProbeModePa
         result.StoreMessage = TooManyRowsMessage();
         return result;
     }
+    // Every cell is checked before any of them is taken.
+    if (const BilingualText refused = RefusedGridRow(rows); !refused.zh.isEmpty()) {
+        result.Refused = true;
+        result.StoreMessage = refused;
+        return result;
+    }
     KeepGrid(rows, selected, app.m_nLanguage);
     app.m_seqTables = EditingTables;
     app.m_decodeSettings = CollectSettings(pages, app.m_decodeSettings);

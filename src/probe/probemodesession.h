@@ -24,7 +24,7 @@ ProbeButtons ProbeButtonsOf(const CKoraApp& app, bool probeBusy);
 class ProbeModeSession {
 public:
     struct WriteResult {
-        bool Refused = false;       // too many rows: nothing stored, nothing sent
+        bool Refused = false;       // too many rows or a cell that is no number: nothing stored, nothing sent
         bool Stored = false;        // section 0 written
         BilingualText StoreMessage; // "写入PC机成功!" or the store's error (or the refusal)
         bool ProbeWriteStarted = false;

@@ -1,5 +1,7 @@
 #include "probe/probeservice.h"
 
+#include "base/typednumber.h"
+
 #include <algorithm>
 
 namespace {
@@ -21,9 +23,24 @@ RecordTimingCheck CheckRecordTiming(const QString& delay, const QString& interva
     RecordTimingCheck check;
     if (!DigitsOnly(delay) || !DigitsOnly(interval))
         return check;
+    // An empty text stands for 0; a run of digits too long for an int is out of
+    // range and is not stored as the 0 its conversion would give.
+    const auto digits = [](const QString& text) {
+        return text.isEmpty() ? std::optional<int>(0) : TypedInteger(text);
+    };
+    const std::optional<int> minutes = digits(delay);
+    const std::optional<int> seconds = digits(interval);
+    if (!minutes) {
+        check.verdict = RecordTimingVerdict::DelayOutOfRange;
+        return check;
+    }
+    if (!seconds) {
+        check.verdict = RecordTimingVerdict::IntervalOutOfRange;
+        return check;
+    }
     check.stored = true;
-    check.delayMinutes = delay.toInt();
-    check.intervalSeconds = interval.toInt();
+    check.delayMinutes = *minutes;
+    check.intervalSeconds = *seconds;
     if (check.delayMinutes < 1 || check.delayMinutes > kMaxRecordDelayMinutes)
         check.verdict = RecordTimingVerdict::DelayOutOfRange;
     else if (check.intervalSeconds < 1 || check.intervalSeconds > kMaxRecordIntervalSeconds)

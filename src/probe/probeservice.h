@@ -24,7 +24,7 @@ struct RecordTimingCheck {
 
 // Digits only (an empty text passes), then both converted (empty gives 0) and
 // stored, then the ranges 1..14400 and 1..240. A run of digits too long for an
-// int reads as 0 and is refused by its range.
+// int is refused by its range and nothing is stored.
 RecordTimingCheck CheckRecordTiming(const QString& delay, const QString& interval);
 // The message of a refusal; empty for Accepted.
 BilingualText RecordTimingMessage(RecordTimingVerdict verdict);

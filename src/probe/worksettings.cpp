@@ -1,21 +1,24 @@
 #include "probe/worksettings.h"
+
+#include "base/typednumber.h"
 #include "link/sendstate.h"
 
 #include <cmath>
-#include <cstdlib>
 
-float ReadWorkSetNumber(const QString& text)
+WorkSetApply ApplyWorkSettings(const QString& upper, const QString& lower, const QString& threshold,
+                               bool automatic)
 {
-    const QByteArray bytes = text.toLatin1();
-    const float value = std::strtof(bytes.constData(), nullptr);
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-WaveScale ApplyWorkSettings(const QString& upper, const QString& lower, const QString& threshold, bool automatic)
-{
-    float u = ReadWorkSetNumber(upper);
-    float l = ReadWorkSetNumber(lower);
-    float t = ReadWorkSetNumber(threshold);
+    const TypedField fields[] = {
+        {{QStringLiteral("上脉冲范围"), QStringLiteral("Upper pulse range")}, upper},
+        {{QStringLiteral("下脉冲范围"), QStringLiteral("Lower pulse range")}, lower},
+        {{QStringLiteral("检测门限"), QStringLiteral("Detection threshold")}, threshold},
+    };
+    for (const TypedField& f : fields)
+        if (!f.Float())
+            return {{}, f.NotANumber()};
+    float u = *fields[0].Float();
+    float l = *fields[1].Float();
+    float t = *fields[2].Float();
     if (u > kMaxUpperRange)
         u = kMaxUpperRange;
     if (u < kMinUpperRange)
@@ -35,7 +38,7 @@ WaveScale ApplyWorkSettings(const QString& upper, const QString& lower, const QS
         if (t < 0.0f)
             t = 0.0f;
     }
-    return {u, l, t};
+    return {{u, l, t}, {}};
 }
 
 QString WorkSetText(float value)

@@ -2,6 +2,7 @@
 // The work settings: the pressure range of the waveform and the detection
 // threshold, from the three texts the engineer typed, and how the range frame
 // reaches the driller's display under the transmit state.
+#include "base/bilingualtext.h"
 #include "base/records.h"
 
 #include <QString>
@@ -13,14 +14,16 @@ constexpr float kDefaultUpperRange = 400.0f;
 constexpr float kDefaultLowerRange = -20.0f;
 constexpr float kDefaultThreshold = 181.0f;
 
-// A text read as a number the way the engineer expects of a plain edit: a
-// leading number is taken, anything else (or an infinite or undefined value) reads as 0.
-float ReadWorkSetNumber(const QString& text);
-
-// Clamps the ranges, then derives lower range and threshold from the upper
+struct WorkSetApply {
+    WaveScale scale;
+    BilingualText refusal; // the first text that is no number, named: nothing is applied
+};
+// Each text must be one number (typednumber.h), all three before any is taken.
+// Then clamps the ranges, and derives lower range and threshold from the upper
 // range (automatic), or moves the threshold below the upper range, above the
 // lower range and not below 0 (the last rule has the last word).
-WaveScale ApplyWorkSettings(const QString& upper, const QString& lower, const QString& threshold, bool automatic);
+WorkSetApply ApplyWorkSettings(const QString& upper, const QString& lower, const QString& threshold,
+                               bool automatic);
 
 // "%.0f"
 QString WorkSetText(float value);

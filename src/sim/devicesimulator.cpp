@@ -1,10 +1,9 @@
 #include "sim/devicesimulator.h"
 
-#include <tuple>
-
 #include "base/bytecodec.h"
-#include "link/commandframes.h"
+#include "base/defaulttables.h"
 #include "base/deviceframe.h"
+#include "link/commandframes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <termios.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +102,15 @@ DeviceSimulator::DeviceSimulator(Script script) : m_script(std::move(script)), m
         m_sequences[i][0] = static_cast<std::uint8_t>(4 + i);
     }
     m_workParameters.assign(kWorkParameterData, 0);
+    if (m_script.ToolfaceThreshold) {
+        DecodeSettings held = DefaultDecodeSettings();
+        held.ConfigSet = 1;
+        std::tie(held.ToolfaceThreshold, held.ToolfaceHysteresis) = *m_script.ToolfaceThreshold;
+        CCommandFrames frames;
+        frames.BuildWorkParameterFrame(held);
+        const auto data = frames.m_frmWorkParameters.begin() + kFramePreambleSize + 4;
+        std::copy(data, data + kWorkParameterData, m_workParameters.begin());
+    }
 }
 
 DeviceSimulator::~DeviceSimulator()

@@ -129,6 +129,9 @@ public:
         ClockFields ProbeClock{2026, 12, 13, 20, 15, 30};
         ClockFields GammaClock{2026, 12, 13, 20, 15, 30};
         std::uint8_t FlowSwitchState = 1;
+        // Set: the probe holds the default decode settings as its work parameters,
+        // with this toolface threshold and hysteresis (else 25 zero bytes).
+        std::optional<std::pair<float, float>> ToolfaceThreshold;
         int RecordDelayMinutes = 0, RecordInterval = 0;
         int GammaDelayMinutes = 0, GammaStoreInterval = 0;
         std::uint8_t GammaSampleSeconds = 12;

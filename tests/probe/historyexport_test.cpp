@@ -1,14 +1,13 @@
 // The text exports of the history viewer and the decoded-record viewer
 // against golden files (everything after the export's own path), and the
 // decoded viewer's cell formats.
-#include "testsupport.h"
-
-#include "decodedfixture.h"
-
+#include "base/binaryfile.h"
 #include "base/gbk.h"
+#include "decodedfixture.h"
 #include "probe/decodedview.h"
 #include "probe/histofileops.h"
 #include "probe/historyexport.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -197,11 +196,13 @@ TEST(DecodedView, CellsFollowTheParameterName)
     EXPECT_EQ(DecodedColumns()[4].title.en, QStringLiteral("Decode Value"));
 }
 
-TEST(DecodedView, LoadKeepsFoldedValuesAndSaysOnceWhatItIgnored)
+TEST(DecodedView, PagesKeepFoldedValuesAndSayOnceWhatWasIgnored)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("DeCode.dat"));
-    EXPECT_EQ(LoadDecodedLog(path).message.en, QStringLiteral("Can not find the current data file!"));
+    DecodedLogPages pages;
+    EXPECT_EQ(pages.Open(path).message.en, QStringLiteral("Can not find the current data file!"));
+    EXPECT_EQ(pages.Count(), 0);
 
     for (const DecodeRecord& r : {Decoded("2012-05-06 08:09:10", "磁性高边", -30.0, 0.0, 0.4),
                                   Decoded("2012-05-06 08:09:20", "井斜", 3.0, 0.0, 0.1)})
@@ -210,16 +211,59 @@ TEST(DecodedView, LoadKeepsFoldedValuesAndSaysOnceWhatItIgnored)
     bytes.append(QByteArray(58, 'x')); // 250 bytes in all
     ASSERT_TRUE(testsupport::writeAll(path, bytes));
 
-    const DecodedLoad load = LoadDecodedLog(path);
-    EXPECT_TRUE(load.message.zh.isEmpty());
-    ASSERT_EQ(load.records.size(), 2u);
-    EXPECT_EQ(load.records[0].Value, 330.0);
-    EXPECT_TRUE(load.notice.en.contains(QStringLiteral("58 bytes"))) << load.notice.en.toStdString();
+    const DecodedLogPages::Opened opened = pages.Open(path);
+    EXPECT_TRUE(opened.message.zh.isEmpty());
+    ASSERT_EQ(pages.Count(), 2);
+    ASSERT_NE(pages.At(0), nullptr);
+    EXPECT_EQ(pages.At(0)->Value, 330.0);
+    EXPECT_EQ(pages.At(1)->TimeText, QStringLiteral("2012-05-06 08:09:20"));
+    EXPECT_EQ(pages.At(2), nullptr);
+    EXPECT_EQ(pages.At(-1), nullptr);
+    EXPECT_TRUE(opened.notice.en.contains(QStringLiteral("58 bytes"))) << opened.notice.en.toStdString();
 
+    // Emptied while open (a new job): the rows it counted read as none, not as junk.
+    DecodedLogPages stale;
+    stale.Open(path);
     ASSERT_TRUE(testsupport::writeAll(path, {}));
-    const DecodedLoad empty = LoadDecodedLog(path);
-    EXPECT_TRUE(empty.records.empty());
+    EXPECT_EQ(stale.At(1), nullptr);
+
+    const DecodedLogPages::Opened empty = pages.Open(path);
+    EXPECT_EQ(pages.Count(), 0);
     EXPECT_TRUE(empty.message.zh.isEmpty() && empty.notice.zh.isEmpty());
+}
+
+// Rows across pages read as the records at their place in the log, and the
+// streamed export equals the export of the same records made whole.
+TEST(DecodedView, PagesAndTheStreamedExportFollowTheLog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DeCode.dat"));
+    const int n = DecodedLogPages::kPageRecords * 2 + 3;
+    std::vector<DecodeRecord> records;
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < n; ++i) {
+        records.push_back(Decoded("2012-05-06 08:09:10", i % 2 ? "重力工具面" : "井斜", i - 30.0, 0.0, 0.1));
+        const std::vector<std::uint8_t> one = DecodeLog::Encode(records.back());
+        bytes.insert(bytes.end(), one.begin(), one.end());
+        records.back().Value = DecodedValueKept(records.back().Name, records.back().Value);
+    }
+    ASSERT_TRUE(SaveFileAtomic(path, bytes));
+    DecodedLogPages pages;
+    pages.Open(path);
+    ASSERT_EQ(pages.Count(), n);
+    for (int row : {n - 1, 0, DecodedLogPages::kPageRecords, DecodedLogPages::kPageRecords - 1, 1})
+        EXPECT_EQ(*pages.At(row), records[static_cast<std::size_t>(row)]) << row;
+
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    for (int language : {0, 1}) {
+        ASSERT_TRUE(ExportDecodedLog(path, n, out, language));
+        EXPECT_EQ(testsupport::readAll(out), Bytes(DecodedExportText(out, records, language))) << language;
+    }
+    // A list counted longer than the log now is: refused, the export left as it was.
+    const QByteArray before = testsupport::readAll(out);
+    const StoreStatus cut = ExportDecodedLog(path, n + 1, out, 0);
+    EXPECT_EQ(cut.message.en, QStringLiteral("Reading files abnormal!"));
+    EXPECT_EQ(testsupport::readAll(out), before);
 }
 
 TEST(DecodedExportText, MatchesTheGoldenFiles)

@@ -9,9 +9,9 @@
 #include "probe/probemodesession.h"
 #include "testsupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -35,6 +35,21 @@ public:
 };
 
 using Calls = std::vector<std::string>;
+
+bool SameTables(const SequenceTables& a, const SequenceTables& b)
+{
+    for (std::size_t t = 0; t < a.size(); ++t) {
+        if (a[t].Count != b[t].Count)
+            return false;
+        for (std::size_t i = 0; i < a[t].Entries.size(); ++i) {
+            const SequenceEntry &x = a[t].Entries[i], &y = b[t].Entries[i];
+            if (x.Name != y.Name || x.Code != y.Code || x.Digits != y.Digits || x.Repeat != y.Repeat ||
+                x.Verify != y.Verify)
+                return false;
+        }
+    }
+    return true;
+}
 using Outcome = ProbeWriteChain::Outcome;
 
 TEST(ProbeWriteChain, EachStepStartsOnlyAfterThePreviousEcho)
@@ -201,6 +216,35 @@ TEST_F(ProbeModeWrite, BadInputGivesItsMessageAndNoFrame)
     EXPECT_TRUE(tooLong.Refused);
     EXPECT_EQ(tooLong.StoreMessage.en, TooManyRowsMessage().en);
     EXPECT_EQ(Section0(), QByteArray(2228, '\0'));
+
+    // A cell that is no whole number: refused naming its cell, nothing taken of any row.
+    const struct {
+        SequenceGridRow bad;
+        const char* said;
+    } cells[] = {
+        {{"井斜", "abc", "1", "否"}, "Precision of No. 1: \"abc\" is not a whole number; please re-enter!"},
+        {{"井斜", "", "1", "否"}, "Precision of No. 1: no number was entered; please re-enter!"},
+        {{"井斜", "2.5", "1", "否"}, "Precision of No. 1: \"2.5\" is not a whole number; please re-enter!"},
+        {{"井斜", "3", "1,5", "否"},
+         "Repeat count of No. 1: \"1,5\" is not a whole number; please re-enter!"},
+        {{"井斜", "3", "inf", "否"},
+         "Repeat count of No. 1: \"inf\" is not a whole number; please re-enter!"},
+    };
+    const SequenceTables working = m_app.m_seqTables;
+    const SequenceTables editing = m_session.EditingTables;
+    const DecodeSettings settings = m_app.m_decodeSettings;
+    for (const auto& c : cells) {
+        const std::vector<SequenceGridRow> withBad{{"Gamma", "4", "2", "否"}, c.bad};
+        const auto refused = m_session.Write(m_app, m_pages, withBad, 0, &link);
+        EXPECT_TRUE(refused.Refused) << c.said;
+        EXPECT_EQ(refused.StoreMessage.en, QString::fromUtf8(c.said));
+        EXPECT_FALSE(refused.StoreMessage.zh.isEmpty());
+        EXPECT_TRUE(SameTables(m_app.m_seqTables, working) && SameTables(m_session.EditingTables, editing))
+            << c.said;
+        EXPECT_EQ(std::memcmp(&m_app.m_decodeSettings, &settings, sizeof settings), 0) << c.said;
+        EXPECT_EQ(Section0(), QByteArray(2228, '\0')) << c.said;
+        EXPECT_EQ(m_app.m_link.m_bReqWriteSequences, 0) << c.said;
+    }
 
     // Seventeen items: the job file keeps the tables, the probe gets nothing.
     const std::vector<SequenceGridRow> seventeen(17, SequenceGridRow{"Gx", "2", "1", "否"});

@@ -5,6 +5,7 @@
 #include "probe/probemodesession.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(ProbeModePages, DefaultsAreAUserLayoutAndThePresetIsLayout0)
         {"directional preset", DirectionalPreset(), 0},
         {"preset with 6 ± 1", [] {
              ProbeModePages p = DirectionalPreset();
-             p.Directional.ToolfaceThreshold = QStringLiteral("6");
+             p.Directional.ToolfaceThreshold = 6.0f;
              return p;
          }(), 2},
     };
@@ -72,8 +73,8 @@ TEST(ProbeModePages, DefaultsOfBothPages)
     EXPECT_EQ(dx.SequenceA, 3);
     EXPECT_EQ(dx.SequenceB, 4);
     EXPECT_EQ(dx.SequenceOff, 5);
-    EXPECT_EQ(dx.ToolfaceThreshold, "5");
-    EXPECT_EQ(dx.ToolfaceHysteresis, "1");
+    EXPECT_EQ(dx.ToolfaceThreshold, 5.0f);
+    EXPECT_EQ(dx.ToolfaceHysteresis, 1.0f);
     EXPECT_TRUE(dx.FlowSwitchChecked); // check boxes untouched
     SurveyPage cx;
     cx.SetDefaults();
@@ -129,14 +130,14 @@ TEST(ProbeModePages, ShowThenCollectKeepsTheSettings)
     in.SequenceA = 1;
     in.SequenceB = 5;
     in.SequenceOff = 0;
-    in.ToolfaceThreshold = 12.9f; // shown truncated
+    in.ToolfaceThreshold = 12.9f; // shown truncated, kept whole
     in.ToolfaceHysteresis = 180.0f;
     in.FlowSwitch = 1;
     in.RotatingGyro = 0;
     ProbeModePages pages;
     ShowSettings(pages, in);
     EXPECT_EQ(pages.TabSelection, 0);
-    EXPECT_EQ(pages.Directional.ToolfaceThreshold, "12");
+    EXPECT_EQ(ToolfaceDegreesShown(pages.Directional.ToolfaceThreshold), 12);
     const DecodeSettings out = CollectSettings(pages, DefaultDecodeSettings());
     EXPECT_EQ(out.ProbeMode, 0);
     EXPECT_EQ(out.PulseWidth, 2);
@@ -147,7 +148,7 @@ TEST(ProbeModePages, ShowThenCollectKeepsTheSettings)
     EXPECT_EQ(out.SequenceA, 1);
     EXPECT_EQ(out.SequenceB, 5);
     EXPECT_EQ(out.SequenceOff, 0);
-    EXPECT_EQ(out.ToolfaceThreshold, 12.0f);
+    EXPECT_EQ(out.ToolfaceThreshold, 12.9f);
     EXPECT_EQ(out.ToolfaceHysteresis, 180.0f);
     EXPECT_EQ(out.FlowSwitch, 1);
     EXPECT_EQ(out.RotatingGyro, 0);
@@ -164,6 +165,44 @@ TEST(ProbeModePages, ShowThenCollectKeepsTheSettings)
     EXPECT_EQ(survey.ToolfaceThreshold, 0.0f);
     EXPECT_EQ(survey.FlowSwitch, 1);
     EXPECT_EQ(survey.RotatingGyro, 1);
+}
+
+// The toolface boxes show whole degrees; a box left at what it showed gives
+// back the value it was shown from, a stepped one its new whole degrees.
+TEST(ProbeModePages, AnUntouchedToolfaceGivesBackWhatItWasShownFrom)
+{
+    const struct {
+        float from;
+        int shown; // as the box showed it
+        int now;
+        float back;
+    } cases[] = {
+        {6.5f, 6, 6, 6.5f},
+        {1.25f, 1, 1, 1.25f},
+        {6.5f, 6, 7, 7.0f},
+        {6.5f, 6, 5, 5.0f},
+        {5.0f, 5, 5, 5.0f},
+        {0.1f, 0, 0, 0.1f},
+        {200.5f, 180, 180, 200.5f}, // held beyond the
+                                    // box's range
+        {179.99f, 179, 180, 180.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolfaceValueOf(c.from, c.shown, c.now), c.back) << c.from << " " << c.now;
+    EXPECT_EQ(ToolfaceDegreesShown(6.5f), 6);
+    EXPECT_EQ(ToolfaceDegreesShown(1.25f), 1);
+    EXPECT_EQ(ToolfaceDegreesShown(179.99f), 179);
+    EXPECT_EQ(ToolfaceDegreesShown(std::numeric_limits<float>::quiet_NaN()), 0);
+
+    // Read from the probe, shown and collected untouched: the same bits.
+    DecodeSettings read = DefaultDecodeSettings();
+    read.ToolfaceThreshold = 6.5f;
+    read.ToolfaceHysteresis = 1.25f;
+    ProbeModePages pages;
+    ShowSettings(pages, read);
+    const DecodeSettings back = CollectSettings(pages, read);
+    EXPECT_EQ(back.ToolfaceThreshold, 6.5f);
+    EXPECT_EQ(back.ToolfaceHysteresis, 1.25f);
 }
 
 TEST(ProbeModeGrid, FixedLayouts)

@@ -29,7 +29,9 @@ TEST(RecordTiming, DigitsThenStoredThenRanges)
         {"delay 0 is stored yet refused", "0", "10", V::DelayOutOfRange, true, 0},
         {"empty delay passes the digits, reads 0", "", "10", V::DelayOutOfRange, true, 0},
         {"empty interval", "10", "", V::IntervalOutOfRange, true, 10},
-        {"too many digits for an int read 0", "99999999999", "10", V::DelayOutOfRange, true, 0},
+        {"too many digits for an int: out of range, nothing stored", "99999999999", "10", V::DelayOutOfRange,
+         false, 0},
+        {"an interval too long for an int", "10", "4294967297", V::IntervalOutOfRange, false, 0},
         {"a sign", "-5", "10", V::NotInteger, false, 0},
         {"a fraction", "1.5", "10", V::NotInteger, false, 0},
         {"a leading blank", " 10", "10", V::NotInteger, false, 0},
@@ -146,16 +148,44 @@ TEST(WorkSettings, ApplyClampsAndDerivesTheThreshold)
         {"upper below 1", "0", "-20", "0", false, {"1", "-20", "0"}},
         {"lower above 0", "400", "10", "100", false, {"400", "0", "100"}},
         {"lower below the limit", "400", "-20000", "100", false, {"400", "-9999", "100"}},
-        {"no number reads as 0 and is clamped", "abc", "x", "y", false, {"1", "0", "1"}},
-        {"a leading number is taken", "300kPa", "-10", "50", false, {"300", "-10", "50"}},
-        {"an undefined value reads as 0", "nan", "-10", "inf", false, {"1", "-10", "0"}},
+        {"blanks around a number", " 300 ", "-10", "50", false, {"300", "-10", "50"}},
     };
     for (const WorkSetCase& c : cases) {
-        const WaveScale s = ApplyWorkSettings(QString::fromUtf8(c.upper), QString::fromUtf8(c.lower),
-                                              QString::fromUtf8(c.threshold), c.automatic);
+        const WorkSetApply applied = ApplyWorkSettings(QString::fromUtf8(c.upper), QString::fromUtf8(c.lower),
+                                                       QString::fromUtf8(c.threshold), c.automatic);
+        EXPECT_TRUE(applied.refusal.zh.isEmpty()) << c.name;
+        const WaveScale& s = applied.scale;
         EXPECT_EQ(WorkSetText(s.Upper), QString::fromUtf8(c.shown[0])) << c.name;
         EXPECT_EQ(WorkSetText(s.Lower), QString::fromUtf8(c.shown[1])) << c.name;
         EXPECT_EQ(WorkSetText(s.Threshold), QString::fromUtf8(c.shown[2])) << c.name;
+    }
+}
+
+// Text that is no number is refused naming the first such field, also where
+// 自动 would replace it; nothing is applied.
+TEST(WorkSettings, TextThatIsNoNumberIsRefused)
+{
+    const struct {
+        const char* upper;
+        const char* lower;
+        const char* threshold;
+        bool automatic;
+        const char* said;
+    } cases[] = {
+        {"abc", "-20", "181", false, "Upper pulse range: \"abc\" is not a number; please re-enter!"},
+        {"300kPa", "-20", "181", true, "Upper pulse range: \"300kPa\" is not a number; please re-enter!"},
+        {"4,5", "-20", "181", false, "Upper pulse range: \"4,5\" is not a number; please re-enter!"},
+        {"", "-20", "181", false, "Upper pulse range: no number was entered; please re-enter!"},
+        {"400", "x", "y", false, "Lower pulse range: \"x\" is not a number; please re-enter!"},
+        {"400", "-20", "inf", true, "Detection threshold: \"inf\" is not a number; please re-enter!"},
+        {"400", "-20", "nan", false, "Detection threshold: \"nan\" is not a number; please re-enter!"},
+        {"1e39", "-20", "181", false, "Upper pulse range: \"1e39\" is not a number; please re-enter!"},
+    };
+    for (const auto& c : cases) {
+        const WorkSetApply applied = ApplyWorkSettings(QString::fromUtf8(c.upper), QString::fromUtf8(c.lower),
+                                                       QString::fromUtf8(c.threshold), c.automatic);
+        EXPECT_EQ(applied.refusal.en, QString::fromUtf8(c.said));
+        EXPECT_FALSE(applied.refusal.zh.isEmpty()) << c.said;
     }
 }
 

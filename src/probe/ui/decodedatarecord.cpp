@@ -3,11 +3,13 @@
 #include "base/controlid.h"
 #include "kora/koraapp.h"
 #include "probe/decodedview.h"
-#include "probe/gbktextwriter.h"
+#include "store/backgroundread.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -17,16 +19,24 @@ DecodedRecordModel::DecodedRecordModel(int language, QObject* parent)
 {
 }
 
-void DecodedRecordModel::SetRecords(std::vector<DecodeRecord> records)
+DecodedLogPages::Opened DecodedRecordModel::Open(const QString& path)
 {
     beginResetModel();
-    m_records = std::move(records);
+    DecodedLogPages::Opened opened = m_pages.Open(path);
+    endResetModel();
+    return opened;
+}
+
+void DecodedRecordModel::Close()
+{
+    beginResetModel();
+    m_pages.Close();
     endResetModel();
 }
 
 int DecodedRecordModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_records.size());
+    return parent.isValid() ? 0 : m_pages.Count();
 }
 
 int DecodedRecordModel::columnCount(const QModelIndex& parent) const
@@ -36,9 +46,10 @@ int DecodedRecordModel::columnCount(const QModelIndex& parent) const
 
 QVariant DecodedRecordModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return DecodedCellText(m_records[static_cast<std::size_t>(index.row())], index.row(), index.column(), m_language);
+    const DecodeRecord* rec = m_pages.At(index.row());
+    return rec ? DecodedCellText(*rec, index.row(), index.column(), m_language) : QVariant();
 }
 
 QVariant DecodedRecordModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -95,8 +106,7 @@ DeCodeDataRecord::DeCodeDataRecord(CKoraApp& app, QWidget* parent) : QDialog(par
 
 void DeCodeDataRecord::Load()
 {
-    DecodedLoad load = LoadDecodedLog(m_app.m_dataRoot.ComDat(QStringLiteral("DeCode.dat")));
-    m_model->SetRecords(std::move(load.records));
+    const DecodedLogPages::Opened load = m_model->Open(m_app.m_dataRoot.ComDat(QStringLiteral("DeCode.dat")));
     if (!load.message.zh.isEmpty())
         m_app.ShowMessage(load.message, MessageKind::Error);
     if (!load.notice.zh.isEmpty())
@@ -105,6 +115,8 @@ void DeCodeDataRecord::Load()
 
 void DeCodeDataRecord::OnExport()
 {
+    if (m_export.isRunning())
+        return;
     FileDialogRequest request;
     request.Save = true;
     request.Filter = m_app.m_nLanguage == 0 ? QStringLiteral("解码数据文件 (*.txt)")
@@ -113,8 +125,55 @@ void DeCodeDataRecord::OnExport()
     const std::optional<QString> path = m_app.FileChooser().Choose(request);
     if (!path)
         return;
-    const StoreStatus status =
-        SaveTextExport(*path, DecodedExportText(*path, m_model->Records(), m_app.m_nLanguage));
+    const qint64 rows = m_model->rowCount();
+    if (rows * static_cast<qint64>(DecodeLog::kRecordSize) > kReadInPlaceBytes) {
+        ExportInBackground(*path);
+        return;
+    }
+    ShowExported(ExportDecodedLog(m_model->Path(), m_model->rowCount(), *path, m_app.m_nLanguage));
+}
+
+void DeCodeDataRecord::ExportInBackground(const QString& path)
+{
+    const bool zh = m_app.m_nLanguage == 0;
+    auto* progress = new QProgressDialog(this);
+    progress->setObjectName(QStringLiteral("DecodedExportProgress"));
+    progress->setWindowTitle(zh ? QStringLiteral("解码数据记录") : QStringLiteral("Decoded data record"));
+    progress->setLabelText(zh ? QStringLiteral("正在导出解码数据记录……")
+                              : QStringLiteral("Exporting the decoded records..."));
+    progress->setCancelButtonText(zh ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+    // The bar is set directly: QProgressDialog::setValue of a modal dialog runs
+    // the event loop, which could hand over the result inside it.
+    auto* bar = new QProgressBar(progress);
+    bar->setRange(0, ReadProgress::kRange);
+    progress->setBar(bar);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->show();
+    const QString log = m_model->Path();
+    const int count = m_model->rowCount();
+    const int language = m_app.m_nLanguage;
+    m_export = ReadInBackground<StoreStatus>(
+        progress,
+        [log, count, path, language](const ReadProgress& p) {
+            return ExportDecodedLog(log, count, path, language, p);
+        },
+        [bar](int share) { bar->setValue(share); },
+        [this, progress](StoreStatus status) {
+            progress->hide();
+            progress->deleteLater();
+            ShowExported(status);
+        });
+    connect(progress, &QProgressDialog::canceled, progress, [this, progress] {
+        m_export.cancel(); // the export stops at its next page and leaves no file
+        progress->hide();
+        progress->deleteLater();
+    });
+}
+
+void DeCodeDataRecord::ShowExported(const StoreStatus& status)
+{
     if (!status) {
         m_app.ShowMessage(status.message, MessageKind::Error);
         return;
@@ -124,6 +183,7 @@ void DeCodeDataRecord::OnExport()
 
 void DeCodeDataRecord::done(int result)
 {
-    m_model->SetRecords({}); // the list is needed only while the viewer is open
+    m_export.cancel(); // an export still running is of no use once the list is gone
+    m_model->Close();  // the log is needed only while the viewer is open
     QDialog::done(result);
 }

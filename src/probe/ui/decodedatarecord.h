@@ -1,24 +1,29 @@
 #pragma once
-// Dialog 190 "解码数据记录": the decoded-value log com_dat/DeCode.dat, read once
-// when the dialog is made, listed in eight columns (1159) and exported as a
-// text report (1157). Modal, opened by the frame's command 32895.
-#include "store/decodelog.h"
+// Dialog 190 "解码数据记录": the decoded-value log com_dat/DeCode.dat, counted
+// when the dialog is made and read a page at a time as the list shows it,
+// listed in eight columns (1159) and exported as a text report (1157). A long
+// export runs in the background with its progress and Cancel. Modal, opened by
+// the frame's command 32895.
+#include "probe/decodedview.h"
+#include "store/storestatus.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <vector>
+#include <QFuture>
 
 class CKoraApp;
 class QLabel;
 class QTableView;
 
-// The list as a table model: cells are formatted only when the view asks.
+// The list as a table model over the log's pages: cells are read and
+// formatted only when the view asks.
 class DecodedRecordModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit DecodedRecordModel(int language, QObject* parent = nullptr);
-    void SetRecords(std::vector<DecodeRecord> records);
-    const std::vector<DecodeRecord>& Records() const { return m_records; }
+    DecodedLogPages::Opened Open(const QString& path);
+    void Close();
+    const QString& Path() const { return m_pages.Path(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,7 +32,7 @@ public:
 
 private:
     int m_language;
-    std::vector<DecodeRecord> m_records;
+    mutable DecodedLogPages m_pages; // a cell read moves the page
 };
 
 class DeCodeDataRecord : public QDialog {
@@ -43,9 +48,12 @@ protected:
 
 private:
     void Load();
+    void ExportInBackground(const QString& path);
+    void ShowExported(const StoreStatus& status);
 
     CKoraApp& m_app;
     QLabel* m_title = nullptr;      // 1155
     QTableView* m_grid = nullptr;   // 1159
     DecodedRecordModel* m_model = nullptr;
+    QFuture<StoreStatus> m_export; // running while its progress shows
 };

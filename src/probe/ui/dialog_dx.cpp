@@ -125,8 +125,10 @@ void CDialog_DX::Show(const DirectionalPage& v)
     Select(m_comboSequenceA, v.SequenceA);
     Select(m_comboSequenceB, v.SequenceB);
     Select(m_comboSequenceOff, v.SequenceOff);
-    m_spinThreshold->setValue(v.ToolfaceThreshold.trimmed().toInt());
-    m_spinHysteresis->setValue(v.ToolfaceHysteresis.trimmed().toInt());
+    m_spinThreshold->setValue(ToolfaceDegreesShown(v.ToolfaceThreshold));
+    m_spinHysteresis->setValue(ToolfaceDegreesShown(v.ToolfaceHysteresis));
+    m_threshold = {v.ToolfaceThreshold, m_spinThreshold->value()};
+    m_hysteresis = {v.ToolfaceHysteresis, m_spinHysteresis->value()};
     m_checkFlowSwitch->setChecked(v.FlowSwitchChecked);
     m_checkGyro->setChecked(v.GyroChecked);
     m_checkGyro->setEnabled(v.GyroEnabled);
@@ -146,8 +148,8 @@ DirectionalPage CDialog_DX::Values() const
     v.SequenceA = m_comboSequenceA->currentIndex();
     v.SequenceB = m_comboSequenceB->currentIndex();
     v.SequenceOff = m_comboSequenceOff->currentIndex();
-    v.ToolfaceThreshold = m_spinThreshold->text();
-    v.ToolfaceHysteresis = m_spinHysteresis->text();
+    v.ToolfaceThreshold = ToolfaceValueOf(m_threshold.from, m_threshold.shown, m_spinThreshold->value());
+    v.ToolfaceHysteresis = ToolfaceValueOf(m_hysteresis.from, m_hysteresis.shown, m_spinHysteresis->value());
     v.FlowSwitchChecked = m_checkFlowSwitch->isChecked();
     v.GyroChecked = m_checkGyro->isChecked();
     v.GyroEnabled = m_checkGyro->isEnabledTo(this);

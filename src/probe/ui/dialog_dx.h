@@ -45,4 +45,11 @@ class CDialog_DX : public QWidget
     // The bytes collected for FlowSwitch and RotatingGyro.
     std::uint8_t m_flowSwitchState = 0;
     std::uint8_t m_gyroState = 0;
+    // Each toolface value and the whole degrees its box showed for it.
+    struct Shown {
+        float from = 0.0f;
+        int shown = 0;
+    };
+    Shown m_threshold;
+    Shown m_hysteresis;
 };

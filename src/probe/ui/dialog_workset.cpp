@@ -46,8 +46,13 @@ CDialog_WorkSet::CDialog_WorkSet(CKoraApp& app, QWidget* parent) : ServiceDialog
 void CDialog_WorkSet::OnApply()
 {
     const bool automatic = m_auto->isChecked();
-    const WaveScale scale =
+    const WorkSetApply applied =
         ApplyWorkSettings(m_editUpper->text(), m_editLower->text(), m_editThreshold->text(), automatic);
+    if (!applied.refusal.zh.isEmpty()) {
+        Show(applied.refusal);
+        return;
+    }
+    const WaveScale& scale = applied.scale;
     m_app.m_bAutoThreshold = automatic ? 1 : 0;
     m_editUpper->setText(WorkSetText(scale.Upper));
     m_editLower->setText(WorkSetText(scale.Lower));

@@ -1,6 +1,7 @@
 #include "probe/ui/histodepthdialogs.h"
 
 #include "base/controlid.h"
+#include "base/typednumber.h"
 #include "kora/koraapp.h"
 #include "probe/histodepth.h"
 
@@ -19,15 +20,7 @@ QLineEdit* NumberEdit(int id, double value)
     return edit;
 }
 
-// A number as the dialogs exchange it, whatever the locale; none when the text is no number.
-std::optional<double> NumberOf(const QLineEdit* edit)
-{
-    bool ok = false;
-    const double v = edit->text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-const BilingualText kNotANumber{QStringLiteral("请输入一个数字。"), QStringLiteral("Please enter a number.")};
+const BilingualText kDepthField{QStringLiteral("测深"), QStringLiteral("MD")};
 
 // OK (1) and Cancel (2) under the entries; Enter is OK.
 void AddButtons(ServiceDialog* dialog, QGridLayout* layout, int row, QPushButton* ok, QPushButton* cancel)
@@ -57,9 +50,10 @@ CCESHEN::CCESHEN(CKoraApp& app, QWidget* parent) : ServiceDialog(app, "CCESHEN",
 
 void CCESHEN::OnOK()
 {
-    const std::optional<double> depth = NumberOf(m_edit);
+    const TypedField field{kDepthField, m_edit->text()};
+    const std::optional<double> depth = field.Number();
     if (!depth) {
-        Show(kNotANumber);
+        Show(field.NotANumber());
         return;
     }
     const BilingualText refused = CheckPointDepth(*depth);
@@ -88,10 +82,14 @@ AutoJS::AutoJS(CKoraApp& app, QWidget* parent) : ServiceDialog(app, "AutoJS", pa
 
 void AutoJS::OnOK()
 {
-    const std::optional<double> start = NumberOf(m_editStart);
-    const std::optional<double> segment = NumberOf(m_editSegment);
+    const TypedField startField{{QStringLiteral("起始井深"), QStringLiteral("Start depth")},
+                                m_editStart->text()};
+    const TypedField segmentField{{QStringLiteral("段长"), QStringLiteral("Segment length")},
+                                  m_editSegment->text()};
+    const std::optional<double> start = startField.Number();
+    const std::optional<double> segment = segmentField.Number();
     if (!start || !segment) {
-        Show(kNotANumber);
+        Show((!start ? startField : segmentField).NotANumber());
         return;
     }
     const BilingualText refused = CheckAutoDepth(*start, *segment);

@@ -1,5 +1,6 @@
 #include "probe/ui/rz_gridctrl.h"
 
+#include "base/typednumber.h"
 #include "kora/koraapp.h"
 #include "probe/histostate.h"
 
@@ -106,9 +107,9 @@ void CRZ_GridCtrl::ApplyColumnWidths()
     }
 }
 
-int CRZ_GridCtrl::RowNumber(int row) const
+std::optional<int> CRZ_GridCtrl::RowNumber(int row) const
 {
-    return m_model->index(row, 1).data().toString().toInt();
+    return TypedInteger(m_model->index(row, 1).data().toString());
 }
 
 void CRZ_GridCtrl::OnLeftClick(const QModelIndex& index)
@@ -117,7 +118,8 @@ void CRZ_GridCtrl::OnLeftClick(const QModelIndex& index)
         return;
     selectRow(index.row());
     // The viewer only: the gamma history manager's rows are its own.
-    SendKoraMessage(m_app.m_hProbeHistoWnd, WM_GRID_ROW_SELECTED, static_cast<quintptr>(RowNumber(index.row())));
+    if (const std::optional<int> number = RowNumber(index.row()))
+        SendKoraMessage(m_app.m_hProbeHistoWnd, WM_GRID_ROW_SELECTED, static_cast<quintptr>(*number));
 }
 
 void CRZ_GridCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -129,8 +131,9 @@ void CRZ_GridCtrl::mouseReleaseEvent(QMouseEvent* event)
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
             selectRow(current.row());
-            SendKoraMessage(m_app.m_hProbeHistoWnd, WM_GRID_ROW_RIGHTCLICK,
-                            static_cast<quintptr>(RowNumber(current.row())));
+            if (const std::optional<int> number = RowNumber(current.row()))
+                SendKoraMessage(m_app.m_hProbeHistoWnd, WM_GRID_ROW_RIGHTCLICK,
+                                static_cast<quintptr>(*number));
         }
     }
     QTableView::mouseReleaseEvent(event);

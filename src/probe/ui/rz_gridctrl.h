@@ -11,6 +11,7 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <optional>
 
 class CKoraApp;
 struct HistoViewerState;
@@ -54,10 +55,11 @@ public:
     HistoGridModel* Model() const { return m_model; }
     // The widths of the model's columns in the current language.
     void ApplyColumnWidths();
-    // The number in column 1 of the row; an empty cell gives 0.
-    int RowNumber(int row) const;
+    // The number in column 1 of the row; none for a row whose cells are empty
+    // (a click there selects no record).
+    std::optional<int> RowNumber(int row) const;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -1,22 +1,30 @@
 // The decoded-record viewer and the multi-point export's separator dialog:
 // in process over a scratch data root, and as the program opens the viewer
 // by command 32895 under a UI script.
-#include "testsupport.h"
-
 #include "../decodedfixture.h"
-
+#include "base/binaryfile.h"
 #include "base/gbk.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
+#include "probe/decodedview.h"
 #include "probe/ui/decodedatarecord.h"
 #include "probe/ui/multipointdataexport.h"
+#include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,6 +43,11 @@ bool WriteLog(const QString& root)
     return bytes.size() == 250 && testsupport::writeAll(path, bytes);
 }
 
+QByteArray Bytes(const std::vector<std::uint8_t>& b)
+{
+    return {reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())};
+}
+
 QByteArray Gbk(const QString& text)
 {
     const std::vector<std::uint8_t> b = ToGbk(text);
@@ -47,6 +60,13 @@ int Count(const QByteArray& haystack, const QByteArray& needle)
     for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1))
         ++n;
     return n;
+}
+
+long PeakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 struct InProcess {
@@ -101,6 +121,89 @@ TEST(DeCodeDataRecordWindow, MissingLogIsNamedAndAnUnwritableExportReportsTheWri
     const QByteArray text = testsupport::readAll(p.dir.filePath(QStringLiteral("empty.txt")));
     EXPECT_TRUE(text.endsWith(QByteArray(104, '=') + "\r\n"));
     EXPECT_EQ(text.count('\n'), 4);
+}
+
+// Thirty days at a record a second, sparse: the list counts it and reads only
+// the rows it shows, and a long export runs while the window answers, with a
+// Cancel that leaves no file.
+TEST(DeCodeDataRecordWindow, AThirtyDayLogOpensInBoundedMemoryAndItsExportCanBeCancelled)
+{
+    constexpr int kRecords = 30 * 24 * 3600;
+    InProcess p(0);
+    ASSERT_TRUE(QDir().mkpath(p.dir.filePath(QStringLiteral("com_dat"))));
+    const QString log = p.dir.filePath(QStringLiteral("com_dat/DeCode.dat"));
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(kRecords - 1) * 96));
+        ASSERT_TRUE(f.seek(f.size()));
+        const std::vector<std::uint8_t> last =
+            DecodeLog::Encode(Decoded("2012-06-05 08:09:10", "方位", -30.0, 4.5, 0.1));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(last.data()), 96), 96);
+    }
+    const long before = PeakRssKb();
+    DeCodeDataRecord dialog(p.app);
+    dialog.show();
+    auto* grid = dialog.findChild<QTableView*>(QStringLiteral("1159"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), kRecords);
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->index(kRecords - 1, 4).data().toString(), QStringLiteral("330.0"));
+    EXPECT_EQ(grid->model()->index(kRecords - 1, 5).data().toString(), QStringLiteral("4.50"));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QString());
+    EXPECT_LT(PeakRssKb() - before, 64 * 1024) << "the 249 MB log is not held";
+    EXPECT_TRUE(p.messages.Entries().empty());
+
+    const QString out = p.dir.filePath(QStringLiteral("decoded.txt"));
+    ScriptedFileChooser chooser({out});
+    p.app.SetFileChooser(&chooser);
+    dialog.OnExport();
+    p.app.SetFileChooser(nullptr);
+    auto* progress = dialog.findChild<QProgressDialog*>(QStringLiteral("DecodedExportProgress"));
+    ASSERT_NE(progress, nullptr) << "a long export runs in the background";
+    auto* bar = progress->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    // The bar moves through the window's own event loop while the export runs.
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->value() > 0; }, 60000));
+    EXPECT_LT(bar->value(), ReadProgress::kRange);
+    progress->cancel();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(out)) << "a cancelled export leaves no file";
+    EXPECT_TRUE(p.messages.Entries().empty()) << p.messages.Texts().join('|').toStdString();
+    dialog.reject();
+    EXPECT_EQ(dialog.Model().rowCount(), 0);
+}
+
+// An export too long to run in place ends with its word and the whole table.
+TEST(DeCodeDataRecordWindow, ABackgroundExportEndsWithTheWholeTable)
+{
+    constexpr int kRecords = 20000; // 1.9 MB
+    InProcess p(0);
+    ASSERT_TRUE(QDir().mkpath(p.dir.filePath(QStringLiteral("com_dat"))));
+    std::vector<DecodeRecord> records;
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < kRecords; ++i) {
+        records.push_back(Decoded("2012-05-06 08:09:10", i % 2 ? "井斜" : "重力高边", i * 0.01, 370.0, 0.1));
+        const std::vector<std::uint8_t> one = DecodeLog::Encode(records.back());
+        bytes.insert(bytes.end(), one.begin(), one.end());
+        records.back().Value = DecodedValueKept(records.back().Name, records.back().Value);
+    }
+    ASSERT_TRUE(SaveFileAtomic(p.dir.filePath(QStringLiteral("com_dat/DeCode.dat")), bytes));
+    DeCodeDataRecord dialog(p.app);
+    dialog.show();
+    const QString out = p.dir.filePath(QStringLiteral("decoded.txt"));
+    ScriptedFileChooser chooser({out});
+    p.app.SetFileChooser(&chooser);
+    dialog.OnExport();
+    p.app.SetFileChooser(nullptr);
+    ASSERT_NE(dialog.findChild<QProgressDialog*>(QStringLiteral("DecodedExportProgress")), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.messages.Entries().empty(); }, 60000));
+    EXPECT_EQ(p.messages.Texts(), QStringList{QStringLiteral("记录已导出!")});
+    const QByteArray text = testsupport::readAll(out);
+    EXPECT_EQ(text.count("\r\n"), 4 + kRecords);
+    EXPECT_TRUE(text == Bytes(DecodedExportText(out, records, 0))) << "the rows as the list shows them";
 }
 
 TEST(MultiPointDataExportWindow, CommaByDefaultSpaceWhenChosen)

@@ -420,7 +420,15 @@ TEST_F(Viewer, TheDepthEntriesRefuseBadValues)
     };
     const Case cases[] = {
         {"-1", nullptr, "测深值不能为负，请重新输入!"},
-        {"abc", nullptr, "请输入一个数字。"},
+        // Text that is no number is refused naming its field, the first one wrong.
+        {"abc", nullptr, "测深：“abc”不是数字，请重新输入！"},
+        {"9,3", nullptr, "测深：“9,3”不是数字，请重新输入！"},
+        {"inf", nullptr, "测深：“inf”不是数字，请重新输入！"},
+        {"", nullptr, "测深：没有输入数字，请重新输入！"},
+        {"1.5m", "30", "起始井深：“1.5m”不是数字，请重新输入！"},
+        {"50", "abc", "段长：“abc”不是数字，请重新输入！"},
+        {"x", "", "起始井深：“x”不是数字，请重新输入！"},
+        {"nan", "30", "起始井深：“nan”不是数字，请重新输入！"},
         {"0", nullptr, nullptr},
         {"-5", "30", "测深值不能为负，请重新输入!"},
         {"50", "-1", "段长不能为负，请重新输入!"},
@@ -446,6 +454,12 @@ TEST_F(Viewer, TheDepthEntriesRefuseBadValues)
             EXPECT_EQ(m_messages.Texts(), QStringList{QString::fromUtf8(c.said)}) << c.start;
             EXPECT_TRUE(dialog->isVisible()) << c.start;
             EXPECT_EQ(dialog->result(), QDialog::Rejected);
+            if (auto* one = qobject_cast<CCESHEN*>(dialog.get())) {
+                EXPECT_EQ(one->m_fDepth, 0.0) << c.start;
+            }
+            if (auto* trip = qobject_cast<AutoJS*>(dialog.get())) {
+                EXPECT_TRUE(trip->m_fStartDepth == 2000.0 && trip->m_fSegment == 30.0) << c.start;
+            }
         } else {
             EXPECT_TRUE(m_messages.Texts().isEmpty()) << c.start;
             EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.start;

@@ -96,9 +96,19 @@ TEST(RecordTimingDialog, BadInputIsRefusedWithTheMessageAndNothingIsSent)
     const char* delayRange = "Recording delay setting in the 1 - 14,400 minutes, please check your settings!";
     const char* intervalRange = "Interval time setting in the 1 - 240 second, please check your settings!";
     const BadTiming cases[] = {
-        {"14401", "10", delayRange, 14401}, {"10", "241", intervalRange, 10}, {"-5", "10", notInteger, -1},
-        {"1.5", "10", notInteger, -1},      {" 10", "10", notInteger, -1},    {"0", "10", delayRange, 0},
-        {"", "10", delayRange, 0},          {"10", "0", intervalRange, 10},
+        {"14401", "10", delayRange, 14401},
+        {"10", "241", intervalRange, 10},
+        {"-5", "10", notInteger, -1},
+        {"1.5", "10", notInteger, -1},
+        {" 10", "10", notInteger, -1},
+        {"0", "10", delayRange, 0},
+        {"", "10", delayRange, 0},
+        {"10", "0", intervalRange, 10},
+        // Digits too many for an int are out of range, not the 0 a conversion gives.
+        {"99999999999", "10", delayRange, -1},
+        {"10", "4294967297", intervalRange, -1},
+        {"abc", "10", notInteger, -1},
+        {"inf", "10", notInteger, -1},
     };
     for (const BadTiming& c : cases) {
         rig.messages.Clear();
@@ -409,7 +419,19 @@ TEST(WorkSettingsDialog, OpensWithTheDefaultsUntilAppliedAndTellsTheView)
     dialog->m_auto->setChecked(false);
     dialog->m_editUpper->setText(QStringLiteral("50000"));
     dialog->m_editThreshold->setText(QStringLiteral("x"));
+    RecordingMessenger said;
+    app.SetMessenger(&said);
+    QTest::keyClick(dialog->m_editUpper, Qt::Key_Return); // refused: nothing applied, nothing told
+    EXPECT_EQ(said.Texts(), QStringList{QStringLiteral("检测门限：“x”不是数字，请重新输入！")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->m_editUpper->text(), QStringLiteral("50000"));
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(app.m_bWorkSetSent, 0);
+    EXPECT_EQ(app.m_waveScale.Upper, 1.0f);
+
+    dialog->m_editThreshold->setText(QStringLiteral("0"));
     QTest::keyClick(dialog->m_editUpper, Qt::Key_Return); // Enter applies and the window stays
+    app.SetMessenger(nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->m_editUpper->text(), QStringLiteral("40000"));
     EXPECT_EQ(dialog->m_editThreshold->text(), QStringLiteral("0"));

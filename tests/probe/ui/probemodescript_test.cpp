@@ -1,6 +1,9 @@
 // The probe mode dialog in the running program against the simulated probe,
 // driven by a UI script: 写入 stores job section 0 and sends the set-up in
 // its order, and the frame keeps the probe commands off afterwards.
+#include "base/defaulttables.h"
+#include "base/deviceframe.h"
+#include "link/commandframes.h"
 #include "testsupport.h"
 
 #include <QProcess>
@@ -25,19 +28,42 @@ QStringList SetUpRequests(const QString& log)
     return out;
 }
 
+// The data of every work-parameter write (command 20) in the simulator's log, as it logs them.
+QStringList WorkParameterWrites(const QString& log)
+{
+    QStringList out;
+    for (const QByteArray& line : testsupport::readAll(log).split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() >= 4 && f[0] == "01" && f[2] == "20")
+            out << QString::fromLatin1(f[3]);
+    }
+    return out;
+}
+
+// The 25 data bytes of the work parameters of these settings as the program sends them, as the log shows
+// them.
+QString WorkParametersHex(const DecodeSettings& s)
+{
+    CCommandFrames frames;
+    frames.BuildWorkParameterFrame(s);
+    const auto data = frames.m_frmWorkParameters.begin() + kFramePreambleSize + 4;
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&*data), 25).toHex(' ').toUpper());
+}
+
 // The program connected to the simulated instrument and probe, its probe mode
 // dialog driven by `steps` between opening and closing.
 class ProbeModeScript : public ::testing::Test
 {
   protected:
-    testsupport::ProcessResult Run(const QStringList& simulatorOptions, const QString& steps)
+    testsupport::ProcessResult Run(const QStringList& simulatorOptions, const QString& steps,
+                                   const QString& log = {})
     {
         EXPECT_TRUE(m_run.isValid());
         QProcess sim;
-        const QString pty = testsupport::startSimulator(sim, QStringList{QStringLiteral("--devices"),
-                                                                         QStringLiteral("instrument,probe"),
-                                                                         QStringLiteral("--log"), Log()} +
-                                                                 simulatorOptions);
+        const QString pty = testsupport::startSimulator(
+            sim, QStringList{QStringLiteral("--devices"), QStringLiteral("instrument,probe"),
+                             QStringLiteral("--log"), log.isEmpty() ? Log() : log} +
+                     simulatorOptions);
         EXPECT_FALSE(pty.isEmpty());
         const auto r = m_run.runScript(
             testsupport::connectScript(0) +
@@ -111,6 +137,49 @@ TEST_F(ProbeModeScript, AWrongModeEchoSaysSoAndLeavesTheButtonsOn)
     EXPECT_TRUE(err.contains(QStringLiteral("写入探管，并一致化失败!"))) << r.err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("写入探管，并一致化成功!")));
     EXPECT_EQ(SetUpRequests(Log()), (QStringList{"18 04", "18 05", "18 06", "20", "23 02"}));
+}
+
+// The toolface boxes show whole degrees. Read from a probe holding 6.5 ± 1.25
+// and written untouched, the probe and the job get 6.5 ± 1.25 back; opened
+// again on the stored values and written untouched, the job file stays byte
+// for byte and the probe gets the same bytes.
+TEST_F(ProbeModeScript, AnUntouchedWriteGivesBackTheFractionsReadAndStored)
+{
+    DecodeSettings held = DefaultDecodeSettings();
+    held.ConfigSet = 1;
+    held.ToolfaceThreshold = 6.5f;
+    held.ToolfaceHysteresis = 1.25f;
+    const QString expected = WorkParametersHex(held);
+
+    const auto read = Run({QStringLiteral("--toolface-threshold"), QStringLiteral("6.5,1.25")},
+                          QStringLiteral("click CDialogTab 1094\n"
+                                         "waitdump CDialogTab 1088 30000 6\n"
+                                         "dump CDialogTab 1089\n"
+                                         "click CDialogTab 1095\n"
+                                         "waitdump CDialogTab 1095 30000 写入\t0\t0\n"));
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(read), QStringList{QStringLiteral("1")}) << "whole degrees shown";
+    EXPECT_TRUE(QString::fromUtf8(read.err).contains(QStringLiteral("读取探管成功!")))
+        << read.err.toStdString();
+    EXPECT_EQ(WorkParameterWrites(Log()), QStringList{expected}) << "the probe gets back what it held";
+    const auto printed = testsupport::runTool({QStringLiteral("job"), Job()});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    const QStringList lines = QString::fromUtf8(printed.out).split('\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("m_decodeSettings.ToolfaceThreshold\t6.5")))
+        << printed.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("m_decodeSettings.ToolfaceHysteresis\t1.25")));
+
+    const QByteArray stored = testsupport::readAll(Job());
+    const QString again = m_run.path("again.log");
+    const auto reopened = Run({},
+                              QStringLiteral("dump CDialogTab 1088\n"
+                                             "click CDialogTab 1095\n"
+                                             "waitdump CDialogTab 1095 30000 写入\t0\t0\n"),
+                              again);
+    ASSERT_EQ(reopened.exitCode, 0) << reopened.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(reopened), QStringList{QStringLiteral("6")});
+    EXPECT_TRUE(testsupport::readAll(Job()) == stored) << "the job file byte for byte";
+    EXPECT_EQ(WorkParameterWrites(again), QStringList{expected});
 }
 
 } // namespace
