@@ -1,5 +1,6 @@
 #include "print/decodereport.h"
 
+#include "base/binaryfile.h"
 #include "base/paramcodes.h"
 
 #include <QFile>
@@ -22,9 +23,13 @@ DecodeRecord DecodeReportTable::Record(int index) const
 
 StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table)
 {
-    if (!QFile::exists(path))
-        return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
-                                 QStringLiteral("Can not find the current data file!"));
+    // Missing, or there but no file that can be read (a folder, FIFO, no permission): said as such.
+    if (!QFile::exists(path) || UnreadableFileText(path)) {
+        const BilingualText why =
+            CannotOpenFileText(path, {QStringLiteral("找不到当前数据文件!"),
+                                      QStringLiteral("Can not find the current data file!")});
+        return StoreStatus::Fail(why.zh, why.en);
+    }
     // A trailing partial record is no record: ignored, and said once.
     std::vector<std::uint8_t> bytes;
     const StoreStatus status =

@@ -1,5 +1,6 @@
 #include "probe/decodedview.h"
 
+#include "base/binaryfile.h"
 #include "base/paramcodes.h"
 #include "probe/gbktextwriter.h"
 
@@ -111,8 +112,10 @@ QString DecodedCellText(const DecodeRecord& rec, int row, int column, int langua
 DecodedLoad LoadDecodedLog(const QString& path)
 {
     DecodedLoad load;
-    if (!QFileInfo::exists(path)) {
-        load.message = {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+    // Missing, or there but no file that can be read (a folder, FIFO, no permission): said as such.
+    if (!QFileInfo::exists(path) || UnreadableFileText(path)) {
+        load.message = CannotOpenFileText(path, {QStringLiteral("找不到当前数据文件!"),
+                                                 QStringLiteral("Can not find the current data file!")});
         return load;
     }
     const StoreStatus status = DecodeLog::Load(path, load.records);
