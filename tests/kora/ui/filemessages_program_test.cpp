@@ -47,6 +47,14 @@ class FileMessages : public ::testing::Test
             {}, 120000, child);
     }
 
+    // The next start is a first one: no job registered, none at root/Data/job.dat,
+    // which its job-file dialog takes without a question.
+    void FirstStart() const
+    {
+        QDir(Path("root/settings")).removeRecursively();
+        QFile::remove(Path("root/Data/job.dat"));
+    }
+
     // The message box lines the run printed, without their "MSG\t".
     static QStringList Messages(const testsupport::ProcessResult& r)
     {
@@ -109,12 +117,12 @@ TEST_F(FileMessages, ARegisteredJobFileThatCannotBeReadIsSaidAsSuch)
                       "read it)! Please choose a data file!")
                       .arg(job);
         ASSERT_TRUE(depthtest::SpoilFile(job, Spoil::Unreadable, m_dir.path()));
-        const auto r = Run(QStringLiteral("quit\n"), language, Path("root/Data/next.dat"),
-                           testsupport::withoutFileModeOverride);
+        // A new job file each run, so that no question about an existing one comes.
+        const QString next = Path(QStringLiteral("root/Data/next%1.dat").arg(QLatin1String(language)));
+        const auto r = Run(QStringLiteral("quit\n"), language, next, testsupport::withoutFileModeOverride);
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         EXPECT_EQ(LineNaming(Messages(r), job), unusable) << r.err.constData();
-        EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("DatFilePathName").toString(),
-                  Path("root/Data/next.dat"));
+        EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("DatFilePathName").toString(), next);
     }
 }
 
@@ -128,6 +136,7 @@ TEST_F(FileMessages, AWaveFileThatCannotBeReadIsSaidAsSuch)
             SCOPED_TRACE(testing::Message() << language << ", " << c.name);
             ASSERT_TRUE(depthtest::SpoilFile(wave, c.spoil, m_dir.path()));
             const QString why = Why(wave, c.spoil, language);
+            FirstStart();
             const auto r = Run(QStringLiteral("command 32913\nquit\n"), language,
                                Path("root/Data/job.dat,") + wave, testsupport::withoutFileModeOverride);
             EXPECT_EQ(r.exitCode, 0) << r.err.constData();
@@ -147,6 +156,7 @@ TEST_F(FileMessages, ADamagedDatabaseIsSaidToBeDamagedWithTheDriversWordsAfter)
         SCOPED_TRACE(language);
         ASSERT_TRUE(testsupport::writeAll(gamma, QByteArray(4096, 'x')));
         ASSERT_TRUE(depthtest::SpoilFile(messages, Spoil::Fifo, m_dir.path()));
+        FirstStart();
         const auto r = Run(QStringLiteral("quit\n"), language, Path("root/Data/job.dat"));
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         const bool zh = language[0] == '0';
@@ -172,6 +182,7 @@ TEST_F(FileMessages, FileNewOntoAReadOnlyFileSaysWhyItCannotBeMade)
     ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner));
     for (const char* language : kLanguages) {
         SCOPED_TRACE(language);
+        FirstStart();
         const auto r = Run(QStringLiteral("command 57600\nquit\n"), language,
                            Path("root/Data/job.dat,") + target, testsupport::withoutFileModeOverride);
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
