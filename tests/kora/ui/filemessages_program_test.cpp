@@ -122,7 +122,8 @@ TEST_F(FileMessages, ARegisteredJobFileThatCannotBeReadIsSaidAsSuch)
         const auto r = Run(QStringLiteral("quit\n"), language, next, testsupport::withoutFileModeOverride);
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         EXPECT_EQ(LineNaming(Messages(r), job), unusable) << r.err.constData();
-        EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("DatFilePathName").toString(), next);
+        EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("DatFilePathName").toString(),
+                  next);
     }
 }
 
