@@ -46,6 +46,11 @@ int RunHistory(const QStringList& args)
         return ToolError(status.message.en);
     if (status.HasNotice())
         ToolWarning(status.notice.en);
+    // A list saved empty, or a multi-point file whose count is 0: nothing to list, said so.
+    if (records.empty())
+        std::fprintf(stderr,
+                     multiPoint ? "%s holds no multi-point record\n" : "%s holds no probe history yet\n",
+                     qPrintable(files[0]));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const HistoRecord& r = records[i];
         QStringList cells{QString::number(i), QString::number(r.Selected), r.PumpState, r.TimeText};

@@ -14,3 +14,11 @@ struct BilingualText {
 
     friend bool operator==(const BilingualText&, const BilingualText&) = default;
 };
+
+// The text with a detail after it, "TEXT（DETAIL）" / "TEXT (DETAIL)": why it
+// happened, or a library's own words.
+inline BilingualText WithDetail(const BilingualText& text, const BilingualText& detail)
+{
+    return {text.zh + QStringLiteral("（") + detail.zh + QStringLiteral("）"),
+            text.en + QStringLiteral(" (") + detail.en + QStringLiteral(")")};
+}

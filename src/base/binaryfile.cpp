@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 bool BinaryFile::Open(const QString& path, Mode mode)
 {
@@ -122,6 +124,31 @@ BilingualText NotWritableFileText(const QString& path)
 {
     return {QStringLiteral("%1不能写入（文件只读或没有写入权限）！").arg(path),
             QStringLiteral("%1 can not be written (the file is read-only or may not be written)!").arg(path)};
+}
+
+std::optional<BilingualText> WriteErrorText(int error)
+{
+    switch (error) {
+    case 0:
+        return std::nullopt;
+    case ENOSPC:
+        return BilingualText{QStringLiteral("磁盘已满"), QStringLiteral("the disk is full")};
+    case EDQUOT:
+        return BilingualText{QStringLiteral("超出磁盘配额"), QStringLiteral("the disk quota is used up")};
+    case EFBIG:
+        return BilingualText{QStringLiteral("超出文件大小限制"),
+                             QStringLiteral("the file size limit is reached")};
+    case EACCES:
+    case EPERM:
+        return BilingualText{QStringLiteral("只读或没有写入权限"),
+                             QStringLiteral("read-only, or no permission to write")};
+    case EROFS:
+        return BilingualText{QStringLiteral("文件系统只读"), QStringLiteral("the file system is read-only")};
+    default:
+        break;
+    }
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    return BilingualText{system, system};
 }
 
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)

@@ -73,6 +73,9 @@ BilingualText DamagedFileText(const QString& path);
 bool IsUnwritableFile(const QString& path);
 // "PATH cannot be written (read-only, or no permission)!" in both languages.
 BilingualText NotWritableFileText(const QString& path);
+// Why a write failed, by its errno: the disk is full, the file-size limit, no
+// permission, a read-only file system, else the system's own words. Nothing for 0.
+std::optional<BilingualText> WriteErrorText(int error);
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
 // False, with the old file untouched, when any byte could not be written, and

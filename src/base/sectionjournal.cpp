@@ -238,11 +238,17 @@ std::optional<PendingSection> PendingSectionOf(const QString& path, int fd)
 }
 
 SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
-                                         std::span<const std::uint8_t> bytes)
+                                         std::span<const std::uint8_t> bytes, int* error)
 {
     using R = SectionWriteResult;
-    if (offset < 0 || bytes.size() > kMaxSectionBytes)
+    // The errno of the step that failed, taken before anything else can change it.
+    const auto failed = [error](int cause) {
+        if (error)
+            *error = cause;
         return R::Failed;
+    };
+    if (offset < 0 || bytes.size() > kMaxSectionBytes)
+        return failed(0);
     // A FIFO or device is never opened for writing: it could block, or be a machine's device.
     if (IsNonRegularFile(path))
         return R::NotRegular;
@@ -251,20 +257,23 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
         return errno == ENOENT || errno == ENOTDIR ? R::Missing : R::NotWritable;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return R::Failed;
+        return failed(errno);
     if (!S_ISREG(st.st_mode))
         return R::NotRegular;
     // An earlier write a kill cut short is finished first: this journal takes its place.
     const QString journal = SectionJournalPath(path);
+    errno = 0;
     if (FinishOn(journal, fd.get()) == Finish::Failed || ::fstat(fd.get(), &st) != 0)
-        return R::Failed;
+        return failed(errno);
+    errno = 0;
     if (!SaveFileAtomic(journal, EncodeJournal(IdentityOf(st), offset, bytes)))
-        return R::Failed;
+        return failed(errno);
     // What the section's bytes hold now, so that a write cut short (file size
     // limit, full disk) can be taken back and the file stays as it was.
     const qint64 oldSize = st.st_size;
     const auto held =
         static_cast<std::size_t>(std::clamp<qint64>(oldSize - offset, 0, static_cast<qint64>(bytes.size())));
+    errno = 0;
     const std::vector<std::uint8_t> old = ReadAt(fd.get(), offset, held);
     bool ok = old.size() == held;
     std::size_t written = 0;
@@ -272,6 +281,7 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
         written = WriteAll(fd.get(), offset, bytes, g_sectionPwrite);
         ok = written == bytes.size() && ::fdatasync(fd.get()) == 0;
     }
+    int cause = ok ? 0 : errno;
     if (!ok) {
         // Only bytes already written need their old value back; no new space is taken.
         const std::size_t back = std::min(written, old.size());
@@ -282,9 +292,11 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
     // Written or taken back: the journal has done its work. A kill before this
     // line leaves it, and the new bytes are written again from it.
     QFile::remove(journal);
-    if (!fd.Close())
+    if (!fd.Close() && ok) {
         ok = false;
-    return ok ? R::Written : R::Failed;
+        cause = errno;
+    }
+    return ok ? R::Written : failed(cause);
 }
 
 bool FinishSectionWrite(const QString& path)

@@ -49,8 +49,9 @@ enum class SectionWriteResult {
 // Writes bytes at offset of an existing regular file, never creating or cutting
 // it. A kill at any instant leaves the old bytes or the new ones whole (through
 // the journal); a write that fails (file size limit, full disk) is taken back.
+// On Failed, `error` (when given) gets the errno of the step that failed, 0 when unknown.
 SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
-                                         std::span<const std::uint8_t> bytes);
+                                         std::span<const std::uint8_t> bytes, int* error = nullptr);
 
 // Finishes a journaled write a kill cut short: the file gets the journal's bytes
 // and the journal goes. True when no journal is left pending (none was there, it
@@ -58,6 +59,6 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
 // could not be written and the journal stays for the next try.
 bool FinishSectionWrite(const QString& path);
 
-// Kill tests only: the call that writes a section's bytes in place (pwrite).
+// Tests only (kills, a full disk): the call that writes a section's bytes in place (pwrite).
 using SectionPwrite = ssize_t (*)(int fd, const void* buffer, std::size_t n, off_t offset);
 void SetSectionPwriteForTests(SectionPwrite write);

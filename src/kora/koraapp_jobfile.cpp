@@ -23,7 +23,7 @@ std::optional<std::vector<std::uint8_t>> ReadJobSection(CKoraApp& app, qint64 of
     BinaryFile f;
     if (!f.Open(app.m_strDataFilePath, BinaryFile::Mode::Read)) {
         if (notFound)
-            app.ShowMessage(*notFound, MessageKind::Error);
+            app.ShowMessage(CannotOpenFileText(app.m_strDataFilePath, *notFound), MessageKind::Error);
         return std::nullopt;
     }
     return f.ReadUpTo(offset, n);

@@ -1,5 +1,6 @@
 // Wave file operations of the application object: the recording's sample
 // lines and the header readers and line reader of a replay.
+#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 #include "store/jobfile.h"
 #include "kora/koraapp.h"
@@ -32,7 +33,7 @@ void CKoraApp::LoadWaveDecodeSettings(const QString& path, DecodeSettings* setti
                                       std::array<SequenceTable, 3>* tables)
 {
     if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
-        ShowMessage(kCannotOpen);
+        ShowMessage(CannotOpenFileText(path, kCannotOpen));
         return;
     }
     const auto bytes = m_fileWaveRead.ReadUpTo(kWaveProbeModeOffset, ProbeModeBlock::kSize);
@@ -53,7 +54,7 @@ void CKoraApp::LoadWaveDecodeSettings(const QString& path, DecodeSettings* setti
 void CKoraApp::LoadWavePressureParams(const QString& path)
 {
     if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
-        ShowMessage(kCannotFind);
+        ShowMessage(CannotOpenFileText(path, kCannotFind));
         return;
     }
     const auto bytes = m_fileWaveRead.ReadUpTo(kWavePressureOffset, JobFileLayout::kPressureSize);
@@ -70,7 +71,7 @@ void CKoraApp::LoadWavePressureParams(const QString& path)
 void CKoraApp::LoadWaveSystemSettings(const QString& path)
 {
     if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
-        ShowMessage(kCannotFind);
+        ShowMessage(CannotOpenFileText(path, kCannotFind));
         return;
     }
     const auto bytes = m_fileWaveRead.ReadUpTo(kWaveSystemOffset, JobFileLayout::kSystemSettingsSize);
@@ -87,7 +88,7 @@ void CKoraApp::LoadWaveSystemSettings(const QString& path)
 void CKoraApp::LoadWaveWorkSettings(const QString& path)
 {
     if (!m_fileWaveRead.Open(path, BinaryFile::Mode::Read)) {
-        ShowMessage(kCannotFind);
+        ShowMessage(CannotOpenFileText(path, kCannotFind));
         return;
     }
     const auto bytes = m_fileWaveRead.ReadUpTo(kWaveScaleOffset, WaveScaleLayout::kSize);

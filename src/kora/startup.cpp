@@ -48,8 +48,7 @@ std::optional<BilingualText> JobFileProblem(const QString& path)
         return shape;
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Read))
-        return BilingualText{QStringLiteral("找不到当前数据文件!"),
-                             QStringLiteral("Can not find the current data file!")};
+        return CannotOpenJobFileText(path);
     const qint64 size = f.Size();
     // A section the file does not reach is not counted; each one it reaches is
     // decoded into a scratch record as its loader would.

@@ -38,9 +38,13 @@ std::vector<DecodeRecord> DecodeReportTable::Records(int first, int count) const
 
 StoreStatus LoadDecodeReport(const QString& path, DecodeReportTable& table)
 {
-    if (!QFile::exists(path))
-        return StoreStatus::Fail(QStringLiteral("找不到当前数据文件!"),
-                                 QStringLiteral("Can not find the current data file!"));
+    // Missing, or there but no file that can be read (a folder, FIFO, no permission): said as such.
+    if (!QFile::exists(path) || UnreadableFileText(path)) {
+        const BilingualText why =
+            CannotOpenFileText(path, {QStringLiteral("找不到当前数据文件!"),
+                                      QStringLiteral("Can not find the current data file!")});
+        return StoreStatus::Fail(why.zh, why.en);
+    }
     const qint64 size = QFileInfo(path).size();
     if (QFileInfo(path).isFile() && size > DecodeLog::kMaxFileBytes)
         return TooLargeStatus(path, size, DecodeLog::kMaxFileBytes);

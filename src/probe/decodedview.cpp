@@ -1,5 +1,6 @@
 #include "probe/decodedview.h"
 
+#include "base/binaryfile.h"
 #include "base/paramcodes.h"
 #include "probe/gbktextwriter.h"
 #include "store/recordfile.h"

@@ -52,7 +52,13 @@ std::optional<std::vector<HistoRecord>> ParseCounted(std::span<const std::uint8_
     return records;
 }
 
-BilingualText CannotFind(const char* en) { return {QStringLiteral("找不到当前数据文件!"), QString::fromLatin1(en)}; }
+// What to say of a file that could not be opened: why, when it is there.
+StoreStatus CannotOpen(const QString& path, const char* en)
+{
+    const BilingualText t =
+        CannotOpenFileText(path, {QStringLiteral("找不到当前数据文件!"), QString::fromLatin1(en)});
+    return StoreStatus::Fail(t.zh, t.en);
+}
 } // namespace
 
 std::array<double, kValueCount> HistoryValues(const HistoRecord& rec)
@@ -153,10 +159,8 @@ StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoReco
 StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std::vector<HistoRecord>& out)
 {
     BinaryFile f;
-    if (!f.Open(jobFile, BinaryFile::Mode::Read)) {
-        const BilingualText t = CannotFind("Can not find the current data file!");
-        return StoreStatus::Fail(t.zh, t.en);
-    }
+    if (!f.Open(jobFile, BinaryFile::Mode::Read))
+        return CannotOpen(jobFile, "Can not find the current data file!");
     const qint64 size = f.Size();
     if (size <= JobFileLayout::kHistoryOffset) {
         const BilingualText bad = HistoryReadErrorText();
@@ -203,10 +207,8 @@ StoreStatus SaveMultiPointFile(const QString& path, std::span<const HistoRecord>
 StoreStatus LoadMultiPointFile(const QString& path, std::size_t capacity, std::vector<HistoRecord>& out)
 {
     BinaryFile f;
-    if (!f.Open(path, BinaryFile::Mode::Read)) {
-        const BilingualText t = CannotFind("Can't find data file!");
-        return StoreStatus::Fail(t.zh, t.en);
-    }
+    if (!f.Open(path, BinaryFile::Mode::Read))
+        return CannotOpen(path, "Can't find data file!");
     // The head, the count and at most `capacity` records: bytes past them are never read.
     const std::vector<std::uint8_t> bytes =
         f.ReadUpTo(0, static_cast<std::size_t>(kMultiPointCountOffset) + 4 + capacity * kMultiPointRecordSize);

@@ -58,10 +58,11 @@ BilingualText HistoryReadErrorText();
 // it: a kill leaves the old section or the new one whole and every byte before it
 // as it was; an earlier, longer list leaves nothing behind the new one.
 StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoRecord> records);
-// The records of the section; a job file that cannot be opened: "找不到当前数据
-// 文件!"; one that ends at or before the section: the read-error message. A
-// damaged section (JobFileHistoryDamage) fails with the damage text when nothing
-// of it is readable, else gives its whole records with the text as the notice.
+// The records of the section; a job file that is not there: "找不到当前数据
+// 文件!", one there that cannot be opened: why (UnreadableFileText); one that
+// ends at or before the section: the read-error message. A damaged section
+// (JobFileHistoryDamage) fails with the damage text when nothing of it is
+// readable, else gives its whole records with the text as the notice.
 // `out` is replaced only on success.
 StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std::vector<HistoRecord>& out);
 // Creates or replaces the file whole.

@@ -1,5 +1,6 @@
 #include "probe/probemodefile.h"
 
+#include "base/binaryfile.h"
 #include "store/jobfile.h"
 #include "store/probemodeblock.h"
 #include "store/storefiles.h"
@@ -21,7 +22,8 @@ ProbeModeLoad LoadProbeModeBlock(const QString& jobFile, DecodeSettings& setting
     using R = ProbeModeLoad::Result;
     const auto bytes = StoreFiles::ReadSection(jobFile, JobFileLayout::kProbeModeOffset, JobFileLayout::kProbeModeSize);
     if (!bytes)
-        return {R::Failed, {QStringLiteral("找不到用户配置文件!"), QStringLiteral("Can't find user profile!")}};
+        return {R::Failed, CannotOpenFileText(jobFile, {QStringLiteral("找不到用户配置文件!"),
+                                                        QStringLiteral("Can't find user profile!")})};
     ProbeModeBlock block{settings, tables};
     const auto decoded = block.Decode(*bytes);
     switch (decoded.status) {

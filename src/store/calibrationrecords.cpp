@@ -1,5 +1,6 @@
 #include "store/calibrationrecords.h"
 
+#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 #include "store/storefiles.h"
 
@@ -31,6 +32,13 @@ const StoreStatus kListCountError =
     StoreStatus::Fail(QStringLiteral("读取错误!"), QStringLiteral("Read files error!"));
 
 using WinchRecords = FixedRecordFile<JCCSBDFLayout>;
+
+// A job file that is there but cannot be read (a folder, no permission) is said as such.
+StoreStatus CannotOpenJobFile(const QString& jobFile, const StoreStatus& missing)
+{
+    const BilingualText text = CannotOpenFileText(jobFile, missing.message);
+    return StoreStatus::Fail(text.zh, text.en);
+}
 
 enum class RecordRead { Whole, End, Broken };
 
@@ -88,7 +96,7 @@ StoreStatus CalibrationRecords::LoadHookLoadSection(const QString& jobFile, Hook
 {
     const auto bytes = StoreFiles::ReadSection(jobFile, kHookLoadSection,
                                                kHookLoadHeaderSize + kPointSize * kMaxSectionPoints);
-    return bytes ? DecodeHookLoadSection(*bytes, calib) : kJobFileMissingLoad;
+    return bytes ? DecodeHookLoadSection(*bytes, calib) : CannotOpenJobFile(jobFile, kJobFileMissingLoad);
 }
 
 StoreStatus CalibrationRecords::DecodeHookLoadSection(std::span<const std::uint8_t> bytes,
@@ -119,7 +127,7 @@ StoreStatus CalibrationRecords::SaveWinchSection(const QString& jobFile, const J
 StoreStatus CalibrationRecords::LoadWinchSection(const QString& jobFile, JCCSBDF& calib)
 {
     const auto bytes = StoreFiles::ReadSection(jobFile, kWinchSection, kWinchRecordSize);
-    return bytes ? DecodeWinchSection(*bytes, calib) : kJobFileMissing;
+    return bytes ? DecodeWinchSection(*bytes, calib) : CannotOpenJobFile(jobFile, kJobFileMissing);
 }
 
 StoreStatus CalibrationRecords::DecodeWinchSection(std::span<const std::uint8_t> bytes, JCCSBDF& calib)

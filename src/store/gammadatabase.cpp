@@ -44,6 +44,12 @@ StoreStatus GammaDatabase::NotOpen()
     return StoreStatus::Fail(QStringLiteral("找不到伽马解码数据库!"), QStringLiteral("Can't find the gamma decode database!"));
 }
 
+StoreStatus GammaDatabase::Unopened() const
+{
+    const BilingualText text = m_conn.UnusableText(NotOpen().message);
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
 StoreStatus GammaDatabase::NotConnected()
 {
     return StoreStatus::Fail(QStringLiteral("找不到已连接数据库!"), QStringLiteral("Can't find the connected database!"));
@@ -61,29 +67,29 @@ StoreStatus GammaDatabase::Open(const QString& path)
     const QStringList columns{QStringLiteral("Time"),   QStringLiteral("Depth"), QStringLiteral("Cnt"),
                               QStringLiteral("API"),    QStringLiteral("Sample"), QStringLiteral("State"),
                               QStringLiteral("Validate")};
-    return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("Gamma"), columns, {}),
-                                     kOpenFailed, kNotWritable);
+    return m_conn.Outcome(path, m_conn.Open(path, create, QStringLiteral("Gamma"), columns, {}), kOpenFailed,
+                          kNotWritable);
 }
 
 StoreStatus GammaDatabase::Begin()
 {
     if (!IsOpen())
-        return NotOpen();
+        return Unopened();
     QSqlDatabase db = m_conn.Database();
     if (db.transaction())
         return StoreStatus::Ok();
-    m_conn.KeepError(db.lastError().text());
+    m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
     return kUpdateFailed;
 }
 
 StoreStatus GammaDatabase::Commit()
 {
     if (!IsOpen())
-        return NotOpen();
+        return Unopened();
     QSqlDatabase db = m_conn.Database();
     if (db.commit())
         return StoreStatus::Ok();
-    m_conn.KeepError(db.lastError().text());
+    m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
     db.rollback();
     return kUpdateFailed;
 }
@@ -117,7 +123,7 @@ StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cn
 StoreStatus GammaDatabase::ChangeRow(const QString& statement, const QVariantList& values, const StoreStatus& failed)
 {
     if (!IsOpen())
-        return NotOpen();
+        return Unopened();
     QSqlQuery& q = m_conn.Prepared(statement);
     for (int at = 0; at < values.size(); ++at)
         q.bindValue(at, values[at]);
@@ -151,7 +157,7 @@ StoreStatus GammaDatabase::Delete(qint64 rowId)
 StoreStatus GammaDatabase::DeleteAll()
 {
     if (!IsOpen())
-        return NotOpen();
+        return Unopened();
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("DELETE FROM Gamma"));
     return m_conn.Exec(q) ? StoreStatus::Ok() : kClearFailed;
@@ -195,8 +201,10 @@ qint64 GammaDatabase::Count() const
 
 StoreStatus GammaDatabase::Load(const std::function<void(const GammaDecodeData&)>& each)
 {
-    if (!IsOpen())
-        return NotConnected();
+    if (!IsOpen()) {
+        const BilingualText text = m_conn.UnusableText(NotConnected().message);
+        return StoreStatus::Fail(text.zh, text.en);
+    }
     SqliteRows rows(m_conn, "SELECT Time, Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid");
     GammaDecodeData row;
     std::string lastState; // the state's bytes: the few words are made into text once each

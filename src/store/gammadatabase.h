@@ -54,6 +54,8 @@ public:
     StoreStatus Load(std::vector<GammaDecodeData>& out);
 
 private:
+    // NotOpen(), or why the file given to Open is of no use (damaged, not a regular file).
+    StoreStatus Unopened() const;
     // Runs an UPDATE or DELETE of one row; kNoSuchRow when it touched none.
     StoreStatus ChangeRow(const QString& statement, const QVariantList& values, const StoreStatus& failed);
 

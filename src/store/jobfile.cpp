@@ -105,14 +105,18 @@ SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, Gamm
     return DecodeSection<GammaFitCoefficientsLayout>(bytes, c);
 }
 
+BilingualText CannotOpenJobFileText(const QString& path)
+{
+    return CannotOpenFileText(
+        path, {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")});
+}
+
 std::optional<BilingualText> JobFileShapeProblem(const QString& path)
 {
     using namespace JobFileLayout;
-    if (IsNonRegularFile(path))
-        return NotRegularFileText(path);
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Read))
-        return BilingualText{QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+        return CannotOpenJobFileText(path);
     const qint64 size = f.Size();
     auto countAt = [&f](qint64 offset) {
         const auto b = f.ReadAt(offset, 4);

@@ -253,6 +253,10 @@ SectionLoad DecodeDepthInitParams(std::span<const std::uint8_t> bytes, DepthInit
 SectionLoad DecodeCompensationDepth(std::span<const std::uint8_t> bytes, CompensationDepth& c);
 SectionLoad DecodeGammaFitCoefficients(std::span<const std::uint8_t> bytes, GammaFitCoefficients& c);
 
+// "找不到当前数据文件!" / "Can not find the current data file!" for a job file that
+// is not there; for one that is, why it cannot be opened (UnreadableFileText).
+BilingualText CannotOpenJobFileText(const QString& path);
+
 // Why a file cannot be a job data file: it ends inside one of its fixed sections
 // (or it cannot be opened). nullopt for the shape of a job file; an empty file is
 // a new job file. The history section is not judged here: a damaged history does

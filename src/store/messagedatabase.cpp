@@ -19,11 +19,18 @@ const StoreStatus kRemoveFailed =
     StoreStatus::Fail(QStringLiteral("删除消息出错!"), QStringLiteral("Can't delete the message!"));
 } // namespace
 
+StoreStatus MessageDatabase::NotConnected() const
+{
+    const BilingualText text = m_conn.UnusableText(GammaDatabase::NotConnected().message);
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
 StoreStatus MessageDatabase::Open(const QString& path)
 {
     const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS SXMessage (message TEXT)");
-    return SqliteConnection::Outcome(m_conn.Open(path, create, QStringLiteral("SXMessage"), {QStringLiteral("message")}),
-                                     kOpenFailed, kNotWritable);
+    return m_conn.Outcome(path,
+                          m_conn.Open(path, create, QStringLiteral("SXMessage"), {QStringLiteral("message")}),
+                          kOpenFailed, kNotWritable);
 }
 
 int MessageDatabase::Count() const
@@ -39,7 +46,7 @@ int MessageDatabase::Count() const
 StoreStatus MessageDatabase::Load(QStringList& out) const
 {
     if (!IsOpen())
-        return GammaDatabase::NotConnected();
+        return NotConnected();
     QSqlQuery q(m_conn.Database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT message FROM SXMessage ORDER BY rowid"));
@@ -53,7 +60,7 @@ StoreStatus MessageDatabase::Load(QStringList& out) const
 StoreStatus MessageDatabase::Add(const QString& text)
 {
     if (!IsOpen())
-        return GammaDatabase::NotConnected();
+        return NotConnected();
     QSqlQuery& q = m_conn.Prepared(QStringLiteral("INSERT INTO SXMessage (message) VALUES (?)"));
     return m_conn.Run(q, {text}) ? StoreStatus::Ok() : kAddFailed;
 }
@@ -61,7 +68,7 @@ StoreStatus MessageDatabase::Add(const QString& text)
 StoreStatus MessageDatabase::Remove(const QString& text)
 {
     if (!IsOpen())
-        return GammaDatabase::NotConnected();
+        return NotConnected();
     QSqlQuery& q = m_conn.Prepared(QStringLiteral(
         "DELETE FROM SXMessage WHERE rowid = (SELECT rowid FROM SXMessage WHERE message = ? ORDER BY rowid LIMIT 1)"));
     return m_conn.Run(q, {text}) ? StoreStatus::Ok() : kRemoveFailed;

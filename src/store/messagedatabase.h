@@ -15,6 +15,8 @@ public:
     void Close() { m_conn.Close(); }
     bool IsOpen() const { return m_conn.IsOpen(); }
     const QString& DriverError() const { return m_conn.ErrorText(); }
+    // What to say while it is not open: why the file given to Open is of no use, else `missing`.
+    BilingualText UnusableText(const BilingualText& missing) const { return m_conn.UnusableText(missing); }
 
     // Number of saved texts; 0 when not open or on an error.
     int Count() const;
@@ -25,5 +27,8 @@ public:
     StoreStatus Remove(const QString& text);
 
 private:
+    // "Can't find the connected database!", or why the file given to Open is of no use.
+    StoreStatus NotConnected() const;
+
     mutable SqliteConnection m_conn; // keeps the driver's text of a failed read
 };

@@ -1,15 +1,15 @@
 #include "store/sqliteconnection.h"
 
+#include "base/binaryfile.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlDriver>
 #include <QUuid>
-
 #include <limits>
-
 #include <sqlite3.h>
 
 namespace {
@@ -37,14 +37,27 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
                                                      const QString& table, const QStringList& columns,
                                                      const QStringList& extras)
 {
+    m_path = path;
+    const OpenFailure failure = OpenFile(path, createTable, table, columns, extras);
+    m_refused = failure == OpenFailure::NotUsable;
+    return failure;
+}
+
+SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, const QString& createTable,
+                                                         const QString& table, const QStringList& columns,
+                                                         const QStringList& extras)
+{
     Close();
     m_error.clear();
+    // A folder, FIFO or device is never opened: SQLite could wait on it for ever.
+    if (IsNonRegularFile(path))
+        return OpenFailure::NotUsable;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     if (!db.open()) {
-        m_error = db.lastError().text();
+        m_error = DriverText(db.lastError());
         return IsWriteFailure(db.lastError()) ? OpenFailure::NotWritable : OpenFailure::NotUsable;
     }
     // A database that holds tables but not ours belongs to something else: ours is never added to it.
@@ -57,7 +70,7 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
     }
     QSqlQuery q(db);
     if (!q.exec(createTable)) {
-        m_error = q.lastError().text();
+        m_error = DriverText(q.lastError());
         const bool unwritable = IsWriteFailure(q.lastError());
         db.close();
         return unwritable ? OpenFailure::NotWritable : OpenFailure::NotUsable;
@@ -76,7 +89,7 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
     // write taken back at once tells whether new rows could be kept.
     for (const QString& statement : extras)
         if (!q.exec(statement))
-            m_error = q.lastError().text();
+            m_error = DriverText(q.lastError());
     bool writable = true;
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next()) {
         const QString version = q.value(0).toString();
@@ -84,27 +97,46 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
         if (db.transaction()) {
             writable = q.exec(QStringLiteral("PRAGMA user_version = ") + version);
             if (!writable)
-                m_error = q.lastError().text();
+                m_error = DriverText(q.lastError());
             db.rollback();
         }
     }
     return writable ? OpenFailure::None : OpenFailure::ReadOnly;
 }
 
-StoreStatus SqliteConnection::Outcome(OpenFailure failure, const StoreStatus& notUsable,
-                                      const StoreStatus& notWritable)
+QString SqliteConnection::DriverText(const QSqlError& error)
 {
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+StoreStatus SqliteConnection::Outcome(const QString& path, OpenFailure failure, const StoreStatus& notUsable,
+                                      const StoreStatus& notWritable) const
+{
+    const auto withDetail = [this](const BilingualText& text) {
+        return m_error.isEmpty() ? text : WithDetail(text, BilingualText::ChineseOnly(m_error));
+    };
     switch (failure) {
     case OpenFailure::None:
         return StoreStatus::Ok();
-    case OpenFailure::NotWritable:
-        return notWritable;
+    case OpenFailure::NotWritable: {
+        const BilingualText text = withDetail(UnreadableFileText(path).value_or(notWritable.message));
+        return StoreStatus::Fail(text.zh, text.en);
+    }
     case OpenFailure::ReadOnly:
-        return StoreStatus{true, {}, notWritable.message};
+        return StoreStatus{true, {}, withDetail(notWritable.message)};
     case OpenFailure::NotUsable:
         break;
     }
-    return notUsable;
+    const BilingualText text = withDetail(UnusableText(notUsable.message));
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
+BilingualText SqliteConnection::UnusableText(const BilingualText& missing) const
+{
+    if (!m_refused)
+        return missing;
+    // A file there that is no database of ours is said to be damaged, never missing.
+    return UnreadableFileText(m_path).value_or(QFileInfo::exists(m_path) ? DamagedFileText(m_path) : missing);
 }
 
 void SqliteConnection::Close()
@@ -147,7 +179,7 @@ bool SqliteConnection::Exec(QSqlQuery& q)
     // A statement that did not prepare (its table gone, say) keeps that reason.
     if (!q.lastError().isValid() && q.exec())
         return true;
-    m_error = q.lastError().text();
+    m_error = DriverText(q.lastError());
     return false;
 }
 
@@ -155,7 +187,7 @@ bool SqliteConnection::Succeeded(const QSqlQuery& q)
 {
     if (!q.lastError().isValid())
         return true;
-    m_error = q.lastError().text();
+    m_error = DriverText(q.lastError());
     return false;
 }
 
@@ -180,7 +212,7 @@ bool SqliteTransaction::Commit()
         m_active = false;
         return true;
     }
-    m_conn.KeepError(db.lastError().text());
+    m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
     return false;
 }
 

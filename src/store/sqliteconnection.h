@@ -4,6 +4,7 @@
 #include "store/storestatus.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -34,9 +35,15 @@ public:
     // whose failure leaves the database open. The driver's text in ErrorText().
     OpenFailure Open(const QString& path, const QString& createTable, const QString& table,
                      const QStringList& columns, const QStringList& extras = {});
-    // The outcome the engineer sees: `notUsable` or `notWritable` by the kind of failure;
-    // ReadOnly is done, with `notWritable`'s text as its notice.
-    static StoreStatus Outcome(OpenFailure failure, const StoreStatus& notUsable, const StoreStatus& notWritable);
+    // The outcome the engineer sees for the file at `path`: `notUsable` or `notWritable` by
+    // the kind of failure, where a file there is said as what is wrong with it (not a regular
+    // file, no permission, damaged); ReadOnly is done, with `notWritable`'s text as its
+    // notice. The driver's own words follow the sentence as a detail.
+    StoreStatus Outcome(const QString& path, OpenFailure failure, const StoreStatus& notUsable,
+                        const StoreStatus& notWritable) const;
+    // What to say while the database is not open: why the file last given to Open was
+    // refused, where it is there (not a regular file, no permission, damaged), else `missing`.
+    BilingualText UnusableText(const BilingualText& missing) const;
     void Close();
     bool IsOpen() const;
     QSqlDatabase Database() const { return QSqlDatabase::database(m_name, false); }
@@ -51,12 +58,20 @@ public:
     bool Exec(QSqlQuery& q);
     // Keeps the driver's text of a query that failed while its rows were read.
     bool Succeeded(const QSqlQuery& q);
-    // The driver's text of the latest statement's failure: for a log, never for the engineer.
+    // The driver's text of the latest statement's failure: for a log, or as a detail after our own text.
     const QString& ErrorText() const { return m_error; }
+    // SQLite's own words of a failure ("file is not a database"), without the driver's
+    // translated sentence; the whole text where SQLite gave none.
+    static QString DriverText(const QSqlError& error);
     void KeepError(const QString& text) { m_error = text; }
 
 private:
+    OpenFailure OpenFile(const QString& path, const QString& createTable, const QString& table,
+                         const QStringList& columns, const QStringList& extras);
+
     QString m_name;
+    QString m_path;         // the file last given to Open
+    bool m_refused = false; // ... and it was no database of ours (NotUsable)
     QString m_error;
     std::map<QString, QSqlQuery> m_statements;
 };

@@ -16,7 +16,8 @@ StoreStatus NotWritable(const QString& path)
 StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
                                      const StoreStatus& missing, const StoreStatus& writeError)
 {
-    switch (WriteSectionJournaled(path, offset, bytes)) {
+    int error = 0;
+    switch (WriteSectionJournaled(path, offset, bytes, &error)) {
     case SectionWriteResult::Written:
         return StoreStatus::Ok();
     case SectionWriteResult::Missing:
@@ -24,7 +25,13 @@ StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::sp
     case SectionWriteResult::NotWritable:
         return NotWritable(path);
     case SectionWriteResult::NotRegular:
+        break;
     case SectionWriteResult::Failed:
+        // The engineer is told why (a full disk, the file-size limit), not only that it failed.
+        if (const auto cause = WriteErrorText(error)) {
+            const BilingualText text = WithDetail(writeError.message, *cause);
+            return StoreStatus::Fail(text.zh, text.en);
+        }
         break;
     }
     return writeError;

@@ -15,7 +15,8 @@ public:
     // at any instant leaves the old bytes or the new ones whole (a journal beside
     // the file, base/sectionjournal.h). A write that fails (file size limit, full
     // disk) is taken back: the file keeps every byte and its size, and writeError
-    // is returned, as it is for a folder, FIFO, socket or device at the path.
+    // is returned, with its cause after it (the disk is full, WriteErrorText), as
+    // it is, alone, for a folder, FIFO, socket or device at the path.
     // missing: no file there; a file there that may not be written (read-only,
     // no permission) is said as such, naming it (NotWritableFileText).
     static StoreStatus WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,

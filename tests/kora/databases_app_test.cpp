@@ -1,7 +1,8 @@
 // The application's record stores: paths under the data root, messages through
 // the messenger, and data-path failures shown once.
-#include "kora/koraapp.h"
+#include "base/binaryfile.h"
 #include "base/recordingmessenger.h"
+#include "kora/koraapp.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -40,9 +41,9 @@ TEST_F(AppStores, ABrokenGammaDatabaseIsReportedOnceNotPerSample)
         EXPECT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:09"), 1.0f, 2.0f, 3.0f, 16,
                                           QStringLiteral("钻进"), 1),
                   0);
-    EXPECT_EQ(m_messages.Texts(),
-              (QStringList{QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"),
-                           QStringLiteral("Insert the database errors!")}));
+    EXPECT_EQ(m_messages.Texts(), (QStringList{DamagedFileText(ComDat("GammaDecodeData.db")).en +
+                                                   QStringLiteral(" (file is not a database)"),
+                                               QStringLiteral("Insert the database errors!")}));
     EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Insert the database errors!"));
 
     // Without any database object the operations report the missing database.

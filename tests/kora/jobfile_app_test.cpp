@@ -1,11 +1,19 @@
 // The application's job-file accessors: members in and out of their sections.
+#include "../depth/sidefilecases.h"
 #include "base/recordingmessenger.h"
+#include "base/sectionjournal.h"
 #include "kora/koraapp.h"
+#include "kora/startup.h"
+#include "print/decodereport.h"
+#include "probe/decodedview.h"
+#include "probe/historyfile.h"
+#include "probe/probemodefile.h"
 #include "store/jobfile.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,6 +48,12 @@ class JobFileApp : public ::testing::Test
     }
     void WriteFile(const QByteArray& bytes) { ASSERT_TRUE(testsupport::writeAll(m_path, bytes)); }
     QByteArray FileBytes() const { return testsupport::readAll(m_path); }
+    // The one message the app showed; none when it showed none or more.
+    QString Said() const
+    {
+        const QStringList shown = m_messages.Texts();
+        return shown.size() == 1 ? shown.front() : QString();
+    }
     std::vector<SectionSave> SectionSaves();
 
     QTemporaryDir m_dir;
@@ -184,6 +198,74 @@ TEST_F(JobFileApp, MissingFileIsReportedOnceAndNeverCreated)
                                                QStringLiteral("Can't find current data files!")}));
 }
 
+// A job file (or decoded-value log) that is there but cannot be read is said as what
+// is wrong with it by every reader, in the window's language: never "can not find".
+TEST_F(JobFileApp, AFileThatIsThereButCannotBeReadIsSaidAsSuchByEveryReader)
+{
+    // Each reader of the file at m_path, with what it said in `l`.
+    using Reader = std::function<QString(int l)>;
+    const auto app = [this](std::function<bool()> load) -> Reader {
+        return [this, load](int) { return load() ? QString() : Said(); };
+    };
+    const auto status = [](std::function<BilingualText()> load) -> Reader {
+        return [load](int l) { return load().For(l); };
+    };
+    const std::vector<std::pair<const char*, Reader>> readers = {
+        {"system settings", app([this] { return m_app.LoadSystemSettings(); })},
+        {"pressure", app([this] { return m_app.LoadPressureParams(); })},
+        {"gamma", app([this] { return m_app.LoadGammaParams(); })},
+        {"depth", app([this] { return m_app.LoadDepthInitParams(); })},
+        {"compensation", app([this] {
+             float k1 = 0, k2 = 0;
+             return m_app.LoadCompensationDepth(&k1, &k2);
+         })},
+        {"hook load", app([this] { return m_app.LoadHookLoadCalibration(); })},
+        {"drawworks", app([this] { return m_app.LoadWinchCalibration(); })},
+        {"job file check", status([this] { return JobFileProblem(m_path).value_or(BilingualText{}); })},
+        {"probe history", status([this] {
+             std::vector<HistoRecord> records;
+             return LoadHistorySection(m_path, 100, records).message;
+         })},
+        {"probe mode", status([this] {
+             DecodeSettings settings{};
+             SequenceTables tables{};
+             return LoadProbeModeBlock(m_path, settings, tables).message;
+         })},
+        {"decoded view", status([this] { return LoadDecodedLog(m_path).message; })},
+        {"decoded print", status([this] {
+             DecodeReportTable table;
+             return LoadDecodeReport(m_path, table).message;
+         })},
+    };
+    const BilingualText notRegular{QStringLiteral("%1不是普通文件！").arg(m_path),
+                                   QStringLiteral("%1 is not a regular file!").arg(m_path)};
+    const BilingualText noPermission{
+        QStringLiteral("%1不能读取（没有读取权限）！").arg(m_path),
+        QStringLiteral("%1 can not be read (no permission to read it)!").arg(m_path)};
+    const struct {
+        depthtest::SpoilCase file;
+        BilingualText said;
+    } cases[] = {
+        {{"a folder", depthtest::Spoil::Folder}, notRegular},
+        {{"a FIFO", depthtest::Spoil::Fifo}, notRegular},
+        {{"a link to a FIFO", depthtest::Spoil::LinkToFifo}, notRegular},
+        {{"unreadable", depthtest::Spoil::Unreadable}, noPermission},
+    };
+    for (const auto& c : cases)
+        for (const int language : {0, 1})
+            for (const auto& reader : readers) {
+                const Reader& read = reader.second;
+                SCOPED_TRACE(testing::Message() << c.file.name << ", " << language << ", " << reader.first);
+                ASSERT_TRUE(depthtest::SpoilFile(m_path, c.file.spoil, m_dir.path()));
+                m_app.m_nLanguage = language;
+                m_messages.Clear();
+                // Read without the capabilities by which root reads what file modes forbid.
+                const QString said = QString::fromUtf8(testsupport::runInChild(
+                    testsupport::withoutFileModeOverride, [&] { return read(language).toUtf8(); }));
+                EXPECT_EQ(said, c.said.For(language));
+            }
+}
+
 TEST_F(JobFileApp, CorruptSectionsKeepTheMembersAndSayWhy)
 {
     QByteArray bytes = Pattern(0xD000);
@@ -274,22 +356,48 @@ std::vector<SectionSave> JobFileApp::SectionSaves()
     };
 }
 
-TEST_F(JobFileApp, AFailedSectionWriteLeavesEveryByteOfTheFile)
+// A write that fails says why, in the window's language, and leaves the file as it was.
+TEST_F(JobFileApp, AFailedSectionWriteSaysWhyAndLeavesEveryByteOfTheFile)
 {
-    // In English, the same failure text for every section.
-    const QString saveFailed = QStringLiteral("Save data file abnormal!");
-    for (const SectionSave& c : SectionSaves()) {
-        SCOPED_TRACE(c.what);
-        // The file ends inside the section and the limit falls inside it too, so the
-        // write is cut after overwriting part of the old bytes and extending the file.
-        const QByteArray before = Pattern(c.offset + c.size / 2);
-        WriteFile(before);
-        EXPECT_EQ(SaveInChild(FileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4)), c.save, m_messages),
-                  saveFailed);
-        const QByteArray after = FileBytes();
-        EXPECT_EQ(after.size(), before.size());
-        EXPECT_TRUE(after == before) << "first changed byte: " << FirstDifference(after, before);
-    }
+    const auto fullDisk = [] {
+        SetSectionPwriteForTests([](int, const void*, std::size_t, off_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+    };
+    const struct {
+        const char* what;
+        int language;
+        bool sizeLimit; // else a full disk
+        QString cause;
+    } cases[] = {
+        {"file-size limit", 1, true, QStringLiteral(" (the file size limit is reached)")},
+        {"file-size limit, Chinese", 0, true, QStringLiteral("（超出文件大小限制）")},
+        {"full disk", 1, false, QStringLiteral(" (the disk is full)")},
+        {"full disk, Chinese", 0, false, QStringLiteral("（磁盘已满）")},
+    };
+    for (const auto& k : cases)
+        for (const SectionSave& c : SectionSaves()) {
+            SCOPED_TRACE(testing::Message() << k.what << ", " << c.what);
+            m_app.m_nLanguage = k.language;
+            // The file ends inside the section and the limit falls inside it too, so the
+            // write is cut after overwriting part of the old bytes and extending the file.
+            const QByteArray before = Pattern(c.offset + c.size / 2);
+            WriteFile(before);
+            const QString said = SaveInChild(
+                k.sizeLimit ? FileSizeLimit(static_cast<rlim_t>(c.offset + c.size * 3 / 4)) : fullDisk,
+                c.save, m_messages);
+            // The section's own failure text, then why.
+            const QString failed = k.language == 1 ? QStringLiteral("Save data file abnormal!")
+                                   : c.offset == kProbeModeOffset || c.offset == kSystemSettingsOffset ||
+                                           c.offset == kPressureOffset
+                                       ? QStringLiteral("写入文件异常!")
+                                       : QStringLiteral("写文件异常！");
+            EXPECT_EQ(said, failed + k.cause);
+            const QByteArray after = FileBytes();
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_TRUE(after == before) << "first changed byte: " << FirstDifference(after, before);
+        }
 }
 
 // A job file there that may not be written is said to be so, by name, never to

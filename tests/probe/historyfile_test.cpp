@@ -1,19 +1,19 @@
 // The probe history's binary forms byte by byte, and the viewer's file
 // operations over them: what they store, what they read back, and that bad
 // input changes nothing.
-#include "testsupport.h"
-
+#include "../depth/sidefilecases.h"
 #include "base/binaryfile.h"
 #include "base/gbk.h"
 #include "probe/histofileops.h"
 #include "probe/historyfile.h"
 #include "probe/histoview.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 constexpr std::size_t kCapacity = 90000;
@@ -400,4 +400,57 @@ TEST(HistoryTool, PrintsTheSectionAndTheMultiPointFile)
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_TRUE(none.out.isEmpty());
     EXPECT_TRUE(none.err.contains("holds no probe history yet")) << none.err.toStdString();
+}
+
+// A file that is there but cannot be read is said as what is wrong with it, never
+// as missing; a file that holds no record prints nothing and says so, with status 0.
+TEST(HistoryTool, SaysWhatIsWrongWithAFileThatIsThereAndWhenItHoldsNoRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.dat"));
+    const auto run = [&](bool multiPoint) {
+        QStringList args{QStringLiteral("history")};
+        if (multiPoint)
+            args << QStringLiteral("--multipoint");
+        return testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args << path, {}, {}, 60000,
+                                       testsupport::withoutFileModeOverride);
+    };
+    const QString notRegular = QStringLiteral("%1 is not a regular file!").arg(path);
+    const QString noPermission = QStringLiteral("%1 can not be read (no permission to read it)!").arg(path);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        int exitCode;
+        QString said;
+    } cases[] = {
+        {"a folder", [&] { return depthtest::SpoilFile(path, depthtest::Spoil::Folder, dir.path()); }, 1,
+         notRegular},
+        {"a FIFO", [&] { return depthtest::SpoilFile(path, depthtest::Spoil::Fifo, dir.path()); }, 1,
+         notRegular},
+        {"a link to a FIFO",
+         [&] { return depthtest::SpoilFile(path, depthtest::Spoil::LinkToFifo, dir.path()); }, 1, notRegular},
+        {"unreadable", [&] { return depthtest::SpoilFile(path, depthtest::Spoil::Unreadable, dir.path()); },
+         1, noPermission},
+        // A list saved empty; a multi-point file of zeros has a count of 0.
+        {"no record",
+         [&] {
+             QFile::remove(path);
+             QByteArray bytes(0xC800 + 4, '\0');
+             return testsupport::writeAll(path, bytes);
+         },
+         0, QString()},
+    };
+    for (const auto& c : cases)
+        for (const bool multiPoint : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (multiPoint ? ", multi-point" : ", job file"));
+            ASSERT_TRUE(c.make());
+            const auto r = run(multiPoint);
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err.constData();
+            EXPECT_TRUE(r.out.isEmpty());
+            const QString said = !c.said.isEmpty() ? c.said
+                                 : multiPoint ? QStringLiteral("%1 holds no multi-point record").arg(path)
+                                              : QStringLiteral("%1 holds no probe history yet").arg(path);
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(said)) << r.err.constData();
+            EXPECT_FALSE(r.err.contains("find")) << r.err.constData();
+        }
 }

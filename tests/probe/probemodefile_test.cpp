@@ -112,7 +112,8 @@ TEST_F(ProbeModeFile, AFailedWriteSaysSoAndLeavesSectionZeroByteForByte)
         const rlimit rl{1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &rl);
         const StoreStatus r = SaveProbeModeBlock(shortFile, m_settings, m_tables);
-        ::_exit(!r.ok && r.message.zh == QStringLiteral("写入文件异常!") ? 0 : 1);
+        // The failure, and why.
+        ::_exit(!r.ok && r.message.zh == QStringLiteral("写入文件异常!（超出文件大小限制）") ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

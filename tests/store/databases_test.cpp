@@ -1,16 +1,19 @@
+#include "base/binaryfile.h"
+#include "filesizelimit.h"
 #include "store/gammadatabase.h"
 #include "store/messagedatabase.h"
-#include "filesizelimit.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
+#include <sys/stat.h>
 
 using testsupport::runProgram;
 using testsupport::writeAll;
@@ -256,26 +259,63 @@ TEST_F(Databases, TimesReadAsTheExportsWriteThemAnythingElseIsInvalid)
     }
 }
 
-TEST_F(Databases, ABrokenDatabaseFailsWithItsMessages)
+// A file there that is no database of ours is said to be damaged, never missing, in
+// both languages, with SQLite's own words (or ours) after the sentence; so is every
+// later statement while it is not open.
+TEST_F(Databases, ABrokenDatabaseIsSaidToBeDamagedWithTheDriversWords)
 {
     writeAll(Path("broken.db"), QByteArray(4096, 'x'));
     Sqlite(Path("other.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL);"));
-    for (const char* name : {"broken.db", "other.db"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        QString detail;
+    } cases[] = {
+        {"broken.db", QStringLiteral("file is not a database")},
+        {"other.db",
+         QStringLiteral("Table Gamma has columns (Time, Depth), expected (Time, Depth, Cnt, API, Sample, "
+                        "State, Validate)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        const BilingualText damaged = DamagedFileText(path);
         GammaDatabase db;
-        const StoreStatus open = db.Open(Path(name));
+        const StoreStatus open = db.Open(path);
         EXPECT_FALSE(open);
-        EXPECT_EQ(open.message.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+        EXPECT_EQ(open.message.zh, damaged.zh + QStringLiteral("（") + c.detail + QStringLiteral("）"));
+        EXPECT_EQ(open.message.en, damaged.en + QStringLiteral(" (") + c.detail + QStringLiteral(")"));
         EXPECT_EQ(db.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1).message.zh,
                   QStringLiteral("插入数据库出错!"));
-        EXPECT_EQ(db.UpdateDepth(1, 1.0f).message.en, QStringLiteral("Can't find the gamma decode database!"));
+        EXPECT_EQ(db.UpdateDepth(1, 1.0f).message, damaged);
         std::vector<GammaDecodeData> rows;
-        EXPECT_EQ(db.Load(rows).message.en, QStringLiteral("Can't find the connected database!"));
+        EXPECT_EQ(db.Load(rows).message, damaged);
     }
     MessageDatabase messages;
-    EXPECT_EQ(messages.Open(Path("broken.db")).message.en, QStringLiteral("Do not found the message records DB file!"));
+    EXPECT_EQ(messages.Open(Path("broken.db")).message.en,
+              DamagedFileText(Path("broken.db")).en + QStringLiteral(" (file is not a database)"));
     EXPECT_EQ(messages.Count(), 0);
-    EXPECT_FALSE(messages.Add(QStringLiteral("x")));
+    EXPECT_EQ(messages.Add(QStringLiteral("x")).message, DamagedFileText(Path("broken.db")));
+    // One that opened and was closed is missing, not damaged.
+    GammaDatabase closed;
+    ASSERT_TRUE(closed.Open(Path("good.db")));
+    closed.Close();
+    EXPECT_EQ(closed.UpdateDepth(1, 1.0f).message.en,
+              QStringLiteral("Can't find the gamma decode database!"));
+}
+
+// A folder or FIFO in the database's place is never opened (SQLite could wait on
+// it) and is said to be no regular file.
+TEST_F(Databases, ADatabaseThatIsNoRegularFileIsNotOpened)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("folder.db")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.db")).constData(), 0600), 0);
+    for (const char* name : {"folder.db", "fifo.db"}) {
+        SCOPED_TRACE(name);
+        GammaDatabase gamma;
+        EXPECT_EQ(gamma.Open(Path(name)).message, NotRegularFileText(Path(name)));
+        MessageDatabase messages;
+        EXPECT_EQ(messages.Open(Path(name)).message, NotRegularFileText(Path(name)));
+    }
 }
 
 TEST_F(Databases, AFileThatCannotBeWrittenIsNotCalledMissing)
@@ -289,13 +329,19 @@ TEST_F(Databases, AFileThatCannotBeWrittenIsNotCalledMissing)
         g = gamma.Open(m_dir.filePath(QStringLiteral("com_dat/GammaDecodeData.db")));
         m = messages.Open(Path("Message.db"));
     }
+    // Our sentence in the window's language, the driver's words after it.
     EXPECT_FALSE(g);
-    EXPECT_EQ(g.message.zh, QStringLiteral("无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。"));
-    EXPECT_EQ(g.message.en, QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding!"));
+    EXPECT_TRUE(g.message.zh.startsWith(
+        QStringLiteral("无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。（")))
+        << g.message.zh.toStdString();
+    EXPECT_TRUE(g.message.en.startsWith(
+        QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding! (")));
     EXPECT_FALSE(m);
-    EXPECT_EQ(m.message.zh, QStringLiteral("无法写入消息记录数据库，将会影响消息记录功能，请确认"));
-    EXPECT_EQ(m.message.en, QStringLiteral("Cannot write the message records DB file!"));
+    EXPECT_TRUE(
+        m.message.zh.startsWith(QStringLiteral("无法写入消息记录数据库，将会影响消息记录功能，请确认（")));
+    EXPECT_TRUE(m.message.en.startsWith(QStringLiteral("Cannot write the message records DB file! (")));
     EXPECT_FALSE(gamma.DriverError().isEmpty());
+    EXPECT_TRUE(g.message.en.endsWith(QStringLiteral(" (") + gamma.DriverError() + QStringLiteral(")")));
 }
 
 // A damaged row's sampling interval that no int holds is written back as 0,
@@ -323,7 +369,9 @@ TEST_F(Databases, AForeignDatabaseIsRefusedAndLeftAsItWas)
     GammaDatabase gamma;
     const StoreStatus g = gamma.Open(Path("foreign.db"));
     EXPECT_FALSE(g);
-    EXPECT_EQ(g.message.en, QStringLiteral("Cannot found gamma decoding database, it will affect the gamma decoding!"));
+    EXPECT_EQ(g.message.en,
+              DamagedFileText(Path("foreign.db")).en +
+                  QStringLiteral(" (The database holds other tables (Wells) and no table Gamma)"));
     MessageDatabase messages;
     EXPECT_FALSE(messages.Open(Path("foreign.db")));
     gamma.Close();
@@ -354,9 +402,10 @@ TEST_F(Databases, ADatabaseThatCannotBeWrittenOpensWithAWarning)
         EXPECT_TRUE(gamma.Load(rows));
     }
     EXPECT_TRUE(g);
-    EXPECT_EQ(g.notice.en, QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding!"));
+    EXPECT_TRUE(g.notice.en.startsWith(
+        QStringLiteral("Cannot write the gamma decoding database, it will affect the gamma decoding! (")));
     EXPECT_TRUE(m);
-    EXPECT_EQ(m.notice.en, QStringLiteral("Cannot write the message records DB file!"));
+    EXPECT_TRUE(m.notice.en.startsWith(QStringLiteral("Cannot write the message records DB file! (")));
     EXPECT_EQ(rows.size(), 1u);
     // A writable one opens without a word.
     GammaDatabase writable;

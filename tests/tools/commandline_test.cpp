@@ -172,3 +172,70 @@ TEST_F(ToolFileSizeLimit, AWritePastTheLimitFailsWithTheWriteError)
 }
 
 } // namespace
+
+// The report says what it cannot do in the page's language: a gamma log larger than
+// a read-out can be, refused unread, and a PDF that a 2,000-byte file-size limit
+// cuts short, which is removed ("Can't write OUT.pdf", as the README says).
+TEST(ReportMessages, AreInThePagesLanguageAndNameTheFileThatCannotBeWritten)
+{
+    if (!HXMWD_TOOL_REPORTS)
+        GTEST_SKIP() << "built without the windows";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath(QStringLiteral("big.dat"));
+    const QString log = dir.filePath(QStringLiteral("gamma.dat"));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    {
+        QFile sparse(big);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(GammaHistFile::MaxFileBytes() + 40));
+    }
+    std::vector<GammaData> records(200);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].Validate = 1;
+        records[i].Depth = records[i].TVD = 1000.0f + 0.5f * static_cast<float>(i);
+        records[i].API = 50.0f + static_cast<float>(i % 40);
+    }
+    ASSERT_TRUE(GammaHistFile::Replace(log, records).ok);
+    const QString size = QString::number(GammaHistFile::MaxFileBytes() + 40);
+    const QString limit = QString::number(GammaHistFile::MaxFileBytes());
+    const auto fileSizeLimit = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit two{2000, 2000};
+        ::setrlimit(RLIMIT_FSIZE, &two);
+    };
+    const struct {
+        const char* what;
+        QStringList args;
+        bool limited;
+        QString said;
+    } cases[] = {
+        {"too large, Chinese",
+         {big, pdf, QStringLiteral("--lang"), QStringLiteral("0")},
+         false,
+         QStringLiteral("文件%1有%2字节，超过此类文件最多可容纳的%3字节，未读取！").arg(big, size, limit)},
+        {"too large, English",
+         {big, pdf},
+         false,
+         QStringLiteral("%1 holds %2 bytes, more than the %3 bytes this file can hold; it was not read!")
+             .arg(big, size, limit)},
+        {"strip under the limit", {log, pdf}, true, QStringLiteral("Can't write %1").arg(pdf)},
+        {"pages under the limit",
+         {log, pdf, QStringLiteral("--print")},
+         true,
+         QStringLiteral("Can't write %1").arg(pdf)},
+        {"pages under the limit, Chinese",
+         {log, pdf, QStringLiteral("--print"), QStringLiteral("--lang"), QStringLiteral("0")},
+         true,
+         QStringLiteral("无法写入%1").arg(pdf)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = testsupport::runProgram(
+            QStringLiteral(HXMWD_TOOL_PATH),
+            QStringList{QStringLiteral("report"), QStringLiteral("gamma")} + c.args, {}, {}, 60000,
+            c.limited ? std::function<void()>(fileSizeLimit) : nullptr);
+        EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.said)) << r.err.constData();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}

@@ -52,8 +52,10 @@ bool ReadRecords(const QString& path, std::vector<GammaData>& out, int language)
         return false;
     }
     std::size_t damaged = 0;
+    const BilingualText cannotOpen = CannotOpenFileText(
+        path, {QStringLiteral("无法读取%1").arg(path), QStringLiteral("Can't read %1").arg(path)});
     StoreStatus read = LoadRecordFile(
-        path, StoreStatus::Fail(QStringLiteral("Can't read %1").arg(path)),
+        path, StoreStatus::Fail(cannotOpen.zh, cannotOpen.en),
         [&](std::span<const std::uint8_t> bytes) {
             const GammaHistParse parsed = GammaHistFile::Parse(bytes, out, GammaHistFile::Tvd::Kept);
             damaged = parsed.damaged;
@@ -61,7 +63,7 @@ bool ReadRecords(const QString& path, std::vector<GammaData>& out, int language)
         },
         GammaHistFile::MaxFileBytes());
     if (!read.ok) {
-        ToolError(read.message.en);
+        ToolError(read.message.For(language));
         return false;
     }
     GammaHistFile::NoteDamaged(read, damaged);
@@ -144,6 +146,21 @@ bool PdfWhole(const QString& path)
     return file.read(kTail).contains("%%EOF");
 }
 
+// "Can't write OUT.pdf" in the page's language.
+int CannotWrite(const QString& path, int language)
+{
+    return ToolError(
+        BilingualText{QStringLiteral("无法写入%1").arg(path), QStringLiteral("Can't write %1").arg(path)}.For(
+            language));
+}
+
+// A PDF cut short (a full disk, the file-size limit) opens as nothing: none is left.
+int CutShort(const QString& path, int language)
+{
+    QFile::remove(path);
+    return CannotWrite(path, language);
+}
+
 int RunReport(const QStringList& args)
 {
     Options o;
@@ -153,7 +170,9 @@ int RunReport(const QStringList& args)
     if (!ReadRecords(o.input, records, o.language))
         return 1;
     if (records.empty())
-        return ToolError(QStringLiteral("%1 holds no gamma record").arg(o.input));
+        return ToolError(BilingualText{QStringLiteral("%1中没有伽马记录").arg(o.input),
+                                       QStringLiteral("%1 holds no gamma record").arg(o.input)}
+                             .For(o.language));
 
     theApp.m_nLanguage = o.language;
     theApp.m_vecGammaPrint = std::move(records);
@@ -169,6 +188,9 @@ int RunReport(const QStringList& args)
     if (const auto refusal = GammaReport::RefusalOf(theApp.m_vecGammaPrint, settings))
         return ToolError(refusal->For(o.language));
 
+    // A target that cannot be written is left as it is: only a PDF this run began is removed.
+    if (IsNonRegularFile(o.output) || IsUnwritableFile(o.output))
+        return CannotWrite(o.output, o.language);
     const std::unique_ptr<QGuiApplication> gui = MakeGuiApplication();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -180,25 +202,31 @@ int RunReport(const QStringList& args)
     if (o.print) {
         printer.setPageSize(QPageSize(QPageSize::A4));
         PageDevice device(&printer);
-        // A declined page question prints nothing; other failures are said as they happen.
-        if (PrintGammaReport(device) != PrintEnd::Printed)
+        // A declined page question prints nothing. On a PDF printer a page that cannot
+        // start is a file that cannot be written (the file-size limit, a full disk).
+        switch (PrintGammaReport(device)) {
+        case PrintEnd::Printed:
+            break;
+        case PrintEnd::Failed:
+            return CutShort(o.output, o.language);
+        case PrintEnd::Refused:
+        case PrintEnd::Declined:
+        case PrintEnd::Stopped:
             return 1;
+        }
     } else {
         const auto strip = GammaReport::StripOf(theApp.m_vecGammaPrint, settings);
         printer.setPageSize(QPageSize(QSizeF(210.0, strip.LengthMm), QPageSize::Millimeter, QString(),
                                       QPageSize::ExactMatch));
         QPainter painter;
         if (!painter.begin(&printer))
-            return ToolError(QStringLiteral("Can't write %1").arg(o.output));
+            return CannotWrite(o.output, o.language);
         PageDevice device(&painter, printer.logicalDpiX(), printer.logicalDpiY());
         DrawGammaReportPage(device, job);
         painter.end();
     }
-    if (!PdfWhole(o.output)) {
-        // A PDF cut short (a full disk, the file-size limit) opens as nothing: none is left.
-        QFile::remove(o.output);
-        return ToolError(QStringLiteral("Can't write %1").arg(o.output));
-    }
+    if (!PdfWhole(o.output))
+        return CutShort(o.output, o.language);
     return 0;
 }
 

@@ -202,7 +202,10 @@ bool SXMessage::HasDatabase()
 {
     if (m_app.m_pMessageConn && m_app.m_pMessageConn->IsOpen())
         return true;
-    m_app.ShowMessage({QStringLiteral("找不到已连接数据库!"), QStringLiteral("Can't find the connected database!")});
+    const BilingualText missing{QStringLiteral("找不到已连接数据库!"),
+                                QStringLiteral("Can't find the connected database!")};
+    // A database file that is there but of no use (damaged, a folder) is said as such.
+    m_app.ShowMessage(m_app.m_pMessageConn ? m_app.m_pMessageConn->UnusableText(missing) : missing);
     return false;
 }
 

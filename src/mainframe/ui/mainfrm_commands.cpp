@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <cerrno>
 
 void CMainFrame::CreateJobCommands()
 {
@@ -66,9 +67,11 @@ void CMainFrame::OnFileNew()
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_app.ShowMessage({QStringLiteral("无法创建数据文件%1！").arg(path),
-                           QStringLiteral("Can not create the data file %1!").arg(path)},
-                          MessageKind::Error);
+        // Why, taken before anything else can change it: read-only, no permission, a full disk.
+        const std::optional<BilingualText> why = WriteErrorText(errno);
+        const BilingualText text{QStringLiteral("无法创建数据文件%1！").arg(path),
+                                 QStringLiteral("Can not create the data file %1!").arg(path)};
+        m_app.ShowMessage(why ? WithDetail(text, *why) : text, MessageKind::Error);
         return;
     }
     file.close();

@@ -2,6 +2,7 @@
 // with the file's settings in force, paused, stopped or moved by the slider.
 #include "mainframe/ui/mainfrm.h"
 
+#include "base/binaryfile.h"
 #include "base/filechooser.h"
 #include "decode/ui/diagram.h"
 #include "kora/koraapp.h"
@@ -134,7 +135,9 @@ void CMainFrame::StartReplay(const QString& path)
     const long count = m_app.ReadWaveSampleLine(path, kWaveCountLine, nullptr);
     if (count <= 0) {
         m_nReplayLine = 0;
-        m_app.ShowMessage({QStringLiteral("文件没有数据!"), QStringLiteral("No data in this file!")});
+        const BilingualText noData{QStringLiteral("文件没有数据!"), QStringLiteral("No data in this file!")};
+        // A file that could not be read (a folder, FIFO, no permission) is said as such.
+        m_app.ShowMessage(count < 0 ? CannotOpenFileText(path, noData) : noData);
         return;
     }
     m_bReplaying = 1;
