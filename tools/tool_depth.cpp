@@ -13,6 +13,7 @@
 // engine writes them; the gamma records of DIR/com_dat/GammaDecodeData.db, when
 // it exists, are the ones a correction re-stamps.
 #include "base/clock.h"
+#include "base/typednumber.h"
 #include "base/windowtimers.h"
 #include "depth/depthengine.h"
 #include "kora/koraapp.h"
@@ -103,11 +104,12 @@ bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QSt
             timers.Advance(n);
         return true;
     }
-    const float v = words[1].toFloat(&ok);
-    if (!ok) {
+    const std::optional<float> typed = TypedFloat(words[1]);
+    if (!typed) {
         why = QStringLiteral("'%1' is not a number").arg(words[1]);
         return false;
     }
+    const float v = *typed;
     if (action == QLatin1String("ref"))
         engine.EnterRefHookLoad(v);
     else if (action == QLatin1String("block"))

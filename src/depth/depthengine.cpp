@@ -4,6 +4,7 @@
 
 #include "base/bytecodec.h"
 #include "base/messages.h"
+#include "base/typednumber.h"
 #include "kora/koraapp.h"
 #include "store/siderecords.h"
 #include "link/transmitwrite.h"
@@ -32,6 +33,17 @@ BilingualText LengthBeyondJoint(float joint)
             QStringLiteral("The remaining length cannot be beyond the single length (%1 m) either way; nothing "
                            "corrected! To enter a hole depth press ←.")
                 .arg(j)};
+}
+// A correction moves the hole by the length, up as well as down, but never above the
+// depth the last one left: the records kept since then lie between the two.
+BilingualText AboveLastCorrection(float hole, float last)
+{
+    const QString h = QString::asprintf("%.3f", static_cast<double>(hole));
+    const QString l = QString::asprintf("%.3f", static_cast<double>(last));
+    return {QStringLiteral("剩余长度会使井眼深（%1 米）浅于上次校正的井深（%2 米），未校正！").arg(h, l),
+            QStringLiteral("The remaining length would put the hole (%1 m) above the depth of the last correction "
+                           "(%2 m); nothing corrected!")
+                .arg(h, l)};
 }
 const BilingualText kTableUsedUp{QStringLiteral("所有单根已打完！"), QStringLiteral("All single is over!")};
 
@@ -77,13 +89,6 @@ void DepthEngine::SetView(IDepthView* view)
 QString DepthEngine::Number(double value)
 {
     return QString::asprintf("%.3f", value);
-}
-
-double DepthEngine::EditNumber(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 float DepthEngine::RemainingLength() const
@@ -412,19 +417,29 @@ double DepthEngine::CorrectedRecordDepth(double depth, double reference, double 
 bool DepthEngine::CorrectJointDepth()
 {
     DepthState& s = m_app.m_depthState;
-    const float length = static_cast<float>(EditNumber(m_view->ControlText(kRemaining)));
-    if (std::fabs(length) > std::fabs(s.JointLength)) {
+    // An empty edit too: after a hole depth entry it holds nothing until the next reading.
+    const TypedField typed{kRemainingField, m_view->ControlText(kRemaining)};
+    const std::optional<float> length = typed.Float();
+    if (!length) {
+        m_app.ShowMessage(typed.NotANumber());
+        return false;
+    }
+    if (std::fabs(*length) > std::fabs(s.JointLength)) {
         m_app.ShowMessage(LengthBeyondJoint(std::fabs(s.JointLength)));
+        return false;
+    }
+    if (const float hole = s.HoleDepth + *length; hole < m_fLastJointDepth) {
+        m_app.ShowMessage(AboveLastCorrection(hole, m_fLastJointDepth));
         return false;
     }
     const double measuredHole = s.HoleDepth;
 
-    s.HoleDepth += length;
+    s.HoleDepth += *length;
     g_fLastRecordDepth = s.HoleDepth;
     s.JointValue2 = s.HoleDepth;
-    s.BlockHeight -= length;
-    s.BitDepth += length;
-    s.KellyIn += length;
+    s.BlockHeight -= *length;
+    s.BitDepth += *length;
+    s.KellyIn += *length;
     ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom});
 
     // The records kept since the last correction onto the corrected advance, then

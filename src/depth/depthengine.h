@@ -75,8 +75,9 @@ public:
     void OnDepthSensors(std::int32_t count, int raw);
     void OnFlushDepthRecords();
 
-    // The correction with L the number in edit 1134 (0 when it holds none); false,
-    // with a message and nothing changed, when L is beyond the joint length either way.
+    // The correction with L the number in edit 1134; false, with a message and nothing
+    // changed, when the edit holds no number (empty included), when L is beyond the
+    // joint length either way, or when it would put the hole above the last correction.
     bool CorrectJointDepth();
     // Button 1078: refused with a message while no joint length is entered.
     void OnCorrectButton();
@@ -113,8 +114,6 @@ public:
     float RemainingLength() const;
     // "%.3f" as every readout.
     static QString Number(double value);
-    // The number in an edit as the panel reads it: a text that is no number counts as 0.
-    static double EditNumber(const QString& text);
     // The depth snapshot of the current state, with the exact drum travel.
     void WriteSnapshot();
     // What WriteSnapshot writes: the exact drum travel, so block and bit stay put after a restart.

@@ -82,13 +82,6 @@ QString TwoDecimals(float v)
     return QString::asprintf("%.2f", static_cast<double>(v));
 }
 
-float CellNumber(const QString& text)
-{
-    bool ok = false;
-    const float v = text.trimmed().toFloat(&ok);
-    return ok && std::isfinite(v) ? v : 0.0f;
-}
-
 std::optional<BilingualText> ExportStations(const QString& path, const std::vector<CalcVeticalDepth>& stations,
                                             int language, const BilingualText& exists)
 {

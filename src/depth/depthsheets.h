@@ -52,8 +52,6 @@ std::optional<ZJTableCell> DrillRowFromCells(const QStringList& cells);
 
 // A length or angle as the sheets and grids show it, "%.2f".
 QString TwoDecimals(float v);
-// A grid cell or edit read as a decimal number; no number gives 0.
-float CellNumber(const QString& text);
 
 } // namespace DepthSheets
 

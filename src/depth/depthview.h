@@ -3,6 +3,8 @@
 // readouts and edits, the enabling of the buttons a drilling state locks, and
 // the gauge's repaint. The panel implements it; without a panel the engine
 // keeps the texts in DepthReadouts, which also lets tests and the tool read them.
+#include "base/bilingualtext.h"
+
 #include <QString>
 #include <initializer_list>
 #include <map>
@@ -23,6 +25,14 @@ constexpr int kRefHookLoad = 1198;
 constexpr int kMode = 1128;
 constexpr int kRemaining = 1134;
 constexpr int kJointLengthEdit = 1132;
+// The entries as a refusal of what was typed names them: the rows' captions, and
+// the remaining length that 校正 reads from the hole-depth edit.
+inline const BilingualText kRefHookLoadField{QStringLiteral("总钩载"), QStringLiteral("Total hook")};
+inline const BilingualText kBlockHeightField{QStringLiteral("游车高"), QStringLiteral("Block height")};
+inline const BilingualText kJointLengthField{QStringLiteral("单根长度"), QStringLiteral("Single length")};
+inline const BilingualText kBitDepthField{QStringLiteral("钻头深"), QStringLiteral("Bit depth")};
+inline const BilingualText kHoleDepthField{QStringLiteral("井眼深"), QStringLiteral("Hole depth")};
+inline const BilingualText kRemainingField{QStringLiteral("剩余长度"), QStringLiteral("Remaining length")};
 // Buttons disabled while drilling, enabled when not.
 constexpr int kLockedWhileDrilling[] = {1078, 1071, 1068, 1069, 1080, 1077};
 } // namespace DepthControl

@@ -1,6 +1,6 @@
 #include "depth/hookloadcalibration.h"
 
-#include "depth/depthengine.h"
+#include "depth/typedentries.h"
 #include "kora/koraapp.h"
 
 #include <algorithm>
@@ -17,18 +17,34 @@ const BilingualText kEmptyMessages[] = {
 const BilingualText kTooFewPoints{QStringLiteral("至少需要2个采样点!"),
                                   QStringLiteral("At least two sampling points!")};
 const BilingualText kSaved{QStringLiteral("保存成功!"), QStringLiteral("Save success!")};
+// The number edits and the grid's columns as a refusal names them.
+const BilingualText kLimitFields[] = {
+    {QStringLiteral("量程"), QStringLiteral("Range")},
+    {QStringLiteral("欠载门限"), QStringLiteral("Underload threshold")},
+    {QStringLiteral("过载门限"), QStringLiteral("Overload threshold")},
+};
+const BilingualText kCellFields[] = {
+    {QStringLiteral("钩载(千牛)"), QStringLiteral("Hook(KN)")},
+    {QStringLiteral("采样值"), QStringLiteral("Sampling value")},
+};
 const BilingualText kSharedSample{
     QStringLiteral("有两个采样点的采样值相同，无法计算钩载!"),
     QStringLiteral("Two sampling points have the same sampling value, the hook load can not be computed!")};
 } // namespace
 
-std::vector<GouazaiData> PointsFromCells(std::span<const std::array<QString, 2>> rows)
+std::optional<std::vector<GouazaiData>> PointsFromCells(Cells rows, BilingualText* refusal)
 {
     std::vector<GouazaiData> points;
     points.reserve(rows.size());
-    for (const auto& row : rows)
-        points.push_back({static_cast<float>(DepthEngine::EditNumber(row[0])),
-                          static_cast<float>(DepthEngine::EditNumber(row[1]))});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        const auto v = TypedEntries::Floats({{TypedEntries::CellField(kCellFields[0], row), rows[r][0]},
+                                             {TypedEntries::CellField(kCellFields[1], row), rows[r][1]}},
+                                            refusal);
+        if (!v)
+            return std::nullopt;
+        points.push_back({(*v)[0], (*v)[1]});
+    }
     return points;
 }
 
@@ -75,7 +91,28 @@ bool Edit::Acceptable(const std::vector<GouazaiData>& points) const
     return true;
 }
 
-bool Edit::Save(const Entries& e, std::vector<GouazaiData> points, const KoraDateTime& now)
+std::optional<std::vector<float>> Edit::Limits(const std::array<QString, 3>& numberTexts) const
+{
+    std::vector<TypedField> fields;
+    for (std::size_t i = 0; i < numberTexts.size(); ++i)
+        fields.push_back({kLimitFields[i], numberTexts[i]});
+    BilingualText refusal;
+    auto numbers = TypedEntries::Floats(fields, &refusal);
+    if (!numbers)
+        m_app.ShowMessage(refusal);
+    return numbers;
+}
+
+std::optional<std::vector<GouazaiData>> Edit::Points(Cells rows) const
+{
+    BilingualText refusal;
+    auto points = PointsFromCells(rows, &refusal);
+    if (!points)
+        m_app.ShowMessage(refusal);
+    return points;
+}
+
+bool Edit::Save(const Entries& e, Cells rows, const KoraDateTime& now)
 {
     const QString* texts[] = {&e.TeamNo, &e.WellNo, &e.NumberTexts[0], &e.NumberTexts[1], &e.NumberTexts[2]};
     for (std::size_t i = 0; i < std::size(texts); ++i) {
@@ -84,16 +121,20 @@ bool Edit::Save(const Entries& e, std::vector<GouazaiData> points, const KoraDat
             return false;
         }
     }
-    if (points.size() >= 2 && !Acceptable(points))
+    const auto limits = Limits(e.NumberTexts);
+    if (!limits)
+        return false;
+    auto points = Points(rows);
+    if (!points || (points->size() >= 2 && !Acceptable(*points)))
         return false;
     HookLoadBiaoDing& c = m_app.m_hookLoadCalib;
     c.TeamNo = e.TeamNo;
     c.Date = now;
     c.WellNo = e.WellNo;
-    c.Range = e.Range;
-    c.UnderloadLimit = e.UnderloadLimit;
-    c.OverloadLimit = e.OverloadLimit;
-    c.Points = std::move(points);
+    c.Range = (*limits)[0];
+    c.UnderloadLimit = (*limits)[1];
+    c.OverloadLimit = (*limits)[2];
+    c.Points = std::move(*points);
     if (c.Points.size() < 2) {
         m_app.ShowMessage(kTooFewPoints);
         return false;
@@ -105,17 +146,20 @@ bool Edit::Save(const Entries& e, std::vector<GouazaiData> points, const KoraDat
     return true;
 }
 
-bool Edit::Apply(const KoraDateTime& date, float range, float underload, float overload,
-                 std::vector<GouazaiData> points)
+bool Edit::Apply(const KoraDateTime& date, const std::array<QString, 3>& numberTexts, Cells rows)
 {
-    if (!Acceptable(points))
+    const auto limits = Limits(numberTexts);
+    if (!limits)
+        return false;
+    auto points = Points(rows);
+    if (!points || !Acceptable(*points))
         return false;
     HookLoadBiaoDing& c = m_app.m_hookLoadCalib;
     c.Date = date;
-    c.Range = range;
-    c.UnderloadLimit = underload;
-    c.OverloadLimit = overload;
-    c.Points = std::move(points);
+    c.Range = (*limits)[0];
+    c.UnderloadLimit = (*limits)[1];
+    c.OverloadLimit = (*limits)[2];
+    c.Points = std::move(*points);
     return m_app.SaveHookLoadCalibration();
 }
 

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,19 +28,17 @@ constexpr float kDefaultRange = 900.0f;     // kN
 constexpr float kDefaultUnderload = 180.0f; // kN
 constexpr float kDefaultOverload = 720.0f;  // kN
 
-// Edits 1128 to 1132 as the engineer left them, and the numbers the data
-// exchange holds for 1130 to 1132 (a text that is no number keeps the last one).
+// Edits 1128 to 1132 as the engineer left them.
 struct Entries {
     QString TeamNo;
     QString WellNo;
     std::array<QString, 3> NumberTexts; // range, underload, overload
-    float Range = 0.0f;
-    float UnderloadLimit = 0.0f;
-    float OverloadLimit = 0.0f;
 };
+// The grid's rows: column 1 load, column 2 sample value.
+using Cells = std::span<const std::array<QString, 2>>;
 
-// Grid rows (column 1 load, column 2 sample value) as points; text that is no number counts 0.
-std::vector<GouazaiData> PointsFromCells(std::span<const std::array<QString, 2>> rows);
+// The grid rows as points; nothing, with `refusal` naming the cell, when a cell holds no number.
+std::optional<std::vector<GouazaiData>> PointsFromCells(Cells rows, BilingualText* refusal);
 
 // Two points with one sample value, which the engine cannot interpolate between.
 bool SharesSampleValue(std::span<const GouazaiData> points);
@@ -51,14 +50,15 @@ public:
     // Loads the job file's calibration (points cleared first) and repairs empty
     // texts and zero numbers in place.
     void Open();
-    // Checks the entries in their order, sets team, well, date (now), range and
-    // limits and the points, and appends the calibration to the history. With
-    // fewer than two points the values are kept in memory and nothing is appended.
-    // True only when the history record was written.
-    bool Save(const Entries& entries, std::vector<GouazaiData> points, const KoraDateTime& now);
-    // Date, range, limits and points (not team and well) into the calibration and the job file.
-    bool Apply(const KoraDateTime& date, float range, float underload, float overload,
-               std::vector<GouazaiData> points);
+    // Checks the entries in their order (empty, then no number, then the grid's
+    // cells), sets team, well, date (now), range and limits and the points, and
+    // appends the calibration to the history. With fewer than two points the values
+    // are kept in memory and nothing is appended. True only when the history record
+    // was written; a refusal changes nothing.
+    bool Save(const Entries& entries, Cells rows, const KoraDateTime& now);
+    // Date, range, limits and points (not team and well) into the calibration and
+    // the job file; every number checked first, a refusal changes nothing.
+    bool Apply(const KoraDateTime& date, const std::array<QString, 3>& numberTexts, Cells rows);
     void Clear();
     // Writes the calibration to the job file as it stands.
     bool Close();
@@ -66,6 +66,10 @@ public:
 private:
     // The message for points no store may take, shown; false when they are refused.
     bool Acceptable(const std::vector<GouazaiData>& points) const;
+    // Range, underload and overload as typed; nothing, with the refusal shown, when one is no number.
+    std::optional<std::vector<float>> Limits(const std::array<QString, 3>& numberTexts) const;
+    // The grid's points; nothing, with the refusal shown, when a cell is no number.
+    std::optional<std::vector<GouazaiData>> Points(Cells rows) const;
 
     CKoraApp& m_app;
 };

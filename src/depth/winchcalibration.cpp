@@ -1,6 +1,6 @@
 #include "depth/winchcalibration.h"
 
-#include "depth/depthengine.h"
+#include "depth/typedentries.h"
 #include "kora/koraapp.h"
 
 #include <cmath>
@@ -12,6 +12,9 @@ const BilingualText kNoTurns{QStringLiteral("每层总匝数N不能为0!"),
                              QStringLiteral("Total turns per layer N can not be 0!")};
 const BilingualText kNoLines{QStringLiteral("有效绳数K不能为0!"),
                              QStringLiteral("Effective lines K can not be 0!")};
+// The tape method's grid columns that the engineer fills or may edit.
+const BilingualText kHeightColumn{QStringLiteral("游车高(米)"), QStringLiteral("Ride high(m)")};
+const BilingualText kCountColumn{QStringLiteral("采样值"), QStringLiteral("Sampling value")};
 } // namespace
 
 Parameters Shown(const JCCSBDF& c)
@@ -33,11 +36,15 @@ std::optional<BilingualText> Refusal(const Parameters& p)
 
 void Compute(JCCSBDF& c, const Parameters& p, const KoraDateTime& now)
 {
+    // N1 is shown as N less the first layer's turns. Taken back with N as shown,
+    // the stored turns stay as they are: N - (N - A) in floats is not always A.
+    const bool turnsAsShown = p.TurnsPerLayer == c.TurnsPerLayer && p.OuterTurns == Shown(c).OuterTurns;
+    if (!turnsAsShown)
+        c.FirstLayerTurns = p.TurnsPerLayer - p.OuterTurns;
     c.RopeDiameter = p.RopeDiameter;
     c.TurnsPerLayer = p.TurnsPerLayer;
     c.Circumference = p.Circumference;
     c.Lines = p.Lines;
-    c.FirstLayerTurns = p.TurnsPerLayer - p.OuterTurns;
     c.LayerCircumference[0] = p.Circumference;
     const double d = p.RopeDiameter;
     const double l1 = p.Circumference;
@@ -60,17 +67,20 @@ bool Apply(CKoraApp& app, const Parameters& p, const KoraDateTime& now, bool toH
     return app.SaveWinchCalibration() && listed;
 }
 
-QString CountsPerMetre(const QString& countQ, const QString& countP, const QString& heightQ,
-                       const QString& heightP)
+std::optional<QString> CountsPerMetre(const QString& countQ, const QString& countP, const QString& heightQ,
+                                      const QString& heightP, int rowQ, BilingualText* refusal)
 {
-    // The grid's texts as floats, the new count as read, the quotient in double.
-    auto cell = [](const QString& text) {
-        return static_cast<double>(static_cast<float>(DepthEngine::EditNumber(text)));
-    };
-    const double rise = cell(heightQ) - cell(heightP);
+    // The grid's texts as floats, the new count as read ("%d"), the quotient in double.
+    const auto cells = TypedEntries::Floats({{TypedEntries::CellField(kHeightColumn, rowQ - 1), heightP},
+                                             {TypedEntries::CellField(kCountColumn, rowQ - 1), countP},
+                                             {TypedEntries::CellField(kHeightColumn, rowQ), heightQ}},
+                                            refusal);
+    if (!cells)
+        return std::nullopt;
+    const double rise = static_cast<double>((*cells)[2]) - static_cast<double>((*cells)[0]);
     if (rise == 0.0)
         return kNoRate;
-    const double counts = DepthEngine::EditNumber(countQ) - cell(countP);
+    const double counts = TypedNumber(countQ).value_or(0.0) - static_cast<double>((*cells)[1]);
     return QString::asprintf("%.3f", static_cast<double>(static_cast<float>(counts / rise)));
 }
 

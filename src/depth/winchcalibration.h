@@ -42,9 +42,10 @@ void Compute(JCCSBDF& calib, const Parameters& p, const KoraDateTime& now);
 bool Apply(CKoraApp& app, const Parameters& p, const KoraDateTime& now, bool toHistory);
 
 // The tape method's counts per metre of the last row q against the row p before it:
-// (count q - count p) / (height q - height p), "%.3f"; "-.--" when the heights are equal.
+// (count q - count p) / (height q - height p), "%.3f"; "-.--" when the heights are
+// equal. Nothing, with `refusal` naming the cell, when a height or p's count is no number.
 inline const QString kNoRate = QStringLiteral("-.--");
-QString CountsPerMetre(const QString& countQ, const QString& countP, const QString& heightQ,
-                       const QString& heightP);
+std::optional<QString> CountsPerMetre(const QString& countQ, const QString& countP, const QString& heightQ,
+                                      const QString& heightP, int rowQ, BilingualText* refusal);
 
 } // namespace WinchCalibration

@@ -3,6 +3,7 @@
 #include "base/bilingualtext.h"
 #include "base/numbertext.h"
 #include "depth/depthsheets.h"
+#include "depth/typedentries.h"
 
 namespace {
 const QString kUsed = QStringLiteral("√");
@@ -170,14 +171,35 @@ void ZJTableModel::ToggleInvalid(int row, std::vector<ZJTableCell>& table)
     RowChanged(row);
 }
 
+std::optional<BilingualText> ZJTableModel::LengthRefusal(bool forCalculate) const
+{
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const Row& row = m_rows[r];
+        if (forCalculate && FlagOf(row.cells[kState]) == 2)
+            continue;
+        for (const int c : {kSingle, kDrill, kDepth}) {
+            if (forCalculate && c != kSingle)
+                break;
+            const QString& text = row.cells[static_cast<std::size_t>(c)];
+            if (c != kSingle && text.trimmed() == kNotComputed)
+                continue;
+            const TypedField typed{TypedEntries::CellField(kHeadings[c], static_cast<int>(r)), text};
+            if (!typed.Float())
+                return typed.NotANumber();
+        }
+    }
+    return std::nullopt;
+}
+
 ZJTableCell ZJTableModel::CellOf(const Row& row) const
 {
     ZJTableCell cell;
     cell.Flag = FlagOf(row.cells[kState]);
     cell.DrillNumber = row.cells[kNumber];
-    cell.SingleLength = DepthSheets::CellNumber(row.cells[kSingle]);
-    cell.DrillLength = DepthSheets::CellNumber(row.cells[kDrill]);
-    cell.Depth = DepthSheets::CellNumber(row.cells[kDepth]);
+    // Checked by LengthRefusal first; "---" is 0.
+    cell.SingleLength = TypedFloat(row.cells[kSingle]).value_or(0.0f);
+    cell.DrillLength = TypedFloat(row.cells[kDrill]).value_or(0.0f);
+    cell.Depth = TypedFloat(row.cells[kDepth]).value_or(0.0f);
     return cell;
 }
 
@@ -205,7 +227,7 @@ std::vector<ZJTableCell> ZJTableModel::Calculate(float bhaLength, float kellyLen
             continue;
         }
         cell.DrillNumber = row.cells[kNumber];
-        cell.SingleLength = DepthSheets::CellNumber(row.cells[kSingle]);
+        cell.SingleLength = TypedFloat(row.cells[kSingle]).value_or(0.0f);
         if (table.empty()) {
             cell.DrillLength = cell.SingleLength + bhaLength;
             cell.Depth = cell.DrillLength + kellyLength;

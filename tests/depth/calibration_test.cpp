@@ -161,31 +161,54 @@ TEST(TapeMethod, CountsPerMetreBetweenTwoSamples)
         const char* countP;
         const char* heightQ;
         const char* heightP;
-        const char* shown;
+        const char* shown; // nullptr: refused, naming the cell
+        const char* refusal = "";
     };
     const Case cases[] = {
         {"1500", "1000", "12.5", "10.0", "200.000"},
         {"1000", "1500", "12.5", "10.0", "-200.000"},
         {"1700", "1000", "10", "12", "-350.000"},
         {"1500", "1000", "10.0", "10", "-.--"}, // equal heights: no quotient
-        {"1500", "1000", "abc", "0", "-.--"},   // no number counts 0
         {"1001", "1000", "13", "10", "0.333"},
+        {"1500", "1000", "abc", "0", nullptr, "Ride high(m) (No. 3): \"abc\" is not a number; please re-enter!"},
+        {"1500", "1000", "12,5", "10", nullptr, "Ride high(m) (No. 3): \"12,5\" is not a number; please re-enter!"},
+        {"1500", "1000", "12", "", nullptr, "Ride high(m) (No. 2): no number was entered; please re-enter!"},
+        {"1500", "x", "12", "10", nullptr, "Sampling value (No. 2): \"x\" is not a number; please re-enter!"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(
+    for (const Case& c : cases) {
+        BilingualText refusal;
+        const std::optional<QString> shown =
             WinchCalibration::CountsPerMetre(QString::fromLatin1(c.countQ), QString::fromLatin1(c.countP),
-                                             QString::fromLatin1(c.heightQ), QString::fromLatin1(c.heightP)),
-            QString::fromLatin1(c.shown))
-            << c.countQ << " " << c.heightQ;
+                                             QString::fromLatin1(c.heightQ), QString::fromLatin1(c.heightP), 3,
+                                             &refusal);
+        if (c.shown) {
+            EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.countQ << " " << c.heightQ;
+        } else {
+            EXPECT_FALSE(shown) << c.heightQ;
+            EXPECT_EQ(refusal.en, QString::fromLatin1(c.refusal));
+        }
+    }
 }
 
 TEST(HookLoadPoints, GridCellsAndSharedSampleValues)
 {
     const std::array<QString, 2> rows[] = {{QStringLiteral("12.5"), QStringLiteral("300")},
-                                           {QStringLiteral(""), QStringLiteral("x")},
-                                           {QStringLiteral("-4"), QStringLiteral("1e3")}};
-    EXPECT_EQ(HookLoadCalibration::PointsFromCells(rows),
-              (std::vector<GouazaiData>{{12.5f, 300.0f}, {0.0f, 0.0f}, {-4.0f, 1000.0f}}));
+                                           {QStringLiteral(" -4 "), QStringLiteral("1e3")}};
+    EXPECT_EQ(HookLoadCalibration::PointsFromCells(rows, nullptr),
+              (std::vector<GouazaiData>{{12.5f, 300.0f}, {-4.0f, 1000.0f}}));
+    // A cell that is no number refuses the grid, naming the first such cell.
+    const struct {
+        std::array<QString, 2> bad;
+        const char* zh;
+    } refused[] = {{{QStringLiteral(""), QStringLiteral("x")}, "钩载(千牛)（序号 1）：没有输入数字，请重新输入！"},
+                   {{QStringLiteral("5"), QStringLiteral("9,3")}, "采样值（序号 1）：“9,3”不是数字，请重新输入！"},
+                   {{QStringLiteral("inf"), QStringLiteral("3")}, "钩载(千牛)（序号 1）：“inf”不是数字，请重新输入！"}};
+    for (const auto& r : refused) {
+        const std::array<QString, 2> grid[] = {rows[0], r.bad, rows[1]};
+        BilingualText refusal;
+        EXPECT_FALSE(HookLoadCalibration::PointsFromCells(grid, &refusal));
+        EXPECT_EQ(refusal.zh, QString::fromUtf8(r.zh));
+    }
     EXPECT_FALSE(HookLoadCalibration::SharesSampleValue(std::vector<GouazaiData>{{0, 1}, {1, 2}, {2, 3}}));
     EXPECT_TRUE(HookLoadCalibration::SharesSampleValue(std::vector<GouazaiData>{{0, 1}, {1, 2}, {2, 1}}));
     EXPECT_FALSE(HookLoadCalibration::SharesSampleValue(std::vector<GouazaiData>{}));

@@ -2,6 +2,7 @@
 // gamma sensor, the drilling records written to Depth.dat, the newer gamma
 // records re-stamped in memory and in table Gamma, the drill-string matching,
 // and the engine's opening from the job file, the snapshot and the table.
+#include "base/typednumber.h"
 #include "depthfixture.h"
 #include "store/depthrecords.h"
 #include "testsupport.h"
@@ -141,17 +142,48 @@ TEST_F(DepthCorrection, TheExampleCorrection)
 
 // 0.45 m drilled on a 9.6 m joint from 1000 m, the drum leaving 9.150 m: whatever
 // remaining length is typed, the kept records go onto the corrected advance, none
-// past the hole and none running backwards; beyond the joint either way it is
-// refused (a hole depth typed beside ←) and nothing changes.
+// past the hole and none running backwards. Refused, with nothing changed: text
+// that is no number (an empty edit too), a length beyond the joint either way (a
+// hole depth typed beside ←), and one that would put the hole above the last joint.
 TEST_F(DepthCorrection, ATypedRemainingLengthMapsTheRecordsOntoTheCorrectedAdvance)
 {
+    const QString beyond = QStringLiteral("The remaining length cannot be beyond the single length (9.600 m) either "
+                                          "way; nothing corrected! To enter a hole depth press ←.");
+    auto above = [](const char* hole) {
+        return QStringLiteral("The remaining length would put the hole (%1 m) above the depth of the last "
+                              "correction (1000.000 m); nothing corrected!")
+            .arg(QLatin1String(hole));
+    };
+    auto noNumber = [](const char* typed) {
+        return NotANumberText({QStringLiteral("剩余长度"), QStringLiteral("Remaining length")},
+                              QString::fromLatin1(typed))
+            .en;
+    };
     const struct {
         const char* typed;
-        double hole; // 0: refused
+        double hole;     // 0: refused
+        QString refusal; // when refused
     } cases[] = {
-        {"9.150", 1009.6}, {"9.15", 1009.6},   {"9.0", 1009.45},   {"9.3", 1009.75},  {"9.6", 1010.05},
-        {"0", 1000.45},    {"", 1000.45},      {"-0.2", 1000.25},  {"-5", 995.45},    {"-9.6", 990.85},
-        {"1000", 0.0},     {"-1000", 0.0},     {"9.601", 0.0},     {"-9.7", 0.0},
+        {"9.150", 1009.6, {}},
+        {"9.15", 1009.6, {}},
+        {"9.0", 1009.45, {}},
+        {"9.3", 1009.75, {}},
+        {"9.6", 1010.05, {}},
+        {" 9.3 ", 1009.75, {}},
+        {"0", 1000.45, {}},
+        {"-0.2", 1000.25, {}},
+        {"-5", 0.0, above("995.450")},
+        {"-9.6", 0.0, above("990.850")},
+        {"1000", 0.0, beyond},
+        {"-1000", 0.0, beyond},
+        {"9.601", 0.0, beyond},
+        {"-9.7", 0.0, beyond},
+        {"", 0.0, noNumber("")},
+        {"9,3", 0.0, noNumber("9,3")},
+        {"abc", 0.0, noNumber("abc")},
+        {"inf", 0.0, noNumber("inf")},
+        {"9.3m", 0.0, noNumber("9.3m")},
+        {"1e39", 0.0, noNumber("1e39")},
     };
     m_app.m_fGammaSensorOffset = 0.0f;
     for (const auto& c : cases) {
@@ -175,22 +207,7 @@ TEST_F(DepthCorrection, ATypedRemainingLengthMapsTheRecordsOntoTheCorrectedAdvan
 
         m_engine.OnCorrectButton();
         if (c.hole == 0.0) {
-            EXPECT_EQ(m_messages.Texts(),
-                      QStringList{"The remaining length cannot be beyond the single length (9.600 m) either way; "
-                                  "nothing corrected! To enter a hole depth press ←."});
-            EXPECT_EQ(s.HoleDepth, before.HoleDepth);
-            EXPECT_EQ(s.BitDepth, before.BitDepth);
-            EXPECT_EQ(s.BlockHeight, before.BlockHeight);
-            EXPECT_EQ(s.JointLength, before.JointLength);
-            EXPECT_EQ(s.JointValue2, before.JointValue2);
-            EXPECT_EQ(m_engine.m_fLastJointDepth, 1000.0f);
-            EXPECT_EQ(Depths(m_app.m_vecDepthData), Depths(kept));
-            EXPECT_EQ(testsupport::readAll(ComDat("DepthTempdata.dat")), snapshot);
-            EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
-            EXPECT_TRUE(m_panel.received.empty());
-            EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kRemaining), QString::fromLatin1(c.typed));
-            continue;
-        }
+            EXPECT_EQ(m_messages.Texts(), QStringList{c.refusal});
         EXPECT_TRUE(m_messages.Entries().empty());
         EXPECT_NEAR(s.HoleDepth, c.hole, 1e-4);
         const std::vector<DepthData> written = DepthFile();

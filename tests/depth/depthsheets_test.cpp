@@ -132,17 +132,6 @@ TEST_F(DepthSheetsTest, AHeaderOnlySheetGivesNoRows)
     EXPECT_TRUE(back.rows.empty());
 }
 
-// The grid and the dialog's edits still read a text that is no number as 0.
-TEST(DepthSheetCells, GridTextThatIsNoNumberGivesZero)
-{
-    const struct {
-        const char* text;
-        float number;
-    } cases[] = {{"2", 2.0f}, {" 2.7 ", 2.7f}, {"", 0.0f}, {"abc", 0.0f}, {"---", 0.0f}, {"1e40", 0.0f}};
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(DepthSheets::CellNumber(QString::fromUtf8(c.text)), c.number) << c.text;
-}
-
 // What the workbook reader hands out for a time, a boolean or a missing cell is
 // text too: none of them, nor words, a decimal comma or a number beyond a float
 // or the well, makes a station or a joint.

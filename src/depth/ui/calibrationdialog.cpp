@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 
 CalibrationDialog::CalibrationDialog(CKoraApp& app, const char* className, QWidget* parent)
     : QDialog(parent), m_app(app)
@@ -114,11 +113,4 @@ void CalibrationDialog::EnableControl(int id, bool enable)
 {
     if (QWidget* w = Control(id))
         w->setEnabled(enable);
-}
-
-float CalibrationDialog::EditNumber(int id, float previous) const
-{
-    bool ok = false;
-    const double v = ControlText(id).trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? static_cast<float>(v) : previous;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the calibration dialogs share: the application, texts in the chosen
-// language, controls named by resource id, number edits read as the data
-// exchange reads them, window timers that tests drive, and the reply-target
-// contract (an answer for a closed dialog goes nowhere).
+// language, controls named by resource id, number edits, window timers that
+// tests drive, and the reply-target contract (an answer for a closed dialog
+// goes nowhere).
 #include "base/bilingualtext.h"
 #include "base/messages.h"
 #include "base/windowtimers.h"
@@ -52,9 +52,6 @@ protected:
     };
     // Adds the rows from the form's top; returns the row after them.
     int AddEditRows(QGridLayout* form, std::initializer_list<EditRow> rows);
-    // The number in edit `id` as the data exchange takes it: a text that is no
-    // number keeps `previous`.
-    float EditNumber(int id, float previous) const;
     IWindowTimers& Timers() { return *m_timers; }
 
     CKoraApp& m_app;

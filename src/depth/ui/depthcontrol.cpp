@@ -2,6 +2,7 @@
 
 #include "base/bilingualtext.h"
 #include "base/controlid.h"
+#include "base/typednumber.h"
 #include "depth/depthengine.h"
 #include "depth/hookloadgauge.h"
 #include "depth/ui/depthinit.h"
@@ -263,9 +264,19 @@ void CDepthcontrol::BuildControls()
         ++r;
     }
     grid->addWidget(edit(1130), 0, 3);
-    grid->addWidget(arrow(1072, [this] { m_engine.EnterRefHookLoad(TakeNumber(1130)); }), 0, 4);
+    grid->addWidget(arrow(1072,
+                          [this] {
+                              if (const auto v = TakeNumber(1130, kRefHookLoadField))
+                                  m_engine.EnterRefHookLoad(*v);
+                          }),
+                    0, 4);
     grid->addWidget(edit(1131), 3, 3);
-    grid->addWidget(arrow(1073, [this] { m_engine.EnterBlockHeight(TakeNumber(1131)); }), 3, 4);
+    grid->addWidget(arrow(1073,
+                          [this] {
+                              if (const auto v = TakeNumber(1131, kBlockHeightField))
+                                  m_engine.EnterBlockHeight(*v);
+                          }),
+                    3, 4);
     auto* plusBlock = button(1074, QStringLiteral("+"), &CDepthcontrol::OnAddBlockHeight);
     plusBlock->setMaximumWidth(32);
     plusBlock->setEnabled(false);
@@ -276,9 +287,8 @@ void CDepthcontrol::BuildControls()
     grid->addWidget(arrow(1075,
                           [this] {
                               // The engine empties the edit itself.
-                              const float v = static_cast<float>(
-                                  DepthEngine::EditNumber(ControlText(kJointLengthEdit)));
-                              m_engine.EnterJointLength(v);
+                              if (const auto v = TypedEntry(kJointLengthEdit, kJointLengthField))
+                                  m_engine.EnterJointLength(*v);
                           }),
                     5, 4);
     auto* plusJoint = button(1081, QStringLiteral("+"));
@@ -287,12 +297,17 @@ void CDepthcontrol::BuildControls()
     plusJoint->hide();
     grid->addWidget(plusJoint, 5, 5);
     grid->addWidget(edit(1133), 7, 3);
-    grid->addWidget(arrow(1080, [this] { m_engine.EnterBitDepth(TakeNumber(1133)); }), 7, 4);
+    grid->addWidget(arrow(1080,
+                          [this] {
+                              if (const auto v = TakeNumber(1133, kBitDepthField))
+                                  m_engine.EnterBitDepth(*v);
+                          }),
+                    7, 4);
     grid->addWidget(edit(kRemaining), 8, 3);
     grid->addWidget(arrow(1077,
                           [this] {
-                              const QString typed = ControlText(kRemaining);
-                              m_engine.EnterHoleDepth(static_cast<float>(DepthEngine::EditNumber(typed)), typed);
+                              if (const auto v = TypedEntry(kRemaining, kHoleDepthField))
+                                  m_engine.EnterHoleDepth(*v, ControlText(kRemaining));
                           }),
                     8, 4);
     grid->addWidget(button(1078, text("校正", "Correct"), nullptr), 8, 6);
@@ -339,10 +354,20 @@ QAbstractButton* CDepthcontrol::Button(int id) const
     return findChild<QAbstractButton*>(QString::number(id));
 }
 
-float CDepthcontrol::TakeNumber(int editId)
+std::optional<float> CDepthcontrol::TypedEntry(int editId, const BilingualText& field)
 {
-    const float v = static_cast<float>(DepthEngine::EditNumber(ControlText(editId)));
-    SetControlText(editId, QString());
+    const TypedField typed{field, ControlText(editId)};
+    const std::optional<float> v = typed.Float();
+    if (!v)
+        m_app.ShowMessage(typed.NotANumber());
+    return v;
+}
+
+std::optional<float> CDepthcontrol::TakeNumber(int editId, const BilingualText& field)
+{
+    const std::optional<float> v = TypedEntry(editId, field);
+    if (v)
+        SetControlText(editId, QString());
     return v;
 }
 
@@ -541,8 +566,11 @@ void CDepthcontrol::OnManualSave()
 
 void CDepthcontrol::OnAddBlockHeight()
 {
+    const std::optional<float> v = TakeNumber(1131, kBlockHeightField);
+    if (!v)
+        return;
     DepthState& s = m_app.m_depthState;
-    s.BlockHeight += TakeNumber(1131);
+    s.BlockHeight += *v;
     s.KellyIn = m_app.m_fKellyLength - s.BlockHeight;
     SetControlText(kBlockHeight, DepthEngine::Number(s.BlockHeight));
 }

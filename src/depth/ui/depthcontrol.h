@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <optional>
 
 class CDepthInit;
 class CZJTableDlg;
@@ -93,8 +94,11 @@ private:
     void EnableButtons(std::initializer_list<int> ids, bool enable);
     QAbstractButton* Button(int id) const;
     QWidget* Control(int id) const;
-    // The number typed in an edit; the edit is emptied.
-    float TakeNumber(int editId);
+    // The number typed in an edit; nothing, with the refusal naming the field, when
+    // the text is none (the edit keeps it to be mended).
+    std::optional<float> TypedEntry(int editId, const BilingualText& field);
+    // The same, the edit emptied when it is taken.
+    std::optional<float> TakeNumber(int editId, const BilingualText& field);
 
     CKoraApp& m_app;
     DepthEngine& m_engine;

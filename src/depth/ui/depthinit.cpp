@@ -2,8 +2,8 @@
 
 #include "base/bilingualtext.h"
 #include "base/controlid.h"
-#include "depth/depthengine.h"
 #include "base/numbertext.h"
+#include "depth/typedentries.h"
 #include "kora/koraapp.h"
 
 #include <QFontMetrics>
@@ -107,10 +107,20 @@ void CDepthInit::OnOK()
 {
     // An open editor holds what was typed last: moving off its cell commits it.
     m_grid->setCurrentIndex(QModelIndex());
+    // All four checked before any is taken; a refusal leaves the dialog open.
+    std::vector<TypedField> fields;
     for (int r = 0; r < 4; ++r) {
         const QTableWidgetItem* item = m_grid->item(r, kValueColumn);
-        m_app.*kRows[r].member = static_cast<float>(DepthEngine::EditNumber(item ? item->text() : QString()));
+        fields.push_back({kRows[r].name, item ? item->text() : QString()});
     }
+    BilingualText refusal;
+    const auto v = TypedEntries::Floats(fields, &refusal);
+    if (!v) {
+        m_app.ShowMessage(refusal);
+        return;
+    }
+    for (int r = 0; r < 4; ++r)
+        m_app.*kRows[r].member = (*v)[static_cast<std::size_t>(r)];
     m_app.SaveDepthInitParams();
     m_grid->clearContents();
     accept();

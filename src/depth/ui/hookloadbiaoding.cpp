@@ -2,6 +2,7 @@
 
 #include "base/controlid.h"
 #include "base/numbertext.h"
+#include "base/typednumber.h"
 #include "depth/ui/calibrationchartview.h"
 #include "depth/ui/my_grid1.h"
 #include "kora/koraapp.h"
@@ -108,9 +109,6 @@ void CHookLoadBiaoDing::OnInitDialog()
 void CHookLoadBiaoDing::ShowCalibration()
 {
     const HookLoadBiaoDing& c = m_app.m_hookLoadCalib;
-    m_fRange = c.Range;
-    m_fUnderload = c.UnderloadLimit;
-    m_fOverload = c.OverloadLimit;
     SetControlText(1128, c.TeamNo);
     SetControlText(1129, c.WellNo);
     SetControlText(1130, Whole(c.Range));
@@ -123,26 +121,14 @@ void CHookLoadBiaoDing::ShowCalibration()
     m_picture->update();
 }
 
-HookLoadCalibration::Entries CHookLoadBiaoDing::Exchange()
+HookLoadCalibration::Entries CHookLoadBiaoDing::Exchange() const
 {
-    m_fRange = EditNumber(1130, m_fRange);
-    m_fUnderload = EditNumber(1131, m_fUnderload);
-    m_fOverload = EditNumber(1132, m_fOverload);
     HookLoadCalibration::Entries e;
     e.TeamNo = ControlText(1128);
     e.WellNo = ControlText(1129);
     for (std::size_t i = 0; i < e.NumberTexts.size(); ++i)
         e.NumberTexts[i] = ControlText(kNumberEdits[i]);
-    e.Range = m_fRange;
-    e.UnderloadLimit = m_fUnderload;
-    e.OverloadLimit = m_fOverload;
     return e;
-}
-
-std::vector<GouazaiData> CHookLoadBiaoDing::GridPoints()
-{
-    const auto rows = m_grid->ValueRows();
-    return HookLoadCalibration::PointsFromCells(rows);
 }
 
 qintptr CHookLoadBiaoDing::OnKoraMessage(unsigned msg, quintptr, qintptr lParam)
@@ -174,7 +160,8 @@ void CHookLoadBiaoDing::OnStartStop()
 
 void CHookLoadBiaoDing::OnSample()
 {
-    m_grid->AddRow(0.0f, EditNumber(kValue, 0.0f));
+    // The static holds the sensor value as the answer gave it ("%d").
+    m_grid->AddRow(0.0f, TypedFloat(ControlText(kValue)).value_or(0.0f));
     EnableControl(1064, true);
 }
 
@@ -182,16 +169,14 @@ void CHookLoadBiaoDing::OnSave()
 {
     const HookLoadCalibration::Entries entries = Exchange();
     const KoraDateTime now = KoraDateTime::FromQDateTime(QDateTime::currentDateTime());
-    if (m_edit.Save(entries, GridPoints(), now))
+    if (m_edit.Save(entries, m_grid->ValueRows(), now))
         EnableControl(1064, false);
     m_picture->update();
 }
 
 void CHookLoadBiaoDing::OnApply()
 {
-    Exchange();
-    m_edit.Apply(KoraDateTime::FromQDateTime(m_date->dateTime()), m_fRange, m_fUnderload, m_fOverload,
-                 GridPoints());
+    m_edit.Apply(KoraDateTime::FromQDateTime(m_date->dateTime()), Exchange().NumberTexts, m_grid->ValueRows());
     m_picture->update();
 }
 

@@ -59,9 +59,8 @@ protected:
 private:
     // The current calibration into the edits and the grid.
     void ShowCalibration();
-    // The edits into the dialog's fields, as the data exchange does.
-    HookLoadCalibration::Entries Exchange();
-    std::vector<GouazaiData> GridPoints();
+    // The edits as the engineer left them.
+    HookLoadCalibration::Entries Exchange() const;
     // Writes the job file, empties the grid and ends the dialog with `result`.
     void Finish(int result);
 
@@ -70,7 +69,4 @@ private:
     CMy_Grid1* m_grid = nullptr;
     QDateTimeEdit* m_date = nullptr;
     QWidget* m_picture = nullptr;
-    float m_fRange = 0.0f;
-    float m_fUnderload = 0.0f;
-    float m_fOverload = 0.0f;
 };

@@ -1,18 +1,17 @@
 #include "depth/ui/inputdepthsavejiange.h"
 
 #include "base/numbertext.h"
+#include "base/typednumber.h"
 #include "depth/recordinterval.h"
 #include "depth/ui/smalldialogform.h"
 #include "kora/koraapp.h"
 
 #include <QLineEdit>
-#include <cmath>
 
 namespace {
 const BilingualText kOutOfRange{QStringLiteral("请输入一个在0.001和0.2之间的数字"),
                                 QStringLiteral("Please enter a number between 0.001 and 0.2!")};
-// What a float edit says of a text that is no number.
-const BilingualText kNoNumber{QStringLiteral("请输入一个数字。"), QStringLiteral("Please enter a number.")};
+const BilingualText kIntervalField{QStringLiteral("记录间隔"), QStringLiteral("Record interval")};
 } // namespace
 
 CInputDepthSaveJiange::CInputDepthSaveJiange(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
@@ -31,18 +30,18 @@ CInputDepthSaveJiange::CInputDepthSaveJiange(CKoraApp& app, QWidget* parent) : Q
 
 void CInputDepthSaveJiange::OnOK()
 {
-    bool ok = false;
-    const float typed = m_edit->text().trimmed().toFloat(&ok);
-    // A text that is no number is refused as the edit's own check does, and the
-    // previous value goes on to the range check.
-    if (!ok || !std::isfinite(typed))
-        m_app.ShowMessage(kNoNumber);
-    else
-        m_fInterval = typed;
-    if (!RecordInterval::Accepted(m_fInterval)) {
+    // A text that is no number is refused on its own: the dialog stays open.
+    const TypedField typed{kIntervalField, m_edit->text()};
+    const std::optional<float> v = typed.Float();
+    if (!v) {
+        m_app.ShowMessage(typed.NotANumber());
+        return;
+    }
+    if (!RecordInterval::Accepted(*v)) {
         m_app.ShowMessage(kOutOfRange);
         return;
     }
+    m_fInterval = *v;
     m_app.m_fDepthSaveInterval = m_fInterval;
     QDialog::accept();
 }

@@ -2,6 +2,7 @@
 
 #include "depth/ui/choosebiaodingdata.h"
 #include "base/numbertext.h"
+#include "depth/typedentries.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -17,6 +18,16 @@ QString Whole(float v)
 {
     return RoundTripNumber(v, 0);
 }
+
+// Edits 1128 to 1132 and what a refusal of their text calls them.
+constexpr int kNumberEdits[] = {1128, 1129, 1130, 1131, 1132};
+const BilingualText kNumberFields[] = {
+    {QStringLiteral("钢丝绳直径d"), QStringLiteral("Rope diameter d")},
+    {QStringLiteral("外层匝数N1"), QStringLiteral("Outer layer turns N1")},
+    {QStringLiteral("每层总匝数N"), QStringLiteral("Turns per layer N")},
+    {QStringLiteral("外层周长L1"), QStringLiteral("Outer layer circumference L1")},
+    {QStringLiteral("有效绳数K"), QStringLiteral("Effective lines K")},
+};
 
 KoraDateTime Now()
 {
@@ -75,13 +86,22 @@ void CJCBDCSF::ShowCalibration(bool linesWhole)
     SetControlText(1134, m_fields.WellNo);
 }
 
-WinchCalibration::Parameters CJCBDCSF::Exchange()
+std::optional<WinchCalibration::Parameters> CJCBDCSF::Exchange()
 {
-    m_fields.RopeDiameter = EditNumber(1128, m_fields.RopeDiameter);
-    m_fields.OuterTurns = EditNumber(1129, m_fields.OuterTurns);
-    m_fields.TurnsPerLayer = EditNumber(1130, m_fields.TurnsPerLayer);
-    m_fields.Circumference = EditNumber(1131, m_fields.Circumference);
-    m_fields.Lines = EditNumber(1132, m_fields.Lines);
+    std::vector<TypedField> fields;
+    for (std::size_t i = 0; i < std::size(kNumberEdits); ++i)
+        fields.push_back({kNumberFields[i], ControlText(kNumberEdits[i])});
+    BilingualText refusal;
+    const auto v = TypedEntries::Floats(fields, &refusal);
+    if (!v) {
+        m_app.ShowMessage(refusal);
+        return std::nullopt;
+    }
+    m_fields.RopeDiameter = (*v)[0];
+    m_fields.OuterTurns = (*v)[1];
+    m_fields.TurnsPerLayer = (*v)[2];
+    m_fields.Circumference = (*v)[3];
+    m_fields.Lines = (*v)[4];
     m_fields.TeamNo = ControlText(1133);
     m_fields.WellNo = ControlText(1134);
     return m_fields;
@@ -89,12 +109,14 @@ WinchCalibration::Parameters CJCBDCSF::Exchange()
 
 void CJCBDCSF::OnApply()
 {
-    WinchCalibration::Apply(m_app, Exchange(), Now(), false);
+    if (const auto p = Exchange())
+        WinchCalibration::Apply(m_app, *p, Now(), false);
 }
 
 void CJCBDCSF::OnSave()
 {
-    WinchCalibration::Apply(m_app, Exchange(), Now(), true);
+    if (const auto p = Exchange())
+        WinchCalibration::Apply(m_app, *p, Now(), true);
 }
 
 void CJCBDCSF::OnLoad()

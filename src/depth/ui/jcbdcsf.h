@@ -7,6 +7,8 @@
 #include "depth/ui/calibrationdialog.h"
 #include "depth/winchcalibration.h"
 
+#include <optional>
+
 class CJCBDCSF : public CalibrationDialog {
     Q_OBJECT
 public:
@@ -26,8 +28,9 @@ protected:
 private:
     // The current calibration into the edits; Lines with one decimal or none.
     void ShowCalibration(bool linesWhole);
-    // The edits into the dialog's fields, as the data exchange does.
-    WinchCalibration::Parameters Exchange();
+    // The edits into the dialog's fields; nothing, with the refusal shown and the
+    // fields as they were, when a number edit holds no number.
+    std::optional<WinchCalibration::Parameters> Exchange();
 
     WinchCalibration::Parameters m_fields; // all 0 when the dialog is made
 };

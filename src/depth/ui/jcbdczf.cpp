@@ -159,13 +159,18 @@ void CJCBDCZF::OnSample()
     m_grid->CommitEdit();
     const int q = n - 1;
     const QString count = ControlText(kCount);
+    std::optional<QString> rate = WinchCalibration::kNoRate;
+    BilingualText refusal;
+    if (n > 1)
+        rate = WinchCalibration::CountsPerMetre(count, m_grid->Text(q - 1, 2), m_grid->Text(q, 1),
+                                                m_grid->Text(q - 1, 1), q, &refusal);
+    // A height that is no number takes no sample: the row stays to be mended.
+    if (!rate) {
+        m_app.ShowMessage(refusal);
+        return;
+    }
     m_grid->SetText(q, 2, count);
-    if (n == 1)
-        m_grid->SetText(q, 3, WinchCalibration::kNoRate);
-    else
-        m_grid->SetText(q, 3,
-                        WinchCalibration::CountsPerMetre(count, m_grid->Text(q - 1, 2), m_grid->Text(q, 1),
-                                                         m_grid->Text(q - 1, 1)));
+    m_grid->SetText(q, 3, *rate);
     EnableControl(1071, true);
 }
 

@@ -1,8 +1,8 @@
 #include "depth/ui/redressdepth.h"
 
 #include "base/numbertext.h"
-#include "depth/depthengine.h"
 #include "depth/depthsheets.h"
+#include "depth/typedentries.h"
 #include "depth/ui/smalldialogform.h"
 #include "kora/koraapp.h"
 
@@ -15,6 +15,22 @@ const BilingualText kExists{QStringLiteral("请输入不同文件名!"), QString
 const BilingualText kExportWords{QStringLiteral("导出井深测斜数据"), QStringLiteral("Exploit depth inclinometer data")};
 const BilingualText kImportWords{QStringLiteral("导入井深测斜数据"), QStringLiteral("Import depth MD data")};
 const BilingualText kStations{QStringLiteral("测斜数据"), QStringLiteral("survey stations")};
+
+struct Entry {
+    int id;
+    BilingualText label;
+    float CKoraApp::*member;
+};
+const Entry kEntries[] = {
+    {CRedressDepth::kProbeToBit, {QStringLiteral("测量探管距井底距离"), QStringLiteral("Probe to bottom distance")},
+     &CKoraApp::m_fProbeToBit},
+    {CRedressDepth::kInclination, {QStringLiteral("当前井斜"), QStringLiteral("Current tilt")},
+     &CKoraApp::m_fSurveyInclination},
+    {CRedressDepth::kAzimuth, {QStringLiteral("当前方位"), QStringLiteral("Current azimuth")},
+     &CKoraApp::m_fSurveyAzimuth},
+    {CRedressDepth::kDepth, {QStringLiteral("当前井眼深"), QStringLiteral("Current hole depth")},
+     &CKoraApp::m_fSurveyDepth},
+};
 } // namespace
 
 CRedressDepth::CRedressDepth(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
@@ -23,19 +39,8 @@ CRedressDepth::CRedressDepth(CKoraApp& app, QWidget* parent) : QDialog(parent), 
     const int lang = m_app.m_nLanguage;
     setWindowTitle(BilingualText{QStringLiteral("记录测斜数据"), QStringLiteral("Record survey data")}.For(lang));
     SmallDialogForm form(*this, lang);
-    const struct {
-        int id;
-        BilingualText label;
-        float value;
-    } edits[] = {
-        {kProbeToBit, {QStringLiteral("测量探管距井底距离"), QStringLiteral("Probe to bottom distance")},
-         m_app.m_fProbeToBit},
-        {kInclination, {QStringLiteral("当前井斜"), QStringLiteral("Current tilt")}, m_app.m_fSurveyInclination},
-        {kAzimuth, {QStringLiteral("当前方位"), QStringLiteral("Current azimuth")}, m_app.m_fSurveyAzimuth},
-        {kDepth, {QStringLiteral("当前井眼深"), QStringLiteral("Current hole depth")}, m_app.m_fSurveyDepth},
-    };
-    for (const auto& e : edits)
-        form.AddEdit(e.id, e.label)->setText(RoundTripNumber(e.value, 2));
+    for (const Entry& e : kEntries)
+        form.AddEdit(e.id, e.label)->setText(RoundTripNumber(m_app.*e.member, 2));
     form.AddButton(3, {QStringLiteral("导出数据"), QStringLiteral("Export data")}, [this] { OnExport(); });
     form.AddButton(4, {QStringLiteral("导入数据"), QStringLiteral("Import data")}, [this] { OnImport(); });
     form.AddOkCancel([this] { OnOK(); }, [this] { reject(); });
@@ -52,12 +57,20 @@ QLineEdit* CRedressDepth::Edit(int id) const
 
 void CRedressDepth::OnOK()
 {
-    if (!Edit(kProbeToBit)->text().isEmpty()) {
-        auto number = [this](int id) { return static_cast<float>(DepthEngine::EditNumber(Edit(id)->text())); };
-        m_app.m_fProbeToBit = number(kProbeToBit);
-        m_app.m_fSurveyInclination = number(kInclination);
-        m_app.m_fSurveyAzimuth = number(kAzimuth);
-        m_app.m_fSurveyDepth = number(kDepth);
+    // An empty distance keeps every value as it was; otherwise all four are taken,
+    // or none when one is no number.
+    if (!Edit(kProbeToBit)->text().trimmed().isEmpty()) {
+        std::vector<TypedField> fields;
+        for (const Entry& e : kEntries)
+            fields.push_back({e.label, Edit(e.id)->text()});
+        BilingualText refusal;
+        const auto v = TypedEntries::Floats(fields, &refusal);
+        if (!v) {
+            m_app.ShowMessage(refusal);
+            return;
+        }
+        for (std::size_t i = 0; i < std::size(kEntries); ++i)
+            m_app.*kEntries[i].member = (*v)[i];
     }
     m_app.SaveGammaParams();
     QDialog::accept();

@@ -5,6 +5,7 @@
 #include "base/controlid.h"
 #include "depth/depthfiles.h"
 #include "depth/depthsheets.h"
+#include "depth/typedentries.h"
 #include "depth/ui/zjtable.h"
 #include "kora/koraapp.h"
 
@@ -25,6 +26,8 @@ const BilingualText kExists{QStringLiteral("请输入不同文件名!"), QString
 const BilingualText kExportWords{QStringLiteral("导出钻具表数据"), QStringLiteral("Export drill table data")};
 const BilingualText kImportWords{QStringLiteral("导入钻具表数据"), QStringLiteral("Import drill table data")};
 const BilingualText kJoints{QStringLiteral("钻具表"), QStringLiteral("drill table rows")};
+const BilingualText kBhaField{QStringLiteral("井底钻具组合"), QStringLiteral("BHA length")};
+const BilingualText kToleranceField{QStringLiteral("调用误差"), QStringLiteral("Call tolerance")};
 } // namespace
 
 CZJTableDlg::CZJTableDlg(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
@@ -86,10 +89,17 @@ void CZJTableDlg::OnInitDialog()
     ShowNumbers();
 }
 
-void CZJTableDlg::TakeNumbers()
+bool CZJTableDlg::TakeNumbers(const std::optional<BilingualText>& gridRefusal)
 {
-    m_fBhaLength = DepthSheets::CellNumber(m_bha->text());
-    m_fCallTolerance = DepthSheets::CellNumber(m_tolerance->text());
+    BilingualText refusal;
+    const auto v = TypedEntries::Floats({{kBhaField, m_bha->text()}, {kToleranceField, m_tolerance->text()}}, &refusal);
+    if (!v || gridRefusal) {
+        m_app.ShowMessage(v ? *gridRefusal : refusal);
+        return false;
+    }
+    m_fBhaLength = (*v)[0];
+    m_fCallTolerance = (*v)[1];
+    return true;
 }
 
 void CZJTableDlg::ShowNumbers()
@@ -100,7 +110,6 @@ void CZJTableDlg::ShowNumbers()
 
 bool CZJTableDlg::StoreTable()
 {
-    TakeNumbers();
     m_app.m_fCallTolerance = m_fCallTolerance;
     m_app.m_fBhaLength = m_fBhaLength;
     return m_app.SaveDrillToolTable(m_app.m_vecZJTable, m_app.m_fBhaLength, m_app.m_fCallTolerance);
@@ -110,6 +119,8 @@ void CZJTableDlg::OnSave()
 {
     // An open cell editor holds what was typed last: moving off its cell commits it.
     m_grid->setCurrentIndex(QModelIndex());
+    if (!TakeNumbers(m_grid->Model().LengthRefusal(false)))
+        return;
     m_app.m_vecZJTable = m_grid->Model().TableFromGrid();
     if (StoreTable())
         m_app.ShowMessage(kSaved);
@@ -118,7 +129,8 @@ void CZJTableDlg::OnSave()
 void CZJTableDlg::OnCalculate()
 {
     m_grid->setCurrentIndex(QModelIndex());
-    TakeNumbers();
+    if (!TakeNumbers(m_grid->Model().LengthRefusal(true)))
+        return;
     m_app.m_vecZJTable = m_grid->Model().Calculate(m_fBhaLength, m_app.m_fKellyLength);
     m_app.ShowMessage(kCalculated);
 }
@@ -136,7 +148,9 @@ void CZJTableDlg::OnExport()
 void CZJTableDlg::OnImport()
 {
     // A workbook or sheet that did not open, or of which no row converted, leaves
-    // the table, the file and the grid as they were.
+    // the table, the file and the grid as they were; so do edits that hold no number.
+    if (!TakeNumbers(std::nullopt))
+        return;
     std::optional<DepthSheets::Import<ZJTableCell>> read =
         DepthSheets::RunImport(m_app, kImportWords, kJoints, &DepthSheets::ImportDrillTable);
     if (!read)

@@ -5,7 +5,10 @@
 // (2, Esc). Modeless, owned by the depth panel, one window at a time; it
 // deletes itself when it closes. Nothing is saved by closing: m_vecZJTable
 // keeps what Save, Calculate, the marks or Import put there.
+#include "base/bilingualtext.h"
+
 #include <QDialog>
+#include <optional>
 
 class CKoraApp;
 class CZJTable;
@@ -35,8 +38,9 @@ protected:
     void reject() override { OnClose(); }
 
 private:
-    // Edits to the dialog's numbers, and back ("%.2f").
-    void TakeNumbers();
+    // Edits to the dialog's numbers, and back ("%.2f"). False, with the refusal shown
+    // and nothing taken, when an edit holds no number or the grid's check refused.
+    bool TakeNumbers(const std::optional<BilingualText>& gridRefusal);
     void ShowNumbers();
     // The table with the two numbers of the edits into ZJDATA.dat; false when it was not written.
     bool StoreTable();

@@ -2,6 +2,7 @@
 // entries with bad input, the reset and closing questions, the poll's timers
 // and the reversal time-out; the depth initialisation grid's OK and Cancel.
 #include "../depthfixture.h"
+#include "base/typednumber.h"
 #include "depth/hookloadgauge.h"
 #include "depth/ui/depthcontrol.h"
 #include "depth/ui/depthinit.h"
@@ -108,42 +109,58 @@ TEST_F(DepthPanel, ReadoutsWaitForTheFirstReadingWithoutTheUnitAndAMissingSnapsh
     EXPECT_EQ(Text(1199), QStringLiteral("100.000"));
 }
 
-TEST_F(DepthPanel, AnEntryThatIsNoNumberCountsAsZeroAndChangesNothingElse)
+// Every entry of the panel refuses text that is no number in the panel's language,
+// naming its row; nothing changes and the edit keeps the text to be mended. A
+// number typed next is taken.
+TEST_F(DepthPanel, AnEntryThatIsNoNumberIsRefusedAndChangesNothing)
 {
     Open();
     m_app.m_fKellyLength = 12.0f;
-    m_app.m_depthState.BlockHeight = 5.0f;
-    m_app.m_depthState.BitDepth = 800.0f;
-    m_app.m_depthState.HoleDepth = 900.0f;
-    const DepthState before = m_app.m_depthState;
-
-    Type(1131, QStringLiteral("abc"));
-    Click(1073);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.BlockHeight, 0.0f);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.KellyIn, 12.0f);
-    EXPECT_EQ(Text(1197), QStringLiteral("0.000"));
-    EXPECT_EQ(Text(1131), QString());
-
-    Type(1133, QStringLiteral("12,5"));
-    Click(1080);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.BitDepth, 0.0f);
-    EXPECT_EQ(Text(1209), QStringLiteral("0.000"));
-
-    Type(1130, QStringLiteral("1e"));
-    Click(1072);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.RefHookLoad, 0.0f);
-
-    EXPECT_FLOAT_EQ(m_app.m_depthState.HoleDepth, before.HoleDepth);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.HookLoad, before.HookLoad);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.JointLength, before.JointLength);
-
-    // A typed hole depth sets the depth and the correction reference and is shown as typed.
-    Type(1134, QStringLiteral("1234.5"));
-    Click(1077);
-    EXPECT_FLOAT_EQ(m_app.m_depthState.HoleDepth, 1234.5f);
-    EXPECT_FLOAT_EQ(m_engine.m_fLastJointDepth, 1234.5f);
-    EXPECT_EQ(m_engine.m_bHoleDepthSet, 1);
-    EXPECT_EQ(Text(1210), QStringLiteral("1234.5"));
+    DepthState& s = m_app.m_depthState;
+    s.BlockHeight = 5.0f;
+    s.BitDepth = 800.0f;
+    s.HoleDepth = 900.0f;
+    s.JointLength = 9.5f;
+    s.RefHookLoad = 300.0f;
+    m_engine.m_fLastJointDepth = 895.0f;
+    const struct {
+        int edit;
+        int button;
+        const char* field;
+        float DepthState::*member;
+    } entries[] = {
+        {1130, 1072, "总钩载", &DepthState::RefHookLoad}, {1131, 1073, "游车高", &DepthState::BlockHeight},
+        {1132, 1075, "单根长度", &DepthState::JointLength}, {1133, 1080, "钻头深", &DepthState::BitDepth},
+        {1134, 1077, "井眼深", &DepthState::HoleDepth},
+    };
+    const char* const junk[] = {"abc", "12,5", "", "  ", "inf", "nan", "1e", "9.3m", "1e39"};
+    for (const auto& e : entries) {
+        for (const char* typed : junk) {
+            SCOPED_TRACE(std::string(e.field) + " " + typed);
+            const DepthState before = s;
+            const float lastJoint = m_engine.m_fLastJointDepth;
+            m_messages.Clear();
+            Type(e.edit, QString::fromLatin1(typed));
+            Click(e.button);
+            EXPECT_EQ(m_messages.Texts(),
+                      QStringList{NotANumberText({QString::fromUtf8(e.field), QString()}, QString::fromLatin1(typed)).zh});
+            EXPECT_EQ(Text(e.edit), QString::fromLatin1(typed));
+            for (float DepthState::*m : {&DepthState::RefHookLoad, &DepthState::BlockHeight, &DepthState::KellyIn,
+                                         &DepthState::JointLength, &DepthState::BitDepth, &DepthState::HoleDepth,
+                                         &DepthState::JointValue2})
+                EXPECT_EQ(s.*m, before.*m);
+            EXPECT_EQ(m_engine.m_fLastJointDepth, lastJoint);
+            EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
+        }
+        m_messages.Clear();
+        Type(e.edit, QStringLiteral(" 123.25 "));
+        Click(e.button);
+        EXPECT_TRUE(m_messages.Texts().isEmpty()) << e.field;
+        EXPECT_EQ(s.*e.member, 123.25f) << e.field;
+    }
+    // The hole depth is shown as typed and is the correction reference.
+    EXPECT_EQ(m_engine.m_fLastJointDepth, 123.25f);
+    EXPECT_EQ(Text(1210), QStringLiteral(" 123.25 "));
 }
 
 TEST_F(DepthPanel, ResetAsksOnceInTheLanguageAndNoKeepsEverything)

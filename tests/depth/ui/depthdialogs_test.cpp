@@ -4,9 +4,15 @@
 // Calculate, marks, exports and imports, including the bad input that must
 // leave every stored thing as it was.
 #include "../depthfixture.h"
+#include "base/typednumber.h"
 #include "depth/ui/compendepth.h"
 #include "depth/ui/depthcontrol.h"
+#include "depth/ui/depthinit.h"
+#include "depth/ui/hookloadbiaoding.h"
 #include "depth/ui/inputdepthsavejiange.h"
+#include "depth/ui/jcbdcsf.h"
+#include "depth/ui/jcbdczf.h"
+#include "depth/ui/my_grid1.h"
 #include "depth/ui/redressdepth.h"
 #include "depth/ui/zjtable.h"
 #include "depth/ui/zjtabledlg.h"
@@ -18,6 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace depthtest;
@@ -92,6 +99,142 @@ protected:
     QPointer<CDepthcontrol> m_panel;
     QPointer<CZJTableDlg> m_table;
 };
+
+// --- Every number entry ---
+
+// What the dialogs store: the job file, the side files and the members they set.
+struct Stored {
+    QByteArray job;
+    std::map<QString, QByteArray> comDat;
+    std::vector<float> numbers;
+    HookLoadBiaoDing hookLoad;
+    JCCSBDF winch;
+    std::vector<ZJTableCell> table;
+    friend bool operator==(const Stored&, const Stored&) = default;
+};
+
+// Each number entry of the depth dialogs, with text that is no number typed and its
+// button pressed: refused in the dialog's language naming the field, nothing stored
+// changes and the dialog stays open.
+TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
+{
+    m_app.m_hookLoadCalib = {QStringLiteral("T"), QStringLiteral("W"), {}, 900.5f, 180.25f, 720.0f,
+                             {{0.0f, 100.0f}, {500.0f, 2100.0f}}};
+    ASSERT_TRUE(m_app.SaveHookLoadCalibration());
+    ASSERT_TRUE(m_app.SaveDrillToolTable({Joint(0, "1", 9.5f, 59.5f, 69.5f)}, 50.0f, 0.5f));
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {100.0f, 1.0f, 2.0f}).ok);
+    auto stored = [this] {
+        Stored now{readAll(m_job), {}, {}, m_app.m_hookLoadCalib, m_app.m_winchCalib, m_app.m_vecZJTable};
+        for (const QString& name : QDir(m_app.m_dataRoot.ComDat(QString())).entryList(QDir::Files))
+            now.comDat[name] = readAll(ComDat(name.toUtf8().constData()));
+        for (float CKoraApp::*m :
+             {&CKoraApp::m_fDepthSaveInterval, &CKoraApp::m_fDepthCompParam, &CKoraApp::m_fDepthCompTape,
+              &CKoraApp::m_fProbeToBit, &CKoraApp::m_fSurveyInclination, &CKoraApp::m_fSurveyAzimuth,
+              &CKoraApp::m_fSurveyDepth, &CKoraApp::m_fKellyLength, &CKoraApp::m_fHookLoadPerMeter,
+              &CKoraApp::m_fWobThreshold, &CKoraApp::m_fSlipsThreshold, &CKoraApp::m_fBhaLength,
+              &CKoraApp::m_fCallTolerance})
+            now.numbers.push_back(m_app.*m);
+        return now;
+    };
+    auto edit = [](int id) {
+        return [id](QDialog& d, const QString& text) { Edit(d, id)->setText(text); };
+    };
+    auto button = [](int id) { return [id](QDialog& d) { Click(d, id); }; };
+    auto depthInitRow = [](int row) {
+        return [row](QDialog& d, const QString& text) {
+            static_cast<CDepthInit&>(d).Grid()->item(row, 1)->setText(text);
+        };
+    };
+    auto drillCell = [](int column) {
+        return [column](QDialog& d, const QString& text) {
+            ZJTableModel& m = static_cast<CZJTableDlg&>(d).Grid()->Model();
+            m.setData(m.index(0, column), text);
+        };
+    };
+    auto hookCell = [](int column) {
+        return [column](QDialog& d, const QString& text) {
+            static_cast<CHookLoadBiaoDing&>(d).Grid()->SetText(1, column, text);
+        };
+    };
+    auto hookSave = [](QDialog& d) { static_cast<CHookLoadBiaoDing&>(d).OnSave(); };
+    auto tapeHeight = [](QDialog& d, const QString& text) {
+        CMy_Grid1& grid = *static_cast<CJCBDCZF&>(d).Grid();
+        grid.RemoveAll();
+        grid.AddEmptyRow();
+        grid.AddEmptyRow();
+        grid.SetText(0, 1, QStringLiteral("10"));
+        grid.SetText(1, 1, text);
+    };
+    using Open = std::function<QDialog*()>;
+    const Open interval = [this] { return new CInputDepthSaveJiange(m_app); };
+    const Open compensation = [this] { return new CCompenDepth(m_app); };
+    const Open station = [this] { return new CRedressDepth(m_app); };
+    const Open depthInit = [this] { return new CDepthInit(m_app); };
+    const Open drillTable = [this] { return new CZJTableDlg(m_app); };
+    const Open hookLoad = [this] { return new CHookLoadBiaoDing(m_app); };
+    const Open drum = [this] { return new CJCBDCSF(m_app); };
+    const Open tape = [this] { return new CJCBDCZF(m_app); };
+    const struct {
+        Open open;
+        std::function<void(QDialog&, const QString&)> type;
+        std::function<void(QDialog&)> press;
+        const char* field;
+        const char* whenEmpty = nullptr; // what an empty edit gives; "": it is taken
+    } entries[] = {
+        {interval, edit(1128), button(1), "Record interval"},
+        {compensation, edit(1232), button(1), "Parameter method coefficient"},
+        {station, edit(1235), button(1), "Probe to bottom distance", ""},
+        {station, edit(1236), button(1), "Current tilt"},
+        {station, edit(1237), button(1), "Current azimuth"},
+        {station, edit(1238), button(1), "Current hole depth"},
+        {depthInit, depthInitRow(0), button(1), "Drill length"},
+        {depthInit, depthInitRow(1), button(1), "Load increment"},
+        {depthInit, depthInitRow(2), button(1), "Pressure threshold"},
+        {depthInit, depthInitRow(3), button(1), "Set slips conditions"},
+        {drillTable, edit(1128), button(1), "BHA length"},
+        {drillTable, edit(1129), button(1), "Call tolerance"},
+        {drillTable, edit(1128), button(1240), "BHA length"},
+        {drillTable, drillCell(ZJTableModel::kSingle), button(1), "Single length(m) (No. 0)"},
+        {drillTable, drillCell(ZJTableModel::kDrill), button(1), "Drill length(m) (No. 0)"},
+        {drillTable, drillCell(ZJTableModel::kDepth), button(1), "Depth(m) (No. 0)"},
+        {drillTable, drillCell(ZJTableModel::kSingle), button(1240), "Single length(m) (No. 0)"},
+        {hookLoad, edit(1130), button(1204), "Range"},
+        {hookLoad, edit(1131), button(1204), "Underload threshold"},
+        {hookLoad, edit(1132), button(1204), "Overload threshold"},
+        {hookLoad, edit(1132), hookSave, "Overload threshold", "Overload threshold can not be empty!"},
+        {hookLoad, hookCell(1), button(1204), "Hook(KN) (No. 1)"},
+        {hookLoad, hookCell(2), hookSave, "Sampling value (No. 1)"},
+        {drum, edit(1128), button(1), "Rope diameter d"},
+        {drum, edit(1129), button(1), "Outer layer turns N1"},
+        {drum, edit(1130), button(1), "Turns per layer N"},
+        {drum, edit(1131), button(1064), "Outer layer circumference L1"},
+        {drum, edit(1132), button(1064), "Effective lines K"},
+        {tape, tapeHeight, [](QDialog& d) { static_cast<CJCBDCZF&>(d).OnSample(); }, "Ride high(m) (No. 1)"},
+    };
+    // Empty is no number too, unless the dialog gives it a meaning.
+    const char* const junk[] = {"abc", "9,3", "inf", "1e39", "9.3m", ""};
+    for (const auto& e : entries) {
+        for (const char* typed : junk) {
+            const bool empty = !*typed;
+            if (empty && e.whenEmpty && !*e.whenEmpty)
+                continue; // the station's emptied distance keeps the values (tested apart)
+            SCOPED_TRACE(std::string(e.field) + " \"" + typed + "\"");
+            QPointer<QDialog> d = e.open();
+            d->show();
+            const Stored before = stored();
+            m_messages.Clear();
+            e.type(*d, QString::fromLatin1(typed));
+            e.press(*d);
+            const QString said = empty && e.whenEmpty
+                ? QString::fromLatin1(e.whenEmpty)
+                : NotANumberText({QString(), QString::fromLatin1(e.field)}, QString::fromLatin1(typed)).en;
+            EXPECT_EQ(m_messages.Texts(), QStringList{said});
+            EXPECT_TRUE(d && d->isVisible());
+            EXPECT_TRUE(stored() == before);
+            delete d.data();
+        }
+    }
+}
 
 // --- Record interval ---
 

@@ -7,7 +7,11 @@
 // - A remaining length typed for the correction: below, at and above the drum's,
 //   the kept records go onto the corrected advance; one beyond the joint either
 //   way (a hole depth pressed into 校正) is refused and changes no file.
+// - Text that is no number at ← or 校正, and a length that would put the hole
+//   above the last joint, are refused in the panel's language; the joint stays
+//   open for the length typed next.
 #include "../depthfixture.h"
+#include "base/typednumber.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
@@ -75,9 +79,9 @@ void Reading(QStringList& lines, int count)
 }
 
 // The panel opened on hole and bit 1000 m.
-QString OpenAt1000()
+QString OpenAt1000(int language = 0)
 {
-    return testsupport::connectScript(0) + QStringLiteral("command 32972\n"
+    return testsupport::connectScript(language) + QStringLiteral("command 32972\n"
                                                           "waitfor CDepthcontrol\n"
                                                           "set CDepthcontrol 1134 1000\n"
                                                           "click CDepthcontrol 1077\n"
@@ -230,7 +234,7 @@ QStringList TypedLengthReadings(int joints)
 }
 
 // A joint of 9.6 m drilled with drilling forced, then reading on without drilling.
-QString DrillJoint(int joint)
+QString DrillJoint(int joint, int language = 0)
 {
     return QStringLiteral("set CDepthcontrol 1132 9.6\n"
                           "click CDepthcontrol 1075\n"
@@ -238,9 +242,10 @@ QString DrillJoint(int joint)
                           "%1"
                           "waitdump CDepthcontrol 1200 90000 %2\n"
                           "click CDepthcontrol 1060\n"
-                          "waitdump CDepthcontrol 1128 30000 非钻进\n")
+                          "waitdump CDepthcontrol 1128 30000 %3\n")
         .arg(joint == 0 ? QStringLiteral("click CDepthcontrol 1070\n") : QString())
-        .arg(StretchEnd(joint));
+        .arg(StretchEnd(joint))
+        .arg(language == 0 ? QStringLiteral("非钻进") : QStringLiteral("UnDrilling"));
 }
 
 QString Correct(const char* length)
@@ -350,6 +355,77 @@ TEST(HoleDepthScript, ATypedRemainingLengthKeepsTheRecordsAboveTheHoleOneBeyondT
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
     EXPECT_EQ(records.back().Depth, snap.HoleDepth);
     refusal.get();
+}
+
+// --- Text that is no number, and a length above the last joint ---
+
+// In `language`: a joint of 9.6 m drilled from 1000 m. "abc" and "1,005" at ←, then
+// "9,3", "abc", an empty edit and "inf" at 校正, are each refused in the panel's
+// language, the hole and the joint as they were; 9.15 then corrects the joint. On
+// the second joint -9.0, which would put the hole above the first one's corrected
+// depth, is refused, and 9.15 corrects it. Depth.dat runs in order.
+void RefuseWhatCannotBeTaken(int language)
+{
+    SCOPED_TRACE(language);
+    const DepthUnitRun run(TypedLengthReadings(2));
+    auto dump = [](std::initializer_list<int> ids) {
+        QString lines;
+        for (int id : ids)
+            lines += QStringLiteral("dump CDepthcontrol %1\n").arg(id);
+        return lines;
+    };
+    const char* const holeTexts[] = {"abc", "1,005"};
+    const char* const lengthTexts[] = {"9,3", "abc", "", "inf"};
+    QString script = OpenAt1000(language) + DrillJoint(0, language);
+    QStringList dumps;
+    QStringList said;
+    const BilingualText holeField{QStringLiteral("井眼深"), QStringLiteral("Hole depth")};
+    const BilingualText lengthField{QStringLiteral("剩余长度"), QStringLiteral("Remaining length")};
+    for (const char* typed : holeTexts) {
+        script += QStringLiteral("set CDepthcontrol 1134 %1\nclick CDepthcontrol 1077\n").arg(QLatin1String(typed)) +
+            dump({1210, 1207});
+        dumps << "1000.450" << "9.600";
+        said << QStringLiteral("info\t") + NotANumberText(holeField, QString::fromLatin1(typed)).For(language);
+    }
+    for (const char* typed : lengthTexts) {
+        script += Correct(typed) + dump({1210, 1207});
+        dumps << "1000.450" << "9.600";
+        said << QStringLiteral("info\t") + NotANumberText(lengthField, QString::fromLatin1(typed)).For(language);
+    }
+    script += Correct("9.15") + dump({1210, 1207}) + DrillJoint(1, language) + Correct("-9.0") + dump({1210, 1207}) +
+        Correct("9.15") + dump({1210}) + QStringLiteral("quit\n");
+    dumps << "1009.600" << "0.000" << "1010.050" << "9.600" << "1019.200";
+    const BilingualText above{
+        QStringLiteral("剩余长度会使井眼深（1001.050 米）浅于上次校正的井深（1009.600 米），未校正！"),
+        QStringLiteral("The remaining length would put the hole (1001.050 m) above the depth of the last correction "
+                       "(1009.600 m); nothing corrected!")};
+    said << QStringLiteral("info\t") + above.For(language);
+
+    const auto r = run.Run(script, QString::number(language));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(r), dumps);
+    EXPECT_EQ(Said(r, language), said);
+
+    // Each joint's records on its own advance, the second's all below the first's hole.
+    const std::vector<DepthData> records = run.DepthFile();
+    ASSERT_EQ(records.size(), 2u * kStretchReadings);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const double from = i < kStretchReadings ? 1000.0 : 1009.6;
+        const double to = i < kStretchReadings ? 1009.6 : 1019.2;
+        EXPECT_GT(records[i].Depth, from - 1e-3) << i;
+        EXPECT_LE(records[i].Depth, to + 1e-3) << i;
+        if (i > 0) {
+            EXPECT_GE(records[i].Depth, records[i - 1].Depth) << i;
+        }
+    }
+    EXPECT_EQ(DepthEngine::Number(records.back().Depth), QStringLiteral("1019.200"));
+}
+
+TEST(HoleDepthScript, TextThatIsNoNumberAndALengthAboveTheLastJointAreRefusedInEitherLanguage)
+{
+    auto english = std::async(std::launch::async, RefuseWhatCannotBeTaken, 1);
+    RefuseWhatCannotBeTaken(0);
+    english.get();
 }
 
 } // namespace

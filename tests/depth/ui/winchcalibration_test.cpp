@@ -114,6 +114,45 @@ TEST_F(ParameterMethod, AnUnchangedDialogStoresEveryValueAsItWas)
     EXPECT_EQ(m_app.m_fHookLoadPerMeter, 0.255f);
 }
 
+// The first layer's turns of 3.3 with N 40 (N1 shown as 36.7, and 40 - 36.7 is
+// 3.2999992 in floats) and fractions in every field: an untouched Apply writes the
+// section back byte for byte but for the date, which is the Apply's own. A changed
+// N1 is taken.
+TEST_F(ParameterMethod, AnUntouchedApplyKeepsTheSectionByteForByteButItsDate)
+{
+    JCCSBDF drum = WinchRecord(QStringLiteral("70158"), 2, 10.25f);
+    drum.RopeDiameter = 28.575f;
+    drum.FirstLayerTurns = 3.3f;
+    drum.TurnsPerLayer = 40.0f;
+    drum.Circumference = 2000.4f;
+    m_app.m_winchCalib = drum;
+    WinchCalibration::Compute(m_app.m_winchCalib, WinchCalibration::Shown(drum), drum.Date);
+    ASSERT_TRUE(m_app.SaveWinchCalibration());
+    ASSERT_EQ(JobWinch().FirstLayerTurns, 3.3f);
+    // Job file offsets of the drawworks section's date.
+    constexpr int kDateAt = 0x5C00 + 40;
+    constexpr int kDateBytes = 12;
+    auto withoutDate = [](QByteArray job) { return job.replace(kDateAt, kDateBytes, QByteArray(kDateBytes, '\0')); };
+    const QByteArray before = Job();
+    {
+        CJCBDCSF d(m_app);
+        d.show();
+        EXPECT_EQ(d.ControlText(1129), QStringLiteral("36.7"));
+        Click(d, 1);
+        EXPECT_TRUE(m_messages.Entries().empty());
+    }
+    const QByteArray after = Job();
+    EXPECT_EQ(withoutDate(after).toHex(' '), withoutDate(before).toHex(' '));
+    EXPECT_NE(after.mid(kDateAt, kDateBytes), before.mid(kDateAt, kDateBytes));
+    EXPECT_EQ(JobWinch().FirstLayerTurns, 3.3f);
+
+    CJCBDCSF d(m_app);
+    d.show();
+    Type(d, 1129, QStringLiteral("36"));
+    Click(d, 1);
+    EXPECT_EQ(JobWinch().FirstLayerTurns, 4.0f);
+}
+
 TEST_F(ParameterMethod, SaveListsFirstAndEnterApplies)
 {
     CJCBDCSF d(m_app);
