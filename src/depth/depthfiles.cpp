@@ -30,10 +30,10 @@ bool SayUnreadable(CKoraApp& app, DepthFiles::Found found, const QString& path)
 // records not yet in Depth.dat, and the panel rewrites the snapshot after every
 // reading: it is renamed first and `why` is said with its new name. One that
 // cannot be renamed is written over by nothing in this run.
-void KeepSnapshotAside(CKoraApp& app, const QString& path, const BilingualText& why)
+// True when it was renamed.
+bool KeepSnapshotAside(CKoraApp& app, const QString& path, const BilingualText& why)
 {
     const QString kept = MoveAside(path);
-    app.m_bDepthSnapshotHeld = kept.isEmpty() ? 1 : 0;
     const BilingualText what =
         kept.isEmpty()
             ? BilingualText{QStringLiteral("该文件无法改名，本次不写入零时存储文件。"),
@@ -45,6 +45,7 @@ void KeepSnapshotAside(CKoraApp& app, const QString& path, const BilingualText& 
                   QStringLiteral("It was kept as %1, and a new depth temporary data file is written.")
                       .arg(kept)};
     app.ShowMessage({why.zh + what.zh, why.en + QLatin1Char(' ') + what.en}, MessageKind::Error);
+    return !kept.isEmpty();
 }
 } // namespace
 
@@ -73,16 +74,16 @@ bool JobFileThere(CKoraApp& app)
     return false;
 }
 
-bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot)
+bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held)
 {
     const QString path = app.m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat"));
-    app.m_bDepthSnapshotHeld = 0;
+    held = false;
     switch (const Found found = Look(path)) {
     case Found::Readable: {
         DepthSnapshot read = snapshot;
         const StoreStatus status = SideRecords::LoadDepthSnapshot(path, read);
         if (!status) {
-            KeepSnapshotAside(app, path, status.message);
+            held = !KeepSnapshotAside(app, path, status.message);
             return false;
         }
         if (status.HasNotice())
@@ -96,7 +97,7 @@ bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot)
         app.ShowMessage(kSnapshotMissing);
         return false;
     case Found::Unreadable:
-        KeepSnapshotAside(app, path, CannotOpenFileText(path, kSnapshotMissing));
+        held = !KeepSnapshotAside(app, path, CannotOpenFileText(path, kSnapshotMissing));
         return false;
     case Found::NotRegular:
         // Never renamed: a FIFO or device is no snapshot, and no write replaces it.

@@ -33,8 +33,8 @@ bool JobFileThere(CKoraApp& app);
 // snapshot is said, returns false and leaves `snapshot` as it was. A regular file
 // refused unread (too large, damaged, not to be read) is first renamed
 // DepthTempdata.dat.damaged, so no later snapshot replaces it; one that cannot be
-// renamed sets m_bDepthSnapshotHeld, and no snapshot is written in this run.
-bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot);
+// renamed sets `held`: no snapshot may be written over it.
+bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held);
 
 // The drill-string table into m_vecZJTable (appended), m_fBhaLength and
 // m_fCallTolerance. A missing file is said only when `sayMissing`: a job without a

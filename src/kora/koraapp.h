@@ -50,9 +50,6 @@ struct KoraRunState {
     int m_bProbeHistoOpen = 0;
     int m_bGammaHistOpen = 0;
     int m_bDepthCtrlOpen = 0;
-    // 1 while a depth snapshot refused unread could not be moved aside: no
-    // snapshot is written over it (set each time the depth panel opens).
-    int m_bDepthSnapshotHeld = 0;
     int m_bWorkSetEnabled = 1;
     int m_bWorkSetSent = 0;
     int m_bAutoThreshold = 1;

@@ -136,8 +136,6 @@ bool CKoraApp::LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLeng
 
 bool CKoraApp::SaveDepthTempData(const DepthSnapshot& snapshot)
 {
-    if (m_bDepthSnapshotHeld)
-        return false; // said when the panel opened
     return Report(*this,
                   SideRecords::SaveDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), snapshot));
 }
