@@ -93,8 +93,9 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
             EXPECT_EQ(m_messages.Texts(), expected) << c.name << ", language " << language;
             // The refused file is kept as it was, under its new name.
             EXPECT_EQ(QFileInfo::exists(kept), c.said) << c.name;
-            if (c.said)
+            if (c.said) {
                 EXPECT_EQ(testsupport::readAll(kept), made) << c.name;
+            }
             const DepthState& s = m_app.m_depthState;
             if (c.taken) {
                 EXPECT_EQ(s.HoleDepth, 1009.3f) << c.name;

@@ -283,8 +283,9 @@ TEST_F(DepthTool, EachSideFileItCannotReadIsSaidOnceInTheLanguageAsked)
                 EXPECT_EQ(out.size(), 1);
                 // Kept whole under its new name; nothing that is no regular file is renamed.
                 EXPECT_EQ(QFileInfo(kept).size() == 48, keptAside) << c.name;
-                if (NotRegular(c.spoil))
+                if (NotRegular(c.spoil)) {
                     EXPECT_TRUE(QFileInfo::exists(path) && !QFileInfo(path).isFile()) << c.name;
+                }
             }
         }
     }

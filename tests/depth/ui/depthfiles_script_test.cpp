@@ -237,8 +237,9 @@ TEST_P(SideFilePanel, IsSaidInThePanelsLanguage)
         EXPECT_EQ(testsupport::scriptDumps(r), QStringList{"0.00"}) << c.name;
         // The unread snapshot kept whole; the panel's close wrote a new one beside it.
         EXPECT_EQ(QFileInfo(kept).size() == 48, c.spoil == Spoil::Unreadable) << c.name;
-        if (c.spoil == Spoil::Unreadable)
+        if (c.spoil == Spoil::Unreadable) {
             EXPECT_TRUE(QFileInfo(snapshot).isFile()) << c.name;
+        }
     }
 }
 
