@@ -173,7 +173,8 @@ TEST(CalibrationChooserScript, ClosingThePanelUnderTheChooserEndsTheDialogsAndTh
         const QString asked = QString::fromLatin1(c.language) == QLatin1String("0")
                                   ? QStringLiteral("是否决定退出井深控制系统?")
                                   : QStringLiteral("Exit depth control system?");
-        EXPECT_EQ(QString::fromUtf8(r.err).count(asked), 1) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.err).count(QLatin1Char('\t') + asked + QLatin1Char('\n')), 1)
+            << r.err.toStdString();
         EXPECT_TRUE(QFileInfo(run.path("root/com_dat/DepthTempdata.dat")).isFile());
     }
 }

@@ -357,10 +357,10 @@ TEST_F(DepthPanel, ClosedUnderTheCalibrationChooserTheDialogsEndAndThenThePanelG
     QPointer<QDialog> hookLoad;
     QPointer<QDialog> chooser;
     bool closed = false;
-    QTimer::singleShot(0, m_panel, [&] { // in the hook-load dialog's loop
+    QTimer::singleShot(0, m_panel.data(), [&] { // in the hook-load dialog's loop
         hookLoad = m_panel->findChild<CHookLoadBiaoDing*>();
         ASSERT_TRUE(hookLoad);
-        QTimer::singleShot(0, m_panel, [&] { // in the chooser's loop
+        QTimer::singleShot(0, m_panel.data(), [&] { // in the chooser's loop
             chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(chooser);
             EXPECT_EQ(chooser->objectName(), QStringLiteral("CChooseBiaoDingData"));
@@ -368,7 +368,7 @@ TEST_F(DepthPanel, ClosedUnderTheCalibrationChooserTheDialogsEndAndThenThePanelG
             m_panel->close();
             closed = true;
             // As an engineer would go on: whatever still shows is left.
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, m_panel.data(), [&] {
                 for (QDialog* d : {chooser.data(), hookLoad.data()})
                     if (d && d->isVisible())
                         d->reject();
