@@ -1,7 +1,8 @@
 // The application's record stores: paths under the data root, messages through
 // the messenger, and data-path failures shown once.
-#include "kora/koraapp.h"
+#include "base/binaryfile.h"
 #include "base/recordingmessenger.h"
+#include "kora/koraapp.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -139,8 +140,8 @@ TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)
             EXPECT_EQ(loaded.HoleDepth, -1.0f);
             EXPECT_EQ(loaded.RefHookLoad, 0.0f);
             EXPECT_TRUE(loaded.Records.empty());
-            EXPECT_EQ(m_messages.Texts(), QStringList{language == 0 ? QStringLiteral("读文件异常！")
-                                                                    : QStringLiteral("Read file abnormal!")});
+            EXPECT_EQ(m_messages.Texts(),
+                      QStringList{DamagedFileText(ComDat("DepthTempdata.dat")).For(language)});
         }
     }
 }
