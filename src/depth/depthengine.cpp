@@ -157,7 +157,7 @@ void DepthEngine::Open()
     DepthSnapshot snap;
     snap.RefHookLoad = s.RefHookLoad;
     snap.Travel = m_dPrevTravel;
-    if (DepthFiles::LoadSnapshot(m_app, snap)) {
+    if (DepthFiles::LoadSnapshot(m_app, snap, m_bSnapshotHeld)) {
         s.RefHookLoad = snap.RefHookLoad;
         s.HookLoad = snap.HookLoad;
         s.BlockHeight = snap.BlockHeight;
@@ -387,6 +387,8 @@ DepthSnapshot DepthEngine::Snapshot() const
 
 void DepthEngine::WriteSnapshot()
 {
+    if (m_bSnapshotHeld)
+        return; // said at the opening
     const DepthSnapshot snap = Snapshot();
     QuietStore(m_bSnapshotErrorShown, [&] { return m_app.SaveDepthTempData(snap); });
 }

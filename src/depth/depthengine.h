@@ -132,6 +132,9 @@ public:
     int m_bHoleDepthSet = 0;
     // Store failures of the reading path: shown once, then status text only.
     int m_bSnapshotErrorShown = 0;
+    // A snapshot refused unread at the opening that could not be renamed: no
+    // snapshot is written over it until the panel opens again (DepthFiles).
+    bool m_bSnapshotHeld = false;
     int m_bDepthFileErrorShown = 0; // back to 0 after a successful append: each run of failures is said
     // Drilling records, already corrected, that Depth.dat has not taken yet: kept
     // in the snapshot and appended first at the next flush that succeeds.

@@ -1,6 +1,7 @@
 #include "depth/depthfiles.h"
 
 #include "base/binaryfile.h"
+#include "base/moveaside.h"
 #include "kora/koraapp.h"
 #include "store/siderecords.h"
 
@@ -13,13 +14,38 @@ const BilingualText kSnapshotMissing{QStringLiteral("零时存储文件丢失!")
 const BilingualText kJobFileMissing{QStringLiteral("找不到当前数据文件!"),
                                     QStringLiteral("Can not find the current data file!")};
 
-// Says why `found` is no file to read; false when it is one.
-bool SayNotRegular(CKoraApp& app, DepthFiles::Found found, const QString& path)
+// Says why what `found` there cannot be read (no regular file, no permission);
+// false when nothing stops reading it, or nothing says why.
+bool SayUnreadable(CKoraApp& app, DepthFiles::Found found, const QString& path)
 {
-    if (found != DepthFiles::Found::NotRegular)
+    if (found != DepthFiles::Found::NotRegular && found != DepthFiles::Found::Unreadable)
         return false;
-    app.ShowMessage(NotRegularFileText(path), MessageKind::Error);
-    return true;
+    const std::optional<BilingualText> why = UnreadableFileText(path);
+    if (why)
+        app.ShowMessage(*why, MessageKind::Error);
+    return why.has_value();
+}
+
+// A snapshot refused unread (too large, damaged, not to be read) may hold depth
+// records not yet in Depth.dat, and the panel rewrites the snapshot after every
+// reading: it is renamed first and `why` is said with its new name. One that
+// cannot be renamed is written over by nothing in this run.
+// True when it was renamed.
+bool KeepSnapshotAside(CKoraApp& app, const QString& path, const BilingualText& why)
+{
+    const QString kept = MoveAside(path);
+    const BilingualText what =
+        kept.isEmpty()
+            ? BilingualText{QStringLiteral("该文件无法改名，本次不写入零时存储文件。"),
+                            QStringLiteral(
+                                "It can not be renamed, and no depth temporary data file is written in "
+                                "this run.")}
+            : BilingualText{
+                  QStringLiteral("原文件已改名为%1保留，将写入新的零时存储文件。").arg(kept),
+                  QStringLiteral("It was kept as %1, and a new depth temporary data file is written.")
+                      .arg(kept)};
+    app.ShowMessage({why.zh + what.zh, why.en + QLatin1Char(' ') + what.en}, MessageKind::Error);
+    return !kept.isEmpty();
 }
 } // namespace
 
@@ -43,25 +69,39 @@ bool JobFileThere(CKoraApp& app)
     const QString& path = app.m_strDataFilePath;
     if (QFileInfo(path).isFile())
         return true;
-    if (!SayNotRegular(app, Look(path), path))
+    if (!SayUnreadable(app, Look(path), path))
         app.ShowMessage(kJobFileMissing, MessageKind::Error);
     return false;
 }
 
-bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot)
+bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held)
 {
     const QString path = app.m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat"));
+    held = false;
     switch (const Found found = Look(path)) {
-    case Found::Readable:
-        return app.LoadDepthTempData(&snapshot);
+    case Found::Readable: {
+        DepthSnapshot read = snapshot;
+        const StoreStatus status = SideRecords::LoadDepthSnapshot(path, read);
+        if (!status) {
+            held = !KeepSnapshotAside(app, path, status.message);
+            return false;
+        }
+        if (status.HasNotice())
+            app.ShowMessage(status.notice);
+        snapshot = std::move(read);
+        return true;
+    }
     case Found::Empty:
         return true;
     case Found::Missing:
-    case Found::Unreadable:
         app.ShowMessage(kSnapshotMissing);
         return false;
+    case Found::Unreadable:
+        held = !KeepSnapshotAside(app, path, CannotOpenFileText(path, kSnapshotMissing));
+        return false;
     case Found::NotRegular:
-        SayNotRegular(app, found, path);
+        // Never renamed: a FIFO or device is no snapshot, and no write replaces it.
+        SayUnreadable(app, found, path);
         return false;
     }
     return false;
@@ -71,7 +111,7 @@ void LoadDrillTable(CKoraApp& app, bool sayMissing)
 {
     const QString path = app.m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat"));
     const Found found = Look(path);
-    if (SayNotRegular(app, found, path) || (found == Found::Missing && !sayMissing))
+    if (SayUnreadable(app, found, path) || (found == Found::Missing && !sayMissing))
         return;
     app.LoadDrillToolTable(&app.m_vecZJTable, &app.m_fBhaLength, &app.m_fCallTolerance);
 }

@@ -30,8 +30,11 @@ bool JobFileThere(CKoraApp& app);
 // True when `snapshot` holds the state to start from: the file's, or, for an empty
 // file, the start values the caller put in (a clear leaves the file empty for a new
 // job: nothing is said, and nothing of the old job is kept). A file that is no whole
-// snapshot is said, returns false and leaves `snapshot` as it was.
-bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot);
+// snapshot is said, returns false and leaves `snapshot` as it was. A regular file
+// refused unread (too large, damaged, not to be read) is first renamed
+// DepthTempdata.dat.damaged, so no later snapshot replaces it; one that cannot be
+// renamed sets `held`: no snapshot may be written over it.
+bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held);
 
 // The drill-string table into m_vecZJTable (appended), m_fBhaLength and
 // m_fCallTolerance. A missing file is said only when `sayMissing`: a job without a

@@ -1,9 +1,10 @@
 // CKoraApp's start-up, settings store, shutdown values and restart.
-#include "store/jobfile.h"
+#include "base/moveaside.h"
 #include "kora/jobfilechoice.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
 #include "link/descipher.h"
+#include "store/jobfile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -13,8 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTime>
 #include <algorithm>
 #include <cerrno>
@@ -68,23 +69,6 @@ bool& SettingsLeftUnused()
 bool KeyExists()
 {
     return !SettingsLeftUnused() && QFileInfo::exists(SettingsFileName());
-}
-
-// Renames the entry itself (a link stays a link) to a name not yet taken; the
-// new name, or empty when it cannot be moved.
-QString MoveAside(const QString& fileName)
-{
-    const QByteArray from = QFile::encodeName(fileName);
-    for (int n = 1; n <= 100; ++n) {
-        const QString to =
-            fileName + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged%1").arg(n));
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                        RENAME_NOREPLACE) == 0)
-            return to;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
 }
 
 // A settings file that no reader may open: not a regular file (a pipe blocks

@@ -155,7 +155,7 @@ StoreStatus CalibrationRecords::AppendHookLoadList(const QString& path, const Ho
 StoreStatus CalibrationRecords::LoadHookLoadList(const QString& path, std::vector<HookLoadBiaoDing>& out)
 {
     return LoadRecordFile(
-        path, kHookListNotFound,
+        path, CannotOpenStatus(path, kHookListNotFound),
         [&out](std::span<const std::uint8_t> bytes) { return ParseHookLoadList(bytes, out); },
         kMaxHookLoadListBytes);
 }
@@ -172,7 +172,7 @@ StoreStatus CalibrationRecords::AppendWinchList(const QString& path, const JCCSB
 
 StoreStatus CalibrationRecords::LoadWinchList(const QString& path, std::vector<JCCSBDF>& out)
 {
-    return WinchRecords::Load(path, out, kWinchListNotFound, kMaxWinchListBytes);
+    return WinchRecords::Load(path, out, CannotOpenStatus(path, kWinchListNotFound), kMaxWinchListBytes);
 }
 
 StoreStatus CalibrationRecords::RewriteHookLoadList(const QString& path, std::span<const HookLoadBiaoDing> list)

@@ -117,7 +117,7 @@ StoreStatus DepthRecords::Rewrite(const QString& path, std::span<const DepthData
 
 StoreStatus DepthRecords::Load(const QString& path, std::vector<DepthData>& out)
 {
-    return DepthFile::Load(path, out, kNotFound, kMaxFileBytes);
+    return DepthFile::Load(path, out, CannotOpenStatus(path, kNotFound), kMaxFileBytes);
 }
 
 std::size_t DepthRecords::Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out)

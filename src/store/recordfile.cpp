@@ -24,6 +24,13 @@ StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit)
             .arg(limit));
 }
 
+StoreStatus CannotOpenStatus(const QString& path, const StoreStatus& missing)
+{
+    if (std::optional<BilingualText> why = UnreadableFileText(path))
+        return {false, std::move(*why), {}};
+    return missing;
+}
+
 namespace
 {
 

@@ -42,6 +42,10 @@ StoreStatus LoadRecordFileInPieces(const QString& path, const StoreStatus& canno
                                    qint64 maxBytes, const ReadProgress& progress);
 // "PATH holds N bytes, more than the LIMIT bytes this file can hold; it was not read!"
 StoreStatus TooLargeStatus(const QString& path, qint64 size, qint64 limit);
+// What a reader that could not open `path` says: why, where something is there
+// that cannot be read (no regular file, no permission; UnreadableFileText),
+// else `missing`, the store's own "can not find".
+StoreStatus CannotOpenStatus(const QString& path, const StoreStatus& missing);
 
 // A file (or a part of one) of fixed-size records laid out by L.
 template <class L> class FixedRecordFile {

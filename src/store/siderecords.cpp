@@ -1,5 +1,6 @@
 #include "store/siderecords.h"
 
+#include "base/binaryfile.h"
 #include "store/recordfile.h"
 
 namespace
@@ -48,7 +49,7 @@ StoreStatus SideRecords::LoadDrillToolTable(const QString& path, std::vector<ZJT
                                             float& bhaLength, float& callTolerance)
 {
     return LoadRecordFile(
-        path, kDrillTableMissing,
+        path, CannotOpenStatus(path, kDrillTableMissing),
         [&](std::span<const std::uint8_t> bytes) {
             return RecordParse{StoreStatus::Ok(), ParseDrillToolTable(bytes, rows, bhaLength, callTolerance)};
         },
@@ -96,15 +97,15 @@ StoreStatus SideRecords::SaveDepthSnapshot(const QString& path, const DepthSnaps
 StoreStatus SideRecords::LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot)
 {
     return LoadRecordFile(
-        path, kSnapshotMissing,
+        path, CannotOpenStatus(path, kSnapshotMissing),
         [&](std::span<const std::uint8_t> bytes) {
             DepthSnapshot s = snapshot;
             if (const std::optional<std::size_t> rest = ParseDepthSnapshot(bytes, s)) {
                 snapshot = std::move(s);
                 return RecordParse{StoreStatus::Ok(), *rest};
             }
-            return RecordParse{
-                StoreStatus::Fail(QStringLiteral("读文件异常！"), QStringLiteral("Read file abnormal!")), 0};
+            const BilingualText damaged = DamagedFileText(path);
+            return RecordParse{StoreStatus::Fail(damaged.zh, damaged.en), 0};
         },
         kMaxSnapshotBytes);
 }
@@ -145,7 +146,7 @@ StoreStatus SideRecords::AppendSurveyStation(const QString& path, const CalcVeti
 
 StoreStatus SideRecords::LoadSurveyStations(const QString& path, std::vector<CalcVeticalDepth>& out)
 {
-    return Stations::Load(path, out, kStationsMissingRead, kMaxStationsBytes);
+    return Stations::Load(path, out, CannotOpenStatus(path, kStationsMissingRead), kMaxStationsBytes);
 }
 
 std::size_t SideRecords::ParseSurveyStations(std::span<const std::uint8_t> bytes,

@@ -1,9 +1,16 @@
 // The snapshot at the engine's opening: one that a clear emptied is the new
 // job's start, taken without a word and without anything of the old job; one
-// cut short is still refused and said, in the panel's language.
+// cut short or too large is refused, kept aside under a new name and said, in the
+// panel's language, before any snapshot is written.
 #include "depthfixture.h"
+#include "sidefilecases.h"
+#include "store/recordfile.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace depthtest;
 
@@ -41,7 +48,9 @@ class DepthOpening : public DepthFixture
 
 TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
 {
-    const BilingualText readError{QStringLiteral("读文件异常！"), QStringLiteral("Read file abnormal!")};
+    const QString kept = Snapshot() + QStringLiteral(".damaged");
+    const BilingualText refused{DamagedFileText(Snapshot()).zh + SnapshotKeptText(kept).zh,
+                                DamagedFileText(Snapshot()).en + SnapshotKeptText(kept).en};
     const QByteArray whole = [this] {
         WriteOldJobsSnapshot();
         return testsupport::readAll(Snapshot());
@@ -76,10 +85,17 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
             m_engine.m_unwrittenRecords = {{KoraDateTime::FromQDateTime(kT0), 1007.0f, 0.0f, 1}};
             m_app.m_nLanguage = language;
             ASSERT_TRUE(c.make()) << c.name;
+            const QByteArray made = testsupport::readAll(Snapshot());
+            QFile::remove(kept);
             m_messages.Clear();
             m_engine.Open();
-            const QStringList expected = c.said ? QStringList{readError.For(language)} : QStringList{};
+            const QStringList expected = c.said ? QStringList{refused.For(language)} : QStringList{};
             EXPECT_EQ(m_messages.Texts(), expected) << c.name << ", language " << language;
+            // The refused file is kept as it was, under its new name.
+            EXPECT_EQ(QFileInfo::exists(kept), c.said) << c.name;
+            if (c.said) {
+                EXPECT_EQ(testsupport::readAll(kept), made) << c.name;
+            }
             const DepthState& s = m_app.m_depthState;
             if (c.taken) {
                 EXPECT_EQ(s.HoleDepth, 1009.3f) << c.name;
@@ -100,4 +116,51 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
             }
         }
     }
+}
+
+// A snapshot too large to read holds the depth records not yet in Depth.dat: it is
+// renamed before the engine writes one; where no new name can be had, no snapshot
+// is written over it in this run.
+TEST_F(DepthOpening, ASnapshotTooLargeToReadIsKeptAsideBeforeAnyIsWritten)
+{
+    const qint64 size = SideRecords::kMaxSnapshotBytes + 1;
+    const QString kept = Snapshot() + QStringLiteral(".damaged");
+    const auto makeTooLarge = [&] {
+        QFile f(Snapshot());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(size); // sparse
+    };
+    for (const int language : {0, 1}) {
+        m_app.m_nLanguage = language;
+        QFile::remove(kept);
+        ASSERT_TRUE(makeTooLarge());
+        m_messages.Clear();
+        m_engine.Open();
+        const BilingualText tooLarge =
+            TooLargeStatus(Snapshot(), size, SideRecords::kMaxSnapshotBytes).message;
+        EXPECT_EQ(m_messages.Texts(),
+                  QStringList{tooLarge.For(language) + SnapshotKeptText(kept).For(language)});
+        EXPECT_EQ(QFileInfo(kept).size(), size);
+        m_engine.WriteSnapshot();
+        EXPECT_EQ(QFileInfo(Snapshot()).size(), 48);
+        EXPECT_EQ(QFileInfo(kept).size(), size);
+    }
+
+    // Every name taken: said, and nothing written over it until the panel opens again.
+    QFile::remove(kept);
+    ASSERT_TRUE(makeTooLarge());
+    for (int n = 1; n <= 100; ++n)
+        ASSERT_TRUE(testsupport::writeAll(kept + (n == 1 ? QString() : QString::number(n)), {}));
+    m_app.m_nLanguage = 1;
+    m_messages.Clear();
+    m_engine.Open();
+    ASSERT_EQ(m_messages.Texts().size(), 1);
+    EXPECT_TRUE(m_messages.Texts()[0].endsWith(
+        QStringLiteral(" It can not be renamed, and no depth temporary data file is written in this run.")));
+    m_engine.WriteSnapshot();
+    EXPECT_EQ(QFileInfo(Snapshot()).size(), size);
+    // Once it is gone, the next opening writes again.
+    ASSERT_TRUE(QFile::remove(Snapshot()));
+    m_engine.Open();
+    m_engine.WriteSnapshot();
+    EXPECT_EQ(QFileInfo(Snapshot()).size(), 48);
 }

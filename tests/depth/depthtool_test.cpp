@@ -234,16 +234,16 @@ TEST_F(DepthTool, ALineItCannotReadStopsIt)
 }
 
 // The engine's start on a file it cannot read: each said once, in the language
-// asked for; a job without a drill-string table yet is no fault.
+// asked for, with its cause; a job without a drill-string table yet is no fault.
+// A snapshot that is there but cannot be read is kept aside first.
 TEST_F(DepthTool, EachSideFileItCannotReadIsSaidOnceInTheLanguageAsked)
 {
     const BilingualText snapshotMissing{QStringLiteral("零时存储文件丢失!"),
                                         QStringLiteral("Can not find the depth temporary data file!")};
-    const BilingualText tableMissing{QStringLiteral("没有找到钻具表文件!"),
-                                     QStringLiteral("Can not find the drill table data file!")};
     const std::optional<QStringList> unableToRead = UnableToOverrideModes();
     const QString snapshot = m_dir.filePath(QStringLiteral("com_dat/DepthTempdata.dat"));
     const QString table = m_dir.filePath(QStringLiteral("com_dat/ZJDATA.dat"));
+    const QString kept = snapshot + QStringLiteral(".damaged");
     for (const bool ofSnapshot : {true, false}) {
         const QString path = ofSnapshot ? snapshot : table;
         for (const SpoilCase& c : kSpoilCases) {
@@ -256,16 +256,21 @@ TEST_F(DepthTool, EachSideFileItCannotReadIsSaidOnceInTheLanguageAsked)
                 // The other file as the program leaves it: an emptied snapshot, a saved table.
                 ASSERT_TRUE(SpoilFile(snapshot, Spoil::Missing, m_dir.path()));
                 ASSERT_TRUE(SpoilFile(table, Spoil::Missing, m_dir.path()));
+                QFile::remove(kept);
                 ASSERT_TRUE(testsupport::writeAll(snapshot, {}));
                 ASSERT_TRUE(SaveDrillTable());
                 ASSERT_TRUE(SpoilFile(path, c.spoil, m_dir.path())) << c.name;
+                const bool keptAside = ofSnapshot && c.spoil == Spoil::Unreadable;
                 std::optional<std::pair<const char*, BilingualText>> said;
-                if (c.spoil == Spoil::Folder || c.spoil == Spoil::Fifo || c.spoil == Spoil::LinkToFifo)
-                    said.emplace("error", NotRegularFileText(path));
-                else if (ofSnapshot)
-                    said.emplace("info", snapshotMissing);
-                else if (c.spoil == Spoil::Unreadable)
-                    said.emplace("info", tableMissing);
+                if (c.spoil == Spoil::Missing) {
+                    if (ofSnapshot)
+                        said.emplace("info", snapshotMissing);
+                } else {
+                    BilingualText why = CannotReadText(path, c.spoil);
+                    if (keptAside)
+                        why = {why.zh + SnapshotKeptText(kept).zh, why.en + SnapshotKeptText(kept).en};
+                    said.emplace("error", why);
+                }
                 const QStringList out =
                     Run({QStringLiteral("reset")}, 0, {QStringLiteral("--lang"), QString::number(language)},
                         c.spoil == Spoil::Unreadable ? *unableToRead : QStringList{});
@@ -276,6 +281,11 @@ TEST_F(DepthTool, EachSideFileItCannotReadIsSaidOnceInTheLanguageAsked)
                 EXPECT_EQ(m_err.toStdString(), expected.toStdString())
                     << (ofSnapshot ? "snapshot " : "table ") << c.name << ", language " << language;
                 EXPECT_EQ(out.size(), 1);
+                // Kept whole under its new name; nothing that is no regular file is renamed.
+                EXPECT_EQ(QFileInfo(kept).size() == 48, keptAside) << c.name;
+                if (NotRegular(c.spoil)) {
+                    EXPECT_TRUE(QFileInfo::exists(path) && !QFileInfo(path).isFile()) << c.name;
+                }
             }
         }
     }

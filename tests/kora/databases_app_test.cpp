@@ -140,8 +140,8 @@ TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)
             EXPECT_EQ(loaded.HoleDepth, -1.0f);
             EXPECT_EQ(loaded.RefHookLoad, 0.0f);
             EXPECT_TRUE(loaded.Records.empty());
-            EXPECT_EQ(m_messages.Texts(), QStringList{language == 0 ? QStringLiteral("读文件异常！")
-                                                                    : QStringLiteral("Read file abnormal!")});
+            EXPECT_EQ(m_messages.Texts(),
+                      QStringList{DamagedFileText(ComDat("DepthTempdata.dat")).For(language)});
         }
     }
 }

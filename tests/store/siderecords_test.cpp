@@ -1,3 +1,4 @@
+#include "base/binaryfile.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
 
@@ -142,7 +143,7 @@ TEST_F(SideFiles, DepthSnapshotOfAThousandRecords)
     back.Records.resize(999);
     const StoreStatus cut = SideRecords::LoadDepthSnapshot(Path("snap.dat"), back);
     EXPECT_FALSE(cut.ok);
-    EXPECT_EQ(cut.message.zh, QStringLiteral("读文件异常！"));
+    EXPECT_EQ(cut.message, DamagedFileText(Path("snap.dat")));
     EXPECT_EQ(back.Records.size(), 999u);
     const StoreStatus missing = SideRecords::LoadDepthSnapshot(Path("missing.dat"), back);
     EXPECT_EQ(missing.message.zh, QStringLiteral("零时存储文件丢失!"));

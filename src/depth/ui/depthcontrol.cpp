@@ -11,9 +11,10 @@
 #include "depth/ui/pictureex.h"
 #include "kora/koraapp.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -533,7 +534,7 @@ void CDepthcontrol::OnHookLoadCalibration()
     m_timers->Kill(DepthPoll::kPollTimer);
     Button(kReadButton)->setText(kReadCaption.For(m_app.m_nLanguage));
     CHookLoadBiaoDing dialog(m_app, this);
-    dialog.exec();
+    RunModal(dialog);
 }
 
 void CDepthcontrol::OnWinchCalibration()
@@ -541,7 +542,7 @@ void CDepthcontrol::OnWinchCalibration()
     m_timers->Kill(DepthPoll::kPollTimer);
     Button(kReadButton)->setText(kReadCaption.For(m_app.m_nLanguage));
     CJCBDCSF dialog(m_app, this);
-    dialog.exec();
+    RunModal(dialog);
 }
 
 void CDepthcontrol::OnBitToHole()
@@ -606,5 +607,27 @@ void CDepthcontrol::OnClose()
     m_engine.Close();
     m_engine.SetView(nullptr);
     m_app.m_bDepthCtrlOpen = 0;
-    done(QDialog::Rejected);
+    if (m_nModal == 0) {
+        done(QDialog::Rejected);
+        return;
+    }
+    // Closed from inside a modal dialog's loop (a script's close, a signal): those
+    // dialogs end first, from the top, and RunModal lets the window go.
+    m_closePending = true;
+    while (const QPointer<QDialog> top = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (!isAncestorOf(top))
+            break;
+        top->reject();
+        if (top && top->isVisible())
+            break;
+    }
+}
+
+int CDepthcontrol::RunModal(QDialog& dialog)
+{
+    ++m_nModal;
+    const int result = dialog.exec();
+    if (--m_nModal == 0 && m_closePending)
+        done(QDialog::Rejected);
+    return result;
 }

@@ -73,6 +73,8 @@ public:
     void OnCompensation();       // 1231 (hidden)
     void OnTimer(int id);
     // Button 2 and the close box: the question, then the snapshot and the window goes.
+    // While a dialog of the panel runs modally (and the chooser above it), those
+    // dialogs are closed first and the window goes once the outermost returns.
     void OnClose();
 
     int m_bReading = 0;
@@ -99,6 +101,10 @@ private:
     std::optional<float> TypedEntry(int editId, const BilingualText& field);
     // The same, the edit emptied when it is taken.
     std::optional<float> TakeNumber(int editId, const BilingualText& field);
+    // Runs a dialog of the panel modally. The dialog lives on the opener's stack and
+    // the opener's frame outlives its exec: a close meanwhile lets the window go
+    // only when the outermost of them has returned, never from under them.
+    int RunModal(QDialog& dialog);
 
     CKoraApp& m_app;
     DepthEngine& m_engine;
@@ -106,4 +112,6 @@ private:
     std::unique_ptr<IWindowTimers> m_timers;
     QWidget* m_gauge = nullptr;
     bool m_closing = false;
+    int m_nModal = 0;            // dialogs of the panel running modally, nested
+    bool m_closePending = false; // closed while one ran: the window goes when the last returns
 };

@@ -19,7 +19,7 @@ const BilingualText kCompensationSet{QStringLiteral("测深计算比例系数设
 void CDepthcontrol::OnRecordInterval()
 {
     CInputDepthSaveJiange dialog(m_app, this);
-    dialog.exec();
+    RunModal(dialog);
     // Whatever the answer, the interval shown and the set-up section follow the model.
     SetControlText(1192, QString::asprintf("%1.3f", static_cast<double>(m_app.m_fDepthSaveInterval)));
     m_app.SaveDepthInitParams();
@@ -42,7 +42,7 @@ void CDepthcontrol::OnSurveyStation()
 {
     m_app.m_fSurveyDepth = m_app.m_depthState.HoleDepth;
     CRedressDepth dialog(m_app, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return;
     // The station is where the probe is: the distance to the bottom above the hole depth.
     m_app.m_fSurveyDepth -= m_app.m_fProbeToBit;
@@ -53,6 +53,6 @@ void CDepthcontrol::OnSurveyStation()
 void CDepthcontrol::OnCompensation()
 {
     CCompenDepth dialog(m_app, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (RunModal(dialog) == QDialog::Accepted)
         m_app.ShowMessage(kCompensationSet);
 }

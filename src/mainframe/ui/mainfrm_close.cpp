@@ -42,7 +42,8 @@ bool CMainFrame::RunClosingSteps()
             return false;
         // The engine's snapshot keeps the exact drum travel; without an engine, the model's.
         const DepthEngine* engine = DepthTracking();
-        m_pClosingApp->SaveDepthTempData(engine ? engine->Snapshot() : DepthSnapshotAtClose(m_app));
+        if (!engine || !engine->m_bSnapshotHeld)
+            m_pClosingApp->SaveDepthTempData(engine ? engine->Snapshot() : DepthSnapshotAtClose(m_app));
     }
     // The pulse test and sampling stop as their commands stop them, with the
     // panes reset; their stop requests reach the probe before the link closes.

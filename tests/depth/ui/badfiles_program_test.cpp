@@ -2,6 +2,7 @@
 // at once, with a message in the language of the window, where the program
 // reads it. A row names the file, how it is spoilt and where it is read (a
 // window through a script, or hxmwd-tool); each is read in both languages.
+#include "../sidefilecases.h"
 #include "gamma/gammahistfile.h"
 #include "store/calibrationrecords.h"
 #include "store/decodelog.h"
@@ -75,7 +76,8 @@ protected:
     {
         return Root() + QStringLiteral("/com_dat/") + QLatin1String(name);
     }
-    testsupport::ProcessResult Program(const QString& script, int language, bool devices)
+    testsupport::ProcessResult Program(const QString& script, int language, bool devices,
+                                       const QStringList& wrapper = {})
     {
         // The first start keeps the stores laid out here; closing with the depth panel open is agreed.
         QStringList env{QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat"),
@@ -87,7 +89,7 @@ protected:
                 sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth")});
             env.last() = QStringLiteral("HXMWD_PORT_COM1=") + pty;
         }
-        const auto r = m_run.runScript(script, env, QString::number(language), {}, 180000);
+        const auto r = depthtest::RunScriptAs(m_run, script, env, QString::number(language), wrapper);
         sim.terminate();
         sim.waitForFinished(10000);
         return r;
@@ -210,6 +212,130 @@ TEST_F(BadFiles, EachIsRefusedWhereItIsReadWithAMessageInTheWindowsLanguage)
             const QString err = QString::fromUtf8(r.err);
             for (const QString& text : row.said(language))
                 EXPECT_TRUE(err.contains(text)) << text.toStdString() << "\n" << err.toStdString();
+        }
+}
+
+// The depth side files where each is read, each a folder, a FIFO, a socket, a file
+// that may not be read or a link to a FIFO: each says what is wrong, in the
+// window's language, and none says it cannot find a file that is there. A
+// snapshot that is a regular file is kept aside, renamed, before any is written.
+TEST_F(BadFiles, EachDepthSideFileThatIsThereButCannotBeReadSaysWhy)
+{
+    using namespace depthtest;
+    const std::optional<QStringList> unableToRead = UnableToOverrideModes();
+    const QString pipes = m_run.path("pipes");
+    const auto tool = [](const QStringList& args, const QStringList& wrapper) {
+        return wrapper.isEmpty()
+                   ? testsupport::runTool(args)
+                   : testsupport::runProgram(
+                         wrapper.front(),
+                         wrapper.mid(1) + QStringList{QStringLiteral(HXMWD_TOOL_PATH)} + args, {});
+    };
+    const auto toolGamma = [&](bool stations, int language, const QStringList& wrapper) {
+        QStringList args{QStringLiteral("gamma"), ComDat("GammaHistData.dat"), ComDat("Depth.dat")};
+        if (stations)
+            args << ComDat("ParamOfVeticalDepth.dat");
+        return tool(args + QStringList{QStringLiteral("--lang"), QString::number(language)}, wrapper);
+    };
+    const auto toolDepth = [&](int language, const QStringList& wrapper) {
+        return tool({QStringLiteral("depth"), QStringLiteral("--root"), Root(), QStringLiteral("--lang"),
+                     QString::number(language)},
+                    wrapper);
+    };
+    // Both histories through their choosers: the hook-load dialog's, then the drawworks dialog's.
+    const auto choosers = [&](int language, const QStringList& wrapper) {
+        return Program(HookLoadDialog(language) + QStringLiteral("click CHookLoadBiaoDing 1065\n"
+                                                                 "waitfor CChooseBiaoDingData\n"
+                                                                 "click CChooseBiaoDingData 2\n"
+                                                                 "click CHookLoadBiaoDing 2\n"
+                                                                 "click CDepthcontrol 1065\n"
+                                                                 "waitfor CJCBDCSF\n"
+                                                                 "click CJCBDCSF 1063\n"
+                                                                 "waitfor CChooseBiaoDingData\n"
+                                                                 "click CChooseBiaoDingData 2\n"
+                                                                 "click CJCBDCSF 2\n"
+                                                                 "quit\n"),
+                       language, true, wrapper);
+    };
+    // What these files' readers say of a file that is not there.
+    const char* const kMissing[] = {
+        "没有找到深度文件!",         "Can not find the depth data file!",
+        "没有找到垂深计算参数文件!", "Can not find the hang depth calculation data file!",
+        "零时存储文件丢失!",         "Can not find the depth temporary data file!",
+        "没有找到钻具表文件!",       "Can not find the drill table data file!",
+        "没有找到钩载标定数据!",     "Can not find the hook load calibration data file!",
+        "没有找到绞车标定数据!",     "Can not find the winch calibration data file!"};
+    const auto mergeEmpty = [](int language) {
+        return language == 0 ? QStringLiteral("井深数据为空,无法合成!")
+                             : QStringLiteral("Depth Data is Empty! Can not Merge Data");
+    };
+    struct Row {
+        QStringList files;         // spoilt, in com_dat
+        std::function<bool()> lay; // the other files the reader needs
+        std::function<testsupport::ProcessResult(int language, const QStringList& wrapper)> read;
+        std::function<QStringList(int language)> after; // said after the files' causes
+        int exitCode;
+    };
+    const Row rows[] = {
+        {{"Depth.dat"},
+         [&] { return MakeGammaHistory(ComDat("GammaHistData.dat")); },
+         [&](int language, const QStringList& wrapper) { return toolGamma(false, language, wrapper); },
+         [&](int language) { return QStringList{mergeEmpty(language)}; },
+         1},
+        {{"ParamOfVeticalDepth.dat"},
+         [&] { return MakeGammaHistory(ComDat("GammaHistData.dat")) && MakeDepth(ComDat("Depth.dat")); },
+         [&](int language, const QStringList& wrapper) { return toolGamma(true, language, wrapper); },
+         [](int) { return QStringList{}; },
+         1},
+        {{"DepthTempdata.dat", "ZJDATA.dat"},
+         [] { return true; },
+         toolDepth,
+         [](int) { return QStringList{}; },
+         0},
+        {{"GouzaiBiaoding.dat", "JCCSBDF.dat"},
+         [&] { return testsupport::writeAll(ComDat("DepthTempdata.dat"), {}); }, // as a new job leaves it
+         choosers,
+         [](int) { return QStringList{}; },
+         0},
+    };
+    for (const Row& row : rows)
+        for (const SpoilCase& c : kSpoilCases) {
+            if (c.spoil == Spoil::Missing)
+                continue;
+            if (c.spoil == Spoil::Unreadable && !unableToRead) {
+                std::fprintf(stderr, "root cannot drop its right to read any file here: '%s' not run\n",
+                             c.name);
+                continue;
+            }
+            const QStringList wrapper = c.spoil == Spoil::Unreadable ? *unableToRead : QStringList{};
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(row.files.join(QStringLiteral(", ")).toStdString() + ", " + c.name +
+                             (language == 0 ? ", Chinese" : ", English"));
+                QDir(Root()).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/com_dat")));
+                ASSERT_TRUE(QDir().mkpath(pipes));
+                ASSERT_TRUE(row.lay());
+                QStringList said;
+                for (const QString& name : row.files) {
+                    const QString path = ComDat(name.toLatin1().constData());
+                    ASSERT_TRUE(SpoilFile(path, c.spoil, pipes));
+                    BilingualText why = CannotReadText(path, c.spoil);
+                    if (name == QLatin1String("DepthTempdata.dat") && !NotRegular(c.spoil)) {
+                        const BilingualText kept = SnapshotKeptText(path + QStringLiteral(".damaged"));
+                        why = {why.zh + kept.zh, why.en + kept.en};
+                    }
+                    said << why.For(language);
+                }
+                said << row.after(language);
+                const testsupport::ProcessResult r = row.read(language, wrapper);
+                EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+                const QString err = QString::fromUtf8(r.err);
+                for (const QString& text : said)
+                    EXPECT_TRUE(err.contains(text)) << text.toStdString() << "\n" << err.toStdString();
+                for (const char* missing : kMissing)
+                    EXPECT_FALSE(err.contains(QString::fromUtf8(missing))) << missing << "\n"
+                                                                           << err.toStdString();
+            }
         }
 }
 

@@ -6,6 +6,7 @@
 #include "store/calibrationrecords.h"
 #include "testsupport.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,62 @@ TEST(CalibrationChooserScript, DeleteThenCancelAndCloseLeavesTheCurrentCalibrati
     EXPECT_EQ(history[0].Points, newer.Points);
     // And the panel still asks the depth unit for its readings.
     EXPECT_GT(DepthReads(log), 0) << testsupport::readAll(log).toStdString();
+}
+
+// Closing the depth panel while the chooser shows above a calibration dialog (a
+// script's close; the window's own input is blocked then): the dialogs above it
+// end, the panel goes, and the program goes on, opens the panel again and ends
+// normally. The chooser of the hook-load dialog (its member) in Chinese, that of
+// the drawworks dialog (on its stack) in English.
+TEST(CalibrationChooserScript, ClosingThePanelUnderTheChooserEndsTheDialogsAndTheProgramGoesOn)
+{
+    const struct {
+        const char* language;
+        const char* button;
+        const char* dialog;
+        const char* load;
+    } cases[] = {{"0", "1064", "CHookLoadBiaoDing", "1065"}, {"1", "1065", "CJCBDCSF", "1063"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        testsupport::ProgramRun run;
+        ASSERT_TRUE(run.isValid());
+        QProcess sim;
+        const QString pty = testsupport::startSimulator(
+            sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,depth")});
+        ASSERT_FALSE(pty.isEmpty());
+        const QString script =
+            testsupport::connectScript(QString::fromLatin1(c.language).toInt()) +
+            QStringLiteral("command 32972\n"
+                           "waitfor CDepthcontrol\n"
+                           "click CDepthcontrol %1\n"
+                           "waitfor %2\n"
+                           "click %2 %3\n"
+                           "waitfor CChooseBiaoDingData\n"
+                           "close CDepthcontrol\n"
+                           "waitgone CDepthcontrol 60000\n"
+                           "command 32972\n"
+                           "waitfor CDepthcontrol\n"
+                           "dump CDepthcontrol 1210\n"
+                           "quit\n")
+                .arg(QLatin1String(c.button), QLatin1String(c.dialog), QLatin1String(c.load));
+        // The new job's clear, the panel's closing question, the frame's with the panel open.
+        const auto r = run.runScript(script,
+                                     {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes"),
+                                      QStringLiteral("HXMWD_FILE_DIALOG=") + run.path("root/job.dat"),
+                                      QStringLiteral("HXMWD_PORT_COM1=") + pty},
+                                     QString::fromLatin1(c.language), {}, 180000);
+        sim.terminate();
+        sim.waitForFinished(10000);
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(testsupport::scriptDumps(r).size(), 1) << r.out.toStdString() << r.err.toStdString();
+        // The panel's close was asked and agreed once, and its snapshot written.
+        const QString asked = QString::fromLatin1(c.language) == QLatin1String("0")
+                                  ? QStringLiteral("是否决定退出井深控制系统?")
+                                  : QStringLiteral("Exit depth control system?");
+        EXPECT_EQ(QString::fromUtf8(r.err).count(QLatin1Char('\t') + asked + QLatin1Char('\n')), 1)
+            << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(run.path("root/com_dat/DepthTempdata.dat")).isFile());
+    }
 }
 
 } // namespace

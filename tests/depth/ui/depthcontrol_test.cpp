@@ -6,6 +6,7 @@
 #include "depth/hookloadgauge.h"
 #include "depth/ui/depthcontrol.h"
 #include "depth/ui/depthinit.h"
+#include "depth/ui/hookloadbiaoding.h"
 #include "depth/ui/pictureex.h"
 #include "link/sendstate.h"
 #include "testsupport.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace depthtest;
 
@@ -360,6 +362,52 @@ TEST_F(DepthPanel, ClosingNoKeepsThePanelWorkingYesWritesTheSnapshotAndKeepsTheC
     Open();
     EXPECT_EQ(m_engine.m_nPrevCount, count);
     EXPECT_EQ(m_engine.m_dPrevTravel, snap.Travel);
+}
+
+// Closed from inside the chooser's loop, above the hook-load dialog's (both run
+// modally from the panel's handlers, the dialog on the panel's stack): the two
+// dialogs end, and the panel goes only once its handler has returned, never
+// deleting the dialog from under it.
+TEST_F(DepthPanel, ClosedUnderTheCalibrationChooserTheDialogsEndAndThenThePanelGoes)
+{
+    Open();
+    QPointer<QDialog> hookLoad;
+    QPointer<QDialog> chooser;
+    bool closed = false;
+    QTimer::singleShot(0, m_panel.data(), [&] { // in the hook-load dialog's loop
+        hookLoad = m_panel->findChild<CHookLoadBiaoDing*>();
+        ASSERT_TRUE(hookLoad);
+        QTimer::singleShot(0, m_panel.data(), [&] { // in the chooser's loop
+            chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(chooser);
+            EXPECT_EQ(chooser->objectName(), QStringLiteral("CChooseBiaoDingData"));
+            m_messages.AddAnswer(true);
+            m_panel->close();
+            closed = true;
+            // As an engineer would go on: whatever still shows is left.
+            QTimer::singleShot(0, m_panel.data(), [&] {
+                for (QDialog* d : {chooser.data(), hookLoad.data()})
+                    if (d && d->isVisible())
+                        d->reject();
+            });
+        });
+        hookLoad->findChild<QAbstractButton*>(QStringLiteral("1065"))->click();
+    });
+    Click(1064);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(hookLoad);
+    EXPECT_FALSE(chooser);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_panel);
+    EXPECT_EQ(m_app.m_bDepthCtrlOpen, 0);
+    EXPECT_TRUE(QFile::exists(ComDat("DepthTempdata.dat")));
+    EXPECT_EQ(m_messages.Texts().count(QStringLiteral("是否决定退出井深控制系统?")), 1);
+
+    // Opened again, it works.
+    Open();
+    Type(1130, QStringLiteral("300"));
+    Click(1072);
+    EXPECT_EQ(Text(1198), QStringLiteral("300.000"));
 }
 
 TEST_F(DepthPanel, DepthInitOkWritesTheFourValuesCancelNothing)

@@ -29,23 +29,11 @@ testsupport::ProcessResult RunOn(const testsupport::ProgramRun& run, const QStri
                                  const QString& language, const QString& answers, const QStringList& env = {},
                                  const QStringList& wrapper = {})
 {
-    const QStringList all =
-        QStringList{QStringLiteral("HXMWD_ANSWERS=") + answers, QStringLiteral("HXMWD_PORT_COM1=") + pty} + env;
-    if (wrapper.isEmpty())
-        return run.runScript(script, all, language, {}, 180000);
-    // As runScript does it, behind the wrapper.
-    const QString file = run.path("script.txt");
-    if (!testsupport::writeAll(file, script.toUtf8()))
-        return {};
-    return testsupport::runProgram(
-        wrapper.front(),
-        wrapper.mid(1) + QStringList{QStringLiteral(HXMWD_APP_PATH), QStringLiteral("--root"), run.path("root"),
-                                     QStringLiteral("--lang"), language, QStringLiteral("--script"), file},
-        QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                    QStringLiteral("XDG_CONFIG_HOME=") + run.path("config"),
-                    QStringLiteral("XDG_RUNTIME_DIR=") + run.path("runtime")} +
-            all,
-        {}, 180000);
+    return RunScriptAs(
+        run, script,
+        QStringList{QStringLiteral("HXMWD_ANSWERS=") + answers, QStringLiteral("HXMWD_PORT_COM1=") + pty} +
+            env,
+        language, wrapper);
 }
 
 QStringList UnitArguments()
@@ -114,22 +102,32 @@ class NewJobPanel : public PanelOpening, public ::testing::WithParamInterface<co
 };
 
 // A job of its own whose snapshot, of the start values as a close writes them, is
-// cut inside its leading values; the panel opened on it. The snapshot's size before
-// the cut and the run.
-std::pair<qsizetype, testsupport::ProcessResult> OpenOnACutSnapshot(const QString& language)
+// cut inside its leading values; the panel opened on it.
+struct CutSnapshotRun {
+    qsizetype whole = 0; // the snapshot's size before the cut
+    testsupport::ProcessResult run;
+    QString snapshot;
+    QByteArray kept; // what DepthTempdata.dat.damaged holds after the run
+};
+
+CutSnapshotRun OpenOnACutSnapshot(const QString& language)
 {
     const testsupport::ProgramRun run;
     QProcess sim;
     const QString pty = testsupport::startSimulator(sim, UnitArguments());
-    const QString snapshot = run.path("root/com_dat/DepthTempdata.dat");
-    std::pair<qsizetype, testsupport::ProcessResult> out;
-    if (!pty.isEmpty() && RunOn(run, pty, QStringLiteral("quit\n"), language, QStringLiteral("yes")).exitCode == 0 &&
-        SideRecords::SaveDepthSnapshot(snapshot, MakeDepthSnapshot(DepthState{}, 0.0, 0.0f, {})).ok) {
-        const QByteArray whole = testsupport::readAll(snapshot);
-        out.first = whole.size();
-        if (whole.size() >= 48 && testsupport::writeAll(snapshot, whole.left(30)))
-            out.second = RunOn(run, pty, OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\nquit\n"),
-                               language, QStringLiteral("yes,yes")); // continue the job, frame
+    CutSnapshotRun out;
+    out.snapshot = run.path("root/com_dat/DepthTempdata.dat");
+    if (!pty.isEmpty() &&
+        RunOn(run, pty, QStringLiteral("quit\n"), language, QStringLiteral("yes")).exitCode == 0 &&
+        SideRecords::SaveDepthSnapshot(out.snapshot, MakeDepthSnapshot(DepthState{}, 0.0, 0.0f, {})).ok) {
+        const QByteArray whole = testsupport::readAll(out.snapshot);
+        out.whole = whole.size();
+        if (whole.size() >= 48 && testsupport::writeAll(out.snapshot, whole.left(30))) {
+            out.run =
+                RunOn(run, pty, OpenThePanel(language) + QStringLiteral("dump CDepthcontrol 1210\nquit\n"),
+                      language, QStringLiteral("yes,yes")); // continue the job, frame
+            out.kept = testsupport::readAll(out.snapshot + QStringLiteral(".damaged"));
+        }
     }
     sim.terminate();
     sim.waitForFinished(10000);
@@ -165,15 +163,18 @@ TEST_P(NewJobPanel, OpensWithoutAWordOnTheStartValuesACutSnapshotIsSaid)
     EXPECT_EQ(Said(renewed, language), QStringList{}) << renewed.err.toStdString();
     EXPECT_EQ(testsupport::scriptDumps(renewed), QStringList{"0.000"});
 
-    // The snapshot the close left, cut inside its leading values: said, and the start values.
-    const auto [whole, cut] = cutRun.get();
-    ASSERT_GE(whole, 48);
-    ASSERT_EQ(cut.exitCode, 0) << cut.err.toStdString();
-    EXPECT_EQ(Said(cut, language),
-              QStringList{language == QLatin1String("0") ? QStringLiteral("info\t读文件异常！")
-                                                         : QStringLiteral("info\tRead file abnormal!")})
-        << cut.err.toStdString();
-    EXPECT_EQ(testsupport::scriptDumps(cut), QStringList{"0.000"});
+    // The snapshot the close left, cut inside its leading values: said damaged and kept
+    // aside whole, and the start values.
+    const CutSnapshotRun cut = cutRun.get();
+    ASSERT_GE(cut.whole, 48);
+    ASSERT_EQ(cut.run.exitCode, 0) << cut.run.err.toStdString();
+    const QString kept = cut.snapshot + QStringLiteral(".damaged");
+    const BilingualText said{DamagedFileText(cut.snapshot).zh + SnapshotKeptText(kept).zh,
+                             DamagedFileText(cut.snapshot).en + SnapshotKeptText(kept).en};
+    EXPECT_EQ(Said(cut.run, language), QStringList{QStringLiteral("error\t") + said.For(language.toInt())})
+        << cut.run.err.toStdString();
+    EXPECT_EQ(cut.kept.size(), 30);
+    EXPECT_EQ(testsupport::scriptDumps(cut.run), QStringList{"0.000"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NewJobPanel, ::testing::ValuesIn(kLanguages));
@@ -198,8 +199,7 @@ TEST_P(SideFilePanel, IsSaidInThePanelsLanguage)
     ASSERT_EQ(Run(QStringLiteral("quit\n"), QStringLiteral("0"), QStringLiteral("yes")).exitCode, 0);
     const QString snapshot = ComDat("DepthTempdata.dat");
     const QString table = ComDat("ZJDATA.dat");
-    const bool notRegular =
-        c.spoil == Spoil::Folder || c.spoil == Spoil::Fifo || c.spoil == Spoil::LinkToFifo;
+    const QString kept = snapshot + QStringLiteral(".damaged");
     for (const char* lang : kLanguages) {
         const QString language = QString::fromLatin1(lang);
         const int l = language.toInt();
@@ -210,15 +210,19 @@ TEST_P(SideFilePanel, IsSaidInThePanelsLanguage)
         const auto info = [l](const BilingualText& t) { return QStringLiteral("info\t") + t.For(l); };
         const auto error = [l](const BilingualText& t) { return QStringLiteral("error\t") + t.For(l); };
         // The panel's opening (snapshot, then table), then the drill-string table's own.
+        // A snapshot that is there, a regular file, is kept aside before the panel writes one.
         QStringList expected;
-        if (notRegular)
-            expected = {error(NotRegularFileText(snapshot)), error(NotRegularFileText(table)),
-                        error(NotRegularFileText(table))};
-        else if (c.spoil == Spoil::Missing) // a job without a table yet opens the panel silently
+        if (c.spoil == Spoil::Missing) { // a job without a table yet opens the panel silently
             expected = {info(snapshotMissing), info(tableMissing)};
-        else
-            expected = {info(snapshotMissing), info(tableMissing), info(tableMissing)};
-
+        } else {
+            BilingualText snapshotWhy = CannotReadText(snapshot, c.spoil);
+            if (!NotRegular(c.spoil))
+                snapshotWhy = {snapshotWhy.zh + SnapshotKeptText(kept).zh,
+                               snapshotWhy.en + SnapshotKeptText(kept).en};
+            const BilingualText tableWhy = CannotReadText(table, c.spoil);
+            expected = {error(snapshotWhy), error(tableWhy), error(tableWhy)};
+        }
+        QFile::remove(kept);
         ASSERT_TRUE(SpoilFile(snapshot, c.spoil, m_run.path("pipes")));
         ASSERT_TRUE(SpoilFile(table, c.spoil, m_run.path("pipes")));
         const auto r = Run(OpenThePanel(language) + QStringLiteral("click CDepthcontrol 1079\n"
@@ -231,6 +235,11 @@ TEST_P(SideFilePanel, IsSaidInThePanelsLanguage)
                                                << r.err.toStdString();
         // The table the dialog shows is empty, its numbers the start values.
         EXPECT_EQ(testsupport::scriptDumps(r), QStringList{"0.00"}) << c.name;
+        // The unread snapshot kept whole; the panel's close wrote a new one beside it.
+        EXPECT_EQ(QFileInfo(kept).size() == 48, c.spoil == Spoil::Unreadable) << c.name;
+        if (c.spoil == Spoil::Unreadable) {
+            EXPECT_TRUE(QFileInfo(snapshot).isFile()) << c.name;
+        }
     }
 }
 
