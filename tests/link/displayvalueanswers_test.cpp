@@ -360,8 +360,9 @@ TEST(DisplayValueAnswers, ALostAnswerCostsOneResendAtMost)
             EXPECT_LE(out.sends[v], 2) << "value " << v;
             resent += out.sends[v] - 1;
         }
-        if (run.everyNthPumpAnswerLost == 0)
+        if (run.everyNthPumpAnswerLost == 0) {
             EXPECT_LE(resent, 1);
+        }
     }
 }
 
