@@ -40,16 +40,22 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
     if (taken == m_outstanding.end())
         return std::nullopt;
     if (AnswerTimeKnown(Value)) {
-        // Long overdue, with a frame written long after it that the answer
-        // fits: its own answer was lost. Only frames that far apart are told
-        // apart by time; a later answer of a closer one still counts for it.
+        // Long overdue, with a frame written long after them that the answer
+        // fits: their own answers were lost (several, when lost answers went
+        // on making the answers count for the frames before their own). Only
+        // frames that far apart are told apart by time; a later answer of a
+        // closer one still counts for it.
         const Clock::duration stale = UsualAnswerTime(Value) + kStale;
+        Iter before = taken;
         for (Iter next = std::next(taken); next != m_outstanding.end() && next->at <= read; ++next) {
             if (next->samples)
                 continue;
-            if (next->at - taken->at < kStale || read - taken->at <= stale || read - next->at > stale)
+            if (read - next->at <= stale) {
+                if (next->at - before->at >= kStale && read - before->at > stale)
+                    taken = next;
                 break;
-            taken = next;
+            }
+            before = next;
         }
     }
     const DisplayValueFrameId id = taken->id;
@@ -105,12 +111,16 @@ void DisplayValueAnswers::NoteAnswerTime(Kind kind, Clock::duration time)
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::UsualAnswerTime(Kind kind) const
 {
-    // The median: one answer read late moves it no further.
+    // The first quarter. An answer counted for the frame before its own (a
+    // lost answer not yet ended), a resend's answer counted for its first send
+    // and an answer read late each note a longer time than the display took,
+    // never a shorter one: a median that a few of them lengthen would no
+    // longer tell a resend from its first send, nor the kinds in order.
     std::array<Clock::duration, kAnswerTimesKept> times = m_answerTimes[kind];
     const std::size_t kept = std::min(m_answers[kind], kAnswerTimesKept);
-    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(kept / 2);
-    std::nth_element(times.begin(), middle, times.begin() + static_cast<std::ptrdiff_t>(kept));
-    return *middle;
+    const auto quarter = times.begin() + static_cast<std::ptrdiff_t>(kept / 4);
+    std::nth_element(times.begin(), quarter, times.begin() + static_cast<std::ptrdiff_t>(kept));
+    return *quarter;
 }
 
 void DisplayValueAnswers::DropLost(Clock::time_point read)

@@ -16,8 +16,8 @@
 //   answer likewise ends the samples frames before its frame.
 // - Otherwise a samples answer ends samples frames only.
 // - A frame written after the answer was read is not its.
-// - A value frame overdue by more than kStale, followed more than kStale later
-//   by one the answer fits, is taken for lost: the answer is the newer one's.
+// - Value frames overdue by more than kStale, followed more than kStale later
+//   by one the answer fits, are taken for lost: the answer is the newer one's.
 // - A frame more than kLost past its kind's answer time is no longer outstanding.
 // - After the display was silent for kLost, a frame more than kLate past its
 //   kind's answer time is not: it went out while the display was not answering.
@@ -26,9 +26,11 @@
 // before their own. That costs a resend, never a value: no pump pressure goes
 // out while the pane waits for its frame's answer, so an answer counted for
 // that frame is its own, a resend's (the same value) or that of the pane's next
-// value, whose frame the pane then waits for instead.
+// value, whose frame the pane then waits for instead. However many answers
+// were lost before it, the answer to the resend, a second later, ends them
+// all, and the counts agree again.
 //
-// A kind's answer time is the median of its last answers.
+// A kind's answer time is the first quarter of its last answers' times.
 //
 // Any thread: NoteWritten runs under the frame writer's lock, so the order
 // kept is the order on the wire.

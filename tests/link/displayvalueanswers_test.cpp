@@ -4,7 +4,11 @@
 #include "link/commandframes.h"
 #include "link/displayvalueanswers.h"
 
+#include <array>
+#include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -183,6 +187,15 @@ TEST(DisplayValueAnswers, EachAnswerIsTakenForItsOwnFrame)
         {"a resend's answer ends the value; the next value keeps its own",
          {{Value(0, 1, 16), Answer(5, Id{1, 16}), Value(100, 2, 17), Value(1100, 2, 17), Answer(1105, Id{2, 17}),
            Value(1500, 3, 16), Answer(1505, Id{3, 16})}}},
+        // Half the answers read 400 ms late, then a lost answer: the resend's
+        // answer still ends the value, and the next value is told at once.
+        {"answers read late for a spell: a resend's answer still ends its value",
+         {{Value(0, 1, 16), Answer(5, Id{1, 16}), Value(100, 2, 17), Answer(105, Id{2, 17}),
+           Value(200, 3, 16), Answer(205, Id{3, 16}), Value(300, 4, 17), Answer(305, Id{4, 17})},
+          {Value(400, 5, 16), Answer(800, Id{5, 16}), Value(900, 6, 17), Answer(1300, Id{6, 17}),
+           Value(1400, 7, 16), Answer(1800, Id{7, 16}), Value(1900, 8, 17), Answer(2300, Id{8, 17})},
+          {Value(2400, 9, kPump), Value(2410, 10, 16), Answer(2415, Pump(9)), Value(3410, 10, 16),
+           Answer(3415, Id{10, 16}), Value(3500, 11, 17), Answer(3505, Id{11, 17})}}},
         // Read before the frame went out, handled after: an answer of no frame outstanding.
         {"an answer read before a frame went out is not its",
          {{Value(0, 1, 16), Answer(5, Id{1, 16}), Value(100, 2, 17), Answer(95), Answer(110, Id{2, 17})}}},
@@ -191,6 +204,166 @@ TEST(DisplayValueAnswers, EachAnswerIsTakenForItsOwnFrame)
     };
     for (const Timeline& t : timelines)
         Play(t);
+}
+
+namespace
+{
+
+// A sampling run on the line: a block each `blockMs` while the line is free,
+// its pump pressure (not while a value waits for its answer) and its samples
+// frame; the pane's values, each resent after a second without its answer,
+// twice at most; the display answering value frames `valueLateMs` and samples
+// frames 5 ms after they went out, this program reading each 2 ms later.
+struct SamplingRun {
+    std::string name;
+    int valueLateMs = 5;
+    bool firstValueAnswerLost = false;
+    int everyNthPumpAnswerLost = 0; // 0: none
+    std::vector<int> values;        // when the pane has a value for the display
+    int blockMs = 20;
+};
+
+struct Outcome {
+    std::vector<int> sends; // by value
+    std::vector<int> told;  // by value: answers told for its frame
+};
+
+Outcome Simulate(const SamplingRun& run)
+{
+    constexpr int kSamplesLateMs = 5, kReadMs = 2, kResendMs = 1000, kMaxSends = 3, kLineBackMs = 300;
+    CCommandFrames frames;
+    DisplayValueAnswers answers;
+    const Clock::time_point start = Clock::now();
+    auto at = [&](double ms) { return start + std::chrono::microseconds(static_cast<long>(ms * 1000)); };
+    std::multimap<double, std::function<void()>> events; // equal times in the order scheduled
+    double now = 0;
+    auto later = [&](double ms, std::function<void()> f) { events.emplace(now + ms, std::move(f)); };
+
+    Outcome out;
+    out.sends.assign(run.values.size(), 0);
+    out.told.assign(run.values.size(), 0);
+    bool lineBusy = false; // from a block's frames to their samples answer (or 300 ms)
+    int counter = 0, valueAnswers = 0, pumpAnswers = 0;
+    int waiting = -1; // the value whose answer the pane waits for
+    long waitGeneration = 0;
+    std::deque<int> queued;
+
+    std::function<void(int)> send;
+    auto endWait = [&] {
+        waiting = -1;
+        ++waitGeneration;
+        if (!queued.empty()) {
+            const int next = queued.front();
+            queued.pop_front();
+            send(next);
+        }
+    };
+    auto write = [&](bool value, int c, int index, bool pump) {
+        if (!value) {
+            frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
+            answers.NoteWritten(frames.m_frmDisplaySamples, at(now));
+            later(kSamplesLateMs + kReadMs, [&] {
+                answers.TakeSamplesAnswered(at(now));
+                lineBusy = false;
+            });
+            return;
+        }
+        frames.BuildDisplayValueFrame(index, 1.5f, c);
+        answers.NoteWritten(frames.m_frmDisplayValue, at(now));
+        const bool lost =
+            (run.firstValueAnswerLost && ++valueAnswers == 1) ||
+            (pump && run.everyNthPumpAnswerLost > 0 && ++pumpAnswers % run.everyNthPumpAnswerLost == 0);
+        if (lost)
+            return;
+        later(run.valueLateMs + kReadMs, [&] {
+            const auto told = answers.TakeAnswered(at(now));
+            if (!told || told->index == kPump)
+                return;
+            const int value = told->index - 16;
+            ++out.told[value];
+            if (value == waiting && told->counter == counter)
+                endWait();
+        });
+    };
+    std::function<void(long)> resend = [&](long generation) {
+        if (generation != waitGeneration)
+            return;
+        if (out.sends[waiting] == kMaxSends) {
+            endWait();
+            return;
+        }
+        ++out.sends[waiting];
+        write(true, counter, 16 + waiting, false);
+        later(kResendMs, [&, generation] { resend(generation); });
+    };
+    send = [&](int value) {
+        waiting = value;
+        counter = counter > 255 ? 1 : counter + 1;
+        ++out.sends[value];
+        lineBusy = true;
+        write(true, counter, 16 + value, false);
+        const long generation = ++waitGeneration;
+        later(kLineBackMs, [&] { lineBusy = false; });
+        later(kResendMs, [&, generation] { resend(generation); });
+    };
+    std::function<void()> block = [&] {
+        if (!lineBusy) {
+            lineBusy = true;
+            if (waiting < 0) {
+                if (counter % 2 == 0)
+                    counter = counter > 255 ? 1 : counter + 1;
+                write(true, counter, kPump, true);
+            }
+            write(false, 0, 0, false);
+            later(kLineBackMs, [&] { lineBusy = false; });
+        }
+        later(run.blockMs, block);
+    };
+    later(0, block);
+    for (std::size_t v = 0; v < run.values.size(); ++v)
+        later(run.values[v], [&, v] {
+            if (waiting >= 0)
+                queued.push_back(int(v));
+            else
+                send(int(v));
+        });
+    const double end = run.values.back() + 4 * kResendMs;
+    while (!events.empty() && events.begin()->first <= end) {
+        auto f = std::move(events.begin()->second);
+        now = events.begin()->first;
+        events.erase(events.begin());
+        f();
+    }
+    return out;
+}
+
+} // namespace
+
+// A lost answer makes the answers after it count for the frames before their
+// own. The next value may go out once more for it; after that the counts agree
+// again, and every value is told once, its resends' answers too.
+TEST(DisplayValueAnswers, ALostAnswerCostsOneResendAtMost)
+{
+    const SamplingRun runs[] = {
+        {"the first answer lost, the display on time", 5, true, 0, {1000, 1700, 2400, 3100}},
+        {"the first answer lost, value answers 400 ms late", 400, true, 0, {1000, 2700, 4400, 6100}},
+        // Several answers lost before each value.
+        {"every seventh pump pressure's answer lost, value answers 400 ms late", 400, false, 7,
+         {1000, 2700, 4400, 6100, 7800}},
+    };
+    for (const SamplingRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const Outcome out = Simulate(run);
+        int resent = 0;
+        for (std::size_t v = 0; v < run.values.size(); ++v) {
+            EXPECT_GE(out.told[v], 1) << "value " << v;
+            EXPECT_LE(out.sends[v], 2) << "value " << v;
+            resent += out.sends[v] - 1;
+        }
+        if (run.everyNthPumpAnswerLost == 0) {
+            EXPECT_LE(resent, 1);
+        }
+    }
 }
 
 TEST(DisplayValueAnswers, OtherFramesAndANewConnection)

@@ -326,8 +326,9 @@ TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
 // must not be taken for the lost one, whatever else is on its way.
 struct LateCase {
     const char* name;
-    int lateMs;       // the display's value answers come this late
-    bool samplesLate; // its other answers too
+    int lateMs;           // the display's value answers come this late
+    bool samplesLate;     // its other answers too
+    bool firstAnswerLost; // the run's first value answer, a pump pressure's, is lost too
     // Answers past the pane's 1 s wait: each value may go out up to three times.
     bool pastTheWait() const { return lateMs > DecodedPaneLogic::kResendMs; }
 };
@@ -343,7 +344,8 @@ class LostAnswer : public PaneScript, public ::testing::WithParamInterface<LateC
 
 // The toolface frame's last value is the one whose answer is lost: a newer
 // value takes the place of one still waiting, and nothing follows this one for
-// seconds. On time, the first pump-pressure answer is lost too, and costs no resend.
+// seconds. Where the first pump-pressure answer is lost too, it costs one
+// value a resend at most.
 TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
 {
     const LateCase& c = GetParam();
@@ -365,7 +367,7 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
                         QStringLiteral("--block-period"), QStringLiteral("20"), QStringLiteral("--wave"), source,
                         QStringLiteral("--log"), log, QStringLiteral("--drop-value"),
                         QStringLiteral("%1,%2").arg(toolface).arg(occurrence)};
-    if (c.lateMs == 0) // the first pump-pressure answer too: the samples answer settles its frame
+    if (c.firstAnswerLost)
         options << QStringLiteral("--drop") << QStringLiteral("40,12,1");
     // The value answers; with samplesLate every display answer, the handshake's too.
     for (int command : c.samplesLate ? std::vector<int>{0, 4, 5, 7, 8, 12} : std::vector<int>{12})
@@ -399,28 +401,34 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
 
     const std::vector<SentValue> sent = SentValues(testsupport::readAll(log));
     ASSERT_GE(sent.size(), expected.size());
+    int resentForTheFirstAnswer = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(IsValue(sent[i].frame, expected[i]))
             << "value " << i << " went out as index " << sent[i].frame.index << " value "
             << sent[i].frame.value;
         const int sends = sent[i].sends;
-        if (c.pastTheWait())
-            EXPECT_TRUE(sends <= 3 && (i != lost || sends >= 2))
+        const int needed = i == lost ? 2 : 1;
+        if (c.pastTheWait()) {
+            EXPECT_TRUE(sends <= 3 && sends >= needed) << "value " << i << " went out " << sends << " times";
+        } else {
+            EXPECT_GE(sends, needed) << "value " << i;
+            EXPECT_LE(sends, needed + (c.firstAnswerLost ? 1 : 0))
                 << "value " << i << " went out " << sends << " times";
-        else
-            EXPECT_EQ(sends, i == lost ? 2 : 1) << "value " << i << " went out " << sends << " times";
+            resentForTheFirstAnswer += sends - needed;
+        }
     }
+    EXPECT_LE(resentForTheFirstAnswer, 1) << "values sent once more than their answers need";
     // Each value under a counter of its own, in the order they went out.
     for (std::size_t i = 1; i < expected.size(); ++i)
         EXPECT_NE(sent[i].frame.counter, sent[i - 1].frame.counter) << "value " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
-                         ::testing::Values(LateCase{"OnTime", 0, false},
-                                           LateCase{"ValueAnswers400msLate", 400, false},
-                                           LateCase{"EveryAnswer400msLate", 400, true},
-                                           LateCase{"EveryAnswer1200msLate", 1200, true},
-                                           LateCase{"ValueAnswers2500msLate", 2500, false}),
+                         ::testing::Values(LateCase{"OnTime", 0, false, true},
+                                           LateCase{"ValueAnswers400msLate", 400, false, true},
+                                           LateCase{"EveryAnswer400msLate", 400, true, false},
+                                           LateCase{"EveryAnswer1200msLate", 1200, true, false},
+                                           LateCase{"ValueAnswers2500msLate", 2500, false, false}),
                          [](const ::testing::TestParamInfo<LateCase>& info) {
                              return std::string(info.param.name);
                          });
