@@ -130,26 +130,32 @@ class GammaMergeBigDepth : public GammaHistBigFile
         }
         ASSERT_TRUE(DepthRecords::Rewrite(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), depth).ok);
     }
+    // The merge is enabled once the history file's records are shown.
+    void ReadTheFile()
+    {
+        Button(IDC_READ_FILE)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(IDC_MERGE)->isEnabled(); }, 60000));
+        ASSERT_EQ(m_window->Grid()->model()->rowCount(), kRecords);
+    }
 };
 
 TEST_F(GammaMergeBigDepth, TheClickReturnsAtOnceAndTheMergedRowsFollow)
 {
+    ReadTheFile();
     Button(IDC_MERGE)->click();
+    // Back from the click with nothing merged yet: only Close answers.
     EXPECT_EQ(EnabledButtons(), std::vector<int>{IDC_CLOSE});
-    EXPECT_EQ(m_window->Grid()->model()->rowCount(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->Grid()->model()->rowCount() > 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(IDC_FILTER)->isEnabled(); }, 60000));
     EXPECT_EQ(m_window->Grid()->model()->rowCount(), kRecords);
     EXPECT_EQ(m_window->findChild<QProgressBar*>(QStringLiteral("1062"))->value(),
               CGammaHistManager::kProgressRange);
-    // Gamma record k at 60k s meets depth record 30k - 1 (1 s before): MD 500 + (30k - 1) * 0.05.
+    // Gamma record 1 at 60 s lies 1 s from depth records 29 and 30: the first wins.
     const GammaData* second = g_GammaHistTable.At(1);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->Depth, 500.0f + 29.0f * 0.05f);
+    EXPECT_EQ(second->Depth, 500.0f + static_cast<float>(29) * 0.05f);
     EXPECT_EQ(second->State, 1);
-    const GammaData* last = g_GammaHistTable.At(kRecords - 1);
-    EXPECT_EQ(last->State, 2); // past the last depth record's time
+    EXPECT_EQ(g_GammaHistTable.At(kRecords - 1)->State, 2); // past the last depth record's time
     // The buttons as after a merge in place.
-    EXPECT_TRUE(Button(IDC_FILTER)->isEnabled());
     EXPECT_TRUE(Button(IDC_SAVE_MERGED)->isEnabled());
     EXPECT_FALSE(Button(IDC_MERGE)->isEnabled());
     EXPECT_FALSE(Button(IDC_READ_FILE)->isEnabled());
@@ -160,6 +166,8 @@ TEST_F(GammaMergeBigDepth, TheClickReturnsAtOnceAndTheMergedRowsFollow)
 
 TEST_F(GammaMergeBigDepth, AWindowClosedDuringTheMergeTakesNothing)
 {
+    ReadTheFile();
+    const GammaData before = *g_GammaHistTable.At(1);
     Button(IDC_MERGE)->click();
     Button(IDC_CLOSE)->click();
     EXPECT_FALSE(m_window->isVisible());
@@ -167,10 +175,11 @@ TEST_F(GammaMergeBigDepth, AWindowClosedDuringTheMergeTakesNothing)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_window->Manager().m_vecMergeGamma.size(), 0u);
-    EXPECT_EQ(g_GammaHistTable.Size(), 0u);
+    EXPECT_EQ(g_GammaHistTable.At(1)->Depth, before.Depth);
+    EXPECT_EQ(g_GammaHistTable.At(1)->State, before.State);
     EXPECT_TRUE(m_messages.Entries().empty());
     m_window->show();
-    EXPECT_TRUE(Button(IDC_MERGE)->isEnabled());
+    EXPECT_TRUE(Button(IDC_READ_FILE)->isEnabled());
 }
 
 // In the program, in both languages: the file's records reach the grid, the
