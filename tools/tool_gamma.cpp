@@ -3,10 +3,7 @@
 // optionally filtered and smoothed as the gamma history manager does, one line a record:
 //   INDEX<TAB>VALIDATE<TAB>TIME<TAB>MD<TAB>TVD<TAB>STATE<TAB>CPS<TAB>API<TAB>SAMPLE
 // No depth or no gamma records: the manager's message (Chinese with --lang 0), status 1.
-#include "gamma/gammahistfile.h"
 #include "gamma/gammamerge.h"
-#include "store/depthrecords.h"
-#include "store/siderecords.h"
 #include "toolcommand.h"
 
 #include <cstdio>
@@ -48,23 +45,20 @@ int RunGamma(const QStringList& args)
     if (files.size() < 2 || files.size() > 3)
         return ToolUsageError(kUsage);
 
-    std::vector<GammaData> gamma;
-    std::vector<DepthData> depth;
-    std::vector<CalcVeticalDepth> stations;
     // As the manager: the depth records first, then the gamma records; a file that
     // cannot be read gives the loader's message before the merge's.
-    const bool depthRead = Loaded(DepthRecords::Load(files[1], depth), language);
-    if (depth.empty())
+    GammaMergeRun run = MergeGammaFiles({files[1], files[0], files.size() == 3 ? files[2] : QString()});
+    const bool depthRead = Loaded(run.depthStatus, language);
+    if (run.depthRecords == 0)
         return ToolError(MergeDepthEmptyText().For(language));
-    const bool gammaRead = Loaded(GammaHistFile::Load(files[0], gamma), language);
-    if (gamma.empty())
+    const bool gammaRead = Loaded(run.gammaStatus, language);
+    if (run.gamma.empty())
         return ToolError(MergeGammaEmptyText().For(language));
     if (!depthRead || !gammaRead)
         return 1;
-    if (files.size() == 3 && !Loaded(SideRecords::LoadSurveyStations(files[2], stations), language))
+    if (files.size() == 3 && !Loaded(run.stationsStatus, language))
         return 1;
-
-    MergeGammaWithDepth(gamma, depth, stations);
+    std::vector<GammaData> gamma = std::move(run.gamma);
     if (filter)
         gamma = FilterValid(gamma);
     if (smooth) {

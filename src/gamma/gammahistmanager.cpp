@@ -340,23 +340,35 @@ void CGammaHistManager::OnMarkValid(const std::vector<int>& selectedRows)
 
 void CGammaHistManager::OnMerge()
 {
-    m_vecMergeDepth.clear();
+    EndMerge(MergeGammaFiles(BeginMerge()));
+}
+
+GammaMergeFiles CGammaHistManager::BeginMerge()
+{
+    // The depth records are read in pieces and not kept: the exports read them anew.
+    m_vecMergeDepth = {};
     m_vecMergeGamma.clear();
     m_app.m_vecVerticalDepthStations.clear();
-    m_app.LoadDepthRecords(&m_vecMergeDepth);
-    if (m_vecMergeDepth.empty()) {
+    return {DepthFilePath(), HistFilePath(),
+            m_app.m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat"))};
+}
+
+void CGammaHistManager::EndMerge(GammaMergeRun run)
+{
+    // The loaders' messages in the order the files are taken: depth, gamma, stations.
+    m_app.ReportStoreStatus(run.depthStatus);
+    if (run.depthRecords == 0) {
         m_app.ShowMessage(MergeDepthEmptyText());
         return;
     }
-    m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), m_vecMergeGamma));
-    if (m_vecMergeGamma.empty()) {
+    m_app.ReportStoreStatus(run.gammaStatus);
+    if (run.gamma.empty()) {
         m_app.ShowMessage(MergeGammaEmptyText());
         return;
     }
-    m_app.m_vecVerticalDepthStations.clear();
-    m_app.LoadSurveyStations();
-    m_bStationsLoaded = m_app.m_vecVerticalDepthStations.empty() ? 0 : 1;
-    MergeGammaWithDepth(m_vecMergeGamma, m_vecMergeDepth, m_app.m_vecVerticalDepthStations);
+    m_app.ReportStoreStatus(run.stationsStatus);
+    m_app.m_vecVerticalDepthStations = std::move(run.stations);
+    m_vecMergeGamma = std::move(run.gamma);
     m_nShownRows = StoreInTable(m_vecMergeGamma);
     ShowRows(m_nShownRows);
     Apply(MergeDone);

@@ -7,6 +7,7 @@
 // opening of the window to the next. UI thread only.
 #include "base/records.h"
 #include "base/windowtimers.h"
+#include "gamma/gammamerge.h"
 #include "store/siderecords.h"
 #include "store/storestatus.h"
 
@@ -112,7 +113,11 @@ public:
     void BeginReadFile();
     void EndReadFile(const StoreStatus& status, std::vector<GammaData> records);
     void OnGridRowSelected(int index);           // WM_GRID_ROW_SELECTED
-    void OnMerge();                              // 1064
+    void OnMerge();                              // 1064, the files read in place
+    // 1064 in two halves, for a window that reads the files elsewhere: the files
+    // to read (MergeGammaFiles), and what the read gave.
+    GammaMergeFiles BeginMerge();
+    void EndMerge(GammaMergeRun run);
     void OnFilter();                             // 1065
     void OnSmooth();                             // 1187
     void OnMarkInvalid(const std::vector<int>& selectedRows); // 1188

@@ -1,7 +1,9 @@
 #include "gamma/gammamerge.h"
 
+#include "gamma/gammahistfile.h"
 #include "kora/koraapp.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -175,6 +177,102 @@ void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& 
         ComputeDepthTvd(depth, stations);
     }
     MatchGammaToDepth(gamma, depth, stationsLoaded);
+}
+
+// --- The merge over the files ---
+
+namespace
+{
+// A stage of a longer read: its own done-of-total reported as a share of the whole.
+ReadProgress Stage(const ReadProgress& whole, qint64 before, qint64 size, qint64 total)
+{
+    return ReadProgress([&whole, before, size, total](
+                            int share) { whole.Report(before + size * share / ReadProgress::kRange, total); },
+                        [&whole] { return whole.Cancelled(); });
+}
+} // namespace
+
+GammaMergeRun MergeGammaFiles(const GammaMergeFiles& files, const ReadProgress& progress)
+{
+    GammaMergeRun run;
+    const qint64 gammaBytes = std::max<qint64>(QFileInfo(files.gamma).size(), 1);
+    const qint64 depthBytes = std::max<qint64>(QFileInfo(files.depth).size(), 1);
+    const qint64 total = gammaBytes + 2 * depthBytes;
+
+    run.gammaStatus = GammaHistFile::Load(files.gamma, run.gamma, Stage(progress, 0, gammaBytes, total));
+    run.stationsStatus = SideRecords::LoadSurveyStations(files.stations, run.stations);
+    SortStations(run.stations);
+    if (progress.Cancelled())
+        return run;
+
+    // First pass: the times of the depth records that some gamma record could match.
+    DepthTimeIndex gammaTimes;
+    gammaTimes.Reserve(run.gamma.size());
+    for (std::size_t i = 0; i < run.gamma.size(); ++i)
+        gammaTimes.Add(run.gamma[i].Time, static_cast<std::int32_t>(i));
+    gammaTimes.Sort();
+    DepthTimeIndex depthTimes;
+    depthTimes.Reserve(static_cast<std::size_t>(depthBytes) /
+                       DepthRecords::kRecordSize); // untouched pages cost nothing
+    run.depthStatus = DepthRecords::LoadInPieces(
+        files.depth,
+        [&](std::span<const DepthData> piece) {
+            for (const DepthData& d : piece) {
+                // The whole-second distance is symmetric: no gamma time near it, no match.
+                if (gammaTimes.Nearest(0, d.Time, GammaDepthMatcher::kToleranceSeconds) >= 0)
+                    depthTimes.Add(d.Time, static_cast<std::int32_t>(run.depthRecords));
+                ++run.depthRecords;
+            }
+        },
+        Stage(progress, gammaBytes, depthBytes, total));
+    if (!run.depthStatus || run.depthRecords == 0 || run.gamma.empty() || progress.Cancelled())
+        return run;
+    depthTimes.Sort();
+
+    // The matches, as FindNearestDepth finds them: each search from the last match on.
+    std::vector<std::int32_t> match(run.gamma.size(), -1);
+    int s = 0;
+    for (std::size_t i = 0; i < run.gamma.size(); ++i) {
+        GammaData& g = run.gamma[i];
+        const int k =
+            depthTimes.Nearest(static_cast<std::size_t>(s), g.Time, GammaDepthMatcher::kToleranceSeconds);
+        g.Depth = 0.0f;
+        g.State = 2;
+        g.TVD = 0.0f;
+        if (k >= 0)
+            s = match[i] = k;
+    }
+    depthTimes = DepthTimeIndex();
+
+    // Second pass: the matched records, whose positions never go back.
+    const bool stationsLoaded = !run.stations.empty();
+    StationWalk walk(run.stations);
+    std::size_t next = 0; // the next gamma record to fill, in order
+    const auto skipUnmatched = [&] {
+        while (next < match.size() && match[next] < 0)
+            ++next;
+    };
+    skipUnmatched();
+    std::size_t position = 0;
+    DepthRecords::LoadInPieces(
+        files.depth,
+        [&](std::span<const DepthData> piece) {
+            for (const DepthData& d : piece) {
+                if (next >= match.size())
+                    return;
+                const float tvd = stationsLoaded ? walk.TvdAtMd(d.Depth) : d.Depth;
+                for (; next < match.size() && match[next] == static_cast<std::int32_t>(position);
+                     skipUnmatched()) {
+                    GammaData& g = run.gamma[next++];
+                    g.Depth = d.Depth;
+                    g.State = d.State;
+                    g.TVD = tvd;
+                }
+                ++position;
+            }
+        },
+        Stage(progress, gammaBytes + depthBytes, depthBytes, total));
+    return run;
 }
 
 // --- Filter ---

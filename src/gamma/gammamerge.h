@@ -5,7 +5,9 @@
 #include "base/bilingualtext.h"
 #include "base/records.h"
 #include "store/depthrecords.h"
+#include "store/readprogress.h"
 #include "store/siderecords.h"
+#include "store/storestatus.h"
 
 #include <QStringList>
 #include <span>
@@ -82,6 +84,28 @@ BilingualText MergeGammaEmptyText();
 // records get their TVD first and the gamma records take it; without, TVD = MD.
 void MergeGammaWithDepth(std::vector<GammaData>& gamma, std::vector<DepthData>& depth,
                          std::vector<CalcVeticalDepth>& stations);
+
+// The files of a merge, and what reading them gave. The records of Depth.dat are
+// not kept: the first pass keeps, of each record within the tolerance of a gamma
+// time, its time and position (16 bytes); the second fills the matched gamma
+// records from the file, walking the vertical depth along it as ComputeDepthTvd
+// does. So a Depth.dat of millions of records is neither held whole nor copied.
+struct GammaMergeFiles {
+    QString depth;
+    QString gamma;
+    QString stations;
+};
+struct GammaMergeRun {
+    StoreStatus depthStatus = StoreStatus::Ok();
+    std::size_t depthRecords = 0;
+    StoreStatus gammaStatus = StoreStatus::Ok();
+    StoreStatus stationsStatus = StoreStatus::Ok();
+    std::vector<CalcVeticalDepth> stations; // sorted by MD
+    std::vector<GammaData> gamma;           // merged
+};
+// The same records as MergeGammaWithDepth over the loaded files. A cancelled run
+// stops between pieces; what it gives then is of no use.
+GammaMergeRun MergeGammaFiles(const GammaMergeFiles& files, const ReadProgress& progress = {});
 
 // The validity marks of the filter over records already reduced to the drilling ones;
 // a count spike, once marked, keeps its mark; a depth out of order is cleared by the

@@ -2,11 +2,13 @@
 
 #include "base/numbertext.h"
 #include "base/records.h"
+#include "base/typednumber.h"
 #include "kora/koraapp.h"
 #include "probe/probeservice.h"
-#include "store/jobfile.h"
 
-#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -22,6 +24,11 @@ const BilingualText& SampleIntervalRange()
     return text;
 }
 
+BilingualText OutOfRange()
+{
+    return Message("输入设定值超过范围，请重新设定！", "Enter the value is out of range, please re-enter！");
+}
+
 const BilingualText& DelayRange()
 {
     static const BilingualText text = Message("输入设定值超过范围，请重新设定！（1 ~ 10000）",
@@ -29,25 +36,66 @@ const BilingualText& DelayRange()
     return text;
 }
 
-bool SampleIntervalInRange(int seconds)
+// The edits' names, as their labels say them.
+TypedField BaseField(const QString& text)
 {
-    return seconds >= 12 && seconds <= 60;
+    return {Message("泥浆附加计数", "Mud extra count"), text};
+}
+TypedField ScaleDivField(const QString& text)
+{
+    return {Message("环境补偿系数", "Environment coefficient"), text};
+}
+TypedField SensorOffsetField(const QString& text)
+{
+    return {Message("与钻头相距(米)", "Distance to bit (m)"), text};
+}
+TypedField DelayField(const QString& text)
+{
+    return {Message("延时定时(分)", "Start delay (min)"), text};
+}
+TypedField StoreIntervalField(const QString& text)
+{
+    return {Message("井下存储间隔(秒)", "Storage interval (s)"), text};
+}
+TypedField SampleIntervalField(const QString& text)
+{
+    return {Message("采样间隔(秒)", "Sampling interval (s)"), text};
 }
 
-bool DelayInRange(int minutes)
+// A checked field: its value, or why it was refused.
+template <class T> struct Checked {
+    std::optional<T> value;
+    BilingualText refusal;
+};
+
+// A whole number in lo to hi. A whole number too long for an int is out of the
+// range too; a fraction or text that is no number is said as such.
+Checked<int> WholeInRange(const TypedField& field, int lo, int hi, const BilingualText& range)
 {
-    return minutes >= 1 && minutes <= 10000;
+    if (const std::optional<int> v = field.Integer())
+        return (*v >= lo && *v <= hi) ? Checked<int>{v, {}} : Checked<int>{{}, range};
+    const std::optional<double> number = field.Number();
+    return {{}, number && std::trunc(*number) == *number ? range : field.NotAWholeNumber()};
+}
+
+// The sampling interval is taken in whole seconds: 30.7 passes as 30.
+Checked<int> SampleSeconds(const TypedField& field)
+{
+    const std::optional<double> v = field.Number();
+    if (!v)
+        return {{}, field.NotANumber()};
+    const double seconds = std::trunc(*v);
+    if (!(seconds >= 12.0 && seconds <= 60.0))
+        return {{}, SampleIntervalRange()};
+    return {static_cast<int>(seconds), {}};
+}
+
+Checked<int> DelayMinutes(const QString& text)
+{
+    return WholeInRange(DelayField(text), 1, 10000, DelayRange());
 }
 
 } // namespace
-
-double LeadingNumber(const QString& text)
-{
-    // The C library's conversion would follow the process locale's decimal sign.
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
 
 GammaSetupFields GammaSetupFieldsOf(const CKoraApp& app)
 {
@@ -61,48 +109,65 @@ GammaSetupFields GammaSetupFieldsOf(const CKoraApp& app)
 
 BilingualText ApplyGammaSetup(CKoraApp& app, const GammaSetupFields& f)
 {
-    app.m_nGammaBase = LeadingInt(f.base);
-    const double scaleDiv = LeadingNumber(f.scaleDiv);
-    if (!(scaleDiv >= 0.01 && scaleDiv <= 10.0))
+    // Every field is checked, in the dialog's order, before any is taken: a refused
+    // OK leaves the application as it was, and Cancel after it drops everything.
+    const Checked<int> base = WholeInRange(BaseField(f.base), std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max(), OutOfRange());
+    if (!base.value)
+        return base.refusal;
+    const TypedField scaleField = ScaleDivField(f.scaleDiv);
+    const std::optional<double> scaleDiv = scaleField.Number();
+    if (!scaleDiv)
+        return scaleField.NotANumber();
+    if (!(*scaleDiv >= 0.01 && *scaleDiv <= 10.0))
         return Message("输入设定值超过范围，请重新设定！（0.01 ~ 10.0）",
                        "Enter the value is out of range, please re-enter！（0.01 ~ 10.0）");
-    app.m_fGammaScaleDiv = static_cast<float>(scaleDiv);
-    const double offset = LeadingNumber(f.sensorOffset);
-    if (!(offset >= 0.0))
-        return Message("输入设定值超过范围，请重新设定！", "Enter the value is out of range, please re-enter！");
-    app.m_fGammaSensorOffset = static_cast<float>(offset);
-    const int sample = LeadingInt(f.sampleInterval);
-    if (!SampleIntervalInRange(sample))
-        return SampleIntervalRange();
-    app.m_nGammaSampleInterval = sample;
-    const int delay = LeadingInt(f.delayMinutes);
-    if (!DelayInRange(delay))
-        return DelayRange();
-    app.m_nGammaDelayMinutes = delay;
+    const TypedField offsetField = SensorOffsetField(f.sensorOffset);
+    const std::optional<float> offset = offsetField.Float();
+    if (!offset)
+        return offsetField.NotANumber();
+    if (!(*offset >= 0.0f))
+        return OutOfRange();
+    const Checked<int> sample = SampleSeconds(SampleIntervalField(f.sampleInterval));
+    if (!sample.value)
+        return sample.refusal;
+    const Checked<int> delay = DelayMinutes(f.delayMinutes);
+    if (!delay.value)
+        return delay.refusal;
+
+    app.m_nGammaBase = *base.value;
+    app.m_fGammaScaleDiv = static_cast<float>(*scaleDiv);
+    app.m_fGammaSensorOffset = *offset;
+    app.m_nGammaSampleInterval = *sample.value;
+    app.m_nGammaDelayMinutes = *delay.value;
     return {};
 }
 
 BilingualText ApplyGammaRecordTiming(CKoraApp& app, const QString& delayMinutes, const QString& storeInterval)
 {
-    const int delay = LeadingInt(delayMinutes);
-    if (!DelayInRange(delay))
-        return DelayRange();
-    const int store = LeadingInt(storeInterval);
-    if (!(store >= 1 && store <= 60))
-        return Message("输入设定值超过范围，请重新设定！（1 ~ 60）",
-                       "Enter the value is out of range, please re-enter！（1 ~ 60）");
-    app.m_nGammaDelayMinutes = delay;
-    app.m_nGammaStoreInterval = store;
+    const Checked<int> delay = DelayMinutes(delayMinutes);
+    if (!delay.value)
+        return delay.refusal;
+    const Checked<int> store =
+        WholeInRange(StoreIntervalField(storeInterval), 1, 60,
+                     Message("输入设定值超过范围，请重新设定！（1 ~ 60）",
+                             "Enter the value is out of range, please re-enter！（1 ~ 60）"));
+    if (!store.value)
+        return store.refusal;
+    app.m_nGammaDelayMinutes = *delay.value;
+    app.m_nGammaStoreInterval = *store.value;
     return {};
 }
 
 GammaSampleIntervalCheck ApplyGammaSampleInterval(CKoraApp& app, const QString& text)
 {
-    const int seconds = LeadingInt(text);
-    if (!SampleIntervalInRange(seconds))
-        return {SampleIntervalRange(), 0};
-    app.m_nGammaSampleInterval = seconds;
-    return {{}, static_cast<float>(LeadingNumber(text))};
+    const TypedField field = SampleIntervalField(text);
+    const Checked<int> seconds = SampleSeconds(field);
+    if (!seconds.value)
+        return {seconds.refusal, 0};
+    app.m_nGammaSampleInterval = *seconds.value;
+    // What was typed goes to the link, which sends its whole seconds.
+    return {{}, static_cast<float>(*field.Number())};
 }
 
 QString GammaProbeDateText(const ClockFields& probe)

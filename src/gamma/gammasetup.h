@@ -1,7 +1,7 @@
 #pragma once
 // The gamma probe settings: the checks of the settings dialog's OK and of its
-// two write buttons, each in its fixed order (the first failure stops; fields
-// taken before it stay taken), and the texts of the probe's clock.
+// two write buttons, each in its fixed order (the first failure is said, and
+// nothing is taken unless every field passed), and the texts of the probe's clock.
 #include "base/bilingualtext.h"
 
 #include <QString>
@@ -22,8 +22,9 @@ struct GammaSetupFields {
 // The members of the application shown in the edits.
 GammaSetupFields GammaSetupFieldsOf(const CKoraApp& app);
 
-// OK: mud count, coefficient, distance, sampling interval and delay, each taken
-// into the application as it passes. Empty when all passed (the caller saves).
+// OK: mud count, coefficient, distance, sampling interval and delay, all checked,
+// then all taken into the application. Empty when all passed (the caller saves);
+// otherwise the first refusal, and the application is as it was.
 BilingualText ApplyGammaSetup(CKoraApp& app, const GammaSetupFields& fields);
 
 // The timing write: delay and storage interval both checked before either is
@@ -40,6 +41,3 @@ GammaSampleIntervalCheck ApplyGammaSampleInterval(CKoraApp& app, const QString& 
 // The probe's clock answer counts its year from 2000.
 QString GammaProbeDateText(const ClockFields& probe);
 QString GammaProbeTimeText(const ClockFields& probe);
-
-// The leading number of a text as the settings read it; no number gives 0.
-double LeadingNumber(const QString& text);

@@ -120,6 +120,21 @@ StoreStatus DepthRecords::Load(const QString& path, std::vector<DepthData>& out)
     return DepthFile::Load(path, out, CannotOpenStatus(path, kNotFound), kMaxFileBytes);
 }
 
+StoreStatus DepthRecords::LoadInPieces(const QString& path,
+                                       const std::function<void(std::span<const DepthData>)>& piece,
+                                       const ReadProgress& progress)
+{
+    std::vector<DepthData> records;
+    return LoadRecordFileInPieces(
+        path, kNotFound, kRecordSize,
+        [&](std::span<const std::uint8_t> bytes) {
+            records.clear();
+            DepthFile::Parse(bytes, records);
+            piece(records);
+        },
+        kMaxFileBytes, progress);
+}
+
 std::size_t DepthRecords::Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out)
 {
     return DepthFile::Parse(bytes, out);
@@ -176,11 +191,20 @@ void DepthRecords::FindNearestDepthAtTime(std::vector<DepthData>& records, KoraD
 DepthTimeIndex::DepthTimeIndex(std::span<const DepthData> records) : m_records(records)
 {
     m_entries.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const double days = LinearDays(records[i].Time);
-        if (std::isfinite(days))
-            m_entries.push_back({days, static_cast<std::int32_t>(i)});
-    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        Add(records[i].Time, static_cast<std::int32_t>(i));
+    Sort();
+}
+
+void DepthTimeIndex::Add(const KoraDateTime& time, std::int32_t position)
+{
+    const double days = LinearDays(time);
+    if (std::isfinite(days))
+        m_entries.push_back({days, position});
+}
+
+void DepthTimeIndex::Sort()
+{
     // A list kept as the clock ran is in order already; positions break ties.
     const auto before = [](const Entry& a, const Entry& b) {
         return a.days < b.days || (a.days == b.days && a.position < b.position);

@@ -4,10 +4,12 @@
 #include "base/datetime.h"
 #include "base/records.h"
 #include "store/fieldlayout.h"
+#include "store/readprogress.h"
 #include "store/storestatus.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -49,6 +51,12 @@ public:
     // Appends every whole record of the file to `out`; a trailing partial record is ignored.
     // A file larger than kMaxFileBytes is refused unread, with a message that says the limit.
     static StoreStatus Load(const QString& path, std::vector<DepthData>& out);
+    // The same file handed to `piece` a piece of whole records at a time, in file order,
+    // for a reader that keeps less than the whole list; refused as Load refuses. A
+    // cancelled read stops between pieces.
+    static StoreStatus LoadInPieces(const QString& path,
+                                    const std::function<void(std::span<const DepthData>)>& piece,
+                                    const ReadProgress& progress);
     // Returns the bytes after the last whole record.
     static std::size_t Parse(std::span<const std::uint8_t> bytes, std::vector<DepthData>& out);
 
@@ -80,6 +88,12 @@ public:
 class DepthTimeIndex {
 public:
     explicit DepthTimeIndex(std::span<const DepthData> records);
+    // Over times alone, for a list too long to keep: Add each record's time with its
+    // position, then Sort once before the look-ups. Records() stays empty.
+    DepthTimeIndex() = default;
+    void Reserve(std::size_t records) { m_entries.reserve(records); }
+    void Add(const KoraDateTime& time, std::int32_t position);
+    void Sort();
 
     std::span<const DepthData> Records() const { return m_records; }
     // Position of the record nearest to `target` (a continuous day number) among those at

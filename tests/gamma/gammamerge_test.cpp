@@ -1,9 +1,13 @@
 // The merge of gamma records with depth records, the vertical depth along the
 // stations, the validity filter and the depth smoothing.
+#include "gamma/gammahistfile.h"
 #include "gamma/gammamerge.h"
 #include "kora/koraapp.h"
 #include "store/depthrecords.h"
+#include "store/siderecords.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -335,6 +339,103 @@ TEST(GammaMarks, ToggleAndMarkTexts)
     EXPECT_EQ(GammaValidityMark(1), QStringLiteral("  "));
     EXPECT_EQ(GammaValidityMark(2), QStringLiteral(" ！ "));
     EXPECT_EQ(GammaValidityMark(3), QStringLiteral("？"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The merge of the history manager reads Depth.dat in pieces and keeps none of it:
+// it gives, field for field, what the merge of the loaded lists gives, across
+// pieces, for times in order or not, with and without stations.
+TEST(GammaMergeFiles, GivesWhatTheMergeOfTheLoadedListsGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const GammaMergeFiles files{dir.filePath(QStringLiteral("Depth.dat")),
+                                dir.filePath(QStringLiteral("GammaHistData.dat")),
+                                dir.filePath(QStringLiteral("ParamOfVeticalDepth.dat"))};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const bool sorted = round % 4 != 3;
+        // Past one read piece (a megabyte) in the later rounds.
+        const int depthCount = round < 4 ? 3000 : 120000;
+        std::vector<DepthData> depth;
+        double t = 0;
+        for (int i = 0; i < depthCount; ++i) {
+            t += (rng() % 4) * 0.5 + (i % 500 == 0 ? 600.0 : 0.0); // stretches no gamma time is near
+            const double at = sorted ? t : (rng() % 40000) * 0.5;
+            depth.push_back(
+                Depth(at, 100.0f + static_cast<float>(i) * 0.01f, 1 + static_cast<int>(rng() % 2)));
+        }
+        std::vector<GammaData> gamma;
+        double g = -20;
+        for (int i = 0; i < depthCount / 8; ++i) {
+            g += (rng() % 9) * 1.5;
+            gamma.push_back(Gamma(round == 2 ? (rng() % 40000) * 0.5 : g));
+        }
+        ASSERT_TRUE(DepthRecords::Rewrite(files.depth, depth).ok);
+        ASSERT_TRUE(GammaHistFile::Replace(files.gamma, gamma).ok);
+        QFile::remove(files.stations);
+        if (round % 2 == 0) {
+            ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(files.stations).ok);
+            for (const CalcVeticalDepth& s :
+                 {CalcVeticalDepth{400.0f, 20.0f, 350.0f}, CalcVeticalDepth{150.0f, 5.0f, 10.0f}})
+                ASSERT_TRUE(SideRecords::AppendSurveyStation(files.stations, s).ok);
+        }
+
+        std::vector<DepthData> loadedDepth;
+        std::vector<GammaData> expected;
+        std::vector<CalcVeticalDepth> stations;
+        ASSERT_TRUE(DepthRecords::Load(files.depth, loadedDepth).ok);
+        ASSERT_TRUE(GammaHistFile::Load(files.gamma, expected).ok);
+        SideRecords::LoadSurveyStations(files.stations, stations);
+        MergeGammaWithDepth(expected, loadedDepth, stations);
+
+        const GammaMergeRun run = MergeGammaFiles(files);
+        EXPECT_TRUE(run.depthStatus.ok);
+        EXPECT_TRUE(run.gammaStatus.ok);
+        EXPECT_EQ(run.stationsStatus.ok, round % 2 == 0);
+        EXPECT_EQ(run.depthRecords, depth.size());
+        EXPECT_EQ(run.stations.size(), stations.size());
+        ASSERT_EQ(run.gamma.size(), expected.size());
+        int matched = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(run.gamma[i].Depth, expected[i].Depth) << i;
+            ASSERT_EQ(run.gamma[i].TVD, expected[i].TVD) << i;
+            ASSERT_EQ(run.gamma[i].State, expected[i].State) << i;
+            ASSERT_EQ(run.gamma[i].Time.m_dt, expected[i].Time.m_dt) << i;
+            matched += expected[i].Depth != 0.0f;
+        }
+        EXPECT_GT(matched, 0);
+    }
+}
+
+TEST(GammaMergeFiles, MissingAndEmptyFilesAreSaidAsTheLoadersSayThem)
+{
+    QTemporaryDir dir;
+    const GammaMergeFiles files{dir.filePath(QStringLiteral("Depth.dat")),
+                                dir.filePath(QStringLiteral("GammaHistData.dat")),
+                                dir.filePath(QStringLiteral("ParamOfVeticalDepth.dat"))};
+    GammaMergeRun run = MergeGammaFiles(files);
+    EXPECT_FALSE(run.depthStatus.ok);
+    EXPECT_EQ(run.depthRecords, 0u);
+    ASSERT_TRUE(DepthRecords::Rewrite(files.depth, std::vector<DepthData>{Depth(0, 10.0f)}).ok);
+    run = MergeGammaFiles(files);
+    EXPECT_TRUE(run.depthStatus.ok);
+    EXPECT_EQ(run.depthRecords, 1u);
+    EXPECT_FALSE(run.gammaStatus.ok);
+    EXPECT_TRUE(run.gamma.empty());
+    ASSERT_TRUE(GammaHistFile::Replace(files.gamma, std::vector<GammaData>{Gamma(3), Gamma(30)}).ok);
+    run = MergeGammaFiles(files);
+    EXPECT_FALSE(run.stationsStatus.ok); // no stations: TVD = MD
+    ASSERT_EQ(run.gamma.size(), 2u);
+    EXPECT_EQ(run.gamma[0].Depth, 10.0f);
+    EXPECT_EQ(run.gamma[0].TVD, 10.0f);
+    EXPECT_EQ(run.gamma[1].Depth, 0.0f);
+    EXPECT_EQ(run.gamma[1].State, 2);
 }
 
 } // namespace

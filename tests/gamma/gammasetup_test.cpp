@@ -1,5 +1,6 @@
-// The gamma probe settings' checks: OK's fixed order (the first failure stops,
-// fields before it stay taken), the two write buttons, and the probe clock texts.
+// The gamma probe settings' checks: OK's fixed order (the first failure is said,
+// and nothing is taken unless all passed), the two write buttons, and the probe
+// clock texts.
 #include "base/records.h"
 #include "gamma/gammasetup.h"
 #include "kora/koraapp.h"
@@ -19,31 +20,46 @@ void Start(CKoraApp& app)
     app.m_nGammaStoreInterval = 12;
 }
 
-TEST(GammaSetupOk, FieldsTakenInOrderUntilTheFirstRefusal)
+TEST(GammaSetupOk, EveryFieldIsCheckedBeforeAnyIsTaken)
 {
     struct Case {
         const char* name;
         GammaSetupFields fields;
-        const char* refusedRange; // part of the English message; nullptr: accepted
+        const char* refused; // part of the English message; nullptr: accepted
         int base;
         float scaleDiv, offset;
         int sample, delay;
     };
+    // A refusal leaves every member as it was, also those whose fields passed.
     const Case cases[] = {
         {"all fine", {"7", "0.50", "3.25", "", "", "20"}, nullptr, 7, 0.5f, 3.25f, 20, 60},
-        {"coefficient 0.005", {"7", "0.005", "3", "", "", "20"}, "（0.01 ~ 10.0）", 7, 2.0f, 1.5f, 16, 60},
+        {"mud count too long for an int", {"99999999999", "1", "2", "", "", "20"}, "re-enter！", 5, 2.0f, 1.5f, 16, 60},
+        {"coefficient 0.005", {"7", "0.005", "3", "", "", "20"}, "（0.01 ~ 10.0）", 5, 2.0f, 1.5f, 16, 60},
         {"coefficient 10", {"7", "10", "3", "", "", "20"}, nullptr, 7, 10.0f, 3.0f, 20, 60},
-        {"coefficient not a number", {"7", "x", "3", "", "", "20"}, "（0.01 ~ 10.0）", 7, 2.0f, 1.5f, 16, 60},
-        {"negative distance", {"7", "1", "-0.1", "", "", "20"}, "re-enter！", 7, 1.0f, 1.5f, 16, 60},
-        {"distance not a number is 0", {"7", "1", "abc", "", "", "20"}, nullptr, 7, 1.0f, 0.0f, 20, 60},
-        {"interval 11", {"7", "1", "2", "", "", "11"}, "（12 ~ 60）", 7, 1.0f, 2.0f, 16, 60},
-        {"interval 61", {"7", "1", "2", "", "", "61"}, "（12 ~ 60）", 7, 1.0f, 2.0f, 16, 60},
+        {"negative distance", {"7", "1", "-0.1", "", "", "20"}, "re-enter！", 5, 2.0f, 1.5f, 16, 60},
+        {"interval 11", {"7", "1", "2", "", "", "11"}, "（12 ~ 60）", 5, 2.0f, 1.5f, 16, 60},
+        {"interval 61", {"7", "1", "2", "", "", "61"}, "（12 ~ 60）", 5, 2.0f, 1.5f, 16, 60},
+        {"interval 5 after a coefficient and a distance",
+         {"7", "0.5", "3.25", "", "", "5"},
+         "（12 ~ 60）",
+         5,
+         2.0f,
+         1.5f,
+         16,
+         60},
         {"interval 12", {"7", "1", "2", "", "", "12"}, nullptr, 7, 1.0f, 2.0f, 12, 60},
         {"interval 60", {"7", "1", "2", "", "", "60"}, nullptr, 7, 1.0f, 2.0f, 60, 60},
         {"interval 30.7 is 30", {"7", "1", "2", "", "", "30.7"}, nullptr, 7, 1.0f, 2.0f, 30, 60},
-        {"interval not a number", {"7", "1", "2", "", "", "x"}, "（12 ~ 60）", 7, 1.0f, 2.0f, 16, 60},
-        {"delay 0", {"7", "1", "2", "0", "", "20"}, "（1 ~ 10000）", 7, 1.0f, 2.0f, 20, 60},
-        {"delay 10001", {"7", "1", "2", "10001", "", "20"}, "（1 ~ 10000）", 7, 1.0f, 2.0f, 20, 60},
+        {"delay 0", {"7", "1", "2", "0", "", "20"}, "（1 ~ 10000）", 5, 2.0f, 1.5f, 16, 60},
+        {"delay 10001", {"7", "1", "2", "10001", "", "20"}, "（1 ~ 10000）", 5, 2.0f, 1.5f, 16, 60},
+        {"delay too long for an int",
+         {"7", "1", "2", "99999999999", "", "20"},
+         "（1 ~ 10000）",
+         5,
+         2.0f,
+         1.5f,
+         16,
+         60},
         {"delay 10000", {"7", "1", "2", "10000", "99", "20"}, nullptr, 7, 1.0f, 2.0f, 20, 10000},
     };
     for (const Case& c : cases) {
@@ -54,8 +70,8 @@ TEST(GammaSetupOk, FieldsTakenInOrderUntilTheFirstRefusal)
         if (f.delayMinutes.isEmpty())
             f.delayMinutes = QStringLiteral("60");
         const BilingualText refused = ApplyGammaSetup(app, f);
-        if (c.refusedRange) {
-            EXPECT_TRUE(refused.en.contains(QString::fromUtf8(c.refusedRange))) << refused.en.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(refused.en.contains(QString::fromUtf8(c.refused))) << refused.en.toStdString();
             EXPECT_FALSE(refused.zh.isEmpty());
         } else {
             EXPECT_TRUE(refused.en.isEmpty()) << refused.en.toStdString();
@@ -66,6 +82,61 @@ TEST(GammaSetupOk, FieldsTakenInOrderUntilTheFirstRefusal)
         EXPECT_EQ(app.m_nGammaSampleInterval, c.sample);
         EXPECT_EQ(app.m_nGammaDelayMinutes, c.delay);
         EXPECT_EQ(app.m_nGammaStoreInterval, 12); // OK never takes the storage interval
+    }
+}
+
+// Text that is no number, in each field that OK or a write button reads: refused
+// with the field's name in both languages, and nothing taken.
+TEST(GammaSetupOk, TextThatIsNoNumberIsRefusedNamingItsField)
+{
+    struct Field {
+        QString GammaSetupFields::*member;
+        const char* zh;
+        const char* en;
+    };
+    const Field fields[] = {
+        {&GammaSetupFields::base, "泥浆附加计数", "Mud extra count"},
+        {&GammaSetupFields::scaleDiv, "环境补偿系数", "Environment coefficient"},
+        {&GammaSetupFields::sensorOffset, "与钻头相距(米)", "Distance to bit (m)"},
+        {&GammaSetupFields::sampleInterval, "采样间隔(秒)", "Sampling interval (s)"},
+        {&GammaSetupFields::delayMinutes, "延时定时(分)", "Start delay (min)"},
+    };
+    const GammaSetupFields fine{"7", "0.5", "3.25", "100", "10", "20"};
+    for (const Field& field : fields) {
+        for (const char* typed : {"abc", "9,3", "", "inf", "9.3m", "nan", "1 2"}) {
+            SCOPED_TRACE(std::string(field.en) + " = \"" + typed + "\"");
+            CKoraApp app;
+            Start(app);
+            GammaSetupFields f = fine;
+            f.*(field.member) = QString::fromLatin1(typed);
+            const BilingualText refused = ApplyGammaSetup(app, f);
+            EXPECT_TRUE(refused.zh.startsWith(QString::fromUtf8(field.zh))) << refused.zh.toStdString();
+            EXPECT_TRUE(refused.en.startsWith(QString::fromUtf8(field.en))) << refused.en.toStdString();
+            EXPECT_EQ(app.m_nGammaBase, 5);
+            EXPECT_EQ(app.m_fGammaScaleDiv, 2.0f);
+            EXPECT_EQ(app.m_fGammaSensorOffset, 1.5f);
+            EXPECT_EQ(app.m_nGammaSampleInterval, 16);
+            EXPECT_EQ(app.m_nGammaDelayMinutes, 60);
+        }
+    }
+    for (const char* typed : {"abc", "9,3", "", "inf", "12.5"}) {
+        SCOPED_TRACE(typed);
+        CKoraApp app;
+        Start(app);
+        const BilingualText delay =
+            ApplyGammaRecordTiming(app, QString::fromLatin1(typed), QStringLiteral("10"));
+        EXPECT_TRUE(delay.en.startsWith(QStringLiteral("Start delay (min)"))) << delay.en.toStdString();
+        const BilingualText store =
+            ApplyGammaRecordTiming(app, QStringLiteral("100"), QString::fromLatin1(typed));
+        EXPECT_TRUE(store.en.startsWith(QStringLiteral("Storage interval (s)"))) << store.en.toStdString();
+        const GammaSampleIntervalCheck sample = ApplyGammaSampleInterval(app, QString::fromLatin1(typed));
+        if (std::string(typed) != "12.5") {
+            EXPECT_TRUE(sample.message.zh.startsWith(QStringLiteral("采样间隔(秒)")))
+                << sample.message.zh.toStdString();
+            EXPECT_EQ(app.m_nGammaSampleInterval, 16);
+        }
+        EXPECT_EQ(app.m_nGammaDelayMinutes, 60);
+        EXPECT_EQ(app.m_nGammaStoreInterval, 12);
     }
 }
 
@@ -113,8 +184,6 @@ TEST(GammaSetupClock, ProbeYearCountsFrom2000AndFieldsArePadded)
     const ClockFields probe{13, 2, 5, 7, 3, 9};
     EXPECT_EQ(GammaProbeDateText(probe), "2013/02/05");
     EXPECT_EQ(GammaProbeTimeText(probe), "07:03:09");
-    EXPECT_EQ(LeadingNumber(QStringLiteral(" 1.5e1x")), 15.0);
-    EXPECT_EQ(LeadingNumber(QStringLiteral("x1")), 0.0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/bilingualtext.h"
 #include "base/controlid.h"
+#include "base/typednumber.h"
 #include "kora/koraapp.h"
 
 #include <QComboBox>
@@ -13,6 +14,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+namespace
+{
+const BilingualText kCoefficientName{QStringLiteral("补偿系数(CPS/API)"),
+                                     QStringLiteral("Coefficient (CPS/API)")};
+} // namespace
 
 CCheckTable::CCheckTable(CKoraApp& app, QWidget* parent, OnOk onOk) : QDialog(parent), m_app(app), m_onOk(onOk)
 {
@@ -106,15 +113,21 @@ void CCheckTable::ShowCell()
     m_rop67->setText(QString::fromUtf8(cell.rop67));
 }
 
-float CCheckTable::Coefficient() const
+std::optional<float> CCheckTable::Coefficient() const
 {
-    return m_coefficient->text().toFloat();
+    return TypedFloat(m_coefficient->text());
 }
 
 void CCheckTable::accept()
 {
-    // Not range-checked: the divisor is whatever the table shows.
+    // Not range-checked: the divisor is whatever the table shows, but never an
+    // empty or unreadable edit taken as 0.
+    const std::optional<float> coefficient = Coefficient();
+    if (!coefficient) {
+        m_app.ShowMessage(NotANumberText(kCoefficientName, m_coefficient->text()));
+        return;
+    }
     if (m_onOk == OnOk::TakeDivisor)
-        m_app.m_fGammaScaleDiv = Coefficient();
+        m_app.m_fGammaScaleDiv = *coefficient;
     QDialog::accept();
 }

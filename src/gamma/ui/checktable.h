@@ -5,6 +5,7 @@
 #include "gamma/boreholetable.h"
 
 #include <QDialog>
+#include <optional>
 
 class CKoraApp;
 class QComboBox;
@@ -17,8 +18,8 @@ class CCheckTable : public QDialog
     enum class OnOk { TakeDivisor, OnlyShow };
     explicit CCheckTable(CKoraApp& app, QWidget* parent = nullptr, OnOk onOk = OnOk::TakeDivisor);
     void accept() override;
-    // The coefficient shown.
-    float Coefficient() const;
+    // The coefficient shown; nothing when the edit holds no number.
+    std::optional<float> Coefficient() const;
 
   private:
     void FillHoles();

@@ -3,6 +3,7 @@
 #include "base/controlid.h"
 #include "base/numbertext.h"
 #include "base/records.h"
+#include "base/typednumber.h"
 #include "depth/depthsheets.h"
 #include "depth/ui/my_grid1.h"
 #include "gamma/gammafit.h"
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <bit>
+#include <cstdint>
 
 // --- CChartCanvas ---
 
@@ -51,6 +54,8 @@ void CChartCanvas::paintEvent(QPaintEvent*)
 CGammaBiaoding::CGammaBiaoding(CKoraApp& app, QWidget* parent) : ServiceDialog(app, "CGammaBiaoding", parent)
 {
     setWindowTitle(Text("伽马标定", "Gamma Calibration"));
+    m_openedCalibration = m_app.m_fGammaCalibration;
+    m_openedProbeNumber = m_app.m_strGammaProbeNumber;
 
     m_grid = WithControlId(new CMy_Grid1(app), 1193);
     m_grid->SetColumns({{{QStringLiteral("序号"), QStringLiteral("NO.")}, 50},
@@ -161,7 +166,14 @@ void CGammaBiaoding::OnReadCompensation()
 
 void CGammaBiaoding::OnWriteCompensation()
 {
-    m_app.m_fGammaCalibration = m_compensation->text().toFloat();
+    const TypedField field{{QStringLiteral("标定系数(API/CNT)"), QStringLiteral("Coefficient (API/CNT)")},
+                           m_compensation->text()};
+    const std::optional<float> value = field.Float();
+    if (!value) {
+        Show(field.NotANumber());
+        return;
+    }
+    m_app.m_fGammaCalibration = *value;
     m_app.m_link.WriteGammaCompensation(this);
     m_compensation->clear();
 }
@@ -173,7 +185,15 @@ void CGammaBiaoding::OnReadNormalization()
 
 void CGammaBiaoding::OnWriteNormalization()
 {
-    m_app.m_link.WriteGammaNormalization(this, m_normalization->text().toFloat());
+    const TypedField field{
+        {QStringLiteral("伽马计数规范化系数"), QStringLiteral("Count normalisation coefficient")},
+        m_normalization->text()};
+    const std::optional<float> value = field.Float();
+    if (!value) {
+        Show(field.NotANumber());
+        return;
+    }
+    m_app.m_link.WriteGammaNormalization(this, *value);
     m_normalization->clear();
 }
 
@@ -251,7 +271,10 @@ qintptr CGammaBiaoding::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lPa
 
 void CGammaBiaoding::done(int result)
 {
-    m_app.SaveGammaParams();
+    if (std::bit_cast<std::uint32_t>(m_app.m_fGammaCalibration) !=
+            std::bit_cast<std::uint32_t>(m_openedCalibration) ||
+        m_app.m_strGammaProbeNumber != m_openedProbeNumber)
+        m_app.SaveGammaParams();
     Timers().Kill(kSampleTimer);
     ServiceDialog::done(result);
 }

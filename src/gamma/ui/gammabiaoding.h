@@ -63,4 +63,9 @@ private:
     QLabel* m_count = nullptr;            // 1200
     QLabel* m_equation = nullptr;         // 1192
     QPushButton* m_sample = nullptr;      // 1066
+    // What this dialog changes in the gamma section, as it opened: closing saves
+    // the section only when one of them changed, so it never writes values that
+    // other windows hold unsaved.
+    float m_openedCalibration = 0;
+    QString m_openedProbeNumber;
 };

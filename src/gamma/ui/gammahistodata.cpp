@@ -182,7 +182,7 @@ CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWid
     on(IDC_READ_MEMORY, [this] { m_manager.OnReadMemory(); });
     on(IDC_CLEAR_MEMORY, [this] { m_manager.OnClearMemory(); });
     on(IDC_READ_FILE, [this] { ReadFile(); });
-    on(IDC_MERGE, [this] { m_manager.OnMerge(); });
+    on(IDC_MERGE, [this] { Merge(); });
     on(IDC_FILTER, [this] { m_manager.OnFilter(); });
     on(IDC_SMOOTH, [this] { m_manager.OnSmooth(); });
     on(IDC_MARK_INVALID, [this] { m_manager.OnMarkInvalid(SelectedRows()); });
@@ -214,7 +214,7 @@ CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWid
 
 CGAMMAHISTODATA::~CGAMMAHISTODATA()
 {
-    m_fileRead.cancel(); // a read still running stops at its next piece
+    m_read.cancel(); // a read still running stops at its next piece
 }
 
 QString CGAMMAHISTODATA::Text(const char* zh, const char* en) const
@@ -230,6 +230,23 @@ void CGAMMAHISTODATA::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+template <class T, class Read, class Done> void CGAMMAHISTODATA::ReadAside(Read read, Done done)
+{
+    m_bReadingFile = true;
+    ButtonsChanged();
+    m_progress->setValue(0);
+    m_read = ReadInBackground<T>(
+        this, std::move(read),
+        [this](int share) {
+            m_progress->setValue(share * CGammaHistManager::kProgressRange / ReadProgress::kRange);
+        },
+        [this, done = std::move(done)](T result) mutable {
+            m_bReadingFile = false;
+            done(std::move(result));
+            ButtonsChanged();
+        });
+}
+
 void CGAMMAHISTODATA::ReadFile()
 {
     const QString path = m_manager.HistFilePath();
@@ -238,28 +255,31 @@ void CGAMMAHISTODATA::ReadFile()
         return;
     }
     m_manager.BeginReadFile();
-    m_bReadingFile = true;
-    ButtonsChanged();
-    m_progress->setValue(0);
-    m_fileRead = ReadInBackground<GammaHistRead>(
-        this,
+    ReadAside<GammaHistRead>(
         [path](const ReadProgress& progress) {
             GammaHistRead read;
             read.status = GammaHistFile::Load(path, read.records, progress);
             return read;
         },
-        [this](int share) { m_progress->setValue(share * CGammaHistManager::kProgressRange / ReadProgress::kRange); },
-        [this](GammaHistRead read) {
-            m_bReadingFile = false;
-            m_manager.EndReadFile(read.status, std::move(read.records));
-            ButtonsChanged();
-        });
+        [this](GammaHistRead read) { m_manager.EndReadFile(read.status, std::move(read.records)); });
+}
+
+void CGAMMAHISTODATA::Merge()
+{
+    const GammaMergeFiles files = m_manager.BeginMerge();
+    if (QFileInfo(files.depth).size() + QFileInfo(files.gamma).size() <= kReadInPlaceBytes) {
+        m_manager.EndMerge(MergeGammaFiles(files));
+        return;
+    }
+    ReadAside<GammaMergeRun>(
+        [files](const ReadProgress& progress) { return MergeGammaFiles(files, progress); },
+        [this](GammaMergeRun run) { m_manager.EndMerge(std::move(run)); });
 }
 
 void CGAMMAHISTODATA::Close(bool closeButton)
 {
     if (m_bReadingFile) { // the records would come to a closed window: dropped
-        m_fileRead.cancel();
+        m_read.cancel();
         m_bReadingFile = false;
     }
     m_manager.OnClose(closeButton);

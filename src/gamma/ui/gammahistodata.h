@@ -95,6 +95,10 @@ private:
     // 1186: a small file is read at once; a larger one on a worker, the bar
     // showing how far it got and only Close usable until the records are shown.
     void ReadFile();
+    // 1064: the same for the merge, whose Depth.dat may hold millions of records.
+    void Merge();
+    // Runs read on a worker with the bar showing how far it got; done takes its result.
+    template <class T, class Read, class Done> void ReadAside(Read read, Done done);
     std::vector<int> SelectedRows() const;
     QString Text(const char* zh, const char* en) const;
 
@@ -104,6 +108,6 @@ private:
     QProgressBar* m_progress = nullptr; // 1062
     QLabel* m_status = nullptr;         // 1192
     std::map<int, QPushButton*> m_buttons;
-    QFuture<GammaHistRead> m_fileRead; // running while m_bReadingFile
+    QFuture<void> m_read; // the file read or merge running while m_bReadingFile
     bool m_bReadingFile = false;
 };

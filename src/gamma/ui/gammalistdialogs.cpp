@@ -2,6 +2,7 @@
 
 #include "base/controlid.h"
 #include "base/numbertext.h"
+#include "base/typednumber.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -9,9 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
+#include <optional>
 
 namespace {
+
+const BilingualText kDistanceName{QStringLiteral("井深偏移长度（米）"), QStringLiteral("Depth offset (m)")};
+const BilingualText kScaleName{QStringLiteral("比例系数K"), QStringLiteral("Scale coefficient K")};
 
 // An edit 1128 with its label, and OK (1) and Cancel (2) under them.
 QLineEdit* LayOut(QDialog& dialog, CKoraApp& app, const BilingualText& title, const BilingualText& label)
@@ -41,42 +45,47 @@ QLineEdit* LayOut(QDialog& dialog, CKoraApp& app, const BilingualText& title, co
 CInputDistance::CInputDistance(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("CInputDistance"));
-    m_edit = LayOut(*this, app, {QStringLiteral("井深合成"), QStringLiteral("Depth synthesis")},
-                    {QStringLiteral("井深偏移长度（米）"), QStringLiteral("Depth offset (m)")});
+    m_edit =
+        LayOut(*this, app, {QStringLiteral("井深合成"), QStringLiteral("Depth synthesis")}, kDistanceName);
     m_edit->setText(RoundTripNumber(app.m_fGammaSensorOffset, 2));
 }
 
 void CInputDistance::accept()
 {
-    const QString text = m_edit->text().trimmed();
-    bool number = false;
-    const float value = text.toFloat(&number);
+    const QString text = m_edit->text();
+    const std::optional<float> value = TypedFloat(text);
     // A text that is no number is refused too: the synthesis never runs with a
     // distance the engineer did not type.
-    if (!text.isEmpty() && (!number || !std::isfinite(value))) {
-        m_app.ShowMessage({QStringLiteral("井深偏移长度必须是数字!"), QStringLiteral("The depth offset must be a number!")});
+    if (!text.trimmed().isEmpty() && !value) {
+        m_app.ShowMessage(NotANumberText(kDistanceName, text));
         return;
     }
-    if (text.isEmpty() || value < 0.0f) {
+    if (!value || *value < 0.0f) {
         m_app.ShowMessage({QStringLiteral("输入有误，请输入数字"), QStringLiteral("Entered incorrectly, enter the number!")});
         return;
     }
-    m_fDistance = value;
+    m_fDistance = *value;
     QDialog::accept();
 }
 
 CBLXIK::CBLXIK(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("CBLXIK"));
-    m_edit = LayOut(*this, app, {QStringLiteral("输入比例系数"), QStringLiteral("Enter the scale coefficient")},
-                    {QStringLiteral("比例系数K"), QStringLiteral("Scale coefficient K")});
+    m_edit =
+        LayOut(*this, app, {QStringLiteral("输入比例系数"), QStringLiteral("Enter the scale coefficient")},
+               kScaleName);
     app.LoadGammaParams();
     m_edit->setText(RoundTripNumber(app.m_fGammaScaleMul, 3));
 }
 
 void CBLXIK::accept()
 {
-    m_app.m_fGammaScaleMul = m_edit->text().trimmed().toFloat();
+    const std::optional<float> k = TypedFloat(m_edit->text());
+    if (!k) {
+        m_app.ShowMessage(NotANumberText(kScaleName, m_edit->text()));
+        return;
+    }
+    m_app.m_fGammaScaleMul = *k;
     m_app.SaveGammaParams();
     QDialog::accept();
 }

@@ -27,7 +27,8 @@ class CBLXIK : public QDialog
   public:
     // Reloads the gamma section of the job file and shows K.
     explicit CBLXIK(CKoraApp& app, QWidget* parent = nullptr);
-    // K as the text converts (no check), saved with the gamma section.
+    // K as typed, saved with the gamma section; text that is no number is said
+    // and the dialog stays open with K unchanged.
     void accept() override;
 
   private:

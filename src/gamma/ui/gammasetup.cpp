@@ -174,7 +174,8 @@ void CGammaSetup::OnCheckTable()
     // by OK, and Cancel drops it as it drops them.
     CCheckTable table(m_app, this, CCheckTable::OnOk::OnlyShow);
     if (table.exec() == QDialog::Accepted)
-        m_scaleDiv->setText(RoundTripNumber(table.Coefficient(), 2));
+        if (const std::optional<float> coefficient = table.Coefficient())
+            m_scaleDiv->setText(RoundTripNumber(*coefficient, 2));
 }
 
 void CGammaSetup::OnSetClock()

@@ -1,5 +1,6 @@
 // The borehole correction dialog: its lists drive the outputs, OK stores the
 // coefficient shown as the count-to-API divisor, Cancel stores nothing.
+#include "base/recordingmessenger.h"
 #include "gamma/ui/checktable.h"
 #include "kora/koraapp.h"
 
@@ -60,6 +61,36 @@ TEST(CCheckTableDialog, SelectionsFollowTheTableAndCancelChangesNothing)
     d.findChild<QPushButton*>(QStringLiteral("2"))->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FLOAT_EQ(app.m_fGammaScaleDiv, 3.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+// The coefficient edit is filled from the table; were it ever to hold no
+// number, OK says so and takes nothing rather than a divisor of 0.
+TEST(CCheckTableDialog, ACoefficientThatIsNoNumberIsNotTaken)
+{
+    CKoraApp app;
+    RecordingMessenger messages;
+    app.SetMessenger(&messages);
+    app.m_nLanguage = 0;
+    app.m_fGammaScaleDiv = 3.0f;
+    CCheckTable d(app);
+    d.show();
+    for (const char* shown : {"", "abc", "0,5"}) {
+        SCOPED_TRACE(shown);
+        d.findChild<QLineEdit*>(QStringLiteral("1128"))->setText(QString::fromLatin1(shown));
+        d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(app.m_fGammaScaleDiv, 3.0f);
+        ASSERT_EQ(messages.Texts().size(), 1);
+        EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("补偿系数(CPS/API)")))
+            << messages.Texts()[0].toStdString();
+        messages.Clear();
+    }
+    EXPECT_FALSE(d.Coefficient());
 }
 
 } // namespace

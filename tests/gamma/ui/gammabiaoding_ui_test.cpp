@@ -117,3 +117,38 @@ TEST(GammaBiaodingDialog, AnswerAfterClosingReachesNothing)
 }
 
 } // namespace
+
+// The compensation (hidden in the template, its handler reachable) and the
+// normalisation take only a number: anything else is said naming the field,
+// nothing is stored or sent, and the edit keeps what was typed.
+TEST(GammaBiaodingDialog, EntriesThatAreNoNumberAreRefusedAndNothingIsSent)
+{
+    probetest::Rig rig(GammaScript(), 1);
+    ASSERT_TRUE(rig.ok);
+    rig.app.m_fGammaCalibration = 1.5f;
+    CGammaBiaoding dialog(rig.app);
+    dialog.show();
+    rig.messages.Clear();
+    const struct {
+        int edit;
+        void (CGammaBiaoding::*write)();
+        const char* field;
+    } entries[] = {{1191, &CGammaBiaoding::OnWriteCompensation, "Coefficient (API/CNT)"},
+                   {1216, &CGammaBiaoding::OnWriteNormalization, "Count normalisation coefficient"}};
+    for (const auto& e : entries) {
+        for (const char* typed : {"abc", "9,3", "", "inf", "9.3m", "1e39"}) {
+            SCOPED_TRACE(std::string(e.field) + " = \"" + typed + "\"");
+            Find<QLineEdit>(dialog, e.edit)->setText(QString::fromLatin1(typed));
+            (dialog.*e.write)();
+            ASSERT_EQ(rig.messages.Texts().size(), 1);
+            EXPECT_TRUE(rig.messages.Texts()[0].startsWith(QString::fromLatin1(e.field)))
+                << rig.messages.Texts()[0].toStdString();
+            rig.messages.Clear();
+            EXPECT_EQ(Find<QLineEdit>(dialog, e.edit)->text(), QString::fromLatin1(typed));
+        }
+    }
+    PumpEventsFor(200);
+    EXPECT_EQ(rig.sim.RequestCount(0x01, 0x47, 0x06), 0);
+    EXPECT_EQ(rig.app.m_fGammaCalibration, 1.5f);
+    dialog.reject();
+}

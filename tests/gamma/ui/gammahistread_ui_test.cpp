@@ -1,20 +1,21 @@
 // The gamma history manager's Read File with a history file too large to read
 // at once: the click returns before the records are read, only Close answers
 // until they are shown, and a window closed meanwhile takes nothing.
-#include "testsupport.h"
 #include "../gammafixture.h"
 #include "base/recordingmessenger.h"
 #include "gamma/gammahistfile.h"
 #include "gamma/gammamerge.h"
 #include "gamma/ui/gammahistodata.h"
 #include "kora/koraapp.h"
+#include "store/depthrecords.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +108,77 @@ TEST_F(GammaHistBigFile, AWindowClosedDuringTheReadTakesNothing)
     EXPECT_EQ(g_GammaHistTable.Size(), 0u);
     m_window->show();
     EXPECT_EQ(m_window->Grid()->model()->rowCount(), 0);
+    EXPECT_TRUE(Button(IDC_READ_FILE)->isEnabled());
+}
+
+// The merge over a Depth.dat too large to read at once runs on a worker as the
+// file read does: the click returns at once, the bar fills, only Close answers
+// until the merged rows show, and Close meanwhile drops the merge.
+class GammaMergeBigDepth : public GammaHistBigFile
+{
+  protected:
+    static constexpr int kDepthRecords = 60000; // 1.4 MB
+    void SetUp() override
+    {
+        GammaHistBigFile::SetUp();
+        std::vector<DepthData> depth(kDepthRecords);
+        for (int k = 0; k < kDepthRecords; ++k) {
+            depth[k].Time = Records().front().Time;
+            depth[k].Time.m_dt += (k * 2 + 1) / 86400.0;
+            depth[k].Depth = 500.0f + static_cast<float>(k) * 0.05f;
+            depth[k].State = 1;
+        }
+        ASSERT_TRUE(DepthRecords::Rewrite(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), depth).ok);
+    }
+    // The merge is enabled once the history file's records are shown.
+    void ReadTheFile()
+    {
+        Button(IDC_READ_FILE)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(IDC_MERGE)->isEnabled(); }, 60000));
+        ASSERT_EQ(m_window->Grid()->model()->rowCount(), kRecords);
+    }
+};
+
+TEST_F(GammaMergeBigDepth, TheClickReturnsAtOnceAndTheMergedRowsFollow)
+{
+    ReadTheFile();
+    Button(IDC_MERGE)->click();
+    // Back from the click with nothing merged yet: only Close answers.
+    EXPECT_EQ(EnabledButtons(), std::vector<int>{IDC_CLOSE});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(IDC_FILTER)->isEnabled(); }, 60000));
+    EXPECT_EQ(m_window->Grid()->model()->rowCount(), kRecords);
+    EXPECT_EQ(m_window->findChild<QProgressBar*>(QStringLiteral("1062"))->value(),
+              CGammaHistManager::kProgressRange);
+    // Gamma record 1 at 60 s lies 1 s from depth records 29 and 30: the first wins.
+    const GammaData* second = g_GammaHistTable.At(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Depth, 500.0f + static_cast<float>(29) * 0.05f);
+    EXPECT_EQ(second->State, 1);
+    EXPECT_EQ(g_GammaHistTable.At(kRecords - 1)->State, 2); // past the last depth record's time
+    // The buttons as after a merge in place.
+    EXPECT_TRUE(Button(IDC_SAVE_MERGED)->isEnabled());
+    EXPECT_FALSE(Button(IDC_MERGE)->isEnabled());
+    EXPECT_FALSE(Button(IDC_READ_FILE)->isEnabled());
+    EXPECT_TRUE(Button(IDC_CLOSE)->isEnabled());
+    // No stations file: its loader's word only.
+    EXPECT_EQ(m_messages.Entries().size(), 1u);
+}
+
+TEST_F(GammaMergeBigDepth, AWindowClosedDuringTheMergeTakesNothing)
+{
+    ReadTheFile();
+    const GammaData before = *g_GammaHistTable.At(1);
+    Button(IDC_MERGE)->click();
+    Button(IDC_CLOSE)->click();
+    EXPECT_FALSE(m_window->isVisible());
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->Manager().m_vecMergeGamma.size(), 0u);
+    EXPECT_EQ(g_GammaHistTable.At(1)->Depth, before.Depth);
+    EXPECT_EQ(g_GammaHistTable.At(1)->State, before.State);
+    EXPECT_TRUE(m_messages.Entries().empty());
+    m_window->show();
     EXPECT_TRUE(Button(IDC_READ_FILE)->isEnabled());
 }
 

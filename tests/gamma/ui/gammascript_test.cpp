@@ -81,6 +81,8 @@ TEST_F(GammaScript, SettingsRefuseOutOfRangeEntriesAndSendNothingForThem)
                                           "wait 1000\n"
                                           "set CGammaSetup 1131 100\n"
                                           "set CGammaSetup 1133 12\n"
+                                          "click CGammaSetup 1\n" // the distance "abc" is refused
+                                          "set CGammaSetup 1130 2\n"
                                           "click CGammaSetup 1\n"
                                           "wait 200\n"
                                           "command 32862\n"
@@ -91,6 +93,7 @@ TEST_F(GammaScript, SettingsRefuseOutOfRangeEntriesAndSendNothingForThem)
     EXPECT_EQ(err.count(QStringLiteral("设定采样间隔超出范围!（12 ~ 60）")), 2) << r.err.toStdString();
     EXPECT_EQ(err.count(QStringLiteral("输入设定值超过范围，请重新设定！（0.01 ~ 10.0）")), 1);
     EXPECT_EQ(err.count(QStringLiteral("输入设定值超过范围，请重新设定！（1 ~ 10000）")), 1);
+    EXPECT_EQ(err.count(QStringLiteral("与钻头相距(米)：“abc”不是数字，请重新输入！")), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("设定采样间隔时间成功!")));
     EXPECT_TRUE(err.contains(QStringLiteral("设定成功")));
     // Only the accepted writes reached the probe: 30.7 as the byte 30, and the one timing.
