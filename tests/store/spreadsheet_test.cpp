@@ -2,6 +2,7 @@
 #include "base/binaryfile.h"
 #include "memorylimit.h"
 #include "store/spreadsheet.h"
+#include "store/spreadsheetcell.h"
 #include "store/xlsxbookwriter.h"
 #include "testsupport.h"
 
