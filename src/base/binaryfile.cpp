@@ -153,6 +153,14 @@ std::optional<BilingualText> WriteErrorText(int error)
 
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
+    return SaveFileAtomicWith(path, [bytes](QIODevice& out) {
+        return out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+    });
+}
+
+bool SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice& out)>& write)
+{
     // A device node, FIFO, socket or folder is never replaced by a regular file.
     if (IsNonRegularFile(path))
         return false;
@@ -169,9 +177,7 @@ bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
     if (!temp.open())
         return false;
     // Every byte reaches the temporary before it may take the file's place.
-    if (temp.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()))
-            != static_cast<qint64>(bytes.size())
-        || !temp.flush())
+    if (!write(temp) || !temp.flush())
         return false;
     const QString tempPath = temp.fileName(); // names the temporary only now, written whole
     if (!ReplaceWithTemporary(tempPath, info.absoluteFilePath()))

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,6 +83,10 @@ std::optional<BilingualText> WriteErrorText(int error);
 // when the path names (also through a link) a folder, FIFO, socket or device:
 // only a regular file is ever replaced.
 bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
+// As SaveFileAtomic, with the new contents written by `write` into the temporary
+// piece by piece (a file larger than memory); false, the file untouched, when
+// `write` returns false.
+bool SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice& out)>& write);
 // Replaces everything of an existing file from offset on with the bytes, through a
 // temporary file and a rename: a kill leaves the old file or the new one, whole.
 // The bytes before offset stay as they are (zeros where the file was shorter);

@@ -1,13 +1,14 @@
 #include "kora/pendingclear.h"
 
+#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 #include "store/siderecords.h"
-#include "store/storefiles.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace
 {
@@ -22,21 +23,37 @@ void AddRow(QCryptographicHash& hash, const GammaDecodeData& row)
     hash.addData(bytes);
 }
 
-// The first `n` bytes of the file, or nullopt when it cannot be read or is shorter.
-std::optional<QByteArray> ReadFront(const QString& path, qint64 n)
+// Files are read through a buffer of this size: a record file may be larger than memory.
+constexpr qint64 kChunkBytes = 1 << 20;
+
+// The digest of the next `n` bytes of the file, or nullopt when it cannot be read
+// or ends before them.
+std::optional<QByteArray> DigestOfNext(QFile& f, qint64 n)
 {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly) || f.size() < n)
-        return std::nullopt;
-    QByteArray bytes = f.read(n);
-    if (bytes.size() != n)
-        return std::nullopt;
-    return bytes;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray chunk;
+    for (qint64 done = 0; done < n; done += chunk.size()) {
+        chunk = f.read(std::min(kChunkBytes, n - done));
+        if (chunk.isEmpty())
+            return std::nullopt;
+        hash.addData(chunk);
+    }
+    return hash.result();
 }
 
-QByteArray Digest(const QByteArray& bytes)
+// Copies the rest of the file to `out`.
+bool CopyRest(QFile& f, QIODevice& out)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QByteArray chunk;
+    while (!(chunk = f.read(kChunkBytes)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            return false;
+    return f.error() == QFileDevice::NoError;
+}
+
+bool OpenRegular(QFile& f)
+{
+    return QFileInfo(f.fileName()).isFile() && f.open(QIODevice::ReadOnly);
 }
 
 } // namespace
@@ -74,10 +91,11 @@ bool FileHoldsRecords(const QString& path, bool snapshot)
     if (!snapshot || info.size() != static_cast<qint64>(kHead))
         return true;
     // The head ends with the record count.
-    const std::optional<QByteArray> head = ReadFront(path, kHead);
-    if (!head)
+    QFile f(path);
+    const QByteArray head = OpenRegular(f) ? f.read(kHead) : QByteArray();
+    if (head.size() != static_cast<qsizetype>(kHead))
         return true;
-    ByteReader count({reinterpret_cast<const std::uint8_t*>(head->constData()), kHead});
+    ByteReader count({reinterpret_cast<const std::uint8_t*>(head.constData()), kHead});
     count.seek(kHead - 4);
     return count.i32() != 0;
 }
@@ -86,10 +104,14 @@ std::optional<OldRecords> FileRecords(const QString& path, const QString& store,
 {
     if (!FileHoldsRecords(path, snapshot))
         return std::nullopt;
-    const std::optional<QByteArray> bytes = ReadFront(path, QFileInfo(path).size());
-    if (!bytes)
+    QFile f(path);
+    if (!OpenRegular(f))
         return std::nullopt;
-    return OldRecords{store, bytes->size(), Digest(*bytes)};
+    const qint64 size = f.size();
+    const std::optional<QByteArray> digest = DigestOfNext(f, size);
+    if (!digest)
+        return std::nullopt;
+    return OldRecords{store, size, *digest};
 }
 
 std::optional<OldRecords> DatabaseRecords(GammaDatabase& db)
@@ -110,18 +132,12 @@ std::optional<OldRecords> DatabaseRecords(GammaDatabase& db)
 OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!OpenRegular(f))
         return OldRecordsRemoval::Changed;
-    const QByteArray bytes = f.readAll();
-    f.close();
-    if (bytes.size() < old.bound || Digest(bytes.left(old.bound)) != old.digest)
+    if (f.size() < old.bound || DigestOfNext(f, old.bound) != old.digest)
         return OldRecordsRemoval::Changed;
-    const QByteArray rest = bytes.mid(old.bound);
-    return StoreFiles::Rewrite(path,
-                               {reinterpret_cast<const std::uint8_t*>(rest.constData()),
-                                static_cast<std::size_t>(rest.size())},
-                               StoreStatus::Silent())
-                   .ok
+    // What follows the old part goes through a temporary that then takes the file's place.
+    return SaveFileAtomicWith(path, [&f](QIODevice& out) { return CopyRest(f, out); })
                ? OldRecordsRemoval::Removed
                : OldRecordsRemoval::Failed;
 }

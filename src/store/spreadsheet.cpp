@@ -3,15 +3,15 @@
 #include "base/binaryfile.h"
 #include "base/gbk.h"
 #include "base/temporaryfiles.h"
+#include "store/recordfile.h"
 #include "store/spreadsheetsource.h"
 #include "store/xlsxpackage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -25,6 +25,9 @@ bool IsWorkbookName(const QString& name)
 }
 
 const QString kBackupSheet = QStringLiteral("CSpreadSheetBackup");
+
+// A text sheet is written in pieces of about this many bytes.
+constexpr std::size_t kTextWriteBytes = 1u << 20;
 
 // Where a sheet's cells lie and how much XML they make, with the first cell
 // too long for a sheet (if any): one pass over the rows before they are written.
@@ -105,6 +108,8 @@ QString CSpreadSheet::GetOpenMessage(int language) const
         return language ? QStringLiteral("The workbook %1 has no sheet \"%2\".").arg(file, m_strSheet)
                         : QStringLiteral("文件 %1 中没有工作表“%2”！").arg(file, m_strSheet);
     case OpenStatus::Unreadable:
+        if (!m_openText.zh.isEmpty())
+            return m_openText.For(language);
         return language ? QStringLiteral("The file %1 cannot be read (%2).").arg(file, m_strOpenDetail)
                         : QStringLiteral("无法读取文件 %1（%2）！").arg(file, m_strOpenDetail);
     }
@@ -216,16 +221,36 @@ bool CSpreadSheet::ReadTextFile()
         m_strLastError = QStringLiteral("Error in opening file\n");
         return false;
     }
-    // A FIFO or device would block here.
-    if (IsNonRegularFile(m_strFile) || !file.open(QIODevice::ReadOnly)) {
-        m_openStatus = OpenStatus::Unreadable;
-        m_strOpenDetail = IsNonRegularFile(m_strFile) ? QStringLiteral("not a file") : file.errorString();
-        m_strLastError = QStringLiteral("Error in opening file\n");
-        return false;
-    }
+    // A folder, FIFO or device is never read: a FIFO would block here.
+    if (std::optional<BilingualText> why = UnreadableFileText(m_strFile))
+        return RefuseText(std::move(*why), {});
+    // A text sheet holds what a workbook's sheet can: refused unread when larger.
+    if (const qint64 size = file.size(); size > static_cast<qint64>(kSheetMaxTextBytes))
+        return RefuseText(TooLargeStatus(m_strFile, size, static_cast<qint64>(kSheetMaxTextBytes)).message,
+                          {});
+    if (!file.open(QIODevice::ReadOnly))
+        return RefuseText({}, file.errorString());
+    const QString path = QDir::toNativeSeparators(m_strFile);
     QStringList cells;
     while (!file.atEnd()) {
-        QByteArray line = file.readLine();
+        // One line at a time, and none longer than a workbook's row may be.
+        QByteArray line = file.readLine(static_cast<qint64>(kSheetMaxRowBytes) + 2);
+        if (!line.endsWith('\n') && !file.atEnd())
+            return RefuseText(
+                {QStringLiteral("文件%1中有一行超过一行最多可容纳的%2字节，未读取！")
+                     .arg(path)
+                     .arg(kSheetMaxRowBytes),
+                 QStringLiteral("A line of %1 holds more than the %2 bytes a row can hold; it was not read!")
+                     .arg(path)
+                     .arg(kSheetMaxRowBytes)},
+                {});
+        if (m_nTotalRows >= kMaxRows)
+            return RefuseText(
+                {QStringLiteral("文件%1超过工作表最多可容纳的%2行，未读取！").arg(path).arg(kMaxRows),
+                 QStringLiteral("%1 holds more than the %2 rows a sheet can hold; it was not read!")
+                     .arg(path)
+                     .arg(kMaxRows)},
+                {});
         if (line.endsWith('\n'))
             line.chop(1);
         if (line.endsWith('\r'))
@@ -238,21 +263,28 @@ bool CSpreadSheet::ReadTextFile()
             m_aFieldNames = cells;
         m_aRows.BeginRow();
         m_aRows.AddCell(0, text);
-        if (!m_aRows.Append()) {
-            m_openStatus = OpenStatus::Unreadable;
-            m_strOpenDetail = QString::fromStdString(m_aRows.Error());
-            m_strLastError = QStringLiteral("Error in opening file\n");
-            m_aRows.Clear();
-            m_nTotalRows = m_nTotalColumns = 0;
-            m_aFieldNames.clear();
-            return false;
-        }
+        if (!m_aRows.Append())
+            return RefuseText({}, QString::fromStdString(m_aRows.Error()));
         ++m_nTotalRows;
     }
+    if (file.error() != QFileDevice::NoError)
+        return RefuseText({}, file.errorString());
     m_openStatus = OpenStatus::Opened;
     m_nCurrentRow = 1;
     m_bExists = m_nTotalColumns != 0;
     return true;
+}
+
+bool CSpreadSheet::RefuseText(BilingualText why, const QString& detail)
+{
+    m_openStatus = OpenStatus::Unreadable;
+    m_openText = std::move(why);
+    m_strOpenDetail = detail;
+    m_strLastError = QStringLiteral("Error in opening file\n");
+    m_aRows.Clear();
+    m_nTotalRows = m_nTotalColumns = 0;
+    m_aFieldNames.clear();
+    return false;
 }
 
 void CSpreadSheet::MakeRow(const QStringList& cells)
@@ -358,7 +390,7 @@ bool CSpreadSheet::AddHeaders(const QStringList& fields, bool replace)
 
 bool CSpreadSheet::AddRow(const QStringList& cells, long row, bool replace)
 {
-    if (row < 0 || row > kMaxRows || (row == 0 && m_bExcel && m_nTotalRows >= kMaxRows)) {
+    if (row < 0 || row > kMaxRows || (row == 0 && m_nTotalRows >= kMaxRows)) {
         m_strLastError = QStringLiteral("Row number is beyond the last row of a sheet\n");
         return false;
     }
@@ -446,16 +478,32 @@ bool CSpreadSheet::RefuseCommit(CommitFailure failure, const QString& detail, co
 
 bool CSpreadSheet::CommitText()
 {
-    QString text;
-    for (long r = 0; r < m_aRows.Count(); ++r) {
-        if (!m_aRows.Read(r, m_cells))
-            return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
-                                QStringLiteral("Error writing file\n"));
-        if (!m_cells.empty())
-            text += QString::fromUtf8(m_cells.front().text);
-        text += QStringLiteral("\r\n");
-    }
-    if (!SaveFileAtomic(m_strFile, ToGbk(text)))
+    // Row by row into the new file, so that a sheet costs no more memory to write than to read.
+    bool rowsRead = true;
+    const bool written = SaveFileAtomicWith(m_strFile, [&](QIODevice& out) {
+        std::vector<std::uint8_t> bytes;
+        for (long r = 0; r < m_aRows.Count(); ++r) {
+            if (!m_aRows.Read(r, m_cells))
+                return rowsRead = false;
+            if (!m_cells.empty()) {
+                const std::vector<std::uint8_t> row = ToGbk(QString::fromUtf8(m_cells.front().text));
+                bytes.insert(bytes.end(), row.begin(), row.end());
+            }
+            bytes.push_back('\r');
+            bytes.push_back('\n');
+            if (bytes.size() >= kTextWriteBytes || r + 1 == m_aRows.Count()) {
+                if (out.write(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+                    return false;
+                bytes.clear();
+            }
+        }
+        return true;
+    });
+    if (!rowsRead)
+        return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
+                            QStringLiteral("Error writing file\n"));
+    if (!written)
         return RefuseCommit(CommitFailure::WriteFailed, QStringLiteral("write failed"),
                             QStringLiteral("Error writing file\n"));
     return true;

@@ -6,6 +6,10 @@
 // .xlsx. Row 1 of a workbook sheet holds the column names; every cell is text.
 // Any other name is a delimited text file (GBK, one line per row, each cell in
 // double quotes, cells joined by the separator given in place of a sheet name).
+// A text file holds what a workbook's sheet can: one larger than
+// kSheetMaxTextBytes is refused unread, one with more than kMaxRows lines or a
+// line longer than kSheetMaxRowBytes when that line is reached; a folder, FIFO
+// or device is never read.
 //
 // Reading happens in the constructor and never writes to the workbook; tell
 // from GetOpenStatus() whether the workbook and the sheet were there before
@@ -18,6 +22,7 @@
 // that way (a legacy .xls, one it could not read) is refused and left alone.
 //
 // Used on the user-interface thread, one object per export or import.
+#include "base/bilingualtext.h"
 #include "store/spreadsheetrows.h"
 
 #include <QString>
@@ -65,6 +70,8 @@ private:
 
     bool ReadWorkbook();
     bool ReadTextFile();
+    // A text sheet not read: why (a whole sentence), or the reader's detail.
+    bool RefuseText(BilingualText why, const QString& detail);
     bool CommitWorkbook();
     bool CommitText();
     bool RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError);
@@ -89,6 +96,7 @@ private:
 
     OpenStatus m_openStatus = OpenStatus::NoFile;
     QString m_strOpenDetail;        // reader's reason when the file could not be read
+    BilingualText m_openText;       // or the whole message, when it is one of its own
     bool m_bBackupPending = false;  // the next workbook commit adds the sheet as read as the backup sheet
     CommitFailure m_commitFailure = CommitFailure::None;
     QString m_strCommitDetail;      // why the last commit wrote nothing

@@ -26,6 +26,9 @@ constexpr std::size_t kSheetMaxCellChars = 32767;
 // Most text one row may hold when read (the format allows a row of 16,384
 // full cells, over 1 GB; no sheet of ours comes near this).
 constexpr std::size_t kSheetMaxRowBytes = 16u * 1024u * 1024u;
+// Most text a sheet is read with: a workbook's shared strings, a whole delimited
+// text file (a full sheet of rows of 512 bytes).
+constexpr std::uint64_t kSheetMaxTextBytes = std::uint64_t{kSheetMaxRows} * 512u;
 
 // Number text as a spreadsheet shows a stored double: 15 significant digits.
 std::string SheetNumberText(double value);

@@ -17,7 +17,7 @@ namespace {
 // Inflated bytes handed to the scanner at a time.
 constexpr std::size_t kChunkBytes = 256 * 1024;
 // A shared-strings part larger than this is a broken or hostile package.
-constexpr std::uint64_t kMaxSharedStringBytes = 512ull * 1024 * 1024;
+constexpr std::uint64_t kMaxSharedStringBytes = kSheetMaxTextBytes;
 
 // 0 not a date, 1 date, 2 time, 3 date and time.
 std::uint8_t BuiltinDateKind(int id)

@@ -1,10 +1,15 @@
 // What a clear that failed left of the old job: the mark that lists it, and the
 // removal that takes exactly that part and nothing the new job stored.
+#include "../store/filesizelimit.h"
+#include "../store/memorylimit.h"
 #include "kora/pendingclear.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 TEST(PendingClear, TheMarkReadsBackAndOnlyAsWritten)
@@ -53,6 +58,59 @@ TEST(PendingClear, AFilesOldPartGoesOnlyWhileItIsAsItWas)
     EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Changed);
     EXPECT_EQ(testsupport::readAll(path), rewritten + QByteArray(96, 'B'));
     EXPECT_EQ(RemoveFileRecords(dir.filePath(QStringLiteral("none.dat")), *old), OldRecordsRemoval::Changed);
+}
+
+// Records of 24 bytes, each holding its number, so that one lost, doubled or
+// shifted shows.
+QByteArray NumberedRecords(int from, int count)
+{
+    QByteArray bytes(static_cast<qsizetype>(count) * 24, '\0');
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(from + i).rightJustified(24, '.');
+        std::copy(n.begin(), n.end(), bytes.begin() + static_cast<qsizetype>(i) * 24);
+    }
+    return bytes;
+}
+
+// A file far larger than the memory the clear may take: the old part is measured
+// and taken away through a buffer, and exactly the new job's records stay. A write
+// that fails leaves the file whole, and no temporary beside it.
+TEST(PendingClear, ABigFilesOldPartGoesInBoundedMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Depth.dat"));
+    const QByteArray oldJob = NumberedRecords(0, 3'000'000); // 72 MB
+    const QByteArray newJob = NumberedRecords(5'000'000, 40'000);
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob));
+    const auto limited = [] { LimitMemoryToMore(24u << 20); };
+
+    const QByteArray mark = testsupport::runInChild(limited, [&] {
+        const auto old = FileRecords(path, QStringLiteral("Depth.dat"), false);
+        return old ? EncodePendingClear({QStringLiteral("/d/new.dat"), {*old}}) : QByteArray();
+    });
+    const auto pending = DecodePendingClear(mark);
+    ASSERT_TRUE(pending && pending->left.size() == 1u) << mark.toStdString();
+    EXPECT_EQ(pending->left[0].bound, oldJob.size());
+    EXPECT_EQ(pending->left[0].digest, QCryptographicHash::hash(oldJob, QCryptographicHash::Sha256));
+
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob + newJob));
+    // fileBytes: the most any file may then hold (0: no limit).
+    const auto remove = [&](rlim_t fileBytes) {
+        return testsupport::runInChild(limited, [&] {
+            std::optional<FileSizeLimit> full;
+            if (fileBytes > 0)
+                full.emplace(fileBytes);
+            return QByteArray::number(static_cast<int>(RemoveFileRecords(path, pending->left[0])));
+        });
+    };
+    const auto said = [](OldRecordsRemoval r) { return QByteArray::number(static_cast<int>(r)); };
+    EXPECT_EQ(remove(static_cast<rlim_t>(newJob.size() / 2)), said(OldRecordsRemoval::Failed));
+    EXPECT_TRUE(testsupport::readAll(path) == oldJob + newJob);
+    EXPECT_EQ(remove(0), said(OldRecordsRemoval::Removed));
+    EXPECT_TRUE(testsupport::readAll(path) == newJob);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Depth.dat")});
 }
 
 TEST(PendingClear, WhatAHistoryFileHolds)

@@ -1,4 +1,8 @@
+#include "../depth/sidefilecases.h"
+#include "base/binaryfile.h"
+#include "memorylimit.h"
 #include "store/spreadsheet.h"
+#include "store/spreadsheetcell.h"
 #include "store/xlsxbookwriter.h"
 #include "testsupport.h"
 
@@ -414,6 +418,95 @@ TEST_F(SpreadSheetTest, DelimitedTextRows)
     EXPECT_EQ(sheet.GetTotalRows(), 5);
     EXPECT_EQ(testsupport::readAll(small),
               "\"h1\";\"h2\";\"h3\"\r\n\"1\";\"2\";\"3\"\r\n\"\";\"\";\"\"\r\n\"\";\"\";\"\"\r\n\"5\"\r\n");
+}
+
+// A text sheet holds what a workbook's sheet can. Beyond that it is refused with
+// a message in each language, in bounded memory, and left as it is (no backup).
+TEST_F(SpreadSheetTest, TextSheetsBeyondWhatASheetHoldsAreRefused)
+{
+    const auto sized = [this](const char* name, qint64 bytes) {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes)); // sparse: costs no disk
+        return f.fileName();
+    };
+    const QString big = sized("big.csv", qint64{2} << 30);
+    const QString overCap = sized("over.txt", static_cast<qint64>(kSheetMaxTextBytes) + 1);
+    const QString longLine = sized("line.csv", static_cast<qint64>(kSheetMaxRowBytes) + 3);
+    const QString manyRows = Path("rows.csv");
+    ASSERT_TRUE(testsupport::writeAll(manyRows, QByteArray(CSpreadSheet::kMaxRows + 1, '\n')));
+    const struct {
+        QString file;
+        QString zh;
+        QString en;
+    } cases[] = {
+        {big, "有2147483648字节，超过此类文件最多可容纳的536870912字节，未读取！",
+         "holds 2147483648 bytes, more than the 536870912 bytes this file can hold; it was not read!"},
+        {overCap, "有536870913字节", "holds 536870913 bytes"},
+        {longLine, "中有一行超过一行最多可容纳的16777216字节，未读取！",
+         "holds more than the 16777216 bytes a row can hold; it was not read!"},
+        {manyRows, "超过工作表最多可容纳的1048576行，未读取！",
+         "holds more than the 1048576 rows a sheet can hold; it was not read!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QByteArray said = testsupport::runInChild(
+            [] { LimitMemoryToMore(256u << 20); },
+            [&] {
+                CSpreadSheet sheet(c.file, ",", true);
+                return QStringList{QString::number(static_cast<int>(sheet.GetOpenStatus())),
+                                   sheet.GetOpenMessage(0), sheet.GetOpenMessage(1)}
+                    .join(QLatin1Char('\n'))
+                    .toUtf8();
+            });
+        const QStringList lines = QString::fromUtf8(said).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << said.toStdString();
+        EXPECT_EQ(lines[0].toInt(), static_cast<int>(CSpreadSheet::OpenStatus::Unreadable));
+        EXPECT_TRUE(lines[1].contains(c.zh) && lines[1].contains(QDir::toNativeSeparators(c.file)))
+            << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].contains(c.en)) << lines[2].toStdString();
+        EXPECT_FALSE(QFile::exists(c.file + ".bak"));
+    }
+
+    // A full sheet is read, and written back as its backup.
+    const QString full = Path("full.csv");
+    QByteArray rows;
+    for (long r = 1; r <= CSpreadSheet::kMaxRows; ++r)
+        rows += "\"" + QByteArray::number(r) + "\"\r\n";
+    ASSERT_TRUE(testsupport::writeAll(full, rows));
+    CSpreadSheet sheet(full, ",", true);
+    ASSERT_TRUE(sheet.IsOpen()) << sheet.GetOpenMessage(1).toStdString();
+    EXPECT_EQ(sheet.GetTotalRows(), CSpreadSheet::kMaxRows);
+    QStringList cells;
+    ASSERT_TRUE(sheet.ReadRow(cells, CSpreadSheet::kMaxRows));
+    EXPECT_EQ(cells, QStringList{"1048576"});
+    EXPECT_TRUE(testsupport::readAll(full + ".bak") == rows);
+    // A text sheet takes no row beyond those, as a workbook does not.
+    EXPECT_FALSE(sheet.AddRow({"more"}));
+}
+
+// What is no file is named for what it is, and never read: a FIFO would block.
+TEST_F(SpreadSheetTest, ATextSheetThatIsNoFileIsNotRead)
+{
+    for (const depthtest::SpoilCase& c : depthtest::kSpoilCases) {
+        if (c.spoil == depthtest::Spoil::Missing)
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString file = Path("sheet.csv");
+        const QByteArray said = testsupport::runInChild(testsupport::withoutFileModeOverride, [&] {
+            if (!depthtest::SpoilFile(file, c.spoil, m_dir.path()))
+                return QByteArray();
+            const std::optional<BilingualText> why = UnreadableFileText(file);
+            if (!why)
+                return QByteArray("readable");
+            CSpreadSheet sheet(file, ",", true);
+            return QByteArray(sheet.GetOpenStatus() == CSpreadSheet::OpenStatus::Unreadable &&
+                                      sheet.GetOpenMessage(0) == why->zh && sheet.GetOpenMessage(1) == why->en &&
+                                      !QFileInfo::exists(file + ".bak")
+                                  ? "refused"
+                                  : "read");
+        });
+        EXPECT_EQ(said, "refused");
+    }
 }
 
 TEST_F(SpreadSheetTest, CommitReplacesItsSheetAndCopiesEverythingElse)
