@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -232,9 +233,16 @@ bool CSpreadSheet::ReadTextFile()
         return RefuseText({}, file.errorString());
     const QString path = QDir::toNativeSeparators(m_strFile);
     QStringList cells;
+    // One line at a time, and none longer than a workbook's row may be (with its
+    // line end and the reader's closing NUL); the buffer's pages are touched only
+    // as far as the longest line.
+    const qint64 room = static_cast<qint64>(kSheetMaxRowBytes) + 3;
+    const std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(room)]);
     while (!file.atEnd()) {
-        // One line at a time, and none longer than a workbook's row may be.
-        QByteArray line = file.readLine(static_cast<qint64>(kSheetMaxRowBytes) + 2);
+        const qint64 n = file.readLine(buffer.get(), room);
+        if (n < 0)
+            return RefuseText({}, file.errorString());
+        QByteArray line = QByteArray::fromRawData(buffer.get(), n);
         if (!line.endsWith('\n') && !file.atEnd())
             return RefuseText(
                 {QStringLiteral("文件%1中有一行超过一行最多可容纳的%2字节，未读取！")

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace
 {
@@ -33,7 +34,8 @@ TEST(SheetSizeScript, TheDepthImportRefusesATextSheetTooLargeInEachLanguage)
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/com_dat")));
         DepthData d;
         d.Depth = 1000.5f;
-        ASSERT_TRUE(DepthRecords::Rewrite(depth, {d}).ok);
+        const std::vector<DepthData> records{d};
+        ASSERT_TRUE(DepthRecords::Rewrite(depth, records).ok);
         const QByteArray before = testsupport::readAll(depth);
         const auto r = run.runScript(
             QStringLiteral("command 32962\n"
