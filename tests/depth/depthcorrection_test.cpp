@@ -208,6 +208,19 @@ TEST_F(DepthCorrection, ATypedRemainingLengthMapsTheRecordsOntoTheCorrectedAdvan
         m_engine.OnCorrectButton();
         if (c.hole == 0.0) {
             EXPECT_EQ(m_messages.Texts(), QStringList{c.refusal});
+            EXPECT_EQ(s.HoleDepth, before.HoleDepth);
+            EXPECT_EQ(s.BitDepth, before.BitDepth);
+            EXPECT_EQ(s.BlockHeight, before.BlockHeight);
+            EXPECT_EQ(s.JointLength, before.JointLength);
+            EXPECT_EQ(s.JointValue2, before.JointValue2);
+            EXPECT_EQ(m_engine.m_fLastJointDepth, 1000.0f);
+            EXPECT_EQ(Depths(m_app.m_vecDepthData), Depths(kept));
+            EXPECT_EQ(testsupport::readAll(ComDat("DepthTempdata.dat")), snapshot);
+            EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
+            EXPECT_TRUE(m_panel.received.empty());
+            EXPECT_EQ(m_engine.Readouts().ControlText(DepthControl::kRemaining), QString::fromLatin1(c.typed));
+            continue;
+        }
         EXPECT_TRUE(m_messages.Entries().empty());
         EXPECT_NEAR(s.HoleDepth, c.hole, 1e-4);
         const std::vector<DepthData> written = DepthFile();

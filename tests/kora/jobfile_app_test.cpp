@@ -231,7 +231,7 @@ TEST_F(JobFileApp, AFileThatIsThereButCannotBeReadIsSaidAsSuchByEveryReader)
              SequenceTables tables{};
              return LoadProbeModeBlock(m_path, settings, tables).message;
          })},
-        {"decoded view", status([this] { return LoadDecodedLog(m_path).message; })},
+        {"decoded view", status([this] { return DecodedLogPages().Open(m_path).message; })},
         {"decoded print", status([this] {
              DecodeReportTable table;
              return LoadDecodeReport(m_path, table).message;
