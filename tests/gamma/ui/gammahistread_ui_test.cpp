@@ -122,8 +122,9 @@ class GammaMergeBigDepth : public GammaHistBigFile
     {
         GammaHistBigFile::SetUp();
         std::vector<DepthData> depth(kDepthRecords);
+        const KoraDateTime start = Records().front().Time;
         for (int k = 0; k < kDepthRecords; ++k) {
-            depth[k].Time = Records().front().Time;
+            depth[k].Time = start;
             depth[k].Time.m_dt += (k * 2 + 1) / 86400.0;
             depth[k].Depth = 500.0f + static_cast<float>(k) * 0.05f;
             depth[k].State = 1;

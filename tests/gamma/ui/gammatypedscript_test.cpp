@@ -90,9 +90,9 @@ const char* const kNoNumbers[] = {"abc", "9,3", "inf", "9.3m", "1e999"};
 
 // Opens each dialog once, tries every text that is no number in each of its
 // entries, and leaves it with Cancel (or its close box).
-QString EntriesScript()
+QString EntriesScript(int language)
 {
-    QString script = testsupport::connectScript(0);
+    QString script = testsupport::connectScript(language);
     const auto open = [](const QString& dialog) {
         if (dialog == QLatin1String("CGammaSetup"))
             return QStringLiteral("command 32959\nwaitfor CGammaSetup\n");
@@ -132,7 +132,7 @@ TEST_F(GammaTypedNumbers, TextThatIsNoNumberIsRefusedNamingTheFieldAndNothingCha
     for (const char* language : {"0", "1"}) {
         SCOPED_TRACE(language);
         const QByteArray job = testsupport::readAll(Job());
-        const auto r = Run(EntriesScript(), QString::fromLatin1(language));
+        const auto r = Run(EntriesScript(*language - '0'), QString::fromLatin1(language));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QString err = QString::fromUtf8(r.err);
         const bool english = *language == '1';
