@@ -26,11 +26,13 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTimer>
+#include <initializer_list>
 
 using namespace depthtest;
 using testsupport::readAll;
 
-namespace {
+namespace
+{
 
 ZJTableCell Joint(int flag, const char* number, float single, float drill = 0.0f, float depth = 0.0f)
 {
@@ -46,8 +48,9 @@ void PutInt(QByteArray& b, std::int32_t v)
     b.append(reinterpret_cast<const char*>(&v), 4);
 }
 
-class DepthDialogs : public DepthFixture {
-protected:
+class DepthDialogs : public DepthFixture
+{
+  protected:
     void SetUp() override
     {
         DepthFixture::SetUp();
@@ -118,7 +121,12 @@ struct Stored {
 // changes and the dialog stays open.
 TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
 {
-    m_app.m_hookLoadCalib = {QStringLiteral("T"), QStringLiteral("W"), {}, 900.5f, 180.25f, 720.0f,
+    m_app.m_hookLoadCalib = {QStringLiteral("T"),
+                             QStringLiteral("W"),
+                             {},
+                             900.5f,
+                             180.25f,
+                             720.0f,
                              {{0.0f, 100.0f}, {500.0f, 2100.0f}}};
     ASSERT_TRUE(m_app.SaveHookLoadCalibration());
     ASSERT_TRUE(m_app.SaveDrillToolTable({Joint(0, "1", 9.5f, 59.5f, 69.5f)}, 50.0f, 0.5f));
@@ -127,18 +135,16 @@ TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
         Stored now{readAll(m_job), {}, {}, m_app.m_hookLoadCalib, m_app.m_winchCalib, m_app.m_vecZJTable};
         for (const QString& name : QDir(m_app.m_dataRoot.ComDat(QString())).entryList(QDir::Files))
             now.comDat[name] = readAll(ComDat(name.toUtf8().constData()));
-        for (float CKoraApp::*m :
-             {&CKoraApp::m_fDepthSaveInterval, &CKoraApp::m_fDepthCompParam, &CKoraApp::m_fDepthCompTape,
-              &CKoraApp::m_fProbeToBit, &CKoraApp::m_fSurveyInclination, &CKoraApp::m_fSurveyAzimuth,
-              &CKoraApp::m_fSurveyDepth, &CKoraApp::m_fKellyLength, &CKoraApp::m_fHookLoadPerMeter,
-              &CKoraApp::m_fWobThreshold, &CKoraApp::m_fSlipsThreshold, &CKoraApp::m_fBhaLength,
-              &CKoraApp::m_fCallTolerance})
+        for (float CKoraApp::*m : std::initializer_list<float CKoraApp::*>{
+                 &CKoraApp::m_fDepthSaveInterval, &CKoraApp::m_fDepthCompParam, &CKoraApp::m_fDepthCompTape,
+                 &CKoraApp::m_fProbeToBit, &CKoraApp::m_fSurveyInclination, &CKoraApp::m_fSurveyAzimuth,
+                 &CKoraApp::m_fSurveyDepth, &CKoraApp::m_fKellyLength, &CKoraApp::m_fHookLoadPerMeter,
+                 &CKoraApp::m_fWobThreshold, &CKoraApp::m_fSlipsThreshold, &CKoraApp::m_fBhaLength,
+                 &CKoraApp::m_fCallTolerance})
             now.numbers.push_back(m_app.*m);
         return now;
     };
-    auto edit = [](int id) {
-        return [id](QDialog& d, const QString& text) { Edit(d, id)->setText(text); };
-    };
+    auto edit = [](int id) { return [id](QDialog& d, const QString& text) { Edit(d, id)->setText(text); }; };
     auto button = [](int id) { return [id](QDialog& d) { Click(d, id); }; };
     auto depthInitRow = [](int row) {
         return [row](QDialog& d, const QString& text) {
@@ -225,9 +231,11 @@ TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
             m_messages.Clear();
             e.type(*d, QString::fromLatin1(typed));
             e.press(*d);
-            const QString said = empty && e.whenEmpty
-                ? QString::fromLatin1(e.whenEmpty)
-                : NotANumberText({QString(), QString::fromLatin1(e.field)}, QString::fromLatin1(typed)).en;
+            const QString said =
+                empty && e.whenEmpty
+                    ? QString::fromLatin1(e.whenEmpty)
+                    : NotANumberText({QString(), QString::fromLatin1(e.field)}, QString::fromLatin1(typed))
+                          .en;
             EXPECT_EQ(m_messages.Texts(), QStringList{said});
             EXPECT_TRUE(d && d->isVisible());
             EXPECT_TRUE(stored() == before);
@@ -260,7 +268,8 @@ TEST_F(DepthDialogs, RecordIntervalTakesBothBoundsAsTypedAndRefusesBeyond)
         } else {
             EXPECT_TRUE(dialog.isVisible()) << c.typed;
             EXPECT_FLOAT_EQ(m_app.m_fDepthSaveInterval, 0.05f);
-            EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Please enter a number between 0.001 and 0.2!")});
+            EXPECT_EQ(m_messages.Texts(),
+                      QStringList{QStringLiteral("Please enter a number between 0.001 and 0.2!")});
         }
     }
 }
@@ -425,7 +434,8 @@ TEST_F(DepthDialogs, SaveWritesZJDataByteForByteAndReadsBack)
     PutFloat(expected, 50.0f);
     PutFloat(expected, 0.5f);
     PutInt(expected, 2);
-    const QByteArray gbk = QByteArray("\xd7\xea\xb8\xcb" "1"); // 钻杆1
+    const QByteArray gbk = QByteArray("\xd7\xea\xb8\xcb"
+                                      "1"); // 钻杆1
     for (const auto& [number, flag, single] :
          {std::tuple{gbk, 0, 9.5f}, std::tuple{QByteArray("2"), 2, 0.0f}}) {
         QByteArray text = number;
@@ -464,7 +474,8 @@ TEST_F(DepthDialogs, ASaveThatCannotWriteGivesTheStoreErrorNotSuccess)
 
 TEST_F(DepthDialogs, DeleteNumbersColumnOneAgainWhateverTheAnswer)
 {
-    ASSERT_TRUE(m_app.SaveDrillToolTable({Joint(0, "A", 9.5f), Joint(0, "B", 9.6f), Joint(0, "C", 9.4f)}, 50.0f, 0.5f));
+    ASSERT_TRUE(m_app.SaveDrillToolTable({Joint(0, "A", 9.5f), Joint(0, "B", 9.6f), Joint(0, "C", 9.4f)},
+                                         50.0f, 0.5f));
     CZJTable& grid = *Table().Grid();
     const auto numbers = [&grid] {
         QStringList out;
@@ -525,13 +536,15 @@ TEST_F(DepthDialogs, TheEditMenuHasItsFiveCommandsInBothLanguages)
         for (QAction* a : menu->actions())
             ids << a->objectName();
         EXPECT_EQ(ids, (QStringList{"32989", "32983", "32984", "32985", "32987"}));
-        EXPECT_EQ(menu->title(), language == 0 ? QStringLiteral("钻具表编辑") : QStringLiteral("Drill table edit"));
+        EXPECT_EQ(menu->title(),
+                  language == 0 ? QStringLiteral("钻具表编辑") : QStringLiteral("Drill table edit"));
     }
 }
 
 TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
 {
-    const std::vector<ZJTableCell> table{Joint(1, "钻杆1号", 9.5f, 59.5f, 69.5f), Joint(2, "A-2", 9.25f, 0.0f, 0.0f),
+    const std::vector<ZJTableCell> table{Joint(1, "钻杆1号", 9.5f, 59.5f, 69.5f),
+                                         Joint(2, "A-2", 9.25f, 0.0f, 0.0f),
                                          Joint(0, "3", 9.4f, 68.9f, 78.9f)};
     ASSERT_TRUE(m_app.SaveDrillToolTable(table, 50.0f, 0.5f));
     ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {100.0f, 1.0f, 2.0f}).ok);
@@ -559,7 +572,8 @@ TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
         CRedressDepth(m_app).OnImport();
         ASSERT_EQ(m_messages.Texts().size(), 2);
         for (const QString& text : m_messages.Texts())
-            EXPECT_TRUE(text.contains(QStringLiteral("drill.xlsx")) || text.contains(QStringLiteral("broken.xlsx")))
+            EXPECT_TRUE(text.contains(QStringLiteral("drill.xlsx")) ||
+                        text.contains(QStringLiteral("broken.xlsx")))
                 << text.toStdString();
         EXPECT_EQ(readAll(Drill()), drillBefore);
         EXPECT_EQ(readAll(Stations()), stationsBefore);
