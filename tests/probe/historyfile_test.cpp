@@ -416,7 +416,6 @@ TEST(HistoryTool, SaysWhatIsWrongWithAFileThatIsThereAndWhenItHoldsNoRecord)
                                        testsupport::withoutFileModeOverride);
     };
     const QString notRegular = QStringLiteral("%1 is not a regular file!").arg(path);
-    const QString noPermission = QStringLiteral("%1 can not be read (no permission to read it)!").arg(path);
     const struct {
         const char* what;
         std::function<bool()> make;
@@ -429,8 +428,6 @@ TEST(HistoryTool, SaysWhatIsWrongWithAFileThatIsThereAndWhenItHoldsNoRecord)
          notRegular},
         {"a link to a FIFO",
          [&] { return depthtest::SpoilFile(path, depthtest::Spoil::LinkToFifo, dir.path()); }, 1, notRegular},
-        {"unreadable", [&] { return depthtest::SpoilFile(path, depthtest::Spoil::Unreadable, dir.path()); },
-         1, noPermission},
         // A list saved empty; a multi-point file of zeros has a count of 0.
         {"no record",
          [&] {

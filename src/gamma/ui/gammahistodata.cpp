@@ -5,6 +5,7 @@
 #include "gamma/gammamerge.h"
 #include "kora/koraapp.h"
 #include "store/backgroundread.h"
+#include "store/depthrecords.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -267,7 +268,10 @@ void CGAMMAHISTODATA::ReadFile()
 void CGAMMAHISTODATA::Merge()
 {
     const GammaMergeFiles files = m_manager.BeginMerge();
-    if (QFileInfo(files.depth).size() + QFileInfo(files.gamma).size() <= kReadInPlaceBytes) {
+    const qint64 depthBytes = QFileInfo(files.depth).size();
+    // A depth file beyond what a job keeps is refused unread: at once, in place.
+    if (depthBytes > DepthRecords::kMaxFileBytes
+        || depthBytes + QFileInfo(files.gamma).size() <= kReadInPlaceBytes) {
         m_manager.EndMerge(MergeGammaFiles(files));
         return;
     }

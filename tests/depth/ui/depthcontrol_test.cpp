@@ -435,7 +435,7 @@ TEST_F(DepthPanel, DepthInitOkWritesTheFourValuesCancelNothing)
 
     Click(1063);
     grid = m_panel->m_depthInit->Grid();
-    grid->item(0, 1)->setText(QStringLiteral("kelly"));
+    grid->item(0, 1)->setText(QStringLiteral("0"));
     grid->item(1, 1)->setText(QStringLiteral("0.3"));
     grid->item(2, 1)->setText(QStringLiteral("25"));
     grid->item(3, 1)->setText(QStringLiteral("150.5"));

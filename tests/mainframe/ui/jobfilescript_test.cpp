@@ -203,7 +203,7 @@ TEST_F(JobFileScript, FifosAndDevicesAreRefusedNotOpened)
         {"open a FIFO", "57601", fifo, "不是普通文件！"},
         {"open a device", "57601", device, "不是普通文件！"},
         {"new onto a FIFO", "57600", fifo, "不是普通文件！"},
-        {"replay a FIFO", "32913", wave, "文件没有数据!"},
+        {"replay a FIFO", "32913", wave, "不是普通文件！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,14 +10,17 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class PressJzDialog : public ::testing::Test {
-protected:
+class PressJzDialog : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_app.SetMessenger(&m_messages);
@@ -29,7 +32,10 @@ protected:
         m_app.SetDataFilePath(m_path);
         m_dialog.show();
     }
-    void Set(int id, const char* text) { m_dialog.findChild<QLineEdit*>(QString::number(id))->setText(QString::fromLatin1(text)); }
+    void Set(int id, const char* text)
+    {
+        m_dialog.findChild<QLineEdit*>(QString::number(id))->setText(QString::fromLatin1(text));
+    }
     void Ok() { m_dialog.findChild<QPushButton*>(QStringLiteral("1"))->click(); }
     QByteArray Section() const
     {
@@ -73,11 +79,36 @@ class PressJzScript : public ::testing::Test
         const auto first = Run(QStringLiteral("quit\n"));
         ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     }
+    void TearDown() override
+    {
+        m_sim.terminate();
+        m_sim.waitForFinished(10000);
+    }
     QString Job() const { return m_run.path("root/Data/job.dat"); }
+    // The calibration opens only while sampling: the script connects to the
+    // simulated instrument and starts sampling first, and stops it before it ends.
     testsupport::ProcessResult Run(const QString& script, int language = 0)
     {
-        return m_run.runScript(script, {QStringLiteral("HXMWD_FILE_DIALOG=") + Job()},
-                               QString::number(language));
+        if (m_pty.isEmpty())
+            // Samples of 20000 kPa: the pump is on from the first block.
+            m_pty = testsupport::startSimulator(
+                m_sim,
+                {QStringLiteral("--devices"), QStringLiteral("instrument,probe"), QStringLiteral("--samples"),
+                 QStringLiteral("4194304"), QStringLiteral("--block-period"), QStringLiteral("100")});
+        EXPECT_FALSE(m_pty.isEmpty());
+        const QString connected =
+            language == 0 ? QStringLiteral("已连接COM1端口") : QStringLiteral("Connected COM1");
+        const QString pump =
+            language == 0 ? QStringLiteral("开泵：00:00:01") : QStringLiteral("Open pump：00:00:01");
+        QString body = script;
+        body.replace(QStringLiteral("quit\n"), QStringLiteral("command 32867\nquit\n"));
+        return m_run.runScript(
+            QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n"
+                           "waitdump CMainFrame 134 30000 %2\n")
+                    .arg(connected, pump) +
+                body,
+            {QStringLiteral("HXMWD_FILE_DIALOG=") + Job(), QStringLiteral("HXMWD_PORT_COM1=") + m_pty},
+            QString::number(language));
     }
     void Store(const PressureParams& p)
     {
@@ -90,6 +121,8 @@ class PressJzScript : public ::testing::Test
     }
 
     testsupport::ProgramRun m_run;
+    QProcess m_sim;
+    QString m_pty;
 };
 
 TEST_F(PressJzScript, AnUntouchedOkKeepsTheJobFileByteForByte)
@@ -106,7 +139,8 @@ TEST_F(PressJzScript, AnUntouchedOkKeepsTheJobFileByteForByte)
             Run(QStringLiteral("command 32922\nwaitfor PressJz\ndump PressJz 1165\nclick PressJz 1\nquit\n"));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(testsupport::scriptDumps(r), QStringList{QString::fromLatin1(c.shown)});
-        EXPECT_FALSE(r.err.contains("MSG")) << r.err.toStdString();
+        // The start's question whether to go on with the job, and no other message.
+        EXPECT_EQ(r.err.count("MSG\t"), 1) << r.err.toStdString();
         EXPECT_EQ(testsupport::readAll(Job()), before);
     }
 }

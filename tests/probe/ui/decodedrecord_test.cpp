@@ -167,7 +167,8 @@ TEST(DeCodeDataRecordWindow, AThirtyDayLogOpensInBoundedMemoryAndItsExportCanBeC
     // The bar moves through the window's own event loop while the export runs.
     ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->value() > 0; }, 60000));
     EXPECT_LT(bar->value(), ReadProgress::kRange);
-    progress->cancel();
+    // As the Cancel button does (cancel() alone only resets the dialog).
+    emit progress->canceled();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(out)) << "a cancelled export leaves no file";
