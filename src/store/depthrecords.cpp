@@ -126,7 +126,7 @@ StoreStatus DepthRecords::LoadInPieces(const QString& path,
 {
     std::vector<DepthData> records;
     return LoadRecordFileInPieces(
-        path, kNotFound, kRecordSize,
+        path, CannotOpenStatus(path, kNotFound), kRecordSize,
         [&](std::span<const std::uint8_t> bytes) {
             records.clear();
             DepthFile::Parse(bytes, records);
