@@ -62,14 +62,13 @@ void HisTimeSetting::OnRead()
 void HisTimeSetting::OnWrite()
 {
     const RecordTimingCheck check = CheckRecordTiming(m_editDelay->text(), m_editInterval->text());
-    if (check.stored) {
-        m_app.m_nRecordDelayMinutes = check.delayMinutes;
-        m_app.m_nRecordInterval = check.intervalSeconds;
-    }
+    // Both values are taken only when both pass: a refused write changes nothing.
     if (check.verdict != RecordTimingVerdict::Accepted) {
         Show(RecordTimingMessage(check.verdict));
         return;
     }
+    m_app.m_nRecordDelayMinutes = check.delayMinutes;
+    m_app.m_nRecordInterval = check.intervalSeconds;
     m_app.m_link.WriteProbeRecordTiming(this);
 }
 

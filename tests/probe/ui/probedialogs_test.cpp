@@ -83,7 +83,6 @@ struct BadTiming {
     const char* delay;
     const char* interval;
     const char* message;
-    int storedDelay; // -1: the members keep their values
 };
 
 TEST(RecordTimingDialog, BadInputIsRefusedWithTheMessageAndNothingIsSent)
@@ -96,19 +95,19 @@ TEST(RecordTimingDialog, BadInputIsRefusedWithTheMessageAndNothingIsSent)
     const char* delayRange = "Recording delay setting in the 1 - 14,400 minutes, please check your settings!";
     const char* intervalRange = "Interval time setting in the 1 - 240 second, please check your settings!";
     const BadTiming cases[] = {
-        {"14401", "10", delayRange, 14401},
-        {"10", "241", intervalRange, 10},
-        {"-5", "10", notInteger, -1},
-        {"1.5", "10", notInteger, -1},
-        {" 10", "10", notInteger, -1},
-        {"0", "10", delayRange, 0},
-        {"", "10", delayRange, 0},
-        {"10", "0", intervalRange, 10},
+        {"14401", "10", delayRange},
+        {"10", "241", intervalRange},
+        {"-5", "10", notInteger},
+        {"1.5", "10", notInteger},
+        {" 10", "10", notInteger},
+        {"0", "10", delayRange},
+        {"", "10", delayRange},
+        {"10", "0", intervalRange},
         // Digits too many for an int are out of range, not the 0 a conversion gives.
-        {"99999999999", "10", delayRange, -1},
-        {"10", "4294967297", intervalRange, -1},
-        {"abc", "10", notInteger, -1},
-        {"inf", "10", notInteger, -1},
+        {"99999999999", "10", delayRange},
+        {"10", "4294967297", intervalRange},
+        {"abc", "10", notInteger},
+        {"inf", "10", notInteger},
     };
     for (const BadTiming& c : cases) {
         rig.messages.Clear();
@@ -117,7 +116,8 @@ TEST(RecordTimingDialog, BadInputIsRefusedWithTheMessageAndNothingIsSent)
         dialog.m_editInterval->setText(QString::fromUtf8(c.interval));
         dialog.OnWrite();
         EXPECT_EQ(rig.messages.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.delay << "/" << c.interval;
-        EXPECT_EQ(rig.app.m_nRecordDelayMinutes, c.storedDelay < 0 ? -7 : c.storedDelay) << c.delay;
+        // A refused write takes neither value, also where both are numbers.
+        EXPECT_EQ(rig.app.m_nRecordDelayMinutes, -7) << c.delay;
         EXPECT_EQ(rig.app.m_link.m_bReqWriteRecordTiming.load(), 0) << c.delay << ": nothing raised";
     }
     rig.messages.Clear();
