@@ -412,8 +412,7 @@ TEST(HistoryTool, SaysWhatIsWrongWithAFileThatIsThereAndWhenItHoldsNoRecord)
         QStringList args{QStringLiteral("history")};
         if (multiPoint)
             args << QStringLiteral("--multipoint");
-        return testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args << path, {}, {}, 60000,
-                                       testsupport::withoutFileModeOverride);
+        return testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args << path);
     };
     const QString notRegular = QStringLiteral("%1 is not a regular file!").arg(path);
     const struct {

@@ -9,6 +9,15 @@
 
 inline void LimitMemoryToMore(rlim_t more)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)more; // the address sanitizer's own allocator needs room no limit of this kind leaves
+    return;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    (void)more;
+    return;
+#endif
+#endif
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return;
