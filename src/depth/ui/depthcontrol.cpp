@@ -615,12 +615,21 @@ void CDepthcontrol::OnClose()
     // dialogs end first, from the top, and RunModal lets the window go.
     m_closePending = true;
     while (const QPointer<QDialog> top = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        if (!isAncestorOf(top))
+        if (!IsOwnedWindow(top))
             break;
         top->reject();
         if (top && top->isVisible())
             break;
     }
+}
+
+// isAncestorOf stops at a window's edge, and every dialog above the panel is a window.
+bool CDepthcontrol::IsOwnedWindow(const QWidget* widget) const
+{
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
 }
 
 int CDepthcontrol::RunModal(QDialog& dialog)

@@ -105,6 +105,7 @@ private:
     // the opener's frame outlives its exec: a close meanwhile lets the window go
     // only when the outermost of them has returned, never from under them.
     int RunModal(QDialog& dialog);
+    bool IsOwnedWindow(const QWidget* widget) const;
 
     CKoraApp& m_app;
     DepthEngine& m_engine;

@@ -128,9 +128,7 @@ TEST(CalibrationChooserScript, DeleteThenCancelAndCloseLeavesTheCurrentCalibrati
 // end, the panel goes, and the program goes on, opens the panel again and ends
 // normally. The chooser of the hook-load dialog (its member) in Chinese, that of
 // the drawworks dialog (on its stack) in English.
-// Off until the script's close under the chooser ends the panel: it still shows after the
-// panel's question is answered (the in-process DepthPanel test covers the ownership).
-TEST(CalibrationChooserScript, DISABLED_ClosingThePanelUnderTheChooserEndsTheDialogsAndTheProgramGoesOn)
+TEST(CalibrationChooserScript, ClosingThePanelUnderTheChooserEndsTheDialogsAndTheProgramGoesOn)
 {
     const struct {
         const char* language;

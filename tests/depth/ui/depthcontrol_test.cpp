@@ -374,6 +374,15 @@ TEST_F(DepthPanel, ClosedUnderTheCalibrationChooserTheDialogsEndAndThenThePanelG
     QPointer<QDialog> hookLoad;
     QPointer<QDialog> chooser;
     bool closed = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        for (QDialog* d : {chooser.data(), hookLoad.data()})
+            if (d && d->isVisible()) {
+                ADD_FAILURE() << "still showing: " << d->objectName().toStdString();
+                d->reject();
+            }
+    });
     QTimer::singleShot(0, m_panel.data(), [&] { // in the hook-load dialog's loop
         hookLoad = m_panel->findChild<CHookLoadBiaoDing*>();
         ASSERT_TRUE(hookLoad);
@@ -384,12 +393,8 @@ TEST_F(DepthPanel, ClosedUnderTheCalibrationChooserTheDialogsEndAndThenThePanelG
             m_messages.AddAnswer(true);
             m_panel->close();
             closed = true;
-            // As an engineer would go on: whatever still shows is left.
-            QTimer::singleShot(0, m_panel.data(), [&] {
-                for (QDialog* d : {chooser.data(), hookLoad.data()})
-                    if (d && d->isVisible())
-                        d->reject();
-            });
+            // Nothing else ends them: were one left, its loop would hold the test here.
+            watchdog.start(5000);
         });
         hookLoad->findChild<QAbstractButton*>(QStringLiteral("1065"))->click();
     });
