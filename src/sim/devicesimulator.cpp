@@ -103,6 +103,7 @@ DeviceSimulator::DeviceSimulator(Script script) : m_script(std::move(script)), m
     }
     m_workParameters.assign(kWorkParameterData, 0);
     if (m_script.ToolfaceThreshold) {
+        // A probe set up as a job would leave it: the default tables, and these settings.
         DecodeSettings held = DefaultDecodeSettings();
         held.ConfigSet = 1;
         std::tie(held.ToolfaceThreshold, held.ToolfaceHysteresis) = *m_script.ToolfaceThreshold;
@@ -110,6 +111,11 @@ DeviceSimulator::DeviceSimulator(Script script) : m_script(std::move(script)), m
         frames.BuildWorkParameterFrame(held);
         const auto data = frames.m_frmWorkParameters.begin() + kFramePreambleSize + 4;
         std::copy(data, data + kWorkParameterData, m_workParameters.begin());
+        frames.BuildSequenceFrames(DefaultSequenceTables());
+        for (std::size_t i = 0; i < m_sequences.size(); ++i) {
+            const auto table = frames.m_frmSequence[i].begin() + kFramePreambleSize + 4;
+            std::copy(table, table + kSequenceData, m_sequences[i].begin());
+        }
     }
 }
 

@@ -143,9 +143,7 @@ TEST_F(ProbeModeScript, AWrongModeEchoSaysSoAndLeavesTheButtonsOn)
 // and written untouched, the probe and the job get 6.5 ± 1.25 back; opened
 // again on the stored values and written untouched, the job file stays byte
 // for byte and the probe gets the same bytes.
-// Off until the write after a read from the simulated probe holding fractions ends
-// within the wait (its chain has not ended there); the pages' core test covers the values.
-TEST_F(ProbeModeScript, DISABLED_AnUntouchedWriteGivesBackTheFractionsReadAndStored)
+TEST_F(ProbeModeScript, AnUntouchedWriteGivesBackTheFractionsReadAndStored)
 {
     DecodeSettings held = DefaultDecodeSettings();
     held.ConfigSet = 1;
