@@ -14,29 +14,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
-
-// A socket file at path, as a program that listens there leaves it.
-bool MakeSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::copy(name.begin(), name.end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound =
-        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
-}
 
 // The kind of node at path, not following a link: S_IFIFO, S_IFSOCK, S_IFLNK...
 mode_t TypeOf(const QString& path)
@@ -60,7 +41,7 @@ protected:
         ASSERT_TRUE(m_app.m_dataRoot.EnsureFolders());
         m_app.SetDataFilePath(m_app.m_dataRoot.Data(QStringLiteral("job.dat")));
         ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo()).constData(), 0600), 0);
-        ASSERT_TRUE(MakeSocket(Socket()));
+        ASSERT_TRUE(testsupport::makeSocket(Socket()));
     }
     QString Fifo() const { return m_dir.filePath(QStringLiteral("fifo")); }
     QString Socket() const { return m_dir.filePath(QStringLiteral("socket")); }

@@ -79,5 +79,8 @@ QString connectScript(int language, const QString& port = QStringLiteral("COM1")
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& data);
+// A socket file at `path`, as a program that listened there leaves it: a node that
+// is no regular file, made inside the test's folder.
+bool makeSocket(const QString& path);
 
 } // namespace testsupport

@@ -10,12 +10,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <cstring>
 #include <optional>
 #include <ostream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace depthtest
@@ -63,22 +60,6 @@ inline BilingualText SnapshotKeptText(const QString& kept)
             QStringLiteral(" It was kept as %1, and a new depth temporary data file is written.").arg(kept)};
 }
 
-// A listening-free local socket bound at `path` (the socket file stays when it is closed).
-inline bool MakeSocket(const QByteArray& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
 // Makes `path` what `spoil` names, in place of what is there; the FIFO a link
 // names is made in `folder`. False when it could not be made.
 inline bool SpoilFile(const QString& path, Spoil spoil, const QString& folder)
@@ -94,7 +75,7 @@ inline bool SpoilFile(const QString& path, Spoil spoil, const QString& folder)
     case Spoil::Fifo:
         return ::mkfifo(name.constData(), 0600) == 0;
     case Spoil::Socket:
-        return MakeSocket(name);
+        return testsupport::makeSocket(path);
     case Spoil::Unreadable:
         return testsupport::writeAll(path, QByteArray(48, '\0')) && ::chmod(name.constData(), 0) == 0;
     case Spoil::LinkToFifo: {

@@ -184,16 +184,16 @@ TEST_F(JobFileScript, EnglishRestartsTheProgramInEnglishOnTheSameJob)
     EXPECT_EQ(testsupport::readAll(DataFile("job.dat")), job);
 }
 
-// A FIFO or a device chosen where a job file (or a wave file) is expected is
+// A FIFO or a socket chosen where a job file (or a wave file) is expected is
 // refused at once with a message; it never blocks the program or becomes the job.
-TEST_F(JobFileScript, FifosAndDevicesAreRefusedNotOpened)
+TEST_F(JobFileScript, FifosAndSocketsAreRefusedNotOpened)
 {
     const QString fifo = DataFile("fifo.dat");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString wave = DataFile("fifo.mft");
     ASSERT_EQ(::mkfifo(QFile::encodeName(wave).constData(), 0600), 0);
-    const QString device = DataFile("zero.dat"); // the file dialog shows it as a file
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString socket = DataFile("socket.dat"); // the file dialog shows it as a file
+    ASSERT_TRUE(testsupport::makeSocket(socket));
     const struct {
         const char* name;
         const char* command;
@@ -201,7 +201,7 @@ TEST_F(JobFileScript, FifosAndDevicesAreRefusedNotOpened)
         const char* message;
     } cases[] = {
         {"open a FIFO", "57601", fifo, "不是普通文件！"},
-        {"open a device", "57601", device, "不是普通文件！"},
+        {"open a socket", "57601", socket, "不是普通文件！"},
         {"new onto a FIFO", "57600", fifo, "不是普通文件！"},
         {"replay a FIFO", "32913", wave, "不是普通文件！"},
     };
