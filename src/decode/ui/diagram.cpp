@@ -59,13 +59,11 @@ void CDiagram::Layout()
 
 void CDiagram::DrawBlock()
 {
-    // A view never painted has no chart yet: its first paint draws the whole window.
-    if (m_panel.Image().isNull()) {
-        update();
-        return;
-    }
-    m_panel.Render();
-    m_bBlockDrawn = true;
+    // The chart is rendered when the window paints, so that blocks coming
+    // faster than paints cost one render. A view never painted has no chart
+    // yet: its first paint lays out and draws the whole window.
+    if (!m_panel.Image().isNull())
+        m_bBlockDrawn = true;
     update();
 }
 

@@ -7,6 +7,9 @@
 CShowView::CShowView(QWidget* parent) : KoraView(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_repaint.setSingleShot(true);
+    m_repaint.setInterval(kRepaintMs);
+    connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 CShowView::~CShowView()
@@ -50,7 +53,8 @@ qintptr CShowView::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)
     default:
         return 0;
     }
-    Draw();
+    if (!m_repaint.isActive())
+        m_repaint.start();
     return 0;
 }
 

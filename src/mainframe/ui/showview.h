@@ -1,12 +1,15 @@
 #pragma once
 // The orientation dial pane: the latest toolfaces, inclination, azimuth and
 // pump pressure, from real-time surveys and decoded values, drawn by the dial
-// painter into its canvas at every message and again at every paint, so that
-// the texts read from the settings follow a stored setting or another job.
+// painter into its canvas at every paint, so that the texts read from the
+// settings follow a stored setting or another job. A message asks for a paint
+// at most every kRepaintMs: the pressure blocks come far faster than an eye
+// follows, and a dial drawn for each of them would hold up the link's answers.
 #include "base/ui/koraview.h"
 #include "mainframe/showviewlogic.h"
 #include "mainframe/ui/dialdraw.h"
 
+#include <QTimer>
 #include <memory>
 
 class CShowView : public KoraView {
@@ -21,6 +24,8 @@ public:
     // For the script's dump: the panel texts as a paint now draws them, one a row.
     Q_INVOKABLE QStringList DumpRows();
 
+    static constexpr int kRepaintMs = 100;
+
     ShowViewLogic m_logic;
     std::unique_ptr<DialDraw> m_dial;
 
@@ -31,4 +36,6 @@ protected:
 
 private:
     void Draw();
+
+    QTimer m_repaint; // a message's paint, pending
 };
