@@ -57,3 +57,9 @@ BilingualText NotAWholeNumberText(const BilingualText& field, const QString& typ
     return {QStringLiteral("%1：“%2”不是整数，请重新输入！").arg(field.zh, Shown(typed)),
             QStringLiteral("%1: \"%2\" is not a whole number; please re-enter!").arg(field.en, Shown(typed))};
 }
+
+BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, const BilingualText& why)
+{
+    return {QStringLiteral("%1：“%2”%3，请重新输入！").arg(field.zh, Shown(typed), why.zh),
+            QStringLiteral("%1: \"%2\" %3; please re-enter!").arg(field.en, Shown(typed), why.en)};
+}

@@ -20,6 +20,10 @@ std::optional<int> TypedInteger(const QString& text);
 BilingualText NotANumberText(const BilingualText& field, const QString& typed);
 // The same for a field that takes whole numbers only.
 BilingualText NotAWholeNumberText(const BilingualText& field, const QString& typed);
+// A number the field does not take, with why (`why` completes "FIELD: "TYPED" ..."):
+// 井眼深：“1e30”超出任何井的深度（±20000 米），请重新输入！ /
+// Hole depth: "1e30" is beyond any well (±20000 m); please re-enter!
+BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, const BilingualText& why);
 
 // One field of a dialog: its name and its text. A dialog checks every field
 // (TypedNumber and friends, then its ranges) before it takes any of them.

@@ -70,11 +70,12 @@ bool Apply(CKoraApp& app, const Parameters& p, const KoraDateTime& now, bool toH
 std::optional<QString> CountsPerMetre(const QString& countQ, const QString& countP, const QString& heightQ,
                                       const QString& heightP, int rowQ, BilingualText* refusal)
 {
-    // The grid's texts as floats, the new count as read ("%d"), the quotient in double.
+    // The grid's texts as floats (the heights are lengths), the new count as read
+    // ("%d"), the quotient in double.
     const auto cells = TypedEntries::Floats({{TypedEntries::CellField(kHeightColumn, rowQ - 1), heightP},
                                              {TypedEntries::CellField(kCountColumn, rowQ - 1), countP},
                                              {TypedEntries::CellField(kHeightColumn, rowQ), heightQ}},
-                                            refusal);
+                                            refusal, {0, 2});
     if (!cells)
         return std::nullopt;
     const double rise = static_cast<double>((*cells)[2]) - static_cast<double>((*cells)[0]);

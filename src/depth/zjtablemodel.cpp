@@ -183,9 +183,10 @@ std::optional<BilingualText> ZJTableModel::LengthRefusal(bool forCalculate) cons
             const QString& text = row.cells[static_cast<std::size_t>(c)];
             if (c != kSingle && text.trimmed() == kNotComputed)
                 continue;
-            const TypedField typed{TypedEntries::CellField(kHeadings[c], static_cast<int>(r)), text};
-            if (!typed.Float())
-                return typed.NotANumber();
+            // Lengths and depths, as the table's import takes them.
+            BilingualText refusal;
+            if (!TypedEntries::Depth({TypedEntries::CellField(kHeadings[c], static_cast<int>(r)), text}, &refusal))
+                return refusal;
         }
     }
     return std::nullopt;

@@ -62,7 +62,8 @@ public:
     // The double click: "×" becomes empty, anything else "×"; the table row shown follows.
     void ToggleInvalid(int row, std::vector<ZJTableCell>& table);
 
-    // The first length cell that holds no number, as its refusal, or nothing. Save
+    // The first length cell that holds no number, or one beyond any well, as its
+    // refusal, or nothing. Save
     // reads every row's three lengths ("---", Calculate's mark of a row left out,
     // reads as 0); Calculate only the single length of every row not invalid.
     std::optional<BilingualText> LengthRefusal(bool forCalculate) const;

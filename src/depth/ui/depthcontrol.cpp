@@ -5,6 +5,7 @@
 #include "base/typednumber.h"
 #include "depth/depthengine.h"
 #include "depth/hookloadgauge.h"
+#include "depth/typedentries.h"
 #include "depth/ui/depthinit.h"
 #include "depth/ui/hookloadbiaoding.h"
 #include "depth/ui/jcbdcsf.h"
@@ -267,14 +268,14 @@ void CDepthcontrol::BuildControls()
     grid->addWidget(edit(1130), 0, 3);
     grid->addWidget(arrow(1072,
                           [this] {
-                              if (const auto v = TakeNumber(1130, kRefHookLoadField))
+                              if (const auto v = TakeNumber(1130, kRefHookLoadField, false))
                                   m_engine.EnterRefHookLoad(*v);
                           }),
                     0, 4);
     grid->addWidget(edit(1131), 3, 3);
     grid->addWidget(arrow(1073,
                           [this] {
-                              if (const auto v = TakeNumber(1131, kBlockHeightField))
+                              if (const auto v = TakeNumber(1131, kBlockHeightField, true))
                                   m_engine.EnterBlockHeight(*v);
                           }),
                     3, 4);
@@ -288,7 +289,7 @@ void CDepthcontrol::BuildControls()
     grid->addWidget(arrow(1075,
                           [this] {
                               // The engine empties the edit itself.
-                              if (const auto v = TypedEntry(kJointLengthEdit, kJointLengthField))
+                              if (const auto v = TypedEntry(kJointLengthEdit, kJointLengthField, true))
                                   m_engine.EnterJointLength(*v);
                           }),
                     5, 4);
@@ -300,14 +301,14 @@ void CDepthcontrol::BuildControls()
     grid->addWidget(edit(1133), 7, 3);
     grid->addWidget(arrow(1080,
                           [this] {
-                              if (const auto v = TakeNumber(1133, kBitDepthField))
+                              if (const auto v = TakeNumber(1133, kBitDepthField, true))
                                   m_engine.EnterBitDepth(*v);
                           }),
                     7, 4);
     grid->addWidget(edit(kRemaining), 8, 3);
     grid->addWidget(arrow(1077,
                           [this] {
-                              if (const auto v = TypedEntry(kRemaining, kHoleDepthField))
+                              if (const auto v = TypedEntry(kRemaining, kHoleDepthField, true))
                                   m_engine.EnterHoleDepth(*v, ControlText(kRemaining));
                           }),
                     8, 4);
@@ -355,18 +356,19 @@ QAbstractButton* CDepthcontrol::Button(int id) const
     return findChild<QAbstractButton*>(QString::number(id));
 }
 
-std::optional<float> CDepthcontrol::TypedEntry(int editId, const BilingualText& field)
+std::optional<float> CDepthcontrol::TypedEntry(int editId, const BilingualText& field, bool depth)
 {
     const TypedField typed{field, ControlText(editId)};
-    const std::optional<float> v = typed.Float();
+    BilingualText refusal = typed.NotANumber();
+    const std::optional<float> v = depth ? TypedEntries::Depth(typed, &refusal) : typed.Float();
     if (!v)
-        m_app.ShowMessage(typed.NotANumber());
+        m_app.ShowMessage(refusal);
     return v;
 }
 
-std::optional<float> CDepthcontrol::TakeNumber(int editId, const BilingualText& field)
+std::optional<float> CDepthcontrol::TakeNumber(int editId, const BilingualText& field, bool depth)
 {
-    const std::optional<float> v = TypedEntry(editId, field);
+    const std::optional<float> v = TypedEntry(editId, field, depth);
     if (v)
         SetControlText(editId, QString());
     return v;
@@ -567,7 +569,7 @@ void CDepthcontrol::OnManualSave()
 
 void CDepthcontrol::OnAddBlockHeight()
 {
-    const std::optional<float> v = TakeNumber(1131, kBlockHeightField);
+    const std::optional<float> v = TakeNumber(1131, kBlockHeightField, true);
     if (!v)
         return;
     DepthState& s = m_app.m_depthState;

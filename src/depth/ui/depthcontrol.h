@@ -97,10 +97,11 @@ private:
     QAbstractButton* Button(int id) const;
     QWidget* Control(int id) const;
     // The number typed in an edit; nothing, with the refusal naming the field, when
-    // the text is none (the edit keeps it to be mended).
-    std::optional<float> TypedEntry(int editId, const BilingualText& field);
+    // the text is none, or for a depth or length (`depth`) one beyond any well (the
+    // edit keeps it to be mended).
+    std::optional<float> TypedEntry(int editId, const BilingualText& field, bool depth);
     // The same, the edit emptied when it is taken.
-    std::optional<float> TakeNumber(int editId, const BilingualText& field);
+    std::optional<float> TakeNumber(int editId, const BilingualText& field, bool depth);
     // Runs a dialog of the panel modally. The dialog lives on the opener's stack and
     // the opener's frame outlives its exec: a close meanwhile lets the window go
     // only when the outermost of them has returned, never from under them.

@@ -22,6 +22,8 @@ struct Row {
     BilingualText explain;
 };
 
+// The kelly length is a length; the other rows are loads.
+constexpr std::size_t kKellyRow = 0;
 const Row kRows[] = {
     {{QStringLiteral("方钻杆长"), QStringLiteral("Drill length")}, &CKoraApp::m_fKellyLength,
      {QStringLiteral("米"), QStringLiteral("Meter")},
@@ -114,7 +116,7 @@ void CDepthInit::OnOK()
         fields.push_back({kRows[r].name, item ? item->text() : QString()});
     }
     BilingualText refusal;
-    const auto v = TypedEntries::Floats(fields, &refusal);
+    const auto v = TypedEntries::Floats(fields, &refusal, {kKellyRow});
     if (!v) {
         m_app.ShowMessage(refusal);
         return;

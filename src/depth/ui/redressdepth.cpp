@@ -64,7 +64,8 @@ void CRedressDepth::OnOK()
         for (const Entry& e : kEntries)
             fields.push_back({e.label, Edit(e.id)->text()});
         BilingualText refusal;
-        const auto v = TypedEntries::Floats(fields, &refusal);
+        // The distance and the depth are depths; tilt and azimuth are angles.
+        const auto v = TypedEntries::Floats(fields, &refusal, {0, 3});
         if (!v) {
             m_app.ShowMessage(refusal);
             return;

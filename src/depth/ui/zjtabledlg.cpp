@@ -92,7 +92,8 @@ void CZJTableDlg::OnInitDialog()
 bool CZJTableDlg::TakeNumbers(const std::optional<BilingualText>& gridRefusal)
 {
     BilingualText refusal;
-    const auto v = TypedEntries::Floats({{kBhaField, m_bha->text()}, {kToleranceField, m_tolerance->text()}}, &refusal);
+    const auto v = TypedEntries::Floats({{kBhaField, m_bha->text()}, {kToleranceField, m_tolerance->text()}},
+                                        &refusal, {0, 1});
     if (!v || gridRefusal) {
         m_app.ShowMessage(v ? *gridRefusal : refusal);
         return false;

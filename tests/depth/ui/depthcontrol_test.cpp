@@ -112,8 +112,8 @@ TEST_F(DepthPanel, ReadoutsWaitForTheFirstReadingWithoutTheUnitAndAMissingSnapsh
 }
 
 // Every entry of the panel refuses text that is no number in the panel's language,
-// naming its row; nothing changes and the edit keeps the text to be mended. A
-// number typed next is taken.
+// naming its row, and every depth or length a number beyond any well; nothing
+// changes and the edit keeps the text to be mended. A number typed next is taken.
 TEST_F(DepthPanel, AnEntryThatIsNoNumberIsRefusedAndChangesNothing)
 {
     Open();
@@ -152,6 +152,23 @@ TEST_F(DepthPanel, AnEntryThatIsNoNumberIsRefusedAndChangesNothing)
                                          &DepthState::JointValue2})
                 EXPECT_EQ(s.*m, before.*m);
             EXPECT_EQ(m_engine.m_fLastJointDepth, lastJoint);
+            EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
+        }
+        // A depth or length beyond any well, the same way; the total hook load is no depth.
+        for (const char* typed : {"1e30", "20000.001", "-20000.5"}) {
+            if (e.edit == 1130)
+                break;
+            SCOPED_TRACE(std::string(e.field) + " " + typed);
+            const DepthState before = s;
+            m_messages.Clear();
+            Type(e.edit, QString::fromLatin1(typed));
+            Click(e.button);
+            EXPECT_EQ(m_messages.Texts(),
+                      QStringList{OutOfRangeText({QString::fromUtf8(e.field), QString()}, QString::fromLatin1(typed),
+                                                 {QStringLiteral("超出任何井的深度（±20000 米）"), QString()})
+                                      .zh});
+            EXPECT_EQ(Text(e.edit), QString::fromLatin1(typed));
+            EXPECT_EQ(s.*e.member, before.*e.member);
             EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
         }
         m_messages.Clear();

@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <initializer_list>
+#include <set>
+#include <utility>
 
 using namespace depthtest;
 using testsupport::readAll;
@@ -117,9 +119,10 @@ struct Stored {
 };
 
 // Each number entry of the depth dialogs, with text that is no number typed and its
-// button pressed: refused in the dialog's language naming the field, nothing stored
-// changes and the dialog stays open.
-TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
+// button pressed, and each depth or length with a number beyond any well: refused
+// in the dialog's language naming the field, nothing stored changes and the dialog
+// stays open.
+TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberOrADepthBeyondAnyWellAndChangesNothing)
 {
     m_app.m_hookLoadCalib = {QStringLiteral("T"),
                              QStringLiteral("W"),
@@ -219,8 +222,19 @@ TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
     };
     // Empty is no number too, unless the dialog gives it a meaning.
     const char* const junk[] = {"abc", "9,3", "inf", "1e39", "9.3m", ""};
+    // The depths and lengths in metres also refuse a number beyond any well.
+    const std::set<std::string> depths{"Probe to bottom distance", "Current hole depth", "Drill length",
+                                       "BHA length", "Call tolerance", "Single length(m) (No. 0)",
+                                       "Drill length(m) (No. 0)", "Depth(m) (No. 0)", "Ride high(m) (No. 1)"};
+    const char* const beyond[] = {"1e30", "20000.001", "-20000.5"};
     for (const auto& e : entries) {
-        for (const char* typed : junk) {
+        std::vector<std::pair<const char*, bool>> texts; // the text, whether it is a number beyond the well
+        for (const char* typed : junk)
+            texts.emplace_back(typed, false);
+        if (depths.count(e.field) > 0)
+            for (const char* typed : beyond)
+                texts.emplace_back(typed, true);
+        for (const auto& [typed, isNumber] : texts) {
             const bool empty = !*typed;
             if (empty && e.whenEmpty && !*e.whenEmpty)
                 continue; // the station's emptied distance keeps the values (tested apart)
@@ -232,10 +246,13 @@ TEST_F(DepthDialogs, EveryNumberEntryRefusesTextThatIsNoNumberAndChangesNothing)
             e.type(*d, QString::fromLatin1(typed));
             e.press(*d);
             const QString said =
-                empty && e.whenEmpty
-                    ? QString::fromLatin1(e.whenEmpty)
-                    : NotANumberText({QString(), QString::fromLatin1(e.field)}, QString::fromLatin1(typed))
-                          .en;
+                empty && e.whenEmpty ? QString::fromLatin1(e.whenEmpty)
+                : isNumber           ? OutOfRangeText({QString(), QString::fromLatin1(e.field)},
+                                                      QString::fromLatin1(typed),
+                                                      {QString(), QStringLiteral("is beyond any well (±20000 m)")})
+                                 .en
+                                     : NotANumberText({QString(), QString::fromLatin1(e.field)}, QString::fromLatin1(typed))
+                                 .en;
             EXPECT_EQ(m_messages.Texts(), QStringList{said});
             EXPECT_TRUE(d && d->isVisible());
             EXPECT_TRUE(stored() == before);
