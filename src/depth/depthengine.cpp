@@ -36,9 +36,9 @@ BilingualText LengthBeyondJoint(float joint)
 }
 // A correction moves the hole by the length, up as well as down, but never above the
 // depth the last one left: the records kept since then lie between the two.
-BilingualText AboveLastCorrection(float hole, float last)
+BilingualText AboveLastCorrection(double hole, float last)
 {
-    const QString h = QString::asprintf("%.3f", static_cast<double>(hole));
+    const QString h = QString::asprintf("%.3f", hole);
     const QString l = QString::asprintf("%.3f", static_cast<double>(last));
     return {QStringLiteral("剩余长度会使井眼深（%1 米）浅于上次校正的井深（%2 米），未校正！").arg(h, l),
             QStringLiteral("The remaining length would put the hole (%1 m) above the depth of the last correction "
@@ -89,6 +89,11 @@ void DepthEngine::SetView(IDepthView* view)
 QString DepthEngine::Number(double value)
 {
     return QString::asprintf("%.3f", value);
+}
+
+long long DepthEngine::ReadoutUnits(double value)
+{
+    return std::llround(value * kReadoutUnitsPerMetre);
 }
 
 float DepthEngine::RemainingLength() const
@@ -421,27 +426,35 @@ bool DepthEngine::CorrectJointDepth()
     DepthState& s = m_app.m_depthState;
     // An empty edit too: after a hole depth entry it holds nothing until the next reading.
     const TypedField typed{kRemainingField, m_view->ControlText(kRemaining)};
-    const std::optional<float> length = typed.Float();
-    if (!length) {
+    const std::optional<float> typedLength = typed.Float();
+    if (!typedLength) {
         m_app.ShowMessage(typed.NotANumber());
         return false;
     }
-    if (std::fabs(*length) > std::fabs(s.JointLength)) {
+    if (std::fabs(*typedLength) > std::fabs(s.JointLength)) {
         m_app.ShowMessage(LengthBeyondJoint(std::fabs(s.JointLength)));
         return false;
     }
-    if (const float hole = s.HoleDepth + *length; hole < m_fLastJointDepth) {
+    // Judged as the readouts show the depths: the hole carries the rounding of every
+    // reading's float sum (a quarter millimetre at 3000 m), so a length that the
+    // readouts put exactly back on the last correction lands a hair above or below.
+    float length = *typedLength;
+    const double hole = static_cast<double>(s.HoleDepth) + length;
+    if (ReadoutUnits(hole) < ReadoutUnits(m_fLastJointDepth)) {
         m_app.ShowMessage(AboveLastCorrection(hole, m_fLastJointDepth));
         return false;
     }
+    // Back on the last correction as shown: exactly on it, so no record ends above it.
+    if (hole < m_fLastJointDepth)
+        length = m_fLastJointDepth - s.HoleDepth;
     const double measuredHole = s.HoleDepth;
 
-    s.HoleDepth += *length;
+    s.HoleDepth += length;
     g_fLastRecordDepth = s.HoleDepth;
     s.JointValue2 = s.HoleDepth;
-    s.BlockHeight -= *length;
-    s.BitDepth += *length;
-    s.KellyIn += *length;
+    s.BlockHeight -= length;
+    s.BitDepth += length;
+    s.KellyIn += length;
     ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom});
 
     // The records kept since the last correction onto the corrected advance, then

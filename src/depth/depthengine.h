@@ -114,6 +114,9 @@ public:
     float RemainingLength() const;
     // "%.3f" as every readout.
     static QString Number(double value);
+    // A depth in the readouts' steps (millimetres), for comparing depths as they are shown.
+    static constexpr double kReadoutUnitsPerMetre = 1000.0;
+    static long long ReadoutUnits(double value);
     // The depth snapshot of the current state, with the exact drum travel.
     void WriteSnapshot();
     // What WriteSnapshot writes: the exact drum travel, so block and bit stay put after a restart.

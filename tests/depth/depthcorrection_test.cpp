@@ -297,6 +297,62 @@ TEST_F(DepthCorrection, TheRecordsEndOnTheCorrectedDepthWhateverTheShownRounding
     }
 }
 
+// The hole carries the float rounding of the readings' sum, a quarter millimetre at
+// 3000 m. With the readouts showing 0.450 m drilled since the last correction, for
+// every hole they show so, −0.450 puts the hole back on that correction as shown,
+// never below it, and −0.451 is refused as above it, at every depth.
+TEST_F(DepthCorrection, ALengthIsJudgedAtTheReadoutsResolution)
+{
+    m_app.m_fGammaSensorOffset = 0.0f;
+    for (const double from : {1000.0, 2999.5, 3000.0, 4000.0, 4567.891}) {
+        const float last = static_cast<float>(from);
+        const QString shown = DepthEngine::Number(static_cast<double>(last) + 0.45);
+        // The lowest, the nearest and the highest float the hole readout shows as 0.450 m on.
+        float low = static_cast<float>(from + 0.45);
+        float high = low;
+        while (DepthEngine::Number(std::nextafter(low, 0.0f)) == shown)
+            low = std::nextafter(low, 0.0f);
+        while (DepthEngine::Number(std::nextafter(high, 1e9f)) == shown)
+            high = std::nextafter(high, 1e9f);
+        for (const float hole : {low, static_cast<float>(from + 0.45), high}) {
+            for (const char* typed : {"-0.450", "-0.451"}) {
+                SCOPED_TRACE(QStringLiteral("%1 m, hole %2, %3").arg(from).arg(hole, 0, 'f', 6).arg(typed).toStdString());
+                ASSERT_EQ(DepthEngine::Number(hole), shown);
+                QFile::remove(ComDat("Depth.dat"));
+                m_messages.Clear();
+                DepthState& s = m_app.m_depthState;
+                s.JointLength = 9.6f;
+                s.JointValue2 = last;
+                SetDepths(hole, hole);
+                m_engine.m_fLastJointDepth = last;
+                m_app.m_vecDepthData = {{At(1), hole, 0.0f, 1}};
+                m_engine.View().SetControlText(DepthControl::kRemaining, QString::fromLatin1(typed));
+
+                const bool taken = m_engine.CorrectJointDepth();
+                if (typed == std::string("-0.450")) {
+                    EXPECT_TRUE(taken);
+                    EXPECT_TRUE(m_messages.Entries().empty());
+                    // On it as shown, never a hair below it.
+                    EXPECT_EQ(DepthEngine::Number(s.HoleDepth), DepthEngine::Number(last));
+                    EXPECT_GE(s.HoleDepth, last);
+                    const std::vector<DepthData> written = DepthFile();
+                    ASSERT_EQ(written.size(), 1u);
+                    EXPECT_EQ(written[0].Depth, s.HoleDepth);
+                } else {
+                    EXPECT_FALSE(taken);
+                    EXPECT_EQ(m_messages.Texts(),
+                              QStringList{QStringLiteral("The remaining length would put the hole (%1 m) above the "
+                                                         "depth of the last correction (%2 m); nothing corrected!")
+                                              .arg(DepthEngine::Number(static_cast<double>(last) - 0.001),
+                                                   DepthEngine::Number(last))});
+                    EXPECT_EQ(s.HoleDepth, hole);
+                    EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DepthCorrection, TheButtonWantsAJointLength)
 {
     m_app.m_depthState.JointLength = 0.0f;

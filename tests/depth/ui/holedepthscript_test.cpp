@@ -10,6 +10,10 @@
 // - Text that is no number at ← or 校正, and a length that would put the hole
 //   above the last joint, are refused in the panel's language; the joint stays
 //   open for the length typed next.
+// - A length that puts the hole back on the last correction is judged as the
+//   readouts show the depths, also at 3000 m where the hole carries a quarter
+//   millimetre of float rounding; a depth typed beyond any well is refused at
+//   every ← and written nowhere.
 #include "../depthfixture.h"
 #include "base/typednumber.h"
 #include "store/depthrecords.h"
@@ -78,15 +82,21 @@ void Reading(QStringList& lines, int count)
     lines << QStringLiteral("%1\t2500").arg(count);
 }
 
-// The panel opened on hole and bit 1000 m.
-QString OpenAt1000(int language = 0)
+// The panel opened on hole and bit at `depth`.
+QString OpenAt(const char* depth, int language = 0)
 {
     return testsupport::connectScript(language) + QStringLiteral("command 32972\n"
                                                           "waitfor CDepthcontrol\n"
-                                                          "set CDepthcontrol 1134 1000\n"
+                                                          "set CDepthcontrol 1134 %1\n"
                                                           "click CDepthcontrol 1077\n"
-                                                          "set CDepthcontrol 1133 1000\n"
-                                                          "click CDepthcontrol 1080\n");
+                                                          "set CDepthcontrol 1133 %1\n"
+                                                          "click CDepthcontrol 1080\n")
+                                                          .arg(QLatin1String(depth));
+}
+
+QString OpenAt1000(int language = 0)
+{
+    return OpenAt("1000", language);
 }
 
 // --- A hole depth typed while reading ---
@@ -426,6 +436,95 @@ TEST(HoleDepthScript, TextThatIsNoNumberAndALengthAboveTheLastJointAreRefusedInE
     auto english = std::async(std::launch::async, RefuseWhatCannotBeTaken, 1);
     RefuseWhatCannotBeTaken(0);
     english.get();
+}
+
+// --- Judged as the readouts show the depths ---
+
+// 0.45 m drilled from 3000 m in three readings: the hole is 3000.4497 in single
+// precision and shows 3000.450. −0.451 would put it above the correction and is
+// refused; −0.450 puts it back exactly on 3000 m with the joint's records.
+TEST(HoleDepthScript, ALengthBackOnTheLastCorrectionIsJudgedAsTheReadoutsShowIt)
+{
+    const DepthUnitRun run(TypedLengthReadings(1));
+    const auto r = run.Run(OpenAt("3000") + DrillJoint(0) +
+                           QStringLiteral("dump CDepthcontrol 1210\n"
+                                          "dump CDepthcontrol 1134\n") +
+                           Correct("-0.451") + QStringLiteral("dump CDepthcontrol 1210\n") + Correct("-0.450") +
+                           QStringLiteral("dump CDepthcontrol 1210\n"
+                                          "quit\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(r), (QStringList{"3000.450", "9.150", "3000.450", "3000.000"}));
+    EXPECT_EQ(Said(r, 0), QStringList{QStringLiteral("info\t剩余长度会使井眼深（2999.999 米）浅于上次校正的井深（3000.000 米），"
+                                                     "未校正！")});
+
+    // The joint's records all on the correction, which the hole did not pass.
+    const std::vector<DepthData> records = run.DepthFile();
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kStretchReadings));
+    for (const DepthData& d : records)
+        EXPECT_EQ(d.Depth, records.front().Depth);
+    DepthSnapshot snap;
+    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
+    EXPECT_EQ(snap.HoleDepth, 3000.0f);
+    EXPECT_EQ(snap.HoleDepthMark, 3000.0f);
+}
+
+// "1e30" and depths just past the limit at every ← of a depth or length: refused
+// naming the row, the readouts and the snapshot as they were; the limit itself is
+// taken. The panel is closed with Yes, which writes the snapshot.
+TEST(HoleDepthScript, ADepthTypedBeyondAnyWellIsRefusedAtEveryEntry)
+{
+    const DepthUnitRun run({QStringLiteral("%1\t2500").arg(kTop)});
+    const struct {
+        int edit;
+        int button;
+        int readout;
+        BilingualText field;
+    } entries[] = {
+        {1131, 1073, 1197, {QStringLiteral("游车高"), QStringLiteral("Block height")}},
+        {1132, 1075, 1207, {QStringLiteral("单根长度"), QStringLiteral("Single length")}},
+        {1133, 1080, 1209, {QStringLiteral("钻头深"), QStringLiteral("Bit depth")}},
+        {1134, 1077, 1210, {QStringLiteral("井眼深"), QStringLiteral("Hole depth")}},
+    };
+    // The readouts as the panel opens, to which every refusal leaves them.
+    QString script = testsupport::connectScript(0) + QStringLiteral("command 32972\nwaitfor CDepthcontrol\n");
+    for (const auto& e : entries)
+        script += QStringLiteral("dump CDepthcontrol %1\n").arg(e.readout);
+    QStringList dumps;
+    QStringList said;
+    for (const auto& e : entries) {
+        for (const char* typed : {"1e30", "20000.001", "-20000.5"}) {
+            script += QStringLiteral("set CDepthcontrol %1 %2\nclick CDepthcontrol %3\ndump CDepthcontrol %4\n")
+                          .arg(e.edit)
+                          .arg(QLatin1String(typed))
+                          .arg(e.button)
+                          .arg(e.readout);
+            dumps << QStringLiteral("0.000");
+            said << QStringLiteral("info\t") +
+                    OutOfRangeText(e.field, QString::fromLatin1(typed),
+                                   {QStringLiteral("超出任何井的深度（±20000 米）"), QString()})
+                        .zh;
+        }
+    }
+    // The limit itself, at the hole depth.
+    script += QStringLiteral("set CDepthcontrol 1134 -20000\nclick CDepthcontrol 1077\ndump CDepthcontrol 1210\n"
+                             "click CDepthcontrol 2\nquit\n");
+    dumps << QStringLiteral("-20000");
+    const auto r = run.Run(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::scriptDumps(r), QStringList(4, QStringLiteral("0.000")) + dumps);
+    // The refusals, besides what the opening says of the files of a new job.
+    QStringList refusals;
+    for (const QString& line : Said(r, 0))
+        if (line.contains(QStringLiteral("请重新输入")))
+            refusals << line;
+    EXPECT_EQ(refusals, said);
+
+    DepthSnapshot snap;
+    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
+    EXPECT_EQ(snap.BlockHeight, 0.0f);
+    EXPECT_EQ(snap.JointLength, 0.0f);
+    EXPECT_EQ(snap.BitDepth, 0.0f);
+    EXPECT_EQ(snap.HoleDepth, -20000.0f);
 }
 
 } // namespace
