@@ -175,6 +175,8 @@ void DepthEngine::Open()
         m_fLastJointDepth = snap.HoleDepthMark;
         m_app.m_vecDepthData = std::move(snap.Records);
         m_unwrittenRecords = std::move(snap.Unwritten);
+        // A kill between a flush's append and its snapshot leaves records in both.
+        DepthFiles::DropRecordsDepthFileHolds(m_app, {&m_unwrittenRecords, &m_app.m_vecDepthData});
     }
     g_fLastRecordDepth = s.HoleDepth;
 
@@ -533,21 +535,25 @@ void DepthEngine::OnFlushDepthRecords()
         if (d.State == 1)
             drilling.push_back(d);
     m_app.m_vecDepthData.clear();
-    if (drilling.empty())
+    // The snapshot takes the records as not yet written before Depth.dat takes them.
+    // A kill after the append then leaves them in both, and the next opening drops
+    // those Depth.dat holds; the other order left a snapshot from before the
+    // correction, whose records the next correction wrote a second time.
+    m_unwrittenRecords = std::move(drilling);
+    WriteSnapshot();
+    if (m_unwrittenRecords.empty())
         return;
     const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
         const StoreStatus status =
-            DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), drilling);
+            DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), m_unwrittenRecords);
         if (!status.ok && status.HasMessage())
             m_app.ShowMessage(status.message);
         return status.ok;
     });
-    if (written) {
-        m_bDepthFileErrorShown = 0;
-    } else {
-        m_unwrittenRecords = std::move(drilling);
-    }
-    // The snapshot follows at once: the records leave the list whether or not they were written.
+    if (!written)
+        return; // kept in the snapshot for the next flush
+    m_bDepthFileErrorShown = 0;
+    m_unwrittenRecords.clear();
     WriteSnapshot();
 }
 

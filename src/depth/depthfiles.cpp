@@ -3,9 +3,11 @@
 #include "base/binaryfile.h"
 #include "base/moveaside.h"
 #include "kora/koraapp.h"
+#include "store/depthrecords.h"
 #include "store/siderecords.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace
 {
@@ -105,6 +107,31 @@ bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held)
         return false;
     }
     return false;
+}
+
+void DropRecordsDepthFileHolds(CKoraApp& app, std::initializer_list<std::vector<DepthData>*> lists)
+{
+    const QString path = app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
+    if (Look(path) != Found::Readable)
+        return;
+    BinaryFile file;
+    if (!file.Open(path, BinaryFile::Mode::Read))
+        return;
+    // A record cut short at the end is no record: the next append cuts it off.
+    const qint64 whole = file.Size() / static_cast<qint64>(DepthRecords::kRecordSize);
+    if (whole == 0)
+        return;
+    const auto bytes =
+        file.ReadAt((whole - 1) * static_cast<qint64>(DepthRecords::kRecordSize), DepthRecords::kRecordSize);
+    if (!bytes)
+        return;
+    std::vector<DepthData> last;
+    DepthRecords::Parse(*bytes, last);
+    if (last.size() != 1 || !last[0].Time.IsValid())
+        return;
+    const double held = last[0].Time.m_dt;
+    for (std::vector<DepthData>* list : lists)
+        std::erase_if(*list, [held](const DepthData& d) { return d.Time.IsValid() && d.Time.m_dt <= held; });
 }
 
 void LoadDrillTable(CKoraApp& app, bool sayMissing)

@@ -5,8 +5,11 @@
 // read at all means, and says it in the panel's language. Nothing that is not a
 // regular file is opened: a FIFO would block the panel, a device never ends.
 #include <QString>
+#include <initializer_list>
+#include <vector>
 
 class CKoraApp;
+struct DepthData;
 struct DepthSnapshot;
 
 namespace DepthFiles
@@ -35,6 +38,11 @@ bool JobFileThere(CKoraApp& app);
 // DepthTempdata.dat.damaged, so no later snapshot replaces it; one that cannot be
 // renamed sets `held`: no snapshot may be written over it.
 bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held);
+
+// Drops from each list the records Depth.dat already holds: those not later than
+// its last whole record, the records' times rising strictly. Only the file's end
+// is read; a file that cannot be read holds nothing here.
+void DropRecordsDepthFileHolds(CKoraApp& app, std::initializer_list<std::vector<DepthData>*> lists);
 
 // The drill-string table into m_vecZJTable (appended), m_fBhaLength and
 // m_fCallTolerance. A missing file is said only when `sayMissing`: a job without a

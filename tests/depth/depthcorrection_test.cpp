@@ -470,6 +470,43 @@ TEST_F(DepthCorrection, OpeningTakesTheJobFileTheSnapshotAndTheTableOnce)
     EXPECT_EQ(m_app.m_vecZJTable.size(), 1u);
 }
 
+// A kill between a flush's append and the snapshot after it leaves the records
+// in both files: the snapshot written before the append keeps them as not yet
+// written. Opening drops those Depth.dat holds, by time, also when the append was
+// cut short, and the next flush writes only the others, each once.
+TEST_F(DepthCorrection, OpeningDropsTheRecordsDepthFileAlreadyHolds)
+{
+    const std::vector<DepthData> joint = {{At(1), 1000.5f, 0.0f, 1}, {At(2), 1001.0f, 0.0f, 1}, {At(3), 1001.5f, 0.0f, 1}};
+    const struct {
+        int held;     // of the joint's records, in Depth.dat when the program died
+        int cutBytes; // of the next record, cut short
+    } cases[] = {{3, 0}, {2, 10}, {1, 0}, {0, 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        std::vector<DepthData> file = {{At(-10), 990.0f, 0.0f, 1}};
+        file.insert(file.end(), joint.begin(), joint.begin() + c.held);
+        ASSERT_TRUE(DepthRecords::Rewrite(ComDat("Depth.dat"), file).ok);
+        if (c.cutBytes > 0) {
+            QFile f(ComDat("Depth.dat"));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(QByteArray(c.cutBytes, '\x7f'));
+        }
+        // The corrected state, the joint's records not yet written, a record kept after it.
+        m_engine.m_unwrittenRecords = joint;
+        m_app.m_vecDepthData = {{At(4), 1001.6f, 0.0f, 1}};
+        m_engine.WriteSnapshot();
+        m_engine.m_unwrittenRecords.clear();
+
+        m_engine.Open();
+        EXPECT_EQ(Depths(m_engine.m_unwrittenRecords),
+                  Depths(std::vector<DepthData>(joint.begin() + c.held, joint.end())));
+        EXPECT_EQ(Depths(m_app.m_vecDepthData), std::vector<float>{1001.6f});
+        m_engine.OnFlushDepthRecords();
+        EXPECT_EQ(Depths(DepthFile()), (std::vector<float>{990.0f, 1000.5f, 1001.0f, 1001.5f, 1001.6f}));
+        EXPECT_TRUE(m_engine.m_unwrittenRecords.empty());
+    }
+}
+
 TEST_F(DepthCorrection, AGammaDatabaseThatIsGoneIsShownOnceAndMemoryIsRestamped)
 {
     AddGamma();
