@@ -44,19 +44,16 @@ std::optional<BilingualText> WriteNewSheet(const QString& path, const BilingualT
 
 // The rows under the heading row of the sheet named for the language; a row that
 // does not convert is skipped and counted.
-template <class Row, class Make> Import<Row> ReadSheet(const QString& path, const BilingualText& sheet, int language,
-                                                       Make make)
+template <class Row, class Make>
+Import<Row> ReadSheet(const QString& path, const BilingualText& sheet, int language, Make make,
+                      const ReadProgress& progress)
 {
+    SheetRecords<Row> read = ReadSheetRecords<Row>(path, sheet.For(language), make, progress);
     Import<Row> result;
-    const SheetReadResult read = ReadWorkbook(path, sheet.For(language), [&](const QStringList& cells) {
-        std::optional<Row> row = make(cells);
-        if (row)
-            result.rows.push_back(std::move(*row));
-        return row.has_value();
-    });
-    if (!read.opened)
-        result.failure = read.message;
-    result.skipped = read.skipped;
+    result.rows = std::move(read.records);
+    if (!read.read.opened)
+        result.failure = read.read.message;
+    result.skipped = read.read.skipped;
     return result;
 }
 
@@ -101,9 +98,9 @@ std::optional<CalcVeticalDepth> StationFromCells(const QStringList& cells)
     return s;
 }
 
-Import<CalcVeticalDepth> ImportStations(const QString& path, int language)
+Import<CalcVeticalDepth> ImportStations(const QString& path, int language, const ReadProgress& progress)
 {
-    return ReadSheet<CalcVeticalDepth>(path, kStationSheet, language, StationFromCells);
+    return ReadSheet<CalcVeticalDepth>(path, kStationSheet, language, StationFromCells, progress);
 }
 
 std::optional<BilingualText> ExportDrillTable(const QString& path, const std::vector<ZJTableCell>& table,
@@ -135,19 +132,14 @@ std::optional<ZJTableCell> DrillRowFromCells(const QStringList& cells)
     return c;
 }
 
-Import<ZJTableCell> ImportDrillTable(const QString& path, int language)
+Import<ZJTableCell> ImportDrillTable(const QString& path, int language, const ReadProgress& progress)
 {
-    return ReadSheet<ZJTableCell>(path, kDrillSheet, language, DrillRowFromCells);
+    return ReadSheet<ZJTableCell>(path, kDrillSheet, language, DrillRowFromCells, progress);
 }
 
 } // namespace DepthSheets
 
 namespace DepthSheets {
-
-int Language(const CKoraApp& app)
-{
-    return app.m_nLanguage;
-}
 
 bool ShowFailure(CKoraApp& app, const std::optional<BilingualText>& failure)
 {

@@ -37,14 +37,15 @@ template <class Row> struct Import {
 // for a file already there, which is left untouched).
 std::optional<BilingualText> ExportStations(const QString& path, const std::vector<CalcVeticalDepth>& stations,
                                             int language, const BilingualText& exists);
-Import<CalcVeticalDepth> ImportStations(const QString& path, int language);
+// Reads only the file: runs on any thread.
+Import<CalcVeticalDepth> ImportStations(const QString& path, int language, const ReadProgress& progress = {});
 // A station from its MD, inclination and azimuth cells; nullopt when a cell holds
 // no number a float holds or the MD lies beyond the well either way.
 std::optional<CalcVeticalDepth> StationFromCells(const QStringList& cells);
 
 std::optional<BilingualText> ExportDrillTable(const QString& path, const std::vector<ZJTableCell>& table,
                                               int language, const BilingualText& exists);
-Import<ZJTableCell> ImportDrillTable(const QString& path, int language);
+Import<ZJTableCell> ImportDrillTable(const QString& path, int language, const ReadProgress& progress = {});
 // A joint from its flag, number and three length cells; nullopt when the flag is
 // no state (0, 1 or 2), a length cell holds no number a float holds, or a length
 // lies beyond the well either way. The joint's number is text, kept as it is.
@@ -64,30 +65,21 @@ namespace DepthSheets {
 using Writer = std::function<std::optional<BilingualText>(const QString& path, int language)>;
 void RunExport(CKoraApp& app, const BilingualText& filterWords, const Writer& write, const BilingualText& done);
 
-// A dialog's import button: the open dialog ("WORDS(*.xlsx *.xls)"), then
-// `read` (path, language). nullopt on Cancel or, after its message, when the
-// workbook or sheet did not open or the sheet has rows of which none converted
-// (`data` names what is left unchanged): the caller then changes nothing. A sheet
-// of headings only gives no rows.
+// A dialog's import button: the open dialog ("WORDS(*.xlsx *.xls)"), then the
+// read of the chosen file (ImportStations, ImportDrillTable), then TakeImport.
+// TakeImport gives nullopt, after its message, when the workbook or sheet did not
+// open or the sheet has rows of which none converted (`data` names what is left
+// unchanged): the caller then changes nothing. A sheet of headings only gives no rows.
 template <class Row>
-std::optional<Import<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
-                                     const BilingualText& data,
-                                     Import<Row> (*read)(const QString& path, int language));
+std::optional<Import<Row>> TakeImport(CKoraApp& app, const BilingualText& data, Import<Row> result);
 
 // The chosen path of an import, or nullopt on Cancel; a failure is shown.
 std::optional<QString> ChooseImport(CKoraApp& app, const BilingualText& filterWords);
 bool ShowFailure(CKoraApp& app, const std::optional<BilingualText>& failure);
-int Language(const CKoraApp& app);
 
 template <class Row>
-std::optional<Import<Row>> RunImport(CKoraApp& app, const BilingualText& filterWords,
-                                     const BilingualText& data,
-                                     Import<Row> (*read)(const QString& path, int language))
+std::optional<Import<Row>> TakeImport(CKoraApp& app, const BilingualText& data, Import<Row> result)
 {
-    const std::optional<QString> path = ChooseImport(app, filterWords);
-    if (!path)
-        return std::nullopt;
-    Import<Row> result = read(*path, Language(app));
     if (ShowFailure(app, result.failure))
         return std::nullopt;
     if (result.skipped > 0 && RefuseWhenNothingConverted(app, data, result.rows.size(), result.skipped))

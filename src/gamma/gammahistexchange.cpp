@@ -34,31 +34,39 @@ void CGammaHistManager::OnExportMerged()
 
 void CGammaHistManager::OnImportMerged()
 {
-    if (const std::optional<QString> path =
-            ChooseWorkbook(m_app, false, {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")})) {
-        const int language = m_app.m_nLanguage;
-        std::vector<GammaData> records;
-        const SheetReadResult read = ReadWorkbook(
-            *path, GammaHistSheetName(language),
-            [&](const QStringList& cells) {
-                const std::optional<GammaData> g = GammaHistFromCells(cells, language);
-                if (g)
-                    records.push_back(*g);
-                return g.has_value();
-            },
-            [&](std::size_t rows) { records.reserve(rows); });
-        // Nothing converted: the working set and its marks stay as they are.
-        if (ReportSheetOpened(m_app, read) &&
-            !RefuseWhenNothingConverted(m_app, {QStringLiteral("gamma数据"), QStringLiteral("gamma data")},
-                                        records.size(), read.skipped)) {
-            m_vecMergeGamma = std::move(records);
-            ShowRows(0);
-            m_nShownRows = StoreInTable(m_vecMergeGamma);
-            ShowRows(m_nShownRows);
-            if (read.skipped > 0)
-                m_app.ShowMessage(
-                    ImportDoneText({QStringLiteral("导入完成"), QStringLiteral("Import done")}, read.skipped));
-        }
+    std::optional<SheetRecords<GammaData>> read;
+    if (const std::optional<QString> path = ChooseMergedImport())
+        read = ReadMergedSheet(*path, m_app.m_nLanguage);
+    EndImportMerged(std::move(read));
+}
+
+std::optional<QString> CGammaHistManager::ChooseMergedImport()
+{
+    return ChooseWorkbook(m_app, false,
+                          {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")});
+}
+
+SheetRecords<GammaData> CGammaHistManager::ReadMergedSheet(const QString& path, int language,
+                                                           const ReadProgress& progress)
+{
+    return ReadSheetRecords<GammaData>(
+        path, GammaHistSheetName(language),
+        [language](const QStringList& cells) { return GammaHistFromCells(cells, language); }, progress);
+}
+
+void CGammaHistManager::EndImportMerged(std::optional<SheetRecords<GammaData>> read)
+{
+    // Nothing converted: the working set and its marks stay as they are.
+    if (read && ReportSheetOpened(m_app, read->read) &&
+        !RefuseWhenNothingConverted(m_app, {QStringLiteral("gamma数据"), QStringLiteral("gamma data")},
+                                    read->records.size(), read->read.skipped)) {
+        m_vecMergeGamma = std::move(read->records);
+        ShowRows(0);
+        m_nShownRows = StoreInTable(m_vecMergeGamma);
+        ShowRows(m_nShownRows);
+        if (read->read.skipped > 0)
+            m_app.ShowMessage(ImportDoneText({QStringLiteral("导入完成"), QStringLiteral("Import done")},
+                                             read->read.skipped));
     }
     // Confirmed or not, the records shown can be marked and printed.
     m_bMarksEditable = 1;
@@ -81,34 +89,44 @@ void CGammaHistManager::OnExportDepth()
 
 void CGammaHistManager::OnImportDepth()
 {
-    const std::optional<QString> path =
-        ChooseWorkbook(m_app, false, {QStringLiteral("导入井深数据"), QStringLiteral("Import Depth Data")});
-    if (!path)
+    if (const std::optional<QString> path = ChooseDepthImport())
+        EndImportDepth(ReadDepthSheet(*path, m_app.m_nLanguage));
+}
+
+std::optional<QString> CGammaHistManager::ChooseDepthImport()
+{
+    return ChooseWorkbook(m_app, false,
+                          {QStringLiteral("导入井深数据"), QStringLiteral("Import Depth Data")});
+}
+
+SheetRecords<DepthData> CGammaHistManager::ReadDepthSheet(const QString& path, int language,
+                                                          const ReadProgress& progress)
+{
+    return ReadSheetRecords<DepthData>(
+        path, DepthSheetName(language),
+        [language](const QStringList& cells) { return DepthFromCells(cells, language); }, progress);
+}
+
+void CGammaHistManager::EndImportDepth(SheetRecords<DepthData> read)
+{
+    if (!ReportSheetOpened(m_app, read.read))
         return;
-    const int language = m_app.m_nLanguage;
-    std::vector<DepthData> records;
-    const SheetReadResult read = ReadWorkbook(*path, DepthSheetName(language), [&](const QStringList& cells) {
-        const std::optional<DepthData> d = DepthFromCells(cells, language);
-        if (d)
-            records.push_back(*d);
-        return d.has_value();
-    });
-    if (!ReportSheetOpened(m_app, read))
-        return;
+    std::vector<DepthData>& records = read.records;
     // An import never loses depth records unasked: none taken changes nothing, and
     // fewer than the file holds replace it only on a Yes.
     const BilingualText data{QStringLiteral("井深数据"), QStringLiteral("depth data")};
-    if (RefuseWhenNothingConverted(m_app, data, records.size(), read.skipped))
+    if (RefuseWhenNothingConverted(m_app, data, records.size(), read.read.skipped))
         return;
     const qint64 held = QFileInfo(DepthFilePath()).size() / static_cast<qint64>(DepthRecords::kRecordSize);
-    if (!ConfirmFewerRecords(m_app, data, records.size(), read.skipped, records.size(),
+    if (!ConfirmFewerRecords(m_app, data, records.size(), read.read.skipped, records.size(),
                              static_cast<std::size_t>(std::max<qint64>(held, 0))))
         return;
     // Whole or not at all: the depth engine and the next merge read this file.
     if (!m_app.ReportStoreStatus(DepthRecords::Rewrite(DepthFilePath(), records)))
         return;
     m_vecMergeDepth = std::move(records);
-    m_app.ShowMessage(ImportDoneText({QStringLiteral("导入更新成功！"), QStringLiteral("Import success!")}, read.skipped));
+    m_app.ShowMessage(ImportDoneText({QStringLiteral("导入更新成功！"), QStringLiteral("Import success!")},
+                                     read.read.skipped));
 }
 
 void CGammaHistManager::OnSaveReport()

@@ -8,6 +8,7 @@
 #include "base/records.h"
 #include "base/windowtimers.h"
 #include "gamma/gammamerge.h"
+#include "kora/sheetimport.h"
 #include "store/siderecords.h"
 #include "store/storestatus.h"
 
@@ -124,9 +125,20 @@ public:
     void OnMarkValid(const std::vector<int>& selectedRows);   // 1189
     // Exports, imports and hand-offs (gammahistexchange.cpp).
     void OnExportMerged(); // 1063
-    void OnImportMerged(); // 1066
+    void OnImportMerged(); // 1066, the sheet read in place
     void OnExportDepth();  // 1067
-    void OnImportDepth();  // 1068
+    void OnImportDepth();  // 1068, the sheet read in place
+    // 1066 and 1068 in three steps, for a window that reads the sheet elsewhere:
+    // the workbook chosen (nullopt on Cancel), the read (a plain function of the
+    // file, on any thread), and what it gave. A read that is dropped changes nothing.
+    std::optional<QString> ChooseMergedImport();
+    static SheetRecords<GammaData> ReadMergedSheet(const QString& path, int language,
+                                                   const ReadProgress& progress = {});
+    void EndImportMerged(std::optional<SheetRecords<GammaData>> read);
+    std::optional<QString> ChooseDepthImport();
+    static SheetRecords<DepthData> ReadDepthSheet(const QString& path, int language,
+                                                  const ReadProgress& progress = {});
+    void EndImportDepth(SheetRecords<DepthData> read);
     void OnSaveReport();   // 1185
     void OnPrintGamma();   // 1211
     QString DepthFilePath() const;

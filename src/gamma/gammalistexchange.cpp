@@ -98,18 +98,26 @@ bool ReplaceGammaRecords(CKoraApp& app, std::vector<GammaData> records)
 
 bool ImportGammaList(CKoraApp& app)
 {
-    const std::optional<QString> path = ChooseWorkbook(app, false, kImportWords);
-    if (!path)
-        return false;
-    const int language = app.m_nLanguage;
-    std::vector<GammaData> imported;
-    const SheetReadResult read =
-        ReadWorkbook(*path, GammaListSheetName(GammaListSheet::All, language), [&](const QStringList& cells) {
-            const std::optional<GammaData> g = GammaListFromCells(cells, language);
-            if (g)
-                imported.push_back(*g);
-            return g.has_value();
-        });
+    const std::optional<QString> path = ChooseGammaListImport(app);
+    return path && TakeGammaListImport(app, ReadGammaListSheet(*path, app.m_nLanguage));
+}
+
+std::optional<QString> ChooseGammaListImport(CKoraApp& app)
+{
+    return ChooseWorkbook(app, false, kImportWords);
+}
+
+SheetRecords<GammaData> ReadGammaListSheet(const QString& path, int language, const ReadProgress& progress)
+{
+    return ReadSheetRecords<GammaData>(
+        path, GammaListSheetName(GammaListSheet::All, language),
+        [language](const QStringList& cells) { return GammaListFromCells(cells, language); }, progress);
+}
+
+bool TakeGammaListImport(CKoraApp& app, SheetRecords<GammaData> sheet)
+{
+    const SheetReadResult& read = sheet.read;
+    std::vector<GammaData>& imported = sheet.records;
     if (!ReportSheetOpened(app, read))
         return false;
     // Table Gamma never loses records unasked: none converted changes nothing, and

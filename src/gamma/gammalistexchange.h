@@ -4,10 +4,12 @@
 // selected rows, the import with the take-over of the records added since
 // the last whole-list export, and the selected rows as the print set.
 #include "base/records.h"
+#include "kora/sheetimport.h"
 
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 class CKoraApp;
@@ -35,6 +37,13 @@ bool ReplaceGammaRecords(CKoraApp& app, std::vector<GammaData> records);
 // changes nothing; fewer records than the table holds replace it only on a Yes
 // (default No). True when the records changed.
 bool ImportGammaList(CKoraApp& app);
+// The same in three steps, for a window that reads the sheet elsewhere: the
+// workbook chosen (nullopt on Cancel), the read (a plain function of the file,
+// on any thread), and what it gave; a read that is dropped changes nothing.
+std::optional<QString> ChooseGammaListImport(CKoraApp& app);
+SheetRecords<GammaData> ReadGammaListSheet(const QString& path, int language,
+                                           const ReadProgress& progress = {});
+bool TakeGammaListImport(CKoraApp& app, SheetRecords<GammaData> read);
 
 // 32977: the print set of the selected rows, TVD along the survey stations
 // (loaded anew) and the sensor offset; m_bGammaPrintReady = 1 in any case.

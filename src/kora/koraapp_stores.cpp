@@ -1,19 +1,19 @@
 // The record stores of the application: calibrations, side files, the decoded-value
 // log, depth records and the two databases. The file formats live in their own
 // classes; here the members meet the paths of the data root and the messenger.
+#include "base/paramcodes.h"
 #include "kora/koraapp.h"
-
+#include "kora/pendingclear.h"
+#include "kora/progressstage.h"
+#include "kora/startup.h"
 #include "store/decodelog.h"
 #include "store/depthrecords.h"
-#include "base/paramcodes.h"
 #include "store/storefiles.h"
 #include "store/verticaldepth.h"
-#include "kora/pendingclear.h"
-#include "kora/startup.h"
 
 #include <QDate>
-
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -290,14 +290,40 @@ bool IsSnapshot(const QString& name)
 std::vector<OldRecords> RecordsLeft(CKoraApp& app)
 {
     std::vector<OldRecords> left;
+    const double clearedAt = Now().m_dt;
     for (const char* name : kHistoryFiles)
         if (auto old = FileRecords(app.m_dataRoot.ComDat(QLatin1String(name)), QLatin1String(name),
-                                   IsSnapshot(QLatin1String(name))))
+                                   IsSnapshot(QLatin1String(name)))) {
+            old->clearedAt = clearedAt;
             left.push_back(*old);
+        }
     if (app.m_pGammaConn)
         if (auto old = DatabaseRecords(*app.m_pGammaConn))
             left.push_back(*old);
     return left;
+}
+
+// Whether Depth.dat holds only records of the clear's time or later: the new job's.
+bool OnlyNewerDepthRecords(const QString& path, double clearedAt)
+{
+    bool newer = true;
+    const StoreStatus read = DepthRecords::LoadInPieces(
+        path,
+        [&](std::span<const DepthData> piece) {
+            newer = newer && std::all_of(piece.begin(), piece.end(), [clearedAt](const DepthData& d) {
+                        return d.Time.m_dt >= clearedAt;
+                    });
+        },
+        {});
+    return read.ok && newer;
+}
+
+// The files whose records carry the time they were made.
+OnlyNewerRecords OnlyNewerCheck(const QString& store)
+{
+    if (store == QLatin1String("Depth.dat"))
+        return OnlyNewerDepthRecords;
+    return {};
 }
 
 QString StoreNames(const std::vector<OldRecords>& stores)
@@ -369,40 +395,83 @@ bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& 
     return true;
 }
 
-void CKoraApp::FinishPendingClear()
+namespace
 {
-    const QString mark = m_dataRoot.ComDat(QLatin1String(kPendingClearName));
+bool IsHistoryFile(const QString& store)
+{
+    return std::any_of(std::begin(kHistoryFiles), std::end(kHistoryFiles),
+                       [&](const char* name) { return store == QLatin1String(name); });
+}
+
+// The mark of a clear the start is to finish; nullopt when there is none, or it is
+// of a job that was never registered (the old job kept its data: the mark goes when dropStale).
+std::optional<PendingClear> PendingClearOfThisJob(CKoraApp& app, bool dropStale)
+{
+    const QString mark = app.m_dataRoot.ComDat(QLatin1String(kPendingClearName));
     QFile file(mark);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return std::nullopt;
     const std::optional<PendingClear> pending = DecodePendingClear(file.read(64 * 1024));
     file.close();
     QString registered, ini, lastWork;
-    LoadRegistrySettings(&registered, &ini, &lastWork);
+    app.LoadRegistrySettings(&registered, &ini, &lastWork);
     // Killed before the registration: the old job is still the job and keeps its data.
     if (!pending || pending->job.isEmpty() || pending->job != registered) {
-        QFile::remove(mark);
-        return;
+        if (dropStale)
+            QFile::remove(mark);
+        return std::nullopt;
     }
+    return pending;
+}
+} // namespace
+
+qint64 PendingClearBytes(CKoraApp& app)
+{
+    const std::optional<PendingClear> pending = PendingClearOfThisJob(app, false);
+    qint64 bytes = 0;
+    if (pending)
+        for (const OldRecords& old : pending->left)
+            if (IsHistoryFile(old.store))
+                bytes += std::max<qint64>(QFileInfo(app.m_dataRoot.ComDat(old.store)).size(), 0);
+    return bytes;
+}
+
+void CKoraApp::FinishPendingClear()
+{
+    ::FinishPendingClear(*this, {});
+}
+
+void FinishPendingClear(CKoraApp& app, const ReadProgress& progress)
+{
+    const QString mark = app.m_dataRoot.ComDat(QLatin1String(kPendingClearName));
+    const std::optional<PendingClear> pending = PendingClearOfThisJob(app, true);
+    if (!pending)
+        return;
     PendingClear next{pending->job, {}};
     if (pending->left.empty()) {
         // Killed while clearing: the new job has stored nothing yet.
-        ClearHistoryFiles();
-        next.left = RecordsLeft(*this);
+        app.ClearHistoryFiles();
+        next.left = RecordsLeft(app);
     } else {
         // The new job has run since: only the old part of each store goes.
         std::vector<OldRecords> changed;
+        // The files' bytes, in the order they are gone through, make the whole of the progress.
+        const qint64 total = std::max<qint64>(PendingClearBytes(app), 1);
+        qint64 through = 0;
         for (const OldRecords& old : pending->left) {
             const bool database = old.store == QLatin1String(kGammaDatabaseStore);
-            const bool known =
-                database || std::any_of(std::begin(kHistoryFiles), std::end(kHistoryFiles),
-                                        [&](const char* name) { return old.store == QLatin1String(name); });
-            if (!known)
+            if (!database && !IsHistoryFile(old.store))
                 continue;
+            const QString path = app.m_dataRoot.ComDat(old.store);
+            const qint64 bytes = database ? 0 : std::max<qint64>(QFileInfo(path).size(), 0);
+            const ReadProgress part = ProgressStage(
+                progress, static_cast<int>(through * ReadProgress::kRange / total),
+                static_cast<int>(std::min(through + bytes, total) * ReadProgress::kRange / total));
+            through += bytes;
             const OldRecordsRemoval removal =
-                database
-                    ? (m_pGammaConn ? RemoveDatabaseRecords(*m_pGammaConn, old) : OldRecordsRemoval::Failed)
-                    : RemoveFileRecords(m_dataRoot.ComDat(old.store), old);
+                database ? (app.m_pGammaConn ? RemoveDatabaseRecords(*app.m_pGammaConn, old)
+                                             : OldRecordsRemoval::Failed)
+                         : RemoveFileRecords(path, old, OnlyNewerCheck(old.store), part);
             if (removal == OldRecordsRemoval::Failed)
                 next.left.push_back(old);
             else if (removal == OldRecordsRemoval::Changed)
@@ -410,7 +479,7 @@ void CKoraApp::FinishPendingClear()
         }
         if (!changed.empty()) {
             const QString names = StoreNames(changed);
-            ShowMessage(
+            app.ShowMessage(
                 {QStringLiteral("%1在清空失败后已改变，其中先前的解码及井深数据未清除！").arg(names),
                  QStringLiteral("%1 changed after the clear failed; the previous decoded and depth data "
                                 "in it were not cleared!")
@@ -418,7 +487,7 @@ void CKoraApp::FinishPendingClear()
                 MessageKind::Error);
         }
     }
-    SettlePendingClear(*this, mark, next);
+    SettlePendingClear(app, mark, next);
 }
 
 // --- Databases ---

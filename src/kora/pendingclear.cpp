@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -28,7 +29,7 @@ constexpr qint64 kChunkBytes = 1 << 20;
 
 // The digest of the next `n` bytes of the file, or nullopt when it cannot be read
 // or ends before them.
-std::optional<QByteArray> DigestOfNext(QFile& f, qint64 n)
+std::optional<QByteArray> DigestOfNext(QFile& f, qint64 n, const ReadProgress& progress = {})
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk;
@@ -37,17 +38,20 @@ std::optional<QByteArray> DigestOfNext(QFile& f, qint64 n)
         if (chunk.isEmpty())
             return std::nullopt;
         hash.addData(chunk);
+        progress.Report(f.pos(), f.size());
     }
     return hash.result();
 }
 
 // Copies the rest of the file to `out`.
-bool CopyRest(QFile& f, QIODevice& out)
+bool CopyRest(QFile& f, QIODevice& out, const ReadProgress& progress)
 {
     QByteArray chunk;
-    while (!(chunk = f.read(kChunkBytes)).isEmpty())
+    while (!(chunk = f.read(kChunkBytes)).isEmpty()) {
         if (out.write(chunk) != chunk.size())
             return false;
+        progress.Report(f.pos(), f.size());
+    }
     return f.error() == QFileDevice::NoError;
 }
 
@@ -61,8 +65,11 @@ bool OpenRegular(QFile& f)
 QByteArray EncodePendingClear(const PendingClear& mark)
 {
     QByteArray bytes = mark.job.toUtf8();
-    for (const OldRecords& old : mark.left)
+    for (const OldRecords& old : mark.left) {
         bytes += '\n' + old.store.toUtf8() + '\t' + QByteArray::number(old.bound) + '\t' + old.digest.toHex();
+        if (old.clearedAt)
+            bytes += '\t' + QByteArray::number(*old.clearedAt, 'g', 17);
+    }
     return bytes;
 }
 
@@ -72,12 +79,20 @@ std::optional<PendingClear> DecodePendingClear(const QByteArray& bytes)
     PendingClear mark{QString::fromUtf8(lines.front()), {}};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split('\t');
+        const bool sized = fields.size() == 3 || fields.size() == 4;
         bool ok = false;
-        const qint64 bound = fields.size() == 3 ? fields[1].toLongLong(&ok) : 0;
-        const QByteArray digest = fields.size() == 3 ? QByteArray::fromHex(fields[2]) : QByteArray();
+        const qint64 bound = sized ? fields[1].toLongLong(&ok) : 0;
+        const QByteArray digest = sized ? QByteArray::fromHex(fields[2]) : QByteArray();
         if (!ok || bound <= 0 || digest.size() != QCryptographicHash::hashLength(QCryptographicHash::Sha256))
             return std::nullopt;
-        mark.left.push_back({QString::fromUtf8(fields[0]), bound, digest});
+        std::optional<double> clearedAt;
+        if (fields.size() == 4) {
+            bool timeOk = false;
+            clearedAt = fields[3].toDouble(&timeOk);
+            if (!timeOk || !std::isfinite(*clearedAt))
+                return std::nullopt;
+        }
+        mark.left.push_back({QString::fromUtf8(fields[0]), bound, digest, clearedAt});
     }
     return mark;
 }
@@ -111,7 +126,7 @@ std::optional<OldRecords> FileRecords(const QString& path, const QString& store,
     const std::optional<QByteArray> digest = DigestOfNext(f, size);
     if (!digest)
         return std::nullopt;
-    return OldRecords{store, size, *digest};
+    return OldRecords{store, size, *digest, std::nullopt};
 }
 
 std::optional<OldRecords> DatabaseRecords(GammaDatabase& db)
@@ -126,18 +141,23 @@ std::optional<OldRecords> DatabaseRecords(GammaDatabase& db)
     });
     if (!read.ok || last == 0)
         return std::nullopt;
-    return OldRecords{QLatin1String(kGammaDatabaseStore), last, hash.result()};
+    return OldRecords{QLatin1String(kGammaDatabaseStore), last, hash.result(), std::nullopt};
 }
 
-OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old)
+OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old,
+                                    const OnlyNewerRecords& onlyNewer, const ReadProgress& progress)
 {
     QFile f(path);
     if (!OpenRegular(f))
         return OldRecordsRemoval::Changed;
-    if (f.size() < old.bound || DigestOfNext(f, old.bound) != old.digest)
+    if (f.size() < old.bound || DigestOfNext(f, old.bound, progress) != old.digest) {
+        // A start that took the old part away was stopped before it said so.
+        if (onlyNewer && old.clearedAt && onlyNewer(path, *old.clearedAt))
+            return OldRecordsRemoval::Removed;
         return OldRecordsRemoval::Changed;
+    }
     // What follows the old part goes through a temporary that then takes the file's place.
-    return SaveFileAtomicWith(path, [&f](QIODevice& out) { return CopyRest(f, out); })
+    return SaveFileAtomicWith(path, [&](QIODevice& out) { return CopyRest(f, out, progress); })
                ? OldRecordsRemoval::Removed
                : OldRecordsRemoval::Failed;
 }

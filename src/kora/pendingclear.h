@@ -9,9 +9,11 @@
 // program goes on with the new job, which appends behind that part, so a later
 // start takes away exactly the old part, and only while it is still as it was.
 #include "store/gammadatabase.h"
+#include "store/readprogress.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct OldRecords {
     QString store;     // a file name in com_dat, or kGammaDatabaseStore
     qint64 bound = 0;  // a file: its first `bound` bytes; the database: the rows up to this rowid
     QByteArray digest; // SHA-256 of that part: a store rewritten since is left alone
+    // When the clear ran (a day number, as the records' times): a store of timed
+    // records that holds only records of this time or later holds nothing of the
+    // old job. Marks written before it was kept have none.
+    std::optional<double> clearedAt;
     friend bool operator==(const OldRecords&, const OldRecords&) = default;
 };
 
@@ -31,7 +37,8 @@ struct PendingClear {
     friend bool operator==(const PendingClear&, const PendingClear&) = default;
 };
 
-// The mark's bytes: the job's path on the first line, then one line per store.
+// The mark's bytes: the job's path on the first line, then one line per store
+// (name, bound, digest and, when known, the clear's time, tab-separated).
 QByteArray EncodePendingClear(const PendingClear& mark);
 // nullopt for a mark that is not one of these (it then names no job).
 std::optional<PendingClear> DecodePendingClear(const QByteArray& bytes);
@@ -50,7 +57,22 @@ enum class OldRecordsRemoval {
     Changed, // the store is no longer as it was: nothing is taken
     Failed,  // the store could not be written: the part is still there
 };
-// Takes the old part off the front of the file.
-OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old);
+// Whether a file holds only records made at or after the clear (day number).
+using OnlyNewerRecords = std::function<bool(const QString& path, double clearedAt)>;
+// Takes the old part off the front of the file. A file no longer as it was holds
+// nothing of the old job when `onlyNewer` (given for a file of timed records and
+// a mark that knows the clear's time) says so: the old part was taken already.
+// `progress` hears how far it got through the file's bytes.
+OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old,
+                                    const OnlyNewerRecords& onlyNewer = {},
+                                    const ReadProgress& progress = {});
 // Deletes the old rows, in one transaction.
 OldRecordsRemoval RemoveDatabaseRecords(GammaDatabase& db, const OldRecords& old);
+
+class CKoraApp;
+// At start-up, before the job is chosen (CKoraApp::FinishPendingClear), with
+// `progress` hearing how far it got through the files' bytes.
+void FinishPendingClear(CKoraApp& app, const ReadProgress& progress);
+// The bytes of history files a pending clear goes through at this start (0 when
+// none is pending), so that the start can say what it is doing when they are many.
+qint64 PendingClearBytes(CKoraApp& app);

@@ -1,7 +1,10 @@
 #include "kora/sheetimport.h"
 
 #include "kora/koraapp.h"
+#include "kora/progressstage.h"
+#include "store/backgroundread.h"
 #include "store/spreadsheet.h"
+#include "store/spreadsheetcell.h"
 
 #include <algorithm>
 #include <charconv>
@@ -71,10 +74,12 @@ std::optional<std::int32_t> SheetCellWhole(const QString& text)
 
 SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
                              const std::function<bool(const QStringList&)>& take,
-                             const std::function<void(std::size_t)>& expect)
+                             const std::function<void(std::size_t)>& expect, const ReadProgress& progress)
 {
     SheetReadResult result;
-    CSpreadSheet book(path, sheet, true);
+    // Read only: no backup, which for a text sheet would be a copy of the whole file written beside it.
+    constexpr int kFileShare = ReadProgress::kRange * 3 / 4; // the file's read; the rows' conversion the rest
+    CSpreadSheet book(path, sheet, false, ProgressStage(progress, 0, kFileShare));
     if (book.GetOpenStatus() != CSpreadSheet::OpenStatus::Opened) {
         result.message = {book.GetOpenMessage(0), book.GetOpenMessage(1)};
         return result;
@@ -85,11 +90,22 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
     book.ReadRow(cells, 1); // the headings
     if (expect)
         expect(static_cast<std::size_t>(std::max(total - 1, 0L)));
+    const ReadProgress rows = ProgressStage(progress, kFileShare, ReadProgress::kRange);
     for (long row = 2; row <= total; ++row) {
+        if (row % 4096 == 0) {
+            if (rows.Cancelled())
+                return {false, {QStringLiteral("已取消"), QStringLiteral("Cancelled")}, 0};
+            rows.Report(row, total);
+        }
         if (!book.ReadRow(cells) || !take(cells))
             ++result.skipped;
     }
     return result;
+}
+
+bool ReadSheetInPlace(qint64 bytes)
+{
+    return bytes <= kReadInPlaceBytes || bytes > static_cast<qint64>(kSheetMaxTextBytes);
 }
 
 bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read)

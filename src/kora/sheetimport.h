@@ -5,6 +5,7 @@
 // converted.
 #include "base/bilingualtext.h"
 #include "base/records.h"
+#include "store/readprogress.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CKoraApp;
 
@@ -40,11 +42,41 @@ struct SheetReadResult {
     int skipped = 0;
 };
 // Reads every row after the headings into `take`, which returns false for a row it
-// skips. Nothing but `take` sees the rows. `expect`, when given, is told first how
-// many rows follow the headings, so that the caller can make room for them at once.
+// skips. Nothing but `take` sees the rows, and the file is only read. `expect`, when
+// given, is told first how many rows follow the headings, so that the caller can
+// make room for them at once. `progress` hears how far the read got; a read it
+// stops ends unopened. Runs on any one thread: `take` sees the rows there.
 SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
                              const std::function<bool(const QStringList&)>& take,
-                             const std::function<void(std::size_t rows)>& expect = {});
+                             const std::function<void(std::size_t rows)>& expect = {},
+                             const ReadProgress& progress = {});
+// Whether a sheet file of this size is read where it is asked for: it takes no
+// time, being small, or is larger than any sheet is read and is refused unread.
+bool ReadSheetInPlace(qint64 bytes);
+
+// What an import read of a sheet: the records its rows converted to, and how the read went.
+template <class Record> struct SheetRecords {
+    std::vector<Record> records;
+    SheetReadResult read;
+};
+// ReadWorkbook into records: `convert` gives a row's record, or nullopt for a row it skips.
+template <class Record, class Convert>
+SheetRecords<Record> ReadSheetRecords(const QString& path, const QString& sheet, Convert convert,
+                                      const ReadProgress& progress = {})
+{
+    SheetRecords<Record> out;
+    out.read = ReadWorkbook(
+        path, sheet,
+        [&](const QStringList& cells) {
+            std::optional<Record> r = convert(cells);
+            if (r)
+                out.records.push_back(std::move(*r));
+            return r.has_value();
+        },
+        [&](std::size_t rows) { out.records.reserve(rows); }, progress);
+    return out;
+}
+
 // Shows that a workbook did not open; true when it did (nothing shown).
 bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read);
 // The import's success message, with the count of skipped rows when there were any.

@@ -27,6 +27,9 @@ bool IsWorkbookName(const QString& name)
 
 const QString kBackupSheet = QStringLiteral("CSpreadSheetBackup");
 
+// A read in progress says how far it got, and looks whether it is still wanted, every this many rows.
+constexpr long kRowsBetweenLooks = 4096;
+
 // A text sheet is written in pieces of about this many bytes.
 constexpr std::size_t kTextWriteBytes = 1u << 20;
 
@@ -69,7 +72,8 @@ bool WriteRows(long count, std::vector<SheetRowCell>& cells, ReadFn&& read, Xlsx
 
 } // namespace
 
-CSpreadSheet::CSpreadSheet(const QString& file, const QString& sheetOrSeparator, bool backup)
+CSpreadSheet::CSpreadSheet(const QString& file, const QString& sheetOrSeparator, bool backup,
+                           const ReadProgress& progress)
     : m_bBackup(backup), m_strFile(file)
 {
     const QString lower = file.toLower();
@@ -79,12 +83,12 @@ CSpreadSheet::CSpreadSheet(const QString& file, const QString& sheetOrSeparator,
         m_strSeparator = QStringLiteral(",;.?");
         // The backup sheet is written with the first commit, so that only
         // reading a workbook never changes it.
-        if (ReadWorkbook() && m_bBackup && m_bExists)
+        if (ReadWorkbook(progress) && m_bBackup && m_bExists)
             m_bBackupPending = true;
         m_nCurrentRow = 1;
     } else {
         m_strSeparator = sheetOrSeparator;
-        if (ReadTextFile() && m_bBackup && m_bExists) {
+        if (ReadTextFile(progress) && m_bBackup && m_bExists) {
             m_strFile = QStringLiteral("%1.bak").arg(file);
             if (!CommitText())
                 m_bBackup = false;
@@ -150,7 +154,7 @@ QString CSpreadSheet::GetCommitMessage(int language) const
     return {};
 }
 
-bool CSpreadSheet::ReadWorkbook()
+bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
 {
     SpreadSheetSource source;
     switch (source.Open(m_strFile)) {
@@ -183,6 +187,8 @@ bool CSpreadSheet::ReadWorkbook()
     std::uint32_t columns = 0;
     const bool ok = source.ReadSheet(static_cast<std::size_t>(index),
                                      [&](std::uint32_t row, const std::vector<SheetCell>& cells) {
+                                         if (row % kRowsBetweenLooks == 0 && progress.Cancelled())
+                                             return false;
                                          if (cells.empty())
                                              return true;
                                          m_aRows.BeginRow();
@@ -214,7 +220,7 @@ bool CSpreadSheet::ReadWorkbook()
     return true;
 }
 
-bool CSpreadSheet::ReadTextFile()
+bool CSpreadSheet::ReadTextFile(const ReadProgress& progress)
 {
     QFile file(m_strFile);
     if (!file.exists()) {
@@ -238,7 +244,13 @@ bool CSpreadSheet::ReadTextFile()
     // as far as the longest line.
     const qint64 room = static_cast<qint64>(kSheetMaxRowBytes) + 3;
     const std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(room)]);
+    const qint64 size = file.size();
     while (!file.atEnd()) {
+        if (m_nTotalRows % kRowsBetweenLooks == 0) {
+            if (progress.Cancelled())
+                return RefuseText({}, QStringLiteral("cancelled"));
+            progress.Report(file.pos(), size);
+        }
         const qint64 n = file.readLine(buffer.get(), room);
         if (n < 0)
             return RefuseText({}, file.errorString());

@@ -21,8 +21,10 @@
 // it in place of the old one with a rename; a workbook that cannot be changed
 // that way (a legacy .xls, one it could not read) is refused and left alone.
 //
-// Used on the user-interface thread, one object per export or import.
+// One object per export or import, used on one thread: an import may read on a
+// worker, told how far it got and stopped through a ReadProgress.
 #include "base/bilingualtext.h"
+#include "store/readprogress.h"
 #include "store/spreadsheetrows.h"
 
 #include <QString>
@@ -41,7 +43,10 @@ public:
     // Most rows a sheet can hold (that of the .xlsx format).
     static constexpr long kMaxRows = 1048576;
 
-    CSpreadSheet(const QString& file, const QString& sheetOrSeparator, bool backup = true);
+    // `progress` hears how far the read has got (a text file's bytes) and may stop
+    // it: a read stopped that way leaves the sheet unread (Unreadable).
+    CSpreadSheet(const QString& file, const QString& sheetOrSeparator, bool backup = true,
+                 const ReadProgress& progress = {});
     ~CSpreadSheet();
     CSpreadSheet(const CSpreadSheet&) = delete;
     CSpreadSheet& operator=(const CSpreadSheet&) = delete;
@@ -68,8 +73,8 @@ public:
 private:
     enum class CommitFailure { None, Unreadable, Legacy, CannotEdit, WriteFailed };
 
-    bool ReadWorkbook();
-    bool ReadTextFile();
+    bool ReadWorkbook(const ReadProgress& progress);
+    bool ReadTextFile(const ReadProgress& progress);
     // A text sheet not read: why (a whole sentence), or the reader's detail.
     bool RefuseText(BilingualText why, const QString& detail);
     bool CommitWorkbook();

@@ -15,10 +15,14 @@
 TEST(PendingClear, TheMarkReadsBackAndOnlyAsWritten)
 {
     const PendingClear begun{QStringLiteral("/d/Data/新.dat"), {}};
-    const PendingClear left{QStringLiteral("/d/Data/b.dat"),
-                            {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11')},
-                             {QLatin1String(kGammaDatabaseStore), 20000, QByteArray(32, '\x7f')}}};
-    for (const PendingClear& mark : {begun, left}) {
+    const PendingClear left{
+        QStringLiteral("/d/Data/b.dat"),
+        {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11'), std::nullopt},
+         {QLatin1String(kGammaDatabaseStore), 20000, QByteArray(32, '\x7f'), std::nullopt}}};
+    const PendingClear timed{QStringLiteral("/d/Data/c.dat"),
+                             {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11'), 45352.123456789012},
+                              {QStringLiteral("DeCode.dat"), 96, QByteArray(32, '\x22'), 45352.5}}};
+    for (const PendingClear& mark : {begun, left, timed}) {
         const auto read = DecodePendingClear(EncodePendingClear(mark));
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, mark);
@@ -29,7 +33,10 @@ TEST(PendingClear, TheMarkReadsBackAndOnlyAsWritten)
     const QByteArray good = EncodePendingClear(left);
     for (const QByteArray& spoiled :
          {good + "\nDeCode.dat\t10", good + "\nDeCode.dat\tx\t" + QByteArray(32, 'a').toHex(),
-          good + "\nDeCode.dat\t0\t" + QByteArray(32, 'a').toHex(), good + "\nDeCode.dat\t10\tabcd"})
+          good + "\nDeCode.dat\t0\t" + QByteArray(32, 'a').toHex(), good + "\nDeCode.dat\t10\tabcd",
+          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\tsoon",
+          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\tnan",
+          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\t1\t2"})
         EXPECT_FALSE(DecodePendingClear(spoiled)) << spoiled.toStdString();
 }
 
@@ -58,6 +65,47 @@ TEST(PendingClear, AFilesOldPartGoesOnlyWhileItIsAsItWas)
     EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Changed);
     EXPECT_EQ(testsupport::readAll(path), rewritten + QByteArray(96, 'B'));
     EXPECT_EQ(RemoveFileRecords(dir.filePath(QStringLiteral("none.dat")), *old), OldRecordsRemoval::Changed);
+}
+
+// A start stopped after it took the old part away, before it dropped the mark:
+// the file then holds only what the new job stored. Where the file's records tell
+// when they were made, that is told from a file changed since; else, and for a
+// mark without the clear's time, it still counts as changed. Nothing is taken.
+TEST(PendingClear, AnOldPartTakenAlreadyIsToldFromAChangedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Depth.dat"));
+    ASSERT_TRUE(testsupport::writeAll(path, QByteArray(48, 'A')));
+    std::optional<OldRecords> old = FileRecords(path, QStringLiteral("Depth.dat"), false);
+    ASSERT_TRUE(old);
+    old->clearedAt = 100.0;
+    OldRecords untimed = *old;
+    untimed.clearedAt.reset();
+    const QByteArray newJob(72, 'B');
+    const auto onlyNewer = [](bool answer) {
+        return [answer](const QString&, double clearedAt) {
+            EXPECT_EQ(clearedAt, 100.0);
+            return answer;
+        };
+    };
+    const struct {
+        const char* what;
+        OldRecords old;
+        OnlyNewerRecords check;
+        OldRecordsRemoval removal;
+    } cases[] = {
+        {"only newer records", *old, onlyNewer(true), OldRecordsRemoval::Removed},
+        {"an older record among them", *old, onlyNewer(false), OldRecordsRemoval::Changed},
+        {"records without times", *old, {}, OldRecordsRemoval::Changed},
+        {"a mark without the clear's time", untimed, onlyNewer(true), OldRecordsRemoval::Changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeAll(path, newJob));
+        EXPECT_EQ(RemoveFileRecords(path, c.old, c.check), c.removal);
+        EXPECT_EQ(testsupport::readAll(path), newJob);
+    }
 }
 
 // Records of 24 bytes, each holding its number, so that one lost, doubled or

@@ -5,6 +5,7 @@
 #include "depth/typedentries.h"
 #include "depth/ui/smalldialogform.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 
 #include <QLineEdit>
 
@@ -93,8 +94,15 @@ void CRedressDepth::OnImport()
 {
     // A workbook or sheet that did not open, or of which no row converted, leaves
     // the station file and list as they were.
+    ReadSheetWithProgress<DepthSheets::Import<CalcVeticalDepth>>(
+        this, m_app.m_nLanguage, DepthSheets::ChooseImport(m_app, kImportWords), &DepthSheets::ImportStations,
+        [this](DepthSheets::Import<CalcVeticalDepth> read) { TakeStations(std::move(read)); });
+}
+
+void CRedressDepth::TakeStations(DepthSheets::Import<CalcVeticalDepth> sheet)
+{
     std::optional<DepthSheets::Import<CalcVeticalDepth>> read =
-        DepthSheets::RunImport(m_app, kImportWords, kStations, &DepthSheets::ImportStations);
+        DepthSheets::TakeImport(m_app, kStations, std::move(sheet));
     if (!read)
         return;
     m_app.m_vecVerticalDepthStations = std::move(read->rows);

@@ -4,6 +4,8 @@
 // to store, with the export (3) and import (4) of the whole station list as a
 // workbook. OK takes the edits only when edit 1235 holds text, and always
 // writes section 0x2C00. Modal; the panel stores the station on OK.
+#include "depth/depthsheets.h"
+
 #include <QDialog>
 
 class CKoraApp;
@@ -28,6 +30,8 @@ protected:
 
 private:
     QLineEdit* Edit(int id) const;
+    // What the import read becomes the station list and file, unless it is refused.
+    void TakeStations(DepthSheets::Import<CalcVeticalDepth> sheet);
 
     CKoraApp& m_app;
 };

@@ -1,13 +1,14 @@
 #include "depth/ui/zjtabledlg.h"
 
 #include "base/bilingualtext.h"
-#include "base/numbertext.h"
 #include "base/controlid.h"
+#include "base/numbertext.h"
 #include "depth/depthfiles.h"
 #include "depth/depthsheets.h"
 #include "depth/typedentries.h"
 #include "depth/ui/zjtable.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,8 +153,16 @@ void CZJTableDlg::OnImport()
     // the table, the file and the grid as they were; so do edits that hold no number.
     if (!TakeNumbers(std::nullopt))
         return;
+    ReadSheetWithProgress<DepthSheets::Import<ZJTableCell>>(
+        this, m_app.m_nLanguage, DepthSheets::ChooseImport(m_app, kImportWords),
+        &DepthSheets::ImportDrillTable,
+        [this](DepthSheets::Import<ZJTableCell> read) { TakeTable(std::move(read)); });
+}
+
+void CZJTableDlg::TakeTable(DepthSheets::Import<ZJTableCell> sheet)
+{
     std::optional<DepthSheets::Import<ZJTableCell>> read =
-        DepthSheets::RunImport(m_app, kImportWords, kJoints, &DepthSheets::ImportDrillTable);
+        DepthSheets::TakeImport(m_app, kJoints, std::move(sheet));
     if (!read)
         return;
     m_app.m_vecZJTable = std::move(read->rows);

@@ -6,6 +6,7 @@
 // deletes itself when it closes. Nothing is saved by closing: m_vecZJTable
 // keeps what Save, Calculate, the marks or Import put there.
 #include "base/bilingualtext.h"
+#include "depth/depthsheets.h"
 
 #include <QDialog>
 #include <optional>
@@ -44,6 +45,8 @@ private:
     void ShowNumbers();
     // The table with the two numbers of the edits into ZJDATA.dat; false when it was not written.
     bool StoreTable();
+    // What the import read becomes the table, its file and the grid, unless it is refused.
+    void TakeTable(DepthSheets::Import<ZJTableCell> sheet);
 
     CKoraApp& m_app;
     CZJTable* m_grid = nullptr;

@@ -189,9 +189,9 @@ CGAMMAHISTODATA::CGAMMAHISTODATA(CKoraApp& app, IWindowTimerSource& timers, QWid
     on(IDC_MARK_INVALID, [this] { m_manager.OnMarkInvalid(SelectedRows()); });
     on(IDC_MARK_VALID, [this] { m_manager.OnMarkValid(SelectedRows()); });
     on(IDC_SAVE_MERGED, [this] { m_manager.OnExportMerged(); });
-    on(IDC_READ_MERGED, [this] { m_manager.OnImportMerged(); });
+    on(IDC_READ_MERGED, [this] { ImportMerged(); });
     on(IDC_EXPORT_DEPTH, [this] { m_manager.OnExportDepth(); });
-    on(IDC_IMPORT_DEPTH, [this] { m_manager.OnImportDepth(); });
+    on(IDC_IMPORT_DEPTH, [this] { ImportDepth(); });
     on(IDC_SAVE_REPORT, [this] { m_manager.OnSaveReport(); });
     on(IDC_PRINT_GAMMA, [this] { m_manager.OnPrintGamma(); });
     on(IDC_CLOSE, [this] { Close(true); });
@@ -278,6 +278,42 @@ void CGAMMAHISTODATA::Merge()
     ReadAside<GammaMergeRun>(
         [files](const ReadProgress& progress) { return MergeGammaFiles(files, progress); },
         [this](GammaMergeRun run) { m_manager.EndMerge(std::move(run)); });
+}
+
+template <class T, class Read, class Done>
+void CGAMMAHISTODATA::ReadSheetAside(const std::optional<QString>& path, Read read, Done done)
+{
+    const int language = m_app.m_nLanguage;
+    if (ReadSheetInPlace(QFileInfo(*path).size())) {
+        done(read(*path, language, ReadProgress()));
+        return;
+    }
+    ReadAside<T>([path = *path, language,
+                  read](const ReadProgress& progress) { return read(path, language, progress); },
+                 [this, done = std::move(done)](T result) mutable {
+                     m_progress->setValue(CGammaHistManager::kProgressRange); // read whole
+                     done(std::move(result));
+                 });
+}
+
+void CGAMMAHISTODATA::ImportMerged()
+{
+    const std::optional<QString> path = m_manager.ChooseMergedImport();
+    if (!path) {
+        m_manager.EndImportMerged(std::nullopt);
+        return;
+    }
+    ReadSheetAside<SheetRecords<GammaData>>(
+        path, &CGammaHistManager::ReadMergedSheet,
+        [this](SheetRecords<GammaData> read) { m_manager.EndImportMerged(std::move(read)); });
+}
+
+void CGAMMAHISTODATA::ImportDepth()
+{
+    if (const std::optional<QString> path = m_manager.ChooseDepthImport())
+        ReadSheetAside<SheetRecords<DepthData>>(
+            path, &CGammaHistManager::ReadDepthSheet,
+            [this](SheetRecords<DepthData> read) { m_manager.EndImportDepth(std::move(read)); });
 }
 
 void CGAMMAHISTODATA::Close(bool closeButton)

@@ -99,6 +99,12 @@ private:
     void Merge();
     // Runs read on a worker with the bar showing how far it got; done takes its result.
     template <class T, class Read, class Done> void ReadAside(Read read, Done done);
+    // A sheet import's read(path, language, progress) of the chosen path: in place
+    // when the file is small, else aside.
+    template <class T, class Read, class Done>
+    void ReadSheetAside(const std::optional<QString>& path, Read read, Done done);
+    void ImportMerged(); // 1066
+    void ImportDepth();  // 1068
     std::vector<int> SelectedRows() const;
     QString Text(const char* zh, const char* en) const;
 

@@ -6,6 +6,7 @@
 #include "gamma/ui/checktable.h"
 #include "gamma/ui/gammalistdialogs.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 #include "mainframe/ui/dialdraw.h"
 #include "mainframe/ui/xlistctrl.h"
 #include "mainframe/xlistmodel.h"
@@ -257,8 +258,12 @@ void CGAMMALIST::OnListCommand(int id)
         ExportGammaListSelected(*m_pApp, SheetRows(true));
         break;
     case kImport:
-        if (ImportGammaList(*m_pApp))
-            Rebuild(GammaRebuild::Import);
+        ReadSheetWithProgress<SheetRecords<GammaData>>(this, m_pApp->m_nLanguage,
+                                                       ChooseGammaListImport(*m_pApp), &ReadGammaListSheet,
+                                                       [this](SheetRecords<GammaData> read) {
+                                                           if (TakeGammaListImport(*m_pApp, std::move(read)))
+                                                               Rebuild(GammaRebuild::Import);
+                                                       });
         break;
     case kSendToPrint:
         SendGammaListToPrint(*m_pApp, SheetRows(true));

@@ -1,21 +1,18 @@
 // Wave replay: a recorded file's lines fed to the waveform view every 250 ms
 // with the file's settings in force, paused, stopped or moved by the slider.
-#include "mainframe/ui/mainfrm.h"
-
 #include "base/binaryfile.h"
 #include "base/filechooser.h"
 #include "decode/ui/diagram.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 #include "mainframe/commandids.h"
+#include "mainframe/ui/mainfrm.h"
 #include "mainframe/ui/sliderbutton.h"
-#include "store/backgroundread.h"
 #include "store/probemodeblock.h"
 #include "store/wavefile.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QToolBar>
 #include <memory>
 
@@ -92,20 +89,11 @@ void CMainFrame::OnReplayWave()
 
 void CMainFrame::IndexWaveThenReplay(const QString& path)
 {
-    auto* dialog = new QProgressDialog(this);
-    dialog->setObjectName(QStringLiteral("WaveIndexProgress"));
-    dialog->setWindowTitle(Text("波形回放", "Wave Replay"));
-    dialog->setLabelText(Text("正在读取波形文件……", "Reading the wave file..."));
-    dialog->setCancelButtonText(Text("取消", "Cancel"));
-    // The bar is set directly: QProgressDialog::setValue of a modal dialog runs
-    // the event loop, which could hand over the index inside it.
-    auto* bar = new QProgressBar(dialog);
-    bar->setRange(0, ReadProgress::kRange);
-    dialog->setBar(bar);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->show();
+    const ReadProgressDialog shown =
+        OpenReadProgress(this, QStringLiteral("WaveIndexProgress"), Text("波形回放", "Wave Replay"),
+                         Text("正在读取波形文件……", "Reading the wave file..."), Text("取消", "Cancel"));
+    QProgressDialog* dialog = shown.dialog;
+    QProgressBar* bar = shown.bar;
     using Index = std::shared_ptr<WaveLineIndex>;
     QFuture<Index> read = ReadInBackground<Index>(
         dialog,
@@ -116,15 +104,13 @@ void CMainFrame::IndexWaveThenReplay(const QString& path)
         },
         [bar](int share) { bar->setValue(share); },
         [this, dialog, path](Index index) {
-            dialog->hide();
-            dialog->deleteLater();
+            CloseReadProgress(dialog);
             m_app.m_waveLineIndex = std::move(*index);
             StartReplay(path);
         });
     connect(dialog, &QProgressDialog::canceled, dialog, [dialog, read]() mutable {
         read.cancel();
-        dialog->hide();
-        dialog->deleteLater();
+        CloseReadProgress(dialog);
     });
 }
 

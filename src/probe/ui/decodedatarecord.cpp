@@ -2,14 +2,12 @@
 
 #include "base/controlid.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 #include "probe/decodedview.h"
-#include "store/backgroundread.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -125,51 +123,21 @@ void DeCodeDataRecord::OnExport()
     const std::optional<QString> path = m_app.FileChooser().Choose(request);
     if (!path)
         return;
-    const qint64 rows = m_model->rowCount();
-    if (rows * static_cast<qint64>(DecodeLog::kRecordSize) > kReadInPlaceBytes) {
-        ExportInBackground(*path);
-        return;
-    }
-    ShowExported(ExportDecodedLog(m_model->Path(), m_model->rowCount(), *path, m_app.m_nLanguage));
-}
-
-void DeCodeDataRecord::ExportInBackground(const QString& path)
-{
-    const bool zh = m_app.m_nLanguage == 0;
-    auto* progress = new QProgressDialog(this);
-    progress->setObjectName(QStringLiteral("DecodedExportProgress"));
-    progress->setWindowTitle(zh ? QStringLiteral("解码数据记录") : QStringLiteral("Decoded data record"));
-    progress->setLabelText(zh ? QStringLiteral("正在导出解码数据记录……")
-                              : QStringLiteral("Exporting the decoded records..."));
-    progress->setCancelButtonText(zh ? QStringLiteral("取消") : QStringLiteral("Cancel"));
-    // The bar is set directly: QProgressDialog::setValue of a modal dialog runs
-    // the event loop, which could hand over the result inside it.
-    auto* bar = new QProgressBar(progress);
-    bar->setRange(0, ReadProgress::kRange);
-    progress->setBar(bar);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->show();
     const QString log = m_model->Path();
     const int count = m_model->rowCount();
     const int language = m_app.m_nLanguage;
-    m_export = ReadInBackground<StoreStatus>(
-        progress,
-        [log, count, path, language](const ReadProgress& p) {
+    const bool zh = language == 0;
+    // A cancelled export stops at its next page and leaves no file.
+    m_export = ReadWithProgress<StoreStatus>(
+        this, count * static_cast<qint64>(DecodeLog::kRecordSize) <= kReadInPlaceBytes,
+        QStringLiteral("DecodedExportProgress"),
+        zh ? QStringLiteral("解码数据记录") : QStringLiteral("Decoded data record"),
+        zh ? QStringLiteral("正在导出解码数据记录……") : QStringLiteral("Exporting the decoded records..."),
+        zh ? QStringLiteral("取消") : QStringLiteral("Cancel"),
+        [log, count, path = *path, language](const ReadProgress& p) {
             return ExportDecodedLog(log, count, path, language, p);
         },
-        [bar](int share) { bar->setValue(share); },
-        [this, progress](StoreStatus status) {
-            progress->hide();
-            progress->deleteLater();
-            ShowExported(status);
-        });
-    connect(progress, &QProgressDialog::canceled, progress, [this, progress] {
-        m_export.cancel(); // the export stops at its next page and leaves no file
-        progress->hide();
-        progress->deleteLater();
-    });
+        [this](const StoreStatus& status) { ShowExported(status); });
 }
 
 void DeCodeDataRecord::ShowExported(const StoreStatus& status)

@@ -47,13 +47,12 @@ protected:
     void done(int result) override;
 
 private:
-    void Load();
-    void ExportInBackground(const QString& path);
-    void ShowExported(const StoreStatus& status);
+  void Load();
+  void ShowExported(const StoreStatus& status);
 
-    CKoraApp& m_app;
-    QLabel* m_title = nullptr;      // 1155
-    QTableView* m_grid = nullptr;   // 1159
-    DecodedRecordModel* m_model = nullptr;
-    QFuture<StoreStatus> m_export; // running while its progress shows
+  CKoraApp& m_app;
+  QLabel* m_title = nullptr;    // 1155
+  QTableView* m_grid = nullptr; // 1159
+  DecodedRecordModel* m_model = nullptr;
+  QFuture<StoreStatus> m_export; // running while its progress shows
 };

@@ -1,0 +1,73 @@
+#pragma once
+// A window's read of a file that may be large: in place when it is small, else
+// on a worker under a progress dialog with a bar and Cancel. Cancel drops the
+// read: nothing it would have changed changes.
+#include "kora/sheetimport.h"
+#include "store/backgroundread.h"
+
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <utility>
+
+// The window-modal progress dialog over `parent` (shown), and its bar, which is set
+// directly: QProgressDialog::setValue of a modal dialog runs the event loop, which
+// could hand over the result inside it.
+struct ReadProgressDialog {
+    QProgressDialog* dialog;
+    QProgressBar* bar;
+};
+ReadProgressDialog OpenReadProgress(QWidget* parent, const QString& objectName, const QString& title,
+                                    const QString& label, const QString& cancel);
+// Hides the dialog and lets it go once control is back in the event loop.
+void CloseReadProgress(QProgressDialog* dialog);
+
+// read(progress) then done(result): at once when `inPlace` (the read takes no
+// time); else read on a worker under the dialog, done on this thread unless the
+// read was cancelled or the parent has gone. Returns the running read (finished
+// when done in place).
+template <class T, class Read, class Done>
+QFuture<T> ReadWithProgress(QWidget* parent, bool inPlace, const QString& objectName, const QString& title,
+                            const QString& label, const QString& cancel, Read read, Done done)
+{
+    if (inPlace) {
+        done(read(ReadProgress()));
+        return {};
+    }
+    const ReadProgressDialog shown = OpenReadProgress(parent, objectName, title, label, cancel);
+    QFuture<T> future = ReadInBackground<T>(
+        shown.dialog, std::move(read), [bar = shown.bar](int share) { bar->setValue(share); },
+        [dialog = shown.dialog, done = std::move(done)](T result) mutable {
+            CloseReadProgress(dialog);
+            done(std::move(result));
+        });
+    QObject::connect(shown.dialog, &QProgressDialog::canceled, shown.dialog,
+                     [dialog = shown.dialog, future]() mutable {
+                         future.cancel();
+                         CloseReadProgress(dialog);
+                     });
+    return future;
+}
+
+// A sheet import's read of the chosen `path` (nothing when none was chosen):
+// read(path, language, progress), then done(result). Language 0 Chinese, 1 English.
+template <class T, class Read, class Done>
+void ReadSheetWithProgress(QWidget* parent, int language, const std::optional<QString>& path, Read read,
+                           Done done)
+{
+    if (!path)
+        return;
+    const bool zh = language == 0;
+    ReadWithProgress<T>(
+        parent, ReadSheetInPlace(QFileInfo(*path).size()), QStringLiteral("SheetImportProgress"),
+        zh ? QStringLiteral("导入数据") : QStringLiteral("Import data"),
+        zh ? QStringLiteral("正在读取工作表……") : QStringLiteral("Reading the sheet..."),
+        zh ? QStringLiteral("取消") : QStringLiteral("Cancel"),
+        [path = *path, language, read](const ReadProgress& progress) {
+            return read(path, language, progress);
+        },
+        std::move(done));
+}
