@@ -17,6 +17,7 @@
 #include "base/windowtimers.h"
 #include "depth/depthengine.h"
 #include "kora/koraapp.h"
+#include "kora/sheetimport.h"
 #include "mainframe/gammarecords.h"
 #include "toolcommand.h"
 
@@ -110,6 +111,11 @@ bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QSt
         return false;
     }
     const float v = *typed;
+    // The panel refuses a depth or length beyond any well; so does its script.
+    if (action != QLatin1String("ref") && !WithinWell(v)) {
+        why = QStringLiteral("'%1' is beyond any well (\u00b1%2 m)").arg(words[1]).arg(kWellLimitM, 0, 'f', 0);
+        return false;
+    }
     if (action == QLatin1String("ref"))
         engine.EnterRefHookLoad(v);
     else if (action == QLatin1String("block"))

@@ -223,6 +223,10 @@ TEST_F(DepthTool, ALineItCannotReadStopsIt)
         {"fly 3", "line 2: unknown action 'fly'"},
         {"override 3", "line 2: 'override' takes a whole number 0..2"},
         {"hole x", "line 2: 'x' is not a number"},
+        {"hole 1e30", "line 2: '1e30' is beyond any well"},
+        {"block -20000.5", "line 2: '-20000.5' is beyond any well"},
+        {"joint 1e30", "line 2: '1e30' is beyond any well"},
+        {"bit 20001", "line 2: '20001' is beyond any well"},
         {"correct now", "line 2: 'correct' takes no value"},
         {"joint 1 2", "line 2: 'joint' takes one value"},
     };
