@@ -1,5 +1,6 @@
 #include "base/binaryfile.h"
 
+#include "base/linkpath.h"
 #include "base/temporaryfiles.h"
 
 #include <QDir>
@@ -28,11 +29,16 @@ bool BinaryFile::Open(const QString& path, Mode mode)
         return m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     case Mode::CreateReplace:
         return m_file.open(QIODevice::ReadWrite | QIODevice::Truncate);
-    case Mode::Append:
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    case Mode::Append: {
+        // The folder made is the one of the file a link names, there or not.
+        const WritePath target = ResolveWritePath(path);
+        if (target.refused)
+            return false;
+        QDir().mkpath(QFileInfo(target.file).absolutePath());
         // Unbuffered: a write cut short shows in its own count, and nothing
         // buffered is written later behind the appender's back.
         return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
     }
     return false;
 }
@@ -95,7 +101,7 @@ std::optional<BilingualText> UnreadableFileText(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return std::nullopt;
+        return info.isSymLink() ? UnfollowableLinkReadText(path) : std::nullopt;
     if (!info.isFile())
         return NotRegularFileText(path);
     if (!info.isReadable())
@@ -164,10 +170,12 @@ bool SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice&
     // A device node, FIFO, socket or folder is never replaced by a regular file.
     if (IsNonRegularFile(path))
         return false;
-    QFileInfo info(path);
-    // A link is followed: the file it names is replaced, the link stays.
-    if (info.isSymLink() && info.exists())
-        info = QFileInfo(info.canonicalFilePath());
+    // A link is written through, its file there or not: that file is replaced or
+    // made, the link stays. One that cannot be followed is left, nothing written.
+    const WritePath target = ResolveWritePath(path);
+    if (target.refused)
+        return false;
+    const QFileInfo info(target.file);
     // A read-only file stays as it is, though its folder would let a rename replace it.
     if (info.exists() && !info.isWritable())
         return false;

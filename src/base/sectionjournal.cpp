@@ -2,6 +2,7 @@
 
 #include "base/binaryfile.h"
 #include "base/bytecodec.h"
+#include "base/linkpath.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -199,9 +200,9 @@ Finish FinishOn(const QString& journalPath, int fd)
 
 QString SectionJournalPath(const QString& path)
 {
-    const QFileInfo given(path);
-    const QString canonical = given.canonicalFilePath();
-    const QFileInfo file(canonical.isEmpty() ? given.absoluteFilePath() : canonical);
+    // Beside the file a link names, so that every name of the file finds its journal.
+    const QString target = ResolveWritePath(path).file;
+    const QFileInfo file(target.isEmpty() ? QFileInfo(path).absoluteFilePath() : target);
     return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".journal");
 }
 

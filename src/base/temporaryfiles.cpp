@@ -1,5 +1,7 @@
 #include "base/temporaryfiles.h"
 
+#include "base/linkpath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -28,8 +30,13 @@ void RemoveStaleTemporaries(const QFileInfo& target, const std::function<bool(co
     }
 }
 
-bool ReplaceWithTemporary(const QString& tempPath, const QString& target)
+bool ReplaceWithTemporary(const QString& tempPath, const QString& link)
 {
+    // The rename lands on the file a link names, there or not, never on the link.
+    const WritePath resolved = ResolveWritePath(link);
+    if (resolved.refused)
+        return false;
+    const QString& target = resolved.file;
     // A rename takes the place of whatever the name holds: a device node, FIFO or
     // socket there (or behind a link) would be replaced, for every program on the machine.
     struct stat st {};

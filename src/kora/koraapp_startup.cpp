@@ -1,4 +1,5 @@
 // CKoraApp's start-up, settings store, shutdown values and restart.
+#include "base/linkpath.h"
 #include "base/moveaside.h"
 #include "kora/jobfilechoice.h"
 #include "kora/koraapp.h"
@@ -137,9 +138,11 @@ enum class NewFileWrite { Written, NotCreated, NotWritten };
 // and none is left behind where there was none. Its folder is not created.
 NewFileWrite WriteNewJobFile(const QString& path)
 {
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    // Through a link, its file there or not: the file it names is made, the link stays.
+    const QString file = ResolveWritePath(path).file;
+    if (file.isEmpty() || !QFileInfo(QFileInfo(file).absolutePath()).isDir())
         return NewFileWrite::NotCreated;
-    QSaveFile f(path);
+    QSaveFile f(file);
     // Unbuffered, so that a short write shows in the count written.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return NewFileWrite::NotCreated;
@@ -294,6 +297,13 @@ ExistingFileAnswer AskAboutExistingFile(CKoraApp& app, const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
+        return ExistingFileAnswer::None;
+    // A link that cannot be followed is never replaced; a link to nothing names the new file.
+    if (const auto link = UnfollowableLinkText(path)) {
+        app.ShowMessage(*link, MessageKind::Error);
+        return ExistingFileAnswer::ChooseAgain;
+    }
+    if (!info.exists())
         return ExistingFileAnswer::None;
     // A folder, pipe or device is never opened as a job file.
     if (!info.isFile()) {

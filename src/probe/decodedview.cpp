@@ -1,6 +1,7 @@
 #include "probe/decodedview.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 #include "base/paramcodes.h"
 #include "probe/gbktextwriter.h"
 #include "store/recordfile.h"
@@ -212,9 +213,10 @@ StoreStatus ExportDecodedLog(const QString& logPath, int count, const QString& p
     // link, and a read-only file stays as it is.
     if (IsNonRegularFile(path))
         return writeError;
-    QFileInfo target(path);
-    if (target.isSymLink() && target.exists())
-        target = QFileInfo(target.canonicalFilePath());
+    const WritePath resolved = ResolveWritePath(path);
+    if (resolved.refused)
+        return StoreStatus::Fail(resolved.refused->zh, resolved.refused->en);
+    const QFileInfo target(resolved.file);
     if (target.exists() && !target.isWritable())
         return writeError;
     QSaveFile out(target.absoluteFilePath());

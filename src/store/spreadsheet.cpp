@@ -2,6 +2,7 @@
 
 #include "base/binaryfile.h"
 #include "base/gbk.h"
+#include "base/linkpath.h"
 #include "base/temporaryfiles.h"
 #include "store/recordfile.h"
 #include "store/spreadsheetsource.h"
@@ -147,6 +148,9 @@ QString CSpreadSheet::GetCommitMessage(int language) const
                         : QStringLiteral("无法只改写文件 %1 中的工作表“%2”而不影响其他工作表（%3），未写入！")
                               .arg(file, m_strSheet, m_strCommitDetail);
     case CommitFailure::WriteFailed:
+        // A link that cannot be followed is the whole reason: the sentence names it.
+        if (const auto link = UnfollowableLinkText(m_strFile))
+            return link->For(language);
         return language ? QStringLiteral("Writing the file %1 failed (%2); the old file is left as it was.")
                               .arg(file, m_strCommitDetail)
                         : QStringLiteral("写入文件 %1 失败（%2），原文件保持原样！").arg(file, m_strCommitDetail);
@@ -482,6 +486,9 @@ bool CSpreadSheet::Commit()
 {
     m_commitFailure = CommitFailure::None;
     m_strCommitDetail.clear();
+    // A link is written through; one that cannot be followed is left as it is.
+    if (UnfollowableLinkText(m_strFile))
+        return RefuseCommit(CommitFailure::WriteFailed, {}, QStringLiteral("The file is a link that cannot be followed\n"));
     const bool ok = m_bExcel ? CommitWorkbook() : CommitText();
     if (ok)
         m_bTransaction = false;
@@ -580,7 +587,8 @@ bool CSpreadSheet::CommitWorkbook()
         backup.rows = [&](XlsxRowWriter& writer) { return WriteRows(m_aRows.SealedCount(), cells, sealed, writer); };
     }
 
-    const QFileInfo info(m_strFile);
+    // The temporary goes beside the file a link names, where the rename lands.
+    const QFileInfo info(ResolveWritePath(m_strFile).file);
     RemoveStaleTemporaries(info, IsWorkbookName);
     QTemporaryFile temp(TemporaryTemplateFor(info));
     if (!temp.open())

@@ -1,6 +1,7 @@
 #include "store/sqliteconnection.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,10 +53,15 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
     // A folder, FIFO or device is never opened: SQLite could wait on it for ever.
     if (IsNonRegularFile(path))
         return OpenFailure::NotUsable;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Opened through a link, its file there or not, as any writer writes through it:
+    // the database is made where the link names. One that cannot be followed is refused.
+    const WritePath target = ResolveWritePath(path);
+    if (target.refused)
+        return OpenFailure::NotUsable;
+    QDir().mkpath(QFileInfo(target.file).absolutePath());
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
+    db.setDatabaseName(target.file);
     if (!db.open()) {
         m_error = DriverText(db.lastError());
         return IsWriteFailure(db.lastError()) ? OpenFailure::NotWritable : OpenFailure::NotUsable;
@@ -135,6 +141,8 @@ BilingualText SqliteConnection::UnusableText(const BilingualText& missing) const
 {
     if (!m_refused)
         return missing;
+    if (const auto link = UnfollowableLinkText(m_path))
+        return *link;
     // A file there that is no database of ours is said to be damaged, never missing.
     return UnreadableFileText(m_path).value_or(QFileInfo::exists(m_path) ? DamagedFileText(m_path) : missing);
 }

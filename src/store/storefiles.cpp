@@ -1,6 +1,7 @@
 #include "store/storefiles.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 #include "base/sectionjournal.h"
 
 namespace {
@@ -9,6 +10,15 @@ StoreStatus NotWritable(const QString& path)
 {
     const BilingualText text = NotWritableFileText(path);
     return StoreStatus::Fail(text.zh, text.en);
+}
+
+// A write that failed on a file there: a link that cannot be followed, or a file
+// that may not be written, is said as such; anything else as `otherwise`.
+StoreStatus FailureAt(const QString& path, const StoreStatus& otherwise)
+{
+    if (const auto refused = UnfollowableLinkText(path))
+        return StoreStatus::Fail(refused->zh, refused->en);
+    return IsUnwritableFile(path) ? NotWritable(path) : otherwise;
 }
 
 } // namespace
@@ -23,7 +33,7 @@ StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::sp
     case SectionWriteResult::Missing:
         return missing;
     case SectionWriteResult::NotWritable:
-        return NotWritable(path);
+        return FailureAt(path, NotWritable(path));
     case SectionWriteResult::NotRegular:
         break;
     case SectionWriteResult::Failed:
@@ -51,7 +61,7 @@ StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_
 {
     if (SaveFileAtomic(path, bytes))
         return StoreStatus::Ok();
-    return IsUnwritableFile(path) ? NotWritable(path) : cannotCreate;
+    return FailureAt(path, cannotCreate);
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
@@ -62,7 +72,7 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
         return writeError;
     BinaryFile f;
     if (!f.Open(path, BinaryFile::Mode::Append))
-        return IsUnwritableFile(path) ? NotWritable(path) : cannotOpen;
+        return FailureAt(path, cannotOpen);
     qint64 before = f.Size();
     const qint64 cut = recordSize > 0 ? before % static_cast<qint64>(recordSize) : 0;
     if (cut != 0) {

@@ -8,6 +8,7 @@
 #include "../toolcommand.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 #include "gamma/gammahistfile.h"
 #include "kora/koraapp.h"
 #include "print/gammareport.h"
@@ -157,7 +158,7 @@ int CannotWrite(const QString& path, int language)
 // A PDF cut short (a full disk, the file-size limit) opens as nothing: none is left.
 int CutShort(const QString& path, int language)
 {
-    QFile::remove(path);
+    QFile::remove(ResolveWritePath(path).file); // the PDF, not a link to it
     return CannotWrite(path, language);
 }
 

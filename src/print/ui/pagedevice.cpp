@@ -1,5 +1,7 @@
 #include "print/ui/pagedevice.h"
 
+#include "base/linkpath.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -62,6 +64,6 @@ void PageDevice::AbortDoc()
         m_ownPainter->end();
         // A file printer cannot abort: the pages so far would stand as the document.
         if (!aborted && !m_printer->outputFileName().isEmpty())
-            QFile::remove(m_printer->outputFileName());
+            QFile::remove(ResolveWritePath(m_printer->outputFileName()).file); // the pages, not a link to them
     }
 }

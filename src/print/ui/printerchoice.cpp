@@ -1,5 +1,6 @@
 #include "print/ui/printerchoice.h"
 
+#include "base/linkpath.h"
 #include "kora/koraapp.h"
 
 #include <QFile>
@@ -17,8 +18,9 @@ bool Writable(const QString& path)
     if (!f.open(QIODevice::Append))
         return false;
     f.close();
+    // A link to nothing stays: only the file made through it goes.
     if (!existed)
-        QFile::remove(path);
+        QFile::remove(ResolveWritePath(path).file);
     return true;
 }
 
