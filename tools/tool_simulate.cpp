@@ -28,6 +28,7 @@ const char kUsage[] =
     "  [--packet-type 1|2|3|5|6] [--gamma-packet-type N] [--counts GX,GY,GZ,MX,MY,MZ] [--temperature C]\n"
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
     "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
+    "  [--blocks-at-once N]   N pressure blocks back to back each block period: the signal N times faster\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
     "  [--toolface-threshold T,H]   the probe's work parameters: the defaults with toolface threshold T ± H\n"
     "  [--late SOURCE,COMMAND,MS ...]   those answers come MS after their request, holding back no others\n"
@@ -105,7 +106,7 @@ int RunSimulate(const QStringList& args)
                gammaPacket = value("gamma-packet-type"), counts = value("counts"), temperature = value("temperature"),
                toolface = value("toolface"), gamma = value("gamma"), gammaCalibration = value("gamma-calibration"),
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
-               period = value("block-period"), key = value("key"), log = value("log"), seed = value("seed"),
+               period = value("block-period"), blocksAtOnce = value("blocks-at-once"), key = value("key"), log = value("log"), seed = value("seed"),
                workingMinutes = value("working-minutes"), drop = value("drop"), late = value("late"),
                dropValue = value("drop-value"), toolfaceThreshold = value("toolface-threshold"),
                depthReadings = value("depth-readings"),
@@ -157,6 +158,8 @@ int RunSimulate(const QStringList& args)
         return ToolError(QStringLiteral("--gamma-packet-type is 1 to 6"));
     if (!integer(period, 1, 3600000, script.BlockIntervalMs))
         return ToolError(QStringLiteral("--block-period is 1 to 3600000 ms"));
+    if (!integer(blocksAtOnce, 1, 1000, script.BlocksAtOnce))
+        return ToolError(QStringLiteral("--blocks-at-once is 1 to 1000"));
     int seedValue = 1;
     if (!integer(seed, 0, INT32_MAX, seedValue))
         return ToolError(QStringLiteral("--seed is a whole number"));

@@ -10,6 +10,9 @@ constexpr std::uint8_t kCmdDisplaySamples = 0x08;
 constexpr std::uint8_t kCmdDisplayValue = 0x0C;
 constexpr std::size_t kValueDataSize = 6; // counter, index, float value
 
+// The time of an answer to a frame that was not yet written.
+constexpr DisplayValueAnswers::Clock::duration kNoFrame = DisplayValueAnswers::Clock::duration::max();
+
 } // namespace
 
 void DisplayValueAnswers::NoteWritten(std::span<const std::uint8_t> frame, Clock::time_point at)
@@ -39,13 +42,15 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
     Iter taken = FirstOf(Value, read);
     if (taken == m_outstanding.end())
         return std::nullopt;
-    if (AnswerTimeKnown(Value)) {
+    const bool known = AnswerTimeKnown(Value);
+    const Clock::duration usual = known ? UsualAnswerTime(Value) : Clock::duration::zero();
+    if (known) {
         // Long overdue, with a frame written long after them that the answer
         // fits: their own answers were lost (several, when lost answers went
         // on making the answers count for the frames before their own). Only
         // frames that far apart are told apart by time; a later answer of a
         // closer one still counts for it.
-        const Clock::duration stale = UsualAnswerTime(Value) + kStale;
+        const Clock::duration stale = usual + kStale;
         Iter before = taken;
         for (Iter next = std::next(taken); next != m_outstanding.end() && next->at <= read; ++next) {
             if (next->samples)
@@ -58,8 +63,25 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
             before = next;
         }
     }
+    // The answer times as counted, and as they would be were the answer the next value frame's.
+    const Iter after = NextValue(taken, read);
+    const Clock::duration time = read - taken->at;
+    NoteAnswerTime(Value, time);
+    NoteAnswerTime(ValueShifted, after != m_outstanding.end() ? read - after->at : kNoFrame);
+    if (after != m_outstanding.end() &&
+        OneBehind(time, known ? std::optional(usual) : std::nullopt, *taken, *after)) {
+        // The answer of the frame taken was lost: the answers counted since were each the next frame's.
+        m_answerTimes[Value] = m_answerTimes[ValueShifted];
+        std::rotate(
+            m_answerTimes[Value].begin(),
+            m_answerTimes[Value].begin() +
+                static_cast<std::ptrdiff_t>((m_answers[ValueShifted] - kShiftEvidence) % kAnswerTimesKept),
+            m_answerTimes[Value].end());
+        m_answers[Value] = kShiftEvidence;
+        m_answers[ValueShifted] = 0;
+        taken = after;
+    }
     const DisplayValueFrameId id = taken->id;
-    NoteAnswerTime(Value, read - taken->at);
     // In order, every frame before it went unanswered; else the value frames before it.
     if (InOrder())
         m_outstanding.erase(m_outstanding.begin(), std::next(taken));
@@ -68,6 +90,23 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
                                            [](const Written& w) { return !w.samples; }),
                             std::next(taken));
     return id;
+}
+
+bool DisplayValueAnswers::OneBehind(Clock::duration time, std::optional<Clock::duration> usual,
+                                    const Written& taken, const Written& after) const
+{
+    // The last answers, each taken for the next frame, came as regularly as a
+    // display answers its frames; as counted, they did not.
+    const auto shifted = Spread(ValueShifted);
+    if (!shifted || *shifted > kInOrder)
+        return false;
+    // This one came sooner than the display ever answered the frames they
+    // were counted for: never an answer read late, which only comes later.
+    if (usual && time + kLate < *usual)
+        return true;
+    // Or they came irregularly, and the two frames are far enough apart to be told apart by time.
+    const auto counted = Spread(Value);
+    return counted && *counted > kInOrder && after.at - taken.at >= kStale;
 }
 
 void DisplayValueAnswers::TakeSamplesAnswered(Clock::time_point read)
@@ -96,6 +135,13 @@ DisplayValueAnswers::Iter DisplayValueAnswers::FirstOf(Kind kind, Clock::time_po
     return first != m_outstanding.end() && first->at <= read ? first : m_outstanding.end();
 }
 
+DisplayValueAnswers::Iter DisplayValueAnswers::NextValue(Iter from, Clock::time_point read)
+{
+    const Iter next =
+        std::find_if(std::next(from), m_outstanding.end(), [](const Written& w) { return !w.samples; });
+    return next != m_outstanding.end() && next->at <= read ? next : m_outstanding.end();
+}
+
 bool DisplayValueAnswers::InOrder() const
 {
     if (!AnswerTimeKnown(Value) || !AnswerTimeKnown(Samples))
@@ -107,6 +153,21 @@ void DisplayValueAnswers::NoteAnswerTime(Kind kind, Clock::duration time)
 {
     m_answerTimes[kind][m_answers[kind] % kAnswerTimesKept] = std::max(Clock::duration::zero(), time);
     ++m_answers[kind];
+}
+
+std::optional<DisplayValueAnswers::Clock::duration> DisplayValueAnswers::Spread(Kind kind) const
+{
+    if (m_answers[kind] < kShiftEvidence)
+        return std::nullopt;
+    Clock::duration low = Clock::duration::max(), high = Clock::duration::min();
+    for (std::size_t n = 1; n <= kShiftEvidence; ++n) {
+        const Clock::duration t = m_answerTimes[kind][(m_answers[kind] - n) % kAnswerTimesKept];
+        if (t == kNoFrame)
+            return std::nullopt;
+        low = std::min(low, t);
+        high = std::max(high, t);
+    }
+    return high - low;
 }
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::UsualAnswerTime(Kind kind) const

@@ -26,9 +26,25 @@
 // before their own. That costs a resend, never a value: no pump pressure goes
 // out while the pane waits for its frame's answer, so an answer counted for
 // that frame is its own, a resend's (the same value) or that of the pane's next
-// value, whose frame the pane then waits for instead. However many answers
-// were lost before it, the answer to the resend, a second later, ends them
-// all, and the counts agree again.
+// value, whose frame the pane then waits for instead.
+//
+// The answer time learned from answers so counted is off by the frames'
+// distance: at blocks a second apart it is about a block, the two kinds no
+// longer look in order, and nothing above would end the lost frame. So each
+// value answer's time is also kept as the next value frame's (ValueShifted),
+// and the answers are taken as one frame behind when the last kShiftEvidence
+// of those times lie within kInOrder of one another while the counted ones do
+// not: either this answer came more than kLate sooner than the display ever
+// answered as counted (reading late only lengthens a time), or the counted
+// times spread by more than kInOrder and the two frames lie kStale apart. The
+// frame counted is then taken for lost, the answer is the next one's, and the
+// answer time is learned again from those kShiftEvidence times. The pump
+// pressures of a steady stream, a block apart, look alike either way; the
+// pane's value, written at any instant of a block, or its resend a second
+// later shows it, so the lost answer costs that value one resend at most. A
+// late display answered as counted has no frame after the one counted by the
+// time it answers, or its counted times are as regular as the shifted ones:
+// its answers stay as counted, and none is taken for a later frame than its own.
 //
 // A kind's answer time is the first quarter of its last answers' times.
 //
@@ -69,6 +85,8 @@ public:
     static constexpr std::chrono::milliseconds kLate{250};
     // Answers the answer time is taken over.
     static constexpr std::size_t kAnswerTimesKept = 8;
+    // Answers that show a lost one by their times.
+    static constexpr std::size_t kShiftEvidence = 3;
 
     // Notes the frame when it is a display value or samples frame; other frames are ignored.
     void NoteWritten(std::span<const std::uint8_t> frame, Clock::time_point at = Clock::now());
@@ -87,21 +105,30 @@ private:
     };
     using Iter = std::deque<Written>::iterator;
 
-    enum Kind { Value, Samples };
+    // ValueShifted: each value answer's time as the next value frame's, had the one counted lost its own.
+    enum Kind { Value, Samples, ValueShifted };
 
     // Under m_lock, for every step below.
     bool AnswerTimeKnown(Kind kind) const { return m_answers[kind] > 0; }
     Clock::duration UsualAnswerTime(Kind kind) const;
     bool InOrder() const;
     void NoteAnswerTime(Kind kind, Clock::duration time);
+    // Of the last kShiftEvidence answer times of the kind; none while fewer,
+    // or when an answer had no frame written after the one counted.
+    std::optional<Clock::duration> Spread(Kind kind) const;
+    // The answers since the lost one of `taken` count for the frames before their own: this one is `after`'s.
+    bool OneBehind(Clock::duration time, std::optional<Clock::duration> usual, const Written& taken,
+                   const Written& after) const;
     // Before an answer read at `read` is counted.
     void DropLost(Clock::time_point read);
     // The first frame of the kind written by `read`.
     Iter FirstOf(Kind kind, Clock::time_point read);
+    // The value frame after `from` written by `read`.
+    Iter NextValue(Iter from, Clock::time_point read);
 
     std::mutex m_lock;
     std::deque<Written> m_outstanding;
-    std::array<std::array<Clock::duration, kAnswerTimesKept>, 2> m_answerTimes{}; // by Kind
-    std::array<std::size_t, 2> m_answers{}; // answer times kept since Clear, by Kind
+    std::array<std::array<Clock::duration, kAnswerTimesKept>, 3> m_answerTimes{}; // by Kind
+    std::array<std::size_t, 3> m_answers{}; // answer times kept since Clear, by Kind
     Clock::time_point m_lastRead{};          // of the last answer of either kind
 };

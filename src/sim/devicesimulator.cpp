@@ -860,7 +860,8 @@ void DeviceSimulator::Run()
             blocked = WriteDue();
             if (m_streaming && std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.streamed; })) {
                 std::vector<Emission> next;
-                Emit(next, kSourceProbe, 3, PressureBlock(), m_script.BlockIntervalMs, true);
+                for (int i = 0; i < std::max(1, m_script.BlocksAtOnce); ++i)
+                    Emit(next, kSourceProbe, 3, PressureBlock(), i == 0 ? m_script.BlockIntervalMs : 0, true);
                 Schedule(std::move(next), false);
             }
             if (!blocked && !m_pending.empty()) {

@@ -118,6 +118,11 @@ public:
         // thread only: Respond() gives none).
         int BlocksPerStart = 5;
         int BlockIntervalMs = 20;
+        // Endless-stream blocks come this many back to back each BlockIntervalMs:
+        // the probe's signal played faster while the line, and the display on it,
+        // keep the interval's pace (the program writes the display frames of the
+        // first block of each burst only; the line is still busy at the others).
+        int BlocksAtOnce = 1;
         std::vector<std::int32_t> PressureSamples; // cycled; empty: a ramp
 
         bool LongProbeInfo = false; // (50,23) instead of (50,9)

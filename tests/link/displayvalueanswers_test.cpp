@@ -4,6 +4,7 @@
 #include "link/commandframes.h"
 #include "link/displayvalueanswers.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -213,7 +214,9 @@ namespace
 // its pump pressure (not while a value waits for its answer) and its samples
 // frame; the pane's values, each resent after a second without its answer,
 // twice at most; the display answering value frames `valueLateMs` and samples
-// frames 5 ms after they went out, this program reading each 2 ms later.
+// frames 5 ms after they went out, or with `spreadMs` each answer up to that
+// much later, varying, in the order the frames went out; this program reading
+// each 2 ms later.
 struct SamplingRun {
     std::string name;
     int valueLateMs = 5;
@@ -221,11 +224,13 @@ struct SamplingRun {
     int everyNthPumpAnswerLost = 0; // 0: none
     std::vector<int> values;        // when the pane has a value for the display
     int blockMs = 20;
+    int spreadMs = 0;
 };
 
 struct Outcome {
     std::vector<int> sends; // by value
     std::vector<int> told;  // by value: answers told for its frame
+    int toldUnshown = 0;    // answers told for a value the display had answered no frame of
 };
 
 Outcome Simulate(const SamplingRun& run)
@@ -243,10 +248,19 @@ Outcome Simulate(const SamplingRun& run)
     out.sends.assign(run.values.size(), 0);
     out.told.assign(run.values.size(), 0);
     bool lineBusy = false; // from a block's frames to their samples answer (or 300 ms)
-    int counter = 0, valueAnswers = 0, pumpAnswers = 0;
+    int counter = 0, valueAnswers = 0, pumpAnswers = 0, spreadStep = 0;
+    double lastAnswer = 0;
+    // When the display answers a frame `lateMs` after it went out.
+    auto answerIn = [&](int lateMs) {
+        if (run.spreadMs == 0)
+            return double(lateMs);
+        lastAnswer = std::max(lastAnswer, now + lateMs + (spreadStep++ * 7) % (run.spreadMs + 1));
+        return lastAnswer - now;
+    };
     int waiting = -1; // the value whose answer the pane waits for
     long waitGeneration = 0;
     std::deque<int> queued;
+    std::vector<bool> shown(run.values.size()); // by value: the display answered a frame of it
 
     std::function<void(int)> send;
     auto endWait = [&] {
@@ -262,7 +276,7 @@ Outcome Simulate(const SamplingRun& run)
         if (!value) {
             frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
             answers.NoteWritten(frames.m_frmDisplaySamples, at(now));
-            later(kSamplesLateMs + kReadMs, [&] {
+            later(answerIn(kSamplesLateMs) + kReadMs, [&] {
                 answers.TakeSamplesAnswered(at(now));
                 lineBusy = false;
             });
@@ -275,12 +289,15 @@ Outcome Simulate(const SamplingRun& run)
             (pump && run.everyNthPumpAnswerLost > 0 && ++pumpAnswers % run.everyNthPumpAnswerLost == 0);
         if (lost)
             return;
-        later(run.valueLateMs + kReadMs, [&] {
+        later(answerIn(run.valueLateMs) + kReadMs, [&, index] {
+            if (index != kPump)
+                shown[index - 16] = true;
             const auto told = answers.TakeAnswered(at(now));
             if (!told || told->index == kPump)
                 return;
             const int value = told->index - 16;
             ++out.told[value];
+            out.toldUnshown += !shown[value];
             if (value == waiting && told->counter == counter)
                 endWait();
         });
@@ -341,29 +358,53 @@ Outcome Simulate(const SamplingRun& run)
 
 // A lost answer makes the answers after it count for the frames before their
 // own. The next value may go out once more for it; after that the counts agree
-// again, and every value is told once, its resends' answers too.
+// again, and every value is told once, its resends' answers too: with a block
+// each 20 ms and at the probe's own pace of a block each 0.5 to 1.3 s.
 TEST(DisplayValueAnswers, ALostAnswerCostsOneResendAtMost)
 {
     const SamplingRun runs[] = {
         {"the first answer lost, the display on time", 5, true, 0, {1000, 1700, 2400, 3100}},
         {"the first answer lost, value answers 400 ms late", 400, true, 0, {1000, 2700, 4400, 6100}},
+        {"the first answer lost, the display answering in 5 to 25 ms", 5, true, 0,
+         {2500, 3300, 4100, 6900, 7300, 9950, 12100, 13000}, 20, 20},
         // Several answers lost before each value.
         {"every seventh pump pressure's answer lost, value answers 400 ms late", 400, false, 7,
          {1000, 2700, 4400, 6100, 7800}},
     };
-    for (const SamplingRun& run : runs) {
-        SCOPED_TRACE(run.name);
-        const Outcome out = Simulate(run);
-        int resent = 0;
-        for (std::size_t v = 0; v < run.values.size(); ++v) {
-            EXPECT_GE(out.told[v], 1) << "value " << v;
-            EXPECT_LE(out.sends[v], 2) << "value " << v;
-            resent += out.sends[v] - 1;
+    for (const int blockMs : {20, 500, 1000, 1300})
+        for (SamplingRun run : runs) {
+            run.blockMs = blockMs;
+            SCOPED_TRACE(run.name + ", a block each " + std::to_string(blockMs) + " ms");
+            const Outcome out = Simulate(run);
+            int resent = 0;
+            for (std::size_t v = 0; v < run.values.size(); ++v) {
+                EXPECT_GE(out.told[v], 1) << "value " << v;
+                EXPECT_LE(out.sends[v], 2) << "value " << v;
+                resent += out.sends[v] - 1;
+            }
+            if (run.everyNthPumpAnswerLost == 0) {
+                EXPECT_LE(resent, 1);
+            }
+            EXPECT_EQ(out.toldUnshown, 0) << "values taken for shown whose answers were lost";
         }
-        if (run.everyNthPumpAnswerLost == 0) {
-            EXPECT_LE(resent, 1);
-        }
-    }
+}
+
+// However late the display answers the values, and whichever answers it
+// loses, no value is taken for shown before the display answered a frame of
+// it: the answers are taken for a later frame than counted only when their
+// times show the one counted lost.
+TEST(DisplayValueAnswers, NoValueIsTakenForShownBeforeItsAnswer)
+{
+    for (const int blockMs : {20, 200, 500, 1000, 1300})
+        for (int late = 5; late <= 2605; late += 50)
+            for (const int nth : {0, 7}) {
+                SamplingRun run{"", late, nth == 0, nth, {1000, 2700, 4400, 6100, 7800, 9100, 9800}, blockMs};
+                run.name = "value answers " + std::to_string(late) + " ms late, a block each " +
+                           std::to_string(blockMs) + " ms, " +
+                           (nth == 0 ? "the first answer lost" : "every seventh pump pressure's lost");
+                SCOPED_TRACE(run.name);
+                EXPECT_EQ(Simulate(run).toldUnshown, 0);
+            }
 }
 
 TEST(DisplayValueAnswers, OtherFramesAndANewConnection)

@@ -177,3 +177,36 @@ TEST(SimulatorPty, StopRequestEndsThePressureStream)
         EXPECT_EQ(served.sim.RequestCount(kAddrProbe, kSubProbe, 0x01), 2);
     }
 }
+
+// An endless stream played in bursts: each interval's blocks come back to
+// back, and the next burst keeps the interval's pace, so a ping answered at
+// once comes between two bursts.
+TEST(SimulatorPty, BlocksComeInBurstsEachInterval)
+{
+    DeviceSimulator::Script s;
+    s.BlocksPerStart = 0;
+    s.BlockIntervalMs = 1000;
+    s.BlocksAtOnce = 4;
+    s.Faults = {{kProbeAnswerHeader, 4, 0, DeviceSimulator::Fault::Late, 0}};
+    Served served(s);
+    ASSERT_TRUE(served.ok());
+    Line& line = *served.line;
+    const CCommandFrames frames;
+    line.Write(frames.m_frmStartPulseTest);
+    std::vector<Found> got;
+    while (got.size() < 5) {
+        const auto f = line.Next();
+        ASSERT_TRUE(f.has_value()) << got.size();
+        got.push_back(*f);
+    }
+    EXPECT_EQ(got[0].command, 1);
+    for (std::size_t k = 1; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].command, 3);
+        ASSERT_GE(got[k].data.size(), 4u);
+        EXPECT_EQ(got[k].data[0], k - 1);
+    }
+    line.Write(BuildDeviceFrame(kAddrProbe, kSubProbe, 0x04, {}));
+    const auto next = line.Next();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->command, 4) << "the next burst is an interval away";
+}

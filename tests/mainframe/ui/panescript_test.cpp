@@ -329,6 +329,12 @@ struct LateCase {
     int lateMs;           // the display's value answers come this late
     bool samplesLate;     // its other answers too
     bool firstAnswerLost; // the run's first value answer, a pump pressure's, is lost too
+    // A block each 20 ms, which the program keeps up with while every core is
+    // busy: at 10 ms it falls behind, and reads every answer later and later.
+    // Or at the probe's pace of a block a second, the signal played faster in
+    // bursts of blocks the line carries as one.
+    int blockPeriodMs = 20;
+    int blocksAtOnce = 1;
     // Answers past the pane's 1 s wait: each value may go out up to three times.
     bool pastTheWait() const { return lateMs > DecodedPaneLogic::kResendMs; }
 };
@@ -361,15 +367,15 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
         return GetDisplayIndex(GetParamNameCn(v.ParamId)) == toolface;
     });
     const QString log = Path(QStringLiteral("requests.log"));
-    // A block each 20 ms, which the program keeps up with while every core is
-    // busy: at 10 ms it falls behind, and reads every answer later and later.
     QStringList options{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
-                        QStringLiteral("--block-period"), QStringLiteral("20"), QStringLiteral("--wave"), source,
-                        QStringLiteral("--log"), log, QStringLiteral("--drop-value"),
-                        QStringLiteral("%1,%2").arg(toolface).arg(occurrence)};
+                        QStringLiteral("--block-period"), QString::number(c.blockPeriodMs),
+                        QStringLiteral("--blocks-at-once"), QString::number(c.blocksAtOnce),
+                        QStringLiteral("--wave"), source, QStringLiteral("--log"), log,
+                        QStringLiteral("--drop-value"), QStringLiteral("%1,%2").arg(toolface).arg(occurrence)};
     if (c.firstAnswerLost)
         options << QStringLiteral("--drop") << QStringLiteral("40,12,1");
-    // The value answers; with samplesLate every display answer, the handshake's too.
+    // The value answers; with samplesLate every display answer, the handshake's
+    // too (5 ms: on time, not held back behind the next block).
     for (int command : c.samplesLate ? std::vector<int>{0, 4, 5, 7, 8, 12} : std::vector<int>{12})
         if (c.lateMs > 0)
             options << QStringLiteral("--late") << QStringLiteral("40,%1,%2").arg(command).arg(c.lateMs);
@@ -428,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
                                            LateCase{"ValueAnswers400msLate", 400, false, true},
                                            LateCase{"EveryAnswer400msLate", 400, true, false},
                                            LateCase{"EveryAnswer1200msLate", 1200, true, false},
-                                           LateCase{"ValueAnswers2500msLate", 2500, false, false}),
+                                           LateCase{"ValueAnswers2500msLate", 2500, false, false},
+                                           LateCase{"OnTimeABlockASecond", 5, true, true, 1000, 50}),
                          [](const ::testing::TestParamInfo<LateCase>& info) {
                              return std::string(info.param.name);
                          });
