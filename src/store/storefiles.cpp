@@ -1,13 +1,26 @@
 #include "store/storefiles.h"
 
 #include "base/binaryfile.h"
+#include "base/messages_files.h"
 #include "base/sectionjournal.h"
+
+#include <cerrno>
 
 namespace {
 
 StoreStatus NotWritable(const QString& path)
 {
     const BilingualText text = NotWritableFileText(path);
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
+// The store's own failure, with why after it (what is at the path, or the errno
+// the failed write left), as the section writes say it. A silent one stays silent.
+StoreStatus WithWriteReason(const StoreStatus& failed, const QString& path, int error)
+{
+    if (!failed.HasMessage())
+        return failed;
+    const BilingualText text = WithReason(failed.message, WriteReason(path, error));
     return StoreStatus::Fail(text.zh, text.en);
 }
 
@@ -25,7 +38,7 @@ StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::sp
     case SectionWriteResult::NotWritable:
         return NotWritable(path);
     case SectionWriteResult::NotRegular:
-        break;
+        return WithWriteReason(writeError, path, 0);
     case SectionWriteResult::Failed:
         // The engineer is told why (a full disk, the file-size limit), not only that it failed.
         if (const auto cause = WriteErrorText(error)) {
@@ -49,9 +62,11 @@ std::optional<std::vector<std::uint8_t>> StoreFiles::ReadSection(const QString& 
 StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                 const StoreStatus& cannotCreate)
 {
+    errno = 0;
     if (SaveFileAtomic(path, bytes))
         return StoreStatus::Ok();
-    return IsUnwritableFile(path) ? NotWritable(path) : cannotCreate;
+    const int error = errno;
+    return IsUnwritableFile(path) ? NotWritable(path) : WithWriteReason(cannotCreate, path, error);
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
@@ -59,10 +74,11 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
 {
     // A FIFO, socket or device (also behind a link) is never written to.
     if (IsNonRegularFile(path))
-        return writeError;
+        return WithWriteReason(writeError, path, 0);
     BinaryFile f;
+    errno = 0;
     if (!f.Open(path, BinaryFile::Mode::Append))
-        return IsUnwritableFile(path) ? NotWritable(path) : cannotOpen;
+        return IsUnwritableFile(path) ? NotWritable(path) : WithWriteReason(cannotOpen, path, errno);
     qint64 before = f.Size();
     const qint64 cut = recordSize > 0 ? before % static_cast<qint64>(recordSize) : 0;
     if (cut != 0) {
@@ -70,10 +86,12 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
         if (!f.Resize(before))
             return writeError;
     }
+    errno = 0;
     if (!f.Append(bytes) || !f.Flush()) {
+        const int error = errno; // why, before the resize can change it
         // Part of an append would leave a cut record that misaligns every later one.
         f.Resize(before);
-        return writeError;
+        return WithWriteReason(writeError, path, error);
     }
     return StoreStatus::Ok();
 }
