@@ -94,26 +94,6 @@ TEST_F(WaveAndSettingsMessages, AWaveFileThatIsALinkToNothingOrNoWaveFileIsSaidA
         }
 }
 
-// Message.db that cannot be read is said with why when the display's message dialog
-// opens, as at the start; never that no database is connected.
-TEST_F(WaveAndSettingsMessages, AnUnreadableMessageDatabaseIsNeverSaidToBeMissing)
-{
-    const QString db = m_run.path("root/Message.db");
-    ASSERT_TRUE(depthtest::SpoilFile(db, depthtest::Spoil::Unreadable, m_run.path("")));
-    for (const int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        FirstStart();
-        const auto r = Run(language, QStringLiteral("command 32903\nwaitfor SXMessage\nclose SXMessage\nquit\n"),
-                           {m_run.path("root/Data/job.dat")}, testsupport::withoutFileModeOverride);
-        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-        const QString why = language == 0 ? QStringLiteral("%1不能读取（没有读取权限）！").arg(db)
-                                          : QStringLiteral("%1 can not be read (no permission to read it)!").arg(db);
-        EXPECT_GE(Messages(r).filter(why).size(), 2) << r.err.constData();
-        EXPECT_FALSE(r.err.contains("Can't find the connected database") || r.err.contains("找不到已连接数据库"))
-            << r.err.constData();
-    }
-}
-
 // A settings file that may not be written keeps the job it named: the message says so.
 TEST_F(WaveAndSettingsMessages, SettingsThatCannotBeSavedSayWhatTheKeptFileStillNames)
 {

@@ -62,8 +62,9 @@ TEST(DecodedExportMessages, AnExportThatCannotBeWrittenSaysWhy)
             ASSERT_EQ(r.exitCode, 0) << r.err.constData();
             EXPECT_TRUE(Messages(r).filter(c.said.For(language)).size() == 1) << r.err.constData();
             EXPECT_EQ(QFileInfo(out).isFile(), !depthtest::NotRegular(c.spoil));
-            if (c.spoil == Spoil::Unreadable)
+            if (c.spoil == Spoil::Unreadable) {
                 EXPECT_EQ(QFileInfo(out).size(), 48);
+            }
         }
 }
 
