@@ -3,6 +3,7 @@
 // of the last read-out and the print set.
 #include "base/binaryfile.h"
 #include "base/filechooser.h"
+#include "base/messages_files.h"
 #include "gamma/gammahandoff.h"
 #include "gamma/gammahistfile.h"
 #include "gamma/gammahistmanager.h"
@@ -12,6 +13,7 @@
 #include "store/depthrecords.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 QString CGammaHistManager::DepthFilePath() const
 {
@@ -95,6 +97,9 @@ void CGammaHistManager::OnImportDepth()
 
 std::optional<QString> CGammaHistManager::ChooseDepthImport()
 {
+    // Depth.dat that can take no import (a folder, FIFO, read-only) is said before any question.
+    if (!m_app.ReportStoreStatus(DepthRecords::CanRewrite(DepthFilePath())))
+        return std::nullopt;
     return ChooseWorkbook(m_app, false,
                           {QStringLiteral("导入井深数据"), QStringLiteral("Import Depth Data")});
 }
@@ -144,10 +149,12 @@ void CGammaHistManager::OnSaveReport()
     m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), records));
     const QByteArray text = GammaTextReport(*path, records, m_app.m_nLanguage);
     // Through the atomic save, which never replaces a device, FIFO or socket a link names.
+    errno = 0;
     if (!SaveFileAtomic(*path, std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
                                           static_cast<std::size_t>(text.size())))) {
-        m_app.ShowMessage({QStringLiteral("无法写入文件 %1！").arg(*path),
-                           QStringLiteral("Can not write the file %1!").arg(*path)},
+        m_app.ShowMessage(WithReason({QStringLiteral("无法写入文件 %1！").arg(*path),
+                                      QStringLiteral("Can not write the file %1!").arg(*path)},
+                                     WriteReason(*path, errno)),
                           MessageKind::Error);
         return;
     }

@@ -1,6 +1,7 @@
 #include "gamma/gammahistfile.h"
 
 #include "base/binaryfile.h"
+#include "base/messages_files.h"
 #include "kora/koraapp.h"
 #include "store/recordfile.h"
 #include "store/storefiles.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -18,6 +20,11 @@ const StoreStatus kNotFound = StoreStatus::Fail(QStringLiteral("没有找到gamm
 const StoreStatus kReadError = StoreStatus::Fail(QStringLiteral("读取文件异常！"), QStringLiteral("Read file error!"));
 const StoreStatus kWriteError = StoreStatus::Fail(QStringLiteral("写入gamma历史数据文件失败！"),
                                                   QStringLiteral("Write the Gamma history records file failed!"));
+StoreStatus WithReason(const StoreStatus& failed, const std::optional<BilingualText>& reason)
+{
+    const BilingualText text = ::WithReason(failed.message, reason);
+    return StoreStatus::Fail(text.zh, text.en);
+}
 } // namespace
 
 std::vector<std::uint8_t> GammaHistFile::Encode(const GammaData& record)
@@ -82,8 +89,9 @@ StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out
     if (const qint64 size = QFileInfo(path).size(); size <= MaxFileBytes())
         out.reserve(out.size() + static_cast<std::size_t>(size) / kRecordSize);
     std::size_t damaged = 0;
+    // A file there that cannot be opened (no permission) says why after "Read file error!".
     StoreStatus status = LoadRecordFileInPieces(
-        path, kReadError, kRecordSize,
+        path, WithReason(kReadError, ReadReason(path)), kRecordSize,
         [&out, &damaged](std::span<const std::uint8_t> bytes) { damaged += Parse(bytes, out).damaged; },
         MaxFileBytes(), progress);
     if (status.ok)
@@ -93,7 +101,8 @@ StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out
 
 StoreStatus GammaHistFile::Append(const QString& path, std::span<const GammaData> records)
 {
-    if (!QFileInfo(path).isFile())
+    // A folder, FIFO or socket there is refused with why by the append.
+    if (!QFileInfo::exists(path))
         return kWriteError;
     return StoreFiles::Append(path, Encode(records), kWriteError, kWriteError, kRecordSize);
 }
@@ -103,5 +112,8 @@ StoreStatus GammaHistFile::Replace(const QString& path, std::span<const GammaDat
     // The read-out's folder is made at start; one that has gone is not made again here.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return kWriteError;
-    return SaveFileAtomic(path, Encode(records)) ? StoreStatus::Ok() : kWriteError;
+    errno = 0;
+    if (SaveFileAtomic(path, Encode(records)))
+        return StoreStatus::Ok();
+    return WithReason(kWriteError, WriteReason(path, errno));
 }

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTime>
 #include <algorithm>
 #include <cerrno>
@@ -343,6 +344,36 @@ ExistingFileAnswer AskAboutExistingFile(CKoraApp& app, const QString& path)
 
 } // namespace
 
+namespace {
+
+struct SavedSettings {
+    QString dataFile;
+    QString language;
+};
+
+// What the settings file holds on disk, read from a copy: a QSettings on the file
+// itself would show the values this run could not save. Nothing when it holds no job.
+std::optional<SavedSettings> SettingsOnDisk(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > kMaxSettingsBytes)
+        return std::nullopt;
+    QFile original(file);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Settings.ini"));
+    if (!dir.isValid() || !original.copy(copy))
+        return std::nullopt;
+    const QSettings s(copy, QSettings::IniFormat);
+    SavedSettings saved;
+    ReadValue(s, "DatFilePathName", &saved.dataFile);
+    ReadValue(s, "LastLang", &saved.language);
+    if (s.status() != QSettings::NoError || saved.dataFile.isEmpty())
+        return std::nullopt;
+    return saved;
+}
+
+} // namespace
+
 void ReportSettingsWrite(CKoraApp& app, bool ok)
 {
     static bool reported = false;
@@ -350,11 +381,33 @@ void ReportSettingsWrite(CKoraApp& app, bool ok)
         return;
     reported = true;
     const QString file = SettingsFileName();
-    app.ShowMessage({QStringLiteral("设置无法保存到%1，下次启动时将不知道本次的数据文件和语言！").arg(file),
-                 QStringLiteral("The settings could not be saved to %1: the next start will not know this data file "
-                                "and language!")
-                     .arg(file)},
-                MessageKind::Error);
+    // Said as it is: the file kept from before may still name this job.
+    const std::optional<SavedSettings> saved = SettingsOnDisk(file);
+    const QString& job = app.m_strDataFilePath;
+    BilingualText text;
+    if (saved && saved->dataFile == job && LanguageFromSetting(saved->language) == app.m_nLanguage)
+        text = {QStringLiteral("设置无法保存到%1！该文件仍记录本次的数据文件%2和语言，下次启动仍将继续这项工作。")
+                    .arg(file, job),
+                QStringLiteral("The settings could not be saved to %1! It still names this data file %2 and "
+                               "language, so the next start goes on with this job.")
+                    .arg(file, job)};
+    else if (saved && saved->dataFile == job)
+        text = {QStringLiteral("设置无法保存到%1！该文件仍记录本次的数据文件%2，但没有记录本次的语言。").arg(file, job),
+                QStringLiteral("The settings could not be saved to %1! It still names this data file %2, but not "
+                               "the language of this run.")
+                    .arg(file, job)};
+    else if (saved)
+        text = {QStringLiteral("设置无法保存到%1！该文件记录的是数据文件%2，下次启动时将不知道本次的数据文件%3！")
+                    .arg(file, saved->dataFile, job),
+                QStringLiteral("The settings could not be saved to %1! It names the data file %2: the next start "
+                               "will not know this data file %3!")
+                    .arg(file, saved->dataFile, job)};
+    else
+        text = {QStringLiteral("设置无法保存到%1，下次启动时将不知道本次的数据文件和语言！").arg(file),
+                QStringLiteral("The settings could not be saved to %1: the next start will not know this data file "
+                               "and language!")
+                    .arg(file)};
+    app.ShowMessage(text, MessageKind::Error);
 }
 
 bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData)

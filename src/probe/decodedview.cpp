@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -207,21 +208,22 @@ std::vector<std::uint8_t> DecodedExportText(const QString& path, std::span<const
 StoreStatus ExportDecodedLog(const QString& logPath, int count, const QString& path, int language,
                              const ReadProgress& progress)
 {
-    const StoreStatus writeError =
-        StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
+    // "Write file abnormal!" and why: what is at the path, else the errno the write left.
+    const auto writeError = [&path](int error) { return WriteFileAbnormal(path, error); };
     // As every export: only a regular file is replaced, a link's target and not the
     // link, and a read-only file stays as it is.
     if (IsNonRegularFile(path))
-        return writeError;
+        return writeError(0);
     const WritePath resolved = ResolveWritePath(path);
     if (resolved.refused)
         return StoreStatus::Fail(resolved.refused->zh, resolved.refused->en);
     const QFileInfo target(resolved.file);
     if (target.exists() && !target.isWritable())
-        return writeError;
+        return writeError(0);
     QSaveFile out(target.absoluteFilePath());
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly))
-        return writeError;
+        return writeError(errno);
     const auto write = [&out](const GbkTextWriter& w) {
         const std::vector<std::uint8_t>& b = w.Bytes();
         return out.write(reinterpret_cast<const char*>(b.data()), static_cast<qint64>(b.size())) ==
@@ -230,7 +232,7 @@ StoreStatus ExportDecodedLog(const QString& logPath, int count, const QString& p
     GbkTextWriter head;
     WriteHead(head, path, language);
     if (!write(head))
-        return writeError;
+        return writeError(errno);
     DecodedLogPages pages;
     if (count > 0 && !pages.Open(logPath).message.zh.isEmpty()) {
         out.cancelWriting();
@@ -252,8 +254,8 @@ StoreStatus ExportDecodedLog(const QString& logPath, int count, const QString& p
             WriteRow(w, *rec, row, language);
         }
         if (!write(w))
-            return writeError;
+            return writeError(errno);
         progress.Report(end, count);
     }
-    return out.commit() ? StoreStatus::Ok() : writeError;
+    return out.commit() ? StoreStatus::Ok() : writeError(errno);
 }

@@ -1,6 +1,9 @@
 #include "probe/gbktextwriter.h"
 
 #include "base/binaryfile.h"
+#include "base/messages_files.h"
+
+#include <cerrno>
 
 std::size_t GbkTextWriter::Append(const QString& text)
 {
@@ -45,9 +48,17 @@ void GbkTextWriter::EndLine()
     m_bytes.push_back('\n');
 }
 
+StoreStatus WriteFileAbnormal(const QString& path, int error)
+{
+    const BilingualText text = WithReason({QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!")},
+                                          WriteReason(path, error));
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
 StoreStatus SaveTextExport(const QString& path, std::span<const std::uint8_t> bytes)
 {
+    errno = 0;
     if (SaveFileAtomic(path, bytes))
         return StoreStatus::Ok();
-    return StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
+    return WriteFileAbnormal(path, errno);
 }

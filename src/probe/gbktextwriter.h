@@ -32,5 +32,9 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// Creates or replaces the export whole; a failure gives "写入文件异常!" / "Write file abnormal!".
+// Creates or replaces the export whole; a failure gives "写入文件异常!" / "Write file abnormal!"
+// with why after it (WriteFileAbnormal).
 StoreStatus SaveTextExport(const QString& path, std::span<const std::uint8_t> bytes);
+// "Write file abnormal!" with why the export at `path` was not written: what is at
+// the path (not a regular file, read-only), else `error`, the errno the write left.
+StoreStatus WriteFileAbnormal(const QString& path, int error);

@@ -2,10 +2,12 @@
 
 #include "base/binaryfile.h"
 #include "base/gbk.h"
+#include "probe/gbktextwriter.h"
 
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace {
 using namespace HistoryFileLayout;
@@ -147,13 +149,15 @@ StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoReco
 {
     // The section is the file's tail: rewriting the file through a temporary one
     // leaves, whenever the program is killed, the old history or the new one whole.
+    errno = 0;
     if (ReplaceFileTail(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)))
         return StoreStatus::Ok();
+    const int error = errno;
     if (IsUnwritableFile(jobFile)) {
         const BilingualText text = NotWritableFileText(jobFile);
         return StoreStatus::Fail(text.zh, text.en);
     }
-    return StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
+    return WriteFileAbnormal(jobFile, error);
 }
 
 StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std::vector<HistoRecord>& out)

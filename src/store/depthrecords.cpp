@@ -1,5 +1,6 @@
 #include "store/depthrecords.h"
 
+#include "base/messages_files.h"
 #include "store/recordfile.h"
 
 #include <algorithm>
@@ -113,6 +114,15 @@ StoreStatus DepthRecords::Rewrite(const QString& path, std::span<const DepthData
     for (const DepthData& d : records)
         DepthFile::Write(w, d);
     return StoreFiles::Rewrite(path, w.data(), kNotWritten);
+}
+
+StoreStatus DepthRecords::CanRewrite(const QString& path)
+{
+    const std::optional<BilingualText> why = WriteReason(path, 0);
+    if (!why)
+        return StoreStatus::Ok();
+    const BilingualText text = WithDetail(kNotWritten.message, *why);
+    return StoreStatus::Fail(text.zh, text.en);
 }
 
 StoreStatus DepthRecords::Load(const QString& path, std::vector<DepthData>& out)

@@ -48,6 +48,10 @@ public:
     static StoreStatus Append(const QString& path, std::span<const DepthData> records);
     // Replaces the whole file with the records at once (temporary file and rename).
     static StoreStatus Rewrite(const QString& path, std::span<const DepthData> records);
+    // Whether Rewrite may replace what is at the path: a folder, FIFO, socket or device
+    // (also behind a link) or a read-only file is refused with the write error and why,
+    // before anything is read or asked.
+    static StoreStatus CanRewrite(const QString& path);
     // Appends every whole record of the file to `out`; a trailing partial record is ignored.
     // A file larger than kMaxFileBytes is refused unread, with a message that says the limit.
     static StoreStatus Load(const QString& path, std::vector<DepthData>& out);

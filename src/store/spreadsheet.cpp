@@ -116,8 +116,8 @@ QString CSpreadSheet::GetOpenMessage(int language) const
     case OpenStatus::Unreadable:
         if (!m_openText.zh.isEmpty())
             return m_openText.For(language);
-        return language ? QStringLiteral("The file %1 cannot be read (%2).").arg(file, m_strOpenDetail)
-                        : QStringLiteral("无法读取文件 %1（%2）！").arg(file, m_strOpenDetail);
+        return language ? QStringLiteral("The file %1 cannot be read (%2).").arg(file, m_openDetail.en)
+                        : QStringLiteral("无法读取文件 %1（%2）！").arg(file, m_openDetail.zh);
     }
     return {};
 }
@@ -172,7 +172,7 @@ bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
         return false;
     case SpreadSheetSource::Status::Unreadable:
         m_openStatus = OpenStatus::Unreadable;
-        m_strOpenDetail = source.ErrorText();
+        m_openDetail = source.Reason();
         m_strLastError = QStringLiteral("Error in opening file\n");
         return false;
     case SpreadSheetSource::Status::Opened:
@@ -207,7 +207,8 @@ bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
                                      });
     if (!ok) {
         m_openStatus = OpenStatus::Unreadable;
-        m_strOpenDetail = m_aRows.Error().empty() ? source.ErrorText() : QString::fromStdString(m_aRows.Error());
+        m_openDetail = m_aRows.Error().empty() ? source.Reason()
+                                               : BilingualText::ChineseOnly(QString::fromStdString(m_aRows.Error()));
         m_strLastError = QStringLiteral("Error reading row\n");
         m_aRows.Clear();
         return false;
@@ -303,7 +304,7 @@ bool CSpreadSheet::RefuseText(BilingualText why, const QString& detail)
 {
     m_openStatus = OpenStatus::Unreadable;
     m_openText = std::move(why);
-    m_strOpenDetail = detail;
+    m_openDetail = BilingualText::ChineseOnly(detail);
     m_strLastError = QStringLiteral("Error in opening file\n");
     m_aRows.Clear();
     m_nTotalRows = m_nTotalColumns = 0;
@@ -540,8 +541,8 @@ bool CSpreadSheet::CommitWorkbook()
 {
     const QString notReplaced = QStringLiteral("The workbook could not be read, so it is not replaced\n");
     if (m_openStatus == OpenStatus::Unreadable)
-        return RefuseCommit(CommitFailure::Unreadable, m_strOpenDetail, notReplaced);
-    QString probeError;
+        return RefuseCommit(CommitFailure::Unreadable, m_openDetail.en, notReplaced);
+    BilingualText probeError;
     const SpreadSheetSource::Format format = SpreadSheetSource::Probe(m_strFile, &probeError);
     switch (format) {
     case SpreadSheetSource::Format::Legacy:
@@ -549,7 +550,7 @@ bool CSpreadSheet::CommitWorkbook()
                             QStringLiteral("The workbook is in the old .xls format, so it is not replaced\n"));
     case SpreadSheetSource::Format::Other:
     case SpreadSheetSource::Format::Unreadable:
-        return RefuseCommit(CommitFailure::Unreadable, probeError, notReplaced);
+        return RefuseCommit(CommitFailure::Unreadable, probeError.en, notReplaced);
     default:
         break;
     }

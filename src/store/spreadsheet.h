@@ -100,7 +100,7 @@ private:
     std::vector<SheetRowCell> m_cells; // the row last read
 
     OpenStatus m_openStatus = OpenStatus::NoFile;
-    QString m_strOpenDetail;        // reader's reason when the file could not be read
+    BilingualText m_openDetail;     // reader's reason when the file could not be read
     BilingualText m_openText;       // or the whole message, when it is one of its own
     bool m_bBackupPending = false;  // the next workbook commit adds the sheet as read as the backup sheet
     CommitFailure m_commitFailure = CommitFailure::None;

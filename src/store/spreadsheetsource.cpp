@@ -230,9 +230,9 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
     m_legacyBook.clear();
     m_legacyRows.clear();
     m_sheetNames.clear();
-    m_error.clear();
+    m_reason = {};
 
-    const Format format = Probe(path, &m_error);
+    const Format format = Probe(path, &m_reason);
     switch (format) {
     case Format::Missing:
         return Status::Missing;
@@ -241,7 +241,7 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
     case Format::Unreadable:
         return Status::Unreadable;
     case Format::Other:
-        m_error = QStringLiteral("not a workbook");
+        m_reason = {QStringLiteral("不是工作簿"), QStringLiteral("not a workbook")};
         return Status::Unreadable;
     case Format::Xlsx:
     case Format::Legacy:
@@ -251,7 +251,7 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
     if (format == Format::Xlsx) {
         m_xlsx = std::make_unique<XlsxReader>();
         if (!m_xlsx->Open(path)) {
-            m_error = m_xlsx->ErrorText();
+            m_reason = m_xlsx->Reason();
             m_xlsx.reset();
             return Status::Unreadable;
         }
@@ -261,7 +261,7 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
 
     auto bytes = RunLegacyChild(path);
     if (!bytes) {
-        m_error = QStringLiteral("damaged legacy workbook");
+        m_reason = {QStringLiteral("旧格式工作簿已损坏"), QStringLiteral("damaged legacy workbook")};
         return Status::Unreadable;
     }
     m_legacyBook = std::move(*bytes);
@@ -280,26 +280,28 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
         m_sheetNames.clear();
         m_legacyRows.clear();
         m_legacyBook.clear();
-        m_error = QStringLiteral("damaged legacy workbook");
+        m_reason = {QStringLiteral("旧格式工作簿已损坏"), QStringLiteral("damaged legacy workbook")};
         return Status::Unreadable;
     }
     m_legacy = true;
     return Status::Opened;
 }
 
-SpreadSheetSource::Format SpreadSheetSource::Probe(const QString& path, QString* error)
+SpreadSheetSource::Format SpreadSheetSource::Probe(const QString& path, BilingualText* error)
 {
     QFile file(path);
     if (!QFileInfo(file).isFile()) {
         if (!QFileInfo::exists(path))
             return Format::Missing;
         if (error)
-            *error = QStringLiteral("not a file");
+            *error = {QStringLiteral("不是文件"), QStringLiteral("not a file")};
         return Format::Unreadable;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = QFileInfo(file).isReadable()
+                         ? BilingualText::ChineseOnly(file.errorString())
+                         : BilingualText{QStringLiteral("没有读取权限"), QStringLiteral("no permission to read it")};
         return Format::Unreadable;
     }
     const QByteArray magic = file.read(8);
@@ -325,25 +327,25 @@ bool SpreadSheetSource::ReadSheet(std::size_t index, const SheetRowSink& sink)
     if (m_xlsx) {
         if (m_xlsx->ReadSheet(index, sink))
             return true;
-        m_error = m_xlsx->ErrorText();
+        m_reason = m_xlsx->Reason();
         return false;
     }
     if (m_legacy)
         return ReadLegacySheet(index, sink);
-    m_error = QStringLiteral("no such sheet");
+    m_reason = {QStringLiteral("没有该工作表"), QStringLiteral("no such sheet")};
     return false;
 }
 
 bool SpreadSheetSource::ReadLegacySheet(std::size_t index, const SheetRowSink& sink)
 {
     if (index >= m_legacyRows.size() || m_legacyRows[index] == kNoRows) {
-        m_error = QStringLiteral("damaged legacy sheet");
+        m_reason = {QStringLiteral("旧格式工作表已损坏"), QStringLiteral("damaged legacy sheet")};
         return false;
     }
     ByteReader r(m_legacyBook);
     r.seek(m_legacyRows[index]);
     if (!ParseLegacyRows(r, &sink)) {
-        m_error = QStringLiteral("reading stopped");
+        m_reason = {QStringLiteral("读取已停止"), QStringLiteral("reading stopped")};
         return false;
     }
     return true;

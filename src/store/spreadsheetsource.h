@@ -2,6 +2,7 @@
 // A workbook file opened for reading, whatever its format: an .xlsx package or
 // a legacy BIFF .xls, told apart by their first bytes, not by the file name.
 // Reading never writes to the file.
+#include "base/bilingualtext.h"
 #include "store/spreadsheetcell.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ public:
         Unreadable, // not a regular file, or no permission
     };
     // What the file is, from its first bytes.
-    static Format Probe(const QString& path, QString* error = nullptr);
+    static Format Probe(const QString& path, BilingualText* error = nullptr);
 
     SpreadSheetSource();
     ~SpreadSheetSource();
@@ -45,7 +46,9 @@ public:
     int FindSheet(const QString& name) const;
     // Streams one sheet's rows; false on a damaged sheet or when the sink stops.
     bool ReadSheet(std::size_t index, const SheetRowSink& sink);
-    const QString& ErrorText() const { return m_error; }
+    // Why it could not be opened or read, in the window's languages (the reader's
+    // own reasons in both; a library's or the system's words as they are).
+    const BilingualText& Reason() const { return m_reason; }
 
 private:
     bool ReadLegacySheet(std::size_t index, const SheetRowSink& sink);
@@ -59,5 +62,5 @@ private:
     std::vector<std::size_t> m_legacyRows;
     static constexpr std::size_t kNoRows = SIZE_MAX;
     std::vector<std::string> m_sheetNames;
-    QString m_error;
+    BilingualText m_reason;
 };

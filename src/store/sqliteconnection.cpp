@@ -41,6 +41,7 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
     m_path = path;
     const OpenFailure failure = OpenFile(path, createTable, table, columns, extras);
     m_refused = failure == OpenFailure::NotUsable;
+    m_failed = failure == OpenFailure::NotUsable || failure == OpenFailure::NotWritable;
     return failure;
 }
 
@@ -139,12 +140,15 @@ StoreStatus SqliteConnection::Outcome(const QString& path, OpenFailure failure, 
 
 BilingualText SqliteConnection::UnusableText(const BilingualText& missing) const
 {
-    if (!m_refused)
+    if (!m_failed)
         return missing;
     if (const auto link = UnfollowableLinkText(m_path))
         return *link;
-    // A file there that is no database of ours is said to be damaged, never missing.
-    return UnreadableFileText(m_path).value_or(QFileInfo::exists(m_path) ? DamagedFileText(m_path) : missing);
+    // A file there that could not be opened is said as what is wrong with it, never
+    // missing: not a regular file or no permission, or, no database of ours, damaged.
+    if (const auto unreadable = UnreadableFileText(m_path))
+        return *unreadable;
+    return m_refused && QFileInfo::exists(m_path) ? DamagedFileText(m_path) : missing;
 }
 
 void SqliteConnection::Close()

@@ -72,6 +72,7 @@ private:
     QString m_name;
     QString m_path;         // the file last given to Open
     bool m_refused = false; // ... and it was no database of ours (NotUsable)
+    bool m_failed = false;  // ... or could not be opened at all (NotUsable, NotWritable)
     QString m_error;
     std::map<QString, QSqlQuery> m_statements;
 };

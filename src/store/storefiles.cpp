@@ -2,7 +2,10 @@
 
 #include "base/binaryfile.h"
 #include "base/linkpath.h"
+#include "base/messages_files.h"
 #include "base/sectionjournal.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -21,6 +24,16 @@ StoreStatus FailureAt(const QString& path, const StoreStatus& otherwise)
     return IsUnwritableFile(path) ? NotWritable(path) : otherwise;
 }
 
+// The store's own failure, with why after it (what is at the path, or the errno
+// the failed write left), as the section writes say it. A silent one stays silent.
+StoreStatus WithWriteReason(const StoreStatus& failed, const QString& path, int error)
+{
+    if (!failed.HasMessage())
+        return failed;
+    const BilingualText text = WithReason(failed.message, WriteReason(path, error));
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
 } // namespace
 
 StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
@@ -35,7 +48,7 @@ StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::sp
     case SectionWriteResult::NotWritable:
         return FailureAt(path, NotWritable(path));
     case SectionWriteResult::NotRegular:
-        break;
+        return WithWriteReason(writeError, path, 0);
     case SectionWriteResult::Failed:
         // The engineer is told why (a full disk, the file-size limit), not only that it failed.
         if (const auto cause = WriteErrorText(error)) {
@@ -59,9 +72,11 @@ std::optional<std::vector<std::uint8_t>> StoreFiles::ReadSection(const QString& 
 StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                 const StoreStatus& cannotCreate)
 {
+    errno = 0;
     if (SaveFileAtomic(path, bytes))
         return StoreStatus::Ok();
-    return FailureAt(path, cannotCreate);
+    const int error = errno;
+    return FailureAt(path, WithWriteReason(cannotCreate, path, error));
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
@@ -69,10 +84,14 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
 {
     // A FIFO, socket or device (also behind a link) is never written to.
     if (IsNonRegularFile(path))
-        return writeError;
+        return WithWriteReason(writeError, path, 0);
     BinaryFile f;
+    errno = 0;
     if (!f.Open(path, BinaryFile::Mode::Append))
-        return FailureAt(path, cannotOpen);
+    {
+        const int error = errno;
+        return FailureAt(path, WithWriteReason(cannotOpen, path, error));
+    }
     qint64 before = f.Size();
     const qint64 cut = recordSize > 0 ? before % static_cast<qint64>(recordSize) : 0;
     if (cut != 0) {
@@ -80,10 +99,12 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
         if (!f.Resize(before))
             return writeError;
     }
+    errno = 0;
     if (!f.Append(bytes) || !f.Flush()) {
+        const int error = errno; // why, before the resize can change it
         // Part of an append would leave a cut record that misaligns every later one.
         f.Resize(before);
-        return writeError;
+        return WithWriteReason(writeError, path, error);
     }
     return StoreStatus::Ok();
 }

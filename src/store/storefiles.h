@@ -16,7 +16,7 @@ public:
     // the file, base/sectionjournal.h). A write that fails (file size limit, full
     // disk) is taken back: the file keeps every byte and its size, and writeError
     // is returned, with its cause after it (the disk is full, WriteErrorText), as
-    // it is, alone, for a folder, FIFO, socket or device at the path.
+    // it is for a folder, FIFO, socket or device at the path (WriteReason).
     // missing: no file there; a file there that may not be written (read-only,
     // no permission) is said as such, naming it (NotWritableFileText).
     static StoreStatus WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes,
@@ -25,13 +25,15 @@ public:
     static std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset,
                                                                 std::size_t n);
     // Replaces the whole file (temporary file and rename); creates a missing folder.
-    // A folder, FIFO, socket or device at the path (also behind a link) stays: cannotCreate.
+    // A folder, FIFO, socket or device at the path (also behind a link) stays:
+    // cannotCreate, with why after it, as for a write that failed (the disk is full).
     // So does a file that may not be written, said as such (NotWritableFileText); so
     // also for Append.
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
     // Appends one record, creating a missing file, so no record is silently lost.
-    // A folder, FIFO, socket or device at the path (also behind a link): writeError.
+    // A folder, FIFO, socket or device at the path (also behind a link), or a write
+    // that failed: writeError, with why after it (WriteReason).
     // With a recordSize, a cut record at the end (a kill in mid-append; no reader
     // takes it) is dropped first, so the new records do not follow it misaligned.
     static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,

@@ -163,9 +163,10 @@ struct XlsxReader::Package {
 XlsxReader::XlsxReader() = default;
 XlsxReader::~XlsxReader() = default;
 
-bool XlsxReader::Fail(const QString& text)
+bool XlsxReader::Fail(const BilingualText& reason)
 {
-    m_error = text;
+    m_error = reason.en;
+    m_reason = reason;
     return false;
 }
 
@@ -185,7 +186,7 @@ bool XlsxReader::Open(const QString& path)
     m_date1904 = false;
     m_package->zip = unzOpen64(QFile::encodeName(path).constData());
     if (!m_package->zip)
-        return Fail(QStringLiteral("not a zip package"));
+        return Fail({QStringLiteral("不是zip压缩包"), QStringLiteral("not a zip package")});
 
     XlsxBookLayout book;
     if (!ReadBookLayout(m_package->zip, book, m_error))
@@ -256,7 +257,7 @@ bool XlsxReader::SharedString(std::size_t index, std::string& out) const
 bool XlsxReader::ReadSheet(std::size_t index, const SheetRowSink& sink)
 {
     if (!m_package || index >= m_sheetParts.size())
-        return Fail(QStringLiteral("no such sheet"));
+        return Fail({QStringLiteral("没有该工作表"), QStringLiteral("no such sheet")});
     auto resolve = [this](RawSheetCell& raw, SheetCell& cell, const char*& why) {
         using Type = RawSheetCell::Type;
         if (raw.type == Type::InlineString) {

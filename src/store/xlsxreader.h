@@ -5,6 +5,7 @@
 // and memory in proportion to the largest row's cells. Shared strings are
 // kept as one block of text; the small parts (workbook, relationships,
 // styles) are parsed whole.
+#include "base/bilingualtext.h"
 #include "store/spreadsheetcell.h"
 
 #include <QString>
@@ -27,6 +28,9 @@ public:
     // row or cell beyond the limits, or when the sink stops.
     bool ReadSheet(std::size_t index, const SheetRowSink& sink);
     const QString& ErrorText() const { return m_error; }
+    // Why it failed in the window's languages: the reader's own reasons in both,
+    // a library's or the file's words as they are.
+    BilingualText Reason() const { return m_reason.en == m_error ? m_reason : BilingualText::ChineseOnly(m_error); }
 
     // Text of shared string `index` (valid until the next Open).
     bool SharedString(std::size_t index, std::string& out) const;
@@ -38,7 +42,7 @@ private:
     struct Package;
     bool ReadPart(const std::string& name, std::string& out);
     bool ReadSharedStrings(const std::string& part);
-    bool Fail(const QString& text);
+    bool Fail(const BilingualText& reason);
 
     std::unique_ptr<Package> m_package;
     std::vector<std::string> m_sheetNames;
@@ -48,4 +52,5 @@ private:
     std::vector<std::uint8_t> m_dateStyle; // per cell style: 0 none, 1 date, 2 time, 3 date and time
     bool m_date1904 = false;
     QString m_error;
+    BilingualText m_reason; // set with m_error where the reason is the reader's own
 };

@@ -4,6 +4,7 @@
 // FIFO and the socket here stand for any such node; both are made in the test's
 // own folder.
 #include "base/binaryfile.h"
+#include "base/messages_files.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
 #include "probe/historyfile.h"
@@ -62,6 +63,12 @@ protected:
     CKoraApp m_app;
 };
 
+// A store's refusal: its own words, then that the path is no regular file.
+BilingualText NotRegular(const QString& path, const StoreStatus& failed)
+{
+    return WithReason(failed.message, WriteReason(path, 0));
+}
+
 TEST_F(WriteTargets, EverySaveThroughALinkToAFifoOrASocketIsRefusedAndLeavesThemAsTheyWere)
 {
     const std::vector<std::uint8_t> bytes(48, 0x5A);
@@ -85,12 +92,12 @@ TEST_F(WriteTargets, EverySaveThroughALinkToAFifoOrASocketIsRefusedAndLeavesThem
         {"section write", plain, [&] { return !WriteSection(plain, 8, Span(bytes)); }, false},
         {"append", plain, [&] { return !AppendToFile(plain, Span(bytes)); }, false},
         {"store whole-file save", plain,
-         [&] { return StoreFiles::Rewrite(plain, bytes, cannot).message == cannot.message; }, false},
+         [&] { return StoreFiles::Rewrite(plain, bytes, cannot).message == NotRegular(plain, cannot); }, false},
         {"store section write", plain,
-         [&] { return StoreFiles::WriteSection(plain, 8, bytes, cannot, failed).message == failed.message; },
+         [&] { return StoreFiles::WriteSection(plain, 8, bytes, cannot, failed).message == NotRegular(plain, failed); },
          false},
         {"store append", plain,
-         [&] { return StoreFiles::Append(plain, bytes, cannot, failed, 24).message == failed.message; },
+         [&] { return StoreFiles::Append(plain, bytes, cannot, failed, 24).message == NotRegular(plain, failed); },
          false},
         {"depth snapshot", snapshot, [&] { return !m_app.SaveDepthTempData(DepthSnapshot{}); }, true},
         {"Depth.dat append", depthLog, [&] { return !m_app.AppendDepthRecord(DepthData{}); }, true},

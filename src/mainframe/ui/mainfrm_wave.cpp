@@ -7,6 +7,7 @@
 #include "kora/ui/readaside.h"
 #include "mainframe/commandids.h"
 #include "mainframe/ui/mainfrm.h"
+#include "mainframe/wavereplayfile.h"
 #include "mainframe/ui/sliderbutton.h"
 #include "store/probemodeblock.h"
 #include "store/wavefile.h"
@@ -116,6 +117,13 @@ void CMainFrame::IndexWaveThenReplay(const QString& path)
 
 void CMainFrame::StartReplay(const QString& path)
 {
+    // A file that is no wave file changes no setting, and is said as such, not as
+    // the job data file's sections its bytes would be read as.
+    if (const auto problem = WaveReplayFileProblem(path)) {
+        m_nReplayLine = 0;
+        m_app.ShowMessage(*problem);
+        return;
+    }
     // Counted first: a file without data lines changes no setting. An index
     // built on a worker for this file is current and gives the count at once.
     const long count = m_app.ReadWaveSampleLine(path, kWaveCountLine, nullptr);

@@ -114,8 +114,10 @@ TEST(DeCodeDataRecordWindow, MissingLogIsNamedAndAnUnwritableExportReportsTheWri
     dialog.OnExport();
     dialog.OnExport();
     p.app.SetFileChooser(nullptr);
-    EXPECT_EQ(p.messages.Texts(), (QStringList{QStringLiteral("找不到当前数据文件!"), QStringLiteral("写入文件异常!"),
-                                               QStringLiteral("记录已导出!")}));
+    EXPECT_EQ(p.messages.Texts(),
+              (QStringList{QStringLiteral("找不到当前数据文件!"),
+                           QStringLiteral("写入文件异常!（%1/out.txt的路径中有不是文件夹的一项）").arg(blocker),
+                           QStringLiteral("记录已导出!")}));
     EXPECT_EQ(chooser.Requests()[0].Filter, QStringLiteral("解码数据文件 (*.txt)"));
     // An empty list exports the path, the title, the header and the ruler.
     const QByteArray text = testsupport::readAll(p.dir.filePath(QStringLiteral("empty.txt")));

@@ -1,0 +1,58 @@
+#include "base/messages_files.h"
+
+#include "base/binaryfile.h"
+
+#include <QFileInfo>
+#include <cerrno>
+
+namespace {
+
+BilingualText NotRegular(const QString& path)
+{
+    return {QStringLiteral("%1不是普通文件").arg(path), QStringLiteral("%1 is not a regular file").arg(path)};
+}
+
+} // namespace
+
+std::optional<BilingualText> ReadReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists())
+        return BilingualText{QStringLiteral("%1是链接，其目标%2不存在").arg(path, info.symLinkTarget()),
+                             QStringLiteral("%1 is a link to %2, which does not exist").arg(path, info.symLinkTarget())};
+    if (!info.exists())
+        return std::nullopt;
+    if (!info.isFile())
+        return NotRegular(path);
+    if (!info.isReadable())
+        return BilingualText{QStringLiteral("%1没有读取权限").arg(path),
+                             QStringLiteral("%1 may not be read (no permission)").arg(path)};
+    return std::nullopt;
+}
+
+std::optional<BilingualText> WriteReason(const QString& path, int error)
+{
+    if (IsNonRegularFile(path))
+        return NotRegular(path);
+    if (IsUnwritableFile(path))
+        return BilingualText{QStringLiteral("%1只读或没有写入权限").arg(path),
+                             QStringLiteral("%1 is read-only, or may not be written").arg(path)};
+    // A path that leads nowhere is said in the window's language too.
+    if (error == ENOENT)
+        return BilingualText{QStringLiteral("%1所在的文件夹不存在").arg(path),
+                             QStringLiteral("the folder of %1 does not exist").arg(path)};
+    if (error == ENOTDIR)
+        return BilingualText{QStringLiteral("%1的路径中有不是文件夹的一项").arg(path),
+                             QStringLiteral("a part of the path %1 is not a folder").arg(path)};
+    return WriteErrorText(error);
+}
+
+BilingualText WithReason(const BilingualText& text, const std::optional<BilingualText>& reason)
+{
+    return reason ? WithDetail(text, *reason) : text;
+}
+
+BilingualText NotWaveFileText(const QString& path)
+{
+    return {QStringLiteral("%1不是波形文件！").arg(path), QStringLiteral("%1 is not a wave file!").arg(path)};
+}
