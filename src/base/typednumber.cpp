@@ -57,3 +57,25 @@ BilingualText NotAWholeNumberText(const BilingualText& field, const QString& typ
     return {QStringLiteral("%1：“%2”不是整数，请重新输入！").arg(field.zh, Shown(typed)),
             QStringLiteral("%1: \"%2\" is not a whole number; please re-enter!").arg(field.en, Shown(typed))};
 }
+
+BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, int lo, int hi)
+{
+    const QString from = QString::number(lo);
+    const QString to = QString::number(hi);
+    return {QStringLiteral("%1：“%2”不在%3到%4之间，请重新输入！").arg(field.zh, Shown(typed), from, to),
+            QStringLiteral("%1: \"%2\" is not from %3 to %4; please re-enter!").arg(field.en, Shown(typed), from, to)};
+}
+
+std::optional<int> TypedField::IntegerIn(int lo, int hi, BilingualText& refusal, const BilingualText* outOfRange) const
+{
+    if (const std::optional<int> v = Integer(); v && *v >= lo && *v <= hi)
+        return v;
+    const std::optional<double> n = Number();
+    if (!n)
+        refusal = NotANumber();
+    else if (*n < lo || *n > hi)
+        refusal = outOfRange ? *outOfRange : OutOfRangeText(name, text, lo, hi);
+    else
+        refusal = NotAWholeNumber();
+    return std::nullopt;
+}
