@@ -1,7 +1,9 @@
 // hxmwd-tool fit SHEET.xlsx: the gamma calibration's cubic fit of the points in
 // sheet "Sheet1": the four coefficients, constant term first, on one line, then
-// the equation as the calibration shows it. Nothing is stored.
+// the equation as the calibration shows it. Nothing is stored. Rows that are no
+// point are counted on stderr.
 #include "gamma/gammafit.h"
+#include "kora/sheetimport.h"
 #include "toolcommand.h"
 
 namespace {
@@ -17,9 +19,11 @@ int RunFit(const QStringList& args)
         return ToolError(read.message.en);
     const GammaFitResult fit = FitGammaCubic(read.points);
     if (!fit.ok)
-        return ToolError(fit.message.en);
+        return ToolError(ImportDoneText(fit.message, read.skipped).en);
     ToolLine(QString::asprintf("%.17g\t%.17g\t%.17g\t%.17g", fit.c[0], fit.c[1], fit.c[2], fit.c[3]));
     ToolLine(GammaFitEquation(fit.c, 1));
+    if (read.skipped > 0)
+        ToolWarning(GammaFitDoneText(read.skipped).en);
     return 0;
 }
 

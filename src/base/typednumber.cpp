@@ -63,3 +63,25 @@ BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, c
     return {QStringLiteral("%1：“%2”%3，请重新输入！").arg(field.zh, Shown(typed), why.zh),
             QStringLiteral("%1: \"%2\" %3; please re-enter!").arg(field.en, Shown(typed), why.en)};
 }
+
+BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, int lo, int hi)
+{
+    const QString from = QString::number(lo);
+    const QString to = QString::number(hi);
+    return OutOfRangeText(field, typed,
+                          {QStringLiteral("不在%1到%2之间").arg(from, to), QStringLiteral("is not from %1 to %2").arg(from, to)});
+}
+
+std::optional<int> TypedField::IntegerIn(int lo, int hi, BilingualText& refusal, const BilingualText* outOfRange) const
+{
+    if (const std::optional<int> v = Integer(); v && *v >= lo && *v <= hi)
+        return v;
+    const std::optional<double> n = Number();
+    if (!n)
+        refusal = NotANumber();
+    else if (*n < lo || *n > hi)
+        refusal = outOfRange ? *outOfRange : OutOfRangeText(name, text, lo, hi);
+    else
+        refusal = NotAWholeNumber();
+    return std::nullopt;
+}

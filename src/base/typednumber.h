@@ -24,6 +24,9 @@ BilingualText NotAWholeNumberText(const BilingualText& field, const QString& typ
 // 井眼深：“1e30”超出任何井的深度（±20000 米），请重新输入！ /
 // Hole depth: "1e30" is beyond any well (±20000 m); please re-enter!
 BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, const BilingualText& why);
+// A number outside the range the field takes:
+// 伽马管编号：“70000”不在0到65535之间，请重新输入！ / Probe number: "70000" is not from 0 to 65535; please re-enter!
+BilingualText OutOfRangeText(const BilingualText& field, const QString& typed, int lo, int hi);
 
 // One field of a dialog: its name and its text. A dialog checks every field
 // (TypedNumber and friends, then its ranges) before it takes any of them.
@@ -36,4 +39,10 @@ struct TypedField {
     std::optional<int> Integer() const { return TypedInteger(text); }
     BilingualText NotANumber() const { return NotANumberText(name, text); }
     BilingualText NotAWholeNumber() const { return NotAWholeNumberText(name, text); }
+    // A whole number from lo to hi; nothing otherwise, with `refusal` saying why:
+    // text that is no number, a number outside the range (also one too long for
+    // an int) by `outOfRange` when given, else by OutOfRangeText, and one inside
+    // it that is not written as a whole number ("12.5", "1e3").
+    std::optional<int> IntegerIn(int lo, int hi, BilingualText& refusal,
+                                 const BilingualText* outOfRange = nullptr) const;
 };

@@ -2,6 +2,7 @@
 
 #include "gamma/gammamatrix.h"
 #include "kora/koraapp.h"
+#include "kora/sheetimport.h"
 #include "store/spreadsheet.h"
 
 #include <algorithm>
@@ -92,17 +93,24 @@ GammaPointsRead ReadGammaCalibrationSheet(const QString& file)
     }
     QStringList cells;
     for (long row = 1; row <= sheet.GetTotalRows(); ++row) {
-        if (!sheet.ReadRow(cells, row) || cells.size() < 2)
-            continue;
-        bool countOk = false;
-        bool apiOk = false;
-        const float count = cells[0].trimmed().toFloat(&countOk);
-        const float api = cells[1].trimmed().toFloat(&apiOk);
-        if (countOk && apiOk)
-            read.points.push_back({count, api});
+        if (sheet.ReadRow(cells, row) && cells.size() >= 2) {
+            const GammaBiaoding point{SheetCellFloat(cells[0]), SheetCellFloat(cells[1])};
+            if (std::isfinite(point.count) && std::isfinite(point.api)) {
+                read.points.push_back(point);
+                continue;
+            }
+        }
+        ++read.skipped;
     }
     read.ok = true;
     return read;
+}
+
+BilingualText GammaFitDoneText(int skipped)
+{
+    if (skipped <= 0)
+        return {};
+    return ImportDoneText({QStringLiteral("参数计算完成"), QStringLiteral("The parameters were calculated")}, skipped);
 }
 
 GammaFitRun RunGammaFit(CKoraApp& app, const QString& file)
@@ -115,12 +123,14 @@ GammaFitRun RunGammaFit(CKoraApp& app, const QString& file)
     }
     const GammaFitResult fit = FitGammaCubic(read.points);
     if (!fit.ok) {
-        run.message = fit.message;
+        run.message = ImportDoneText(fit.message, read.skipped);
         return run;
     }
     run.equation = GammaFitEquation(fit.c, app.m_nLanguage);
     // The job file reports its own failure.
     run.stored = app.SaveGammaFitCoefficients(static_cast<float>(fit.c[0]), static_cast<float>(fit.c[1]),
                                                static_cast<float>(fit.c[2]), static_cast<float>(fit.c[3]));
+    if (run.stored)
+        run.message = GammaFitDoneText(read.skipped);
     return run;
 }

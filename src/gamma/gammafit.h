@@ -30,18 +30,26 @@ struct GammaPointsRead {
     bool ok = false;
     std::vector<GammaBiaoding> points;
     BilingualText message; // why the sheet could not be read; empty when ok
+    int skipped = 0;       // rows that are no point
 };
 
 // Rows 1 to the last of sheet "Sheet1": each row whose first two cells are
-// both numbers is a point; others (a heading row, notes) are skipped.
+// both numbers a float holds, as the workbook imports read them, is a point;
+// others (a heading row, notes, "1,5", "0x10", empty rows) are skipped and counted.
 GammaPointsRead ReadGammaCalibrationSheet(const QString& file);
+
+// "The parameters were calculated" with the rows skipped, as the imports say
+// them (ImportDoneText, which a refused fit's message takes as well); empty
+// when none were.
+BilingualText GammaFitDoneText(int skipped);
 
 class CKoraApp;
 
 struct GammaFitRun {
     bool stored = false;
     QString equation;      // in the application's language, when fitted
-    BilingualText message; // why nothing was stored; empty when stored
+    // Why nothing was stored; when stored, the rows the sheet skipped, or empty.
+    BilingualText message;
 };
 
 // The calibration's "计算参数": reads the file, fits and stores the four

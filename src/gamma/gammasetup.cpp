@@ -4,6 +4,7 @@
 #include "base/records.h"
 #include "base/typednumber.h"
 #include "kora/koraapp.h"
+#include "link/commandframes.h"
 #include "probe/probeservice.h"
 
 #include <cmath>
@@ -68,14 +69,12 @@ template <class T> struct Checked {
     BilingualText refusal;
 };
 
-// A whole number in lo to hi. A whole number too long for an int is out of the
-// range too; a fraction or text that is no number is said as such.
+// A whole number in lo to hi; a number outside them is said by `range`.
 Checked<int> WholeInRange(const TypedField& field, int lo, int hi, const BilingualText& range)
 {
-    if (const std::optional<int> v = field.Integer())
-        return (*v >= lo && *v <= hi) ? Checked<int>{v, {}} : Checked<int>{{}, range};
-    const std::optional<double> number = field.Number();
-    return {{}, number && std::trunc(*number) == *number ? range : field.NotAWholeNumber()};
+    Checked<int> checked;
+    checked.value = field.IntegerIn(lo, hi, checked.refusal, &range);
+    return checked;
 }
 
 // The sampling interval is taken in whole seconds: 30.7 passes as 30.
@@ -168,6 +167,23 @@ GammaSampleIntervalCheck ApplyGammaSampleInterval(CKoraApp& app, const QString& 
     app.m_nGammaSampleInterval = *seconds.value;
     // What was typed goes to the link, which sends its whole seconds.
     return {{}, static_cast<float>(*field.Number())};
+}
+
+std::optional<int> TypedGammaProbeNumber(const BilingualText& field, const QString& text, BilingualText& refusal)
+{
+    return TypedField{field, text}.IntegerIn(0, CCommandFrames::kGammaProbeNumberMax, refusal);
+}
+
+BilingualText ApplyGammaCalibrationProbeNumber(CKoraApp& app, const QString& text)
+{
+    if (text.isEmpty())
+        return Message("探管编号不能为空!", "The probe number cannot be empty!");
+    BilingualText refusal;
+    const std::optional<int> number = TypedGammaProbeNumber(Message("伽马管编号", "Probe number"), text, refusal);
+    if (!number)
+        return refusal;
+    app.m_strGammaProbeNumber = QString::number(*number);
+    return {};
 }
 
 QString GammaProbeDateText(const ClockFields& probe)

@@ -5,6 +5,7 @@
 #include "base/bilingualtext.h"
 
 #include <QString>
+#include <optional>
 
 class CKoraApp;
 struct ClockFields;
@@ -37,6 +38,16 @@ struct GammaSampleIntervalCheck {
 };
 // The sampling interval write: the whole seconds must lie in 12 to 60.
 GammaSampleIntervalCheck ApplyGammaSampleInterval(CKoraApp& app, const QString& text);
+
+// A typed gamma probe number: a whole number from 0 to 65535, what the probe's
+// calibration information carries, so that the probe and the job file's integer
+// never differ; nothing otherwise, with the refusal naming `field`.
+std::optional<int> TypedGammaProbeNumber(const BilingualText& field, const QString& text, BilingualText& refusal);
+
+// The calibration's write of edit 1128: an empty edit or a refused number leaves
+// the application as it was and returns why; otherwise the number is taken and
+// the write may go out (empty returned).
+BilingualText ApplyGammaCalibrationProbeNumber(CKoraApp& app, const QString& text);
 
 // The probe's clock answer counts its year from 2000.
 QString GammaProbeDateText(const ClockFields& probe);

@@ -425,12 +425,11 @@ bool CCommandFrames::BuildGammaSampleIntervalFrame(float seconds)
     return true;
 }
 
-CCommandFrames::Frame<20> CCommandFrames::GammaCalibrationInfoFrame(const QString& probeNumber,
-                                                                    const QDate& date)
+CCommandFrames::Frame<20> CCommandFrames::GammaCalibrationInfoFrame(std::uint16_t probeNumber, const QDate& date)
 {
     ByteWriter w(9);
     w.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("MWD"), 3));
-    w.u16(static_cast<std::uint16_t>(probeNumber.toUInt()));
+    w.u16(probeNumber);
     w.u16(static_cast<std::uint16_t>(date.year()));
     w.u8(LowByte(date.month()));
     w.u8(LowByte(date.day()));

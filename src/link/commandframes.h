@@ -63,9 +63,11 @@ class CCommandFrames
     // Whole seconds; false, and the frame unchanged, for a value outside 0..255.
     bool BuildGammaSampleIntervalFrame(float seconds);
 
+    // The gamma probe numbers the calibration information carries.
+    static constexpr int kGammaProbeNumberMax = 0xFFFF;
     // The gamma probe's calibration information: "MWD", the probe number as
     // u16, then the date (u16 year, month, day).
-    static Frame<20> GammaCalibrationInfoFrame(const QString& probeNumber, const QDate& date);
+    static Frame<20> GammaCalibrationInfoFrame(std::uint16_t probeNumber, const QDate& date);
 
     // The fixed frames and patterns that the constructor writes, by member name.
     struct NamedFrame {

@@ -5,6 +5,7 @@
 #include "link/framefinder.h"
 #include "base/deviceframe.h"
 #include "base/gbk.h"
+#include "base/typednumber.h"
 
 #include <QDate>
 #include <QThread>
@@ -705,8 +706,14 @@ void CInstrumentLink::ReadGammaCalibrationInfo(QObject* wnd)
 
 void CInstrumentLink::WriteGammaCalibrationInfo(QObject* wnd)
 {
+    // The dialogs store a probe number only once it is a whole number the frame
+    // carries; anything else (a probe's own text read back) is never sent as 0.
+    const std::optional<int> number = TypedInteger(m_app.m_strGammaProbeNumber);
+    if (!number || *number < 0 || *number > CCommandFrames::kGammaProbeNumberMax)
+        return;
     m_hGammaCalibWriteWnd = wnd;
-    const auto frame = CCommandFrames::GammaCalibrationInfoFrame(m_app.m_strGammaProbeNumber, QDate::currentDate());
+    const auto frame =
+        CCommandFrames::GammaCalibrationInfoFrame(static_cast<std::uint16_t>(*number), QDate::currentDate());
     Raise(Request::WriteGammaCalibrationInfo, {Copy(frame)});
 }
 

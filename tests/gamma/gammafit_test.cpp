@@ -192,8 +192,10 @@ TEST_F(GammaFitSheet, HeadingRowsSkippedAndAFirstNumericRowUsed)
     const GammaPointsRead head = ReadGammaCalibrationSheet(Path("head.xlsx"));
     ASSERT_TRUE(head.ok);
     EXPECT_EQ(head.points.size(), 4u);
+    EXPECT_EQ(head.skipped, 2); // the heading and the note, counted
     const GammaPointsRead bare = ReadGammaCalibrationSheet(Path("bare.xlsx"));
     ASSERT_TRUE(bare.ok);
+    EXPECT_EQ(bare.skipped, 0);
     ASSERT_EQ(bare.points.size(), 4u);
     EXPECT_EQ(bare.points[0].count, 100.0f);
     EXPECT_EQ(bare.points[0].api, 10.0f);
@@ -217,12 +219,22 @@ TEST_F(GammaFitSheet, ToolPrintsTheFitOrRefusesWithStatusOne)
     EXPECT_NEAR(c[0].toDouble(), 0.0, 1e-7);
     EXPECT_TRUE(lines[1].contains(QLatin1String("+0.001000X^2+"))) << lines[1].toStdString();
 
+    EXPECT_TRUE(ok.err.contains("The parameters were calculated (1 rows could not be converted and were skipped)"))
+        << ok.err.toStdString();
     for (const char* refused : {"three.xlsx", "other.xlsx", "missing.xlsx"}) {
         const auto r = testsupport::runTool({QStringLiteral("fit"), Path(refused)});
         EXPECT_EQ(r.exitCode, 1) << refused;
         EXPECT_TRUE(r.out.isEmpty()) << refused;
         EXPECT_FALSE(r.err.isEmpty()) << refused;
     }
+    // A refused fit says the rows it skipped too.
+    ASSERT_TRUE(openpyxlsheets::Write(Path("commas.xlsx"), QStringLiteral("Sheet1"),
+                                      {"100\t10", "1,5\t20", "200\t40", "300\t90"}));
+    const auto commas = testsupport::runTool({QStringLiteral("fit"), Path("commas.xlsx")});
+    EXPECT_EQ(commas.exitCode, 1);
+    EXPECT_TRUE(commas.err.contains("Fewer than four different gamma counts: the parameters cannot be calculated! (1 "
+                                    "rows could not be converted and were skipped)"))
+        << commas.err.toStdString();
 }
 
 } // namespace

@@ -179,6 +179,47 @@ TEST(GammaSetupWrites, TimingTakesBothOrNeitherAndTheIntervalSendsItsWholeNumber
     EXPECT_EQ(app.m_nGammaSampleInterval, 60);
 }
 
+// The probe number goes to the probe as 16 bits and to the job file as an
+// integer: only a whole number from 0 to 65535 is taken, as its digits, so the
+// two never differ; anything else is refused naming the field, the member kept.
+TEST(GammaProbeNumber, OnlyAWholeNumberTheProbeTakesIsStored)
+{
+    const struct {
+        const char* typed;
+        const char* stored; // nullptr: refused
+        const char* zh;     // the refusal, or a part of it
+        const char* en;
+    } cases[] = {
+        {"1234", "1234", "", ""},
+        {" 42 ", "42", "", ""},
+        {"+7", "7", "", ""},
+        {"0", "0", "", ""},
+        {"65535", "65535", "", ""},
+        {"", nullptr, "探管编号不能为空!", "The probe number cannot be empty!"},
+        {"abc", nullptr, "伽马管编号：“abc”不是数字，请重新输入！", "Probe number: \"abc\" is not a number; please re-enter!"},
+        {"9,3", nullptr, "“9,3”不是数字", "\"9,3\" is not a number"},
+        {"5abc", nullptr, "“5abc”不是数字", "\"5abc\" is not a number"},
+        {"G-77", nullptr, "“G-77”不是数字", "\"G-77\" is not a number"},
+        {"12.5", nullptr, "伽马管编号：“12.5”不是整数，请重新输入！", "Probe number: \"12.5\" is not a whole number"},
+        {"1e3", nullptr, "“1e3”不是整数", "\"1e3\" is not a whole number"},
+        {"-1", nullptr, "伽马管编号：“-1”不在0到65535之间，请重新输入！",
+         "Probe number: \"-1\" is not from 0 to 65535; please re-enter!"},
+        {"70000", nullptr, "“70000”不在0到65535之间", "\"70000\" is not from 0 to 65535"},
+        {"2147483647", nullptr, "不在0到65535之间", "is not from 0 to 65535"},
+        {"1234567890123456789012345678901234567890", nullptr, "不在0到65535之间", "is not from 0 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CKoraApp app;
+        app.m_strGammaProbeNumber = QStringLiteral("815");
+        const BilingualText refused = ApplyGammaCalibrationProbeNumber(app, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(refused.zh.contains(QString::fromUtf8(c.zh))) << refused.zh.toStdString();
+        EXPECT_TRUE(refused.en.contains(QString::fromUtf8(c.en))) << refused.en.toStdString();
+        EXPECT_EQ(refused.zh.isEmpty(), c.stored != nullptr);
+        EXPECT_EQ(app.m_strGammaProbeNumber, QString::fromUtf8(c.stored ? c.stored : "815"));
+    }
+}
+
 TEST(GammaSetupClock, ProbeYearCountsFrom2000AndFieldsArePadded)
 {
     const ClockFields probe{13, 2, 5, 7, 3, 9};

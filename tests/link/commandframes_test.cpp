@@ -228,7 +228,7 @@ TEST(CommandFrames, WorkParameterFrames)
 
 TEST(CommandFrames, GammaCalibrationInfoFrame)
 {
-    const auto info = CCommandFrames::GammaCalibrationInfoFrame(QStringLiteral("1234"), QDate(2012, 3, 5));
+    const auto info = CCommandFrames::GammaCalibrationInfoFrame(1234, QDate(2012, 3, 5));
     EXPECT_EQ(Hex(info), kPreamble + "01 47 32 09 4D 57 44 D2 04 DC 07 03 05 28");
 }
 

@@ -2,14 +2,17 @@
 //                           [--limits MIN,MAX] [--cols N] [--curves api|cps|both] [--lang 0|1]
 // The gamma trend report of a file of 40-byte gamma records to PDF: the strip the
 // preview shows (one page 210 mm wide), or with --print the A4 pages a printer gets.
-// Bad input, settings or depths: the message on stderr, status 1, no PDF. A print
+// Bad input, settings (numbers as the print settings take them: at most 120
+// columns) or depths: the message on stderr, status 1, no PDF. A print
 // of very many pages is asked first (on stderr, answered by HXMWD_ANSWERS; its
 // default No prints nothing, status 1).
 #include "../toolcommand.h"
 
 #include "base/binaryfile.h"
 #include "base/linkpath.h"
+#include "base/typednumber.h"
 #include "gamma/gammahistfile.h"
+#include "gamma/gammaplotsettings.h"
 #include "kora/koraapp.h"
 #include "print/gammareport.h"
 #include "print/ui/reportpages.h"
@@ -21,7 +24,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -85,7 +90,54 @@ struct Options {
     int api = 1;
     int cps = 0;
     int language = 1; // the page's texts: 0 Chinese, 1 English
+    // The numbers as given, checked as the print settings check them.
+    QString scaleText;
+    QString colsText;
+    QString limitsText;
 };
+
+BilingualText OptionName(const char* zh, const char* en, const char* option)
+{
+    return {QStringLiteral("%1（%2）").arg(QString::fromUtf8(zh), QLatin1String(option)),
+            QStringLiteral("%1 (%2)").arg(QString::fromUtf8(en), QLatin1String(option))};
+}
+
+// The numbers of the options given; the first refusal, naming its option, otherwise.
+std::optional<BilingualText> TakeNumbers(Options& o)
+{
+    BilingualText refusal;
+    if (!o.scaleText.isNull()) {
+        const TypedField field{OptionName("打印比例", "Print scale", "--scale"), o.scaleText};
+        const std::optional<int> scale = field.IntegerIn(0, std::numeric_limits<int>::max(), refusal);
+        if (!scale)
+            return refusal;
+        o.scale = *scale;
+    }
+    if (!o.colsText.isNull()) {
+        // Fewer than one column is the page's own refusal.
+        const TypedField field{OptionName("列向栅格数", "Grid columns", "--cols"), o.colsText};
+        const BilingualText beyond = OutOfRangeText(field.name, field.text, 1, kMaxGammaPrintGridCols);
+        const std::optional<int> cols =
+            field.IntegerIn(std::numeric_limits<int>::min(), kMaxGammaPrintGridCols, refusal, &beyond);
+        if (!cols)
+            return refusal;
+        o.cols = *cols;
+    }
+    if (!o.limitsText.isNull()) {
+        const QStringList both = o.limitsText.split(QLatin1Char(','));
+        const TypedField min{OptionName("最小横坐标", "X-axis minimum", "--limits"), both.value(0)};
+        const TypedField max{OptionName("最大横坐标", "X-axis maximum", "--limits"), both.value(1)};
+        const std::optional<float> minValue = min.Float();
+        if (!minValue)
+            return min.NotANumber();
+        const std::optional<float> maxValue = max.Float();
+        if (!maxValue)
+            return max.NotANumber();
+        o.min = *minValue;
+        o.max = *maxValue;
+    }
+    return std::nullopt;
+}
 
 bool ParseOptions(QStringList args, Options& o)
 {
@@ -101,18 +153,12 @@ bool ParseOptions(QStringList args, Options& o)
         } else if (a == QLatin1String("--print")) {
             o.print = true;
         } else if (a == QLatin1String("--scale")) {
-            o.scale = value().toInt(&ok);
+            o.scaleText = value();
         } else if (a == QLatin1String("--cols")) {
-            o.cols = value().toInt(&ok);
+            o.colsText = value();
         } else if (a == QLatin1String("--limits")) {
-            const QStringList both = value().split(QLatin1Char(','));
-            bool okMax = false;
-            ok = both.size() == 2;
-            if (ok) {
-                o.min = both[0].toFloat(&ok);
-                o.max = both[1].toFloat(&okMax);
-                ok = ok && okMax;
-            }
+            o.limitsText = value();
+            ok = o.limitsText.count(QLatin1Char(',')) == 1;
         } else if (a == QLatin1String("--curves")) {
             const QString c = value();
             o.api = c == QLatin1String("api") || c == QLatin1String("both");
@@ -128,7 +174,7 @@ bool ParseOptions(QStringList args, Options& o)
             files << a;
         }
     }
-    if (!ok || files.size() != 2 || o.scale < 0)
+    if (!ok || files.size() != 2)
         return false;
     o.input = files[0];
     o.output = files[1];
@@ -167,6 +213,8 @@ int RunReport(const QStringList& args)
     Options o;
     if (!ParseOptions(args, o))
         return ToolUsageError(kUsage);
+    if (const auto refusal = TakeNumbers(o))
+        return ToolError(refusal->For(o.language));
     std::vector<GammaData> records;
     if (!ReadRecords(o.input, records, o.language))
         return 1;

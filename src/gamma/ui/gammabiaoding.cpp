@@ -7,6 +7,7 @@
 #include "depth/depthsheets.h"
 #include "depth/ui/my_grid1.h"
 #include "gamma/gammafit.h"
+#include "gamma/gammasetup.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -151,11 +152,11 @@ void CGammaBiaoding::OnReadCalibrationInfo()
 
 void CGammaBiaoding::OnWriteCalibrationInfo()
 {
-    if (m_probeNumber->text().isEmpty()) {
-        Show({QStringLiteral("探管编号不能为空!"), QStringLiteral("The probe number cannot be empty!")});
+    if (const BilingualText refusal = ApplyGammaCalibrationProbeNumber(m_app, m_probeNumber->text());
+        !refusal.zh.isEmpty()) {
+        Show(refusal);
         return;
     }
-    m_app.m_strGammaProbeNumber = m_probeNumber->text();
     m_app.m_link.WriteGammaCalibrationInfo(this);
 }
 

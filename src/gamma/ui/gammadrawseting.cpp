@@ -43,7 +43,12 @@ CGammaDrawSeting::CGammaDrawSeting(CKoraApp& app, QList<QPointer<QWidget>> panes
 
 void CGammaDrawSeting::accept()
 {
-    ApplyGammaPlotRange(m_app, m_editMin->text(), m_editMax->text());
+    // Text that is no number is said and the dialog stays, the range unchanged.
+    if (const BilingualText refusal = ApplyGammaPlotRange(m_app, m_editMin->text(), m_editMax->text());
+        !refusal.zh.isEmpty()) {
+        m_app.ShowMessage(refusal);
+        return;
+    }
     TellPanes();
     QDialog::accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Dialog 236 "伽马绘图设置": the x-axis range of the gamma curve panes. OK
-// stores what passes its test, cancelling (also Escape and the close box)
-// restores 0..300; either way both panes are told to redraw.
+// stores what passes its test (text that is no number is refused, and the
+// dialog stays), cancelling (also Escape and the close box) restores 0..300;
+// either way both panes are told to redraw.
 #include <QDialog>
 #include <QList>
 #include <QPointer>

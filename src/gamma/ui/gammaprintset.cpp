@@ -94,8 +94,15 @@ GammaPrintSet::GammaPrintSet(CKoraApp& app, QWidget* parent) : QDialog(parent), 
 
 void GammaPrintSet::accept()
 {
-    ApplyGammaPrintEntries(m_app, {m_editScale->text(), m_editGridCols->text(), m_editXMin->text(), m_editXMax->text(),
-                                   m_editTeam->text(), m_editWell->text(), m_editProbe->text()});
+    // A refused entry is said and the dialog stays, nothing stored.
+    if (const BilingualText refusal =
+            ApplyGammaPrintEntries(m_app, {m_editScale->text(), m_editGridCols->text(), m_editXMin->text(),
+                                           m_editXMax->text(), m_editTeam->text(), m_editWell->text(),
+                                           m_editProbe->text()});
+        !refusal.zh.isEmpty()) {
+        m_app.ShowMessage(refusal);
+        return;
+    }
     QDialog::accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Dialog 234 "Gamma打印设置": how the gamma trend curve is printed. The check
 // boxes and radios take effect at their click; OK stores the edits that pass
-// their tests; "复位并退出" (also Escape and the close box) restores the
+// their tests, or says the one refused and stays, storing none of them;
+// "复位并退出" (also Escape and the close box) restores the
 // defaults and marks the gamma print set ready for the preview.
 #include <QDialog>
 

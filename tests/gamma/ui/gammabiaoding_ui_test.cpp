@@ -2,7 +2,7 @@
 // once a second shows the count that "采集一次" collects, with the digits of a
 // fraction; the calibration information and normalisation round trips reach
 // the dialog, an untouched normalisation goes back as it came, and an empty
-// probe number sends nothing.
+// probe number or a probe's own text read from it sends nothing.
 #include "../../probe/ui/proberig.h"
 #include "base/windowtimers.h"
 #include "depth/ui/my_grid1.h"
@@ -97,6 +97,29 @@ TEST(GammaBiaodingDialog, InformationAndNormalisationRoundTrips)
     EXPECT_TRUE(Find<QLineEdit>(dialog, 1216)->text().isEmpty());
     Find<QPushButton>(dialog, 1195)->click();
     ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1216)->text() == "1.2500"; }));
+    dialog.reject();
+}
+
+// A probe that calls itself "G-77": read and written straight back, the write
+// is refused naming the field and nothing reaches the probe, which would take
+// the frame's number as 0.
+TEST(GammaBiaodingDialog, AProbesOwnTextWrittenBackIsRefusedAndNotSentAsZero)
+{
+    DeviceSimulator::Script script = GammaScript();
+    script.GammaProbeNumber = QStringLiteral("G-77");
+    probetest::Rig rig(script, 1);
+    ASSERT_TRUE(rig.ok);
+    CGammaBiaoding dialog(rig.app);
+    dialog.show();
+    Find<QPushButton>(dialog, 1188)->click();
+    ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1128)->text() == "G-77"; }));
+    rig.messages.Clear();
+    Find<QPushButton>(dialog, 1063)->click();
+    EXPECT_EQ(rig.messages.Texts(),
+              QStringList{QStringLiteral("Probe number: \"G-77\" is not a number; please re-enter!")});
+    PumpEventsFor(200);
+    EXPECT_EQ(rig.sim.RequestCount(0x01, 0x47, 0x32), 1); // the read only
+    EXPECT_EQ(rig.app.m_strGammaProbeNumber, QStringLiteral("G-77"));
     dialog.reject();
 }
 

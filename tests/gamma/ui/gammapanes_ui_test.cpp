@@ -3,6 +3,7 @@
 // plot range set by script in the program.
 #include "testsupport.h"
 #include "base/messages.h"
+#include "base/recordingmessenger.h"
 #include "gamma/gammaplot.h"
 #include "gamma/ui/gammadraw.h"
 #include "gamma/ui/gammadrawseting.h"
@@ -152,15 +153,20 @@ TEST_F(GammaPanes, PlotRangeDialogStoresOrRestoresAndRedrawsBothPanes)
         const char* max;
         int button; // 1 OK, 2 cancel, 0 Escape
         int storedMin, storedMax;
+        const char* said = nullptr; // a refusal: the dialog stays, and the panes are not told
     } cases[] = {
         {"50 and 250", "50", "250", 1, 50, 250},
         {"300 and 100 change nothing", "300", "100", 1, 20, 200},
-        {"letters change nothing", "abc", "250", 1, 20, 200},
+        {"letters are refused", "abc", "250", 1, 20, 200, "横坐标最小值：“abc”不是数字，请重新输入！"},
+        {"a decimal comma is refused", "50", "9,3", 1, 20, 200, "横坐标最大值：“9,3”不是数字，请重新输入！"},
         {"cancel restores 0..300", "50", "250", 2, 0, 300},
         {"Escape cancels", "50", "250", 0, 0, 300},
     };
+    RecordingMessenger messages;
+    m_app.SetMessenger(&messages);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        messages.Clear();
         m_app.m_nGammaPlotXMin = 20;
         m_app.m_nGammaPlotXMax = 200;
         m_paints.count.clear();
@@ -178,17 +184,27 @@ TEST_F(GammaPanes, PlotRangeDialogStoresOrRestoresAndRedrawsBothPanes)
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
             dialog.findChild<QPushButton*>(QString::number(c.button))->click();
-        EXPECT_EQ(dialog.result(), c.button == 1 ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(m_app.m_nGammaPlotXMin, c.storedMin);
         EXPECT_EQ(m_app.m_nGammaPlotXMax, c.storedMax);
+        if (c.said) {
+            EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.said)});
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(m_paints.count[&m_title], 0);
+            continue;
+        }
+        EXPECT_TRUE(messages.Texts().isEmpty());
+        EXPECT_EQ(dialog.result(), c.button == 1 ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(m_paints.count[&m_title], 1);
         EXPECT_EQ(m_paints.count[&m_curve], 1);
     }
+    m_app.SetMessenger(nullptr);
 }
 
 TEST(GammaPrintSetDialog, ClicksTakeEffectAtOnceAndResetRestoresTheDefaults)
 {
     CKoraApp app;
+    RecordingMessenger messages;
+    app.SetMessenger(&messages);
     app.m_nGammaPrintScale = 200;
     app.m_fGammaPrintScaleInv = 0.005f;
     app.m_strTeamNumber = QStringLiteral("T1");
@@ -209,12 +225,18 @@ TEST(GammaPrintSetDialog, ClicksTakeEffectAtOnceAndResetRestoresTheDefaults)
         EXPECT_EQ(app.m_bGammaPrintApi, 0);
         EXPECT_EQ(app.m_bGammaPrintByMd, 0);
         EXPECT_FALSE(dialog.findChild<QRadioButton*>(QStringLiteral("1236"))->isChecked());
-        // OK: a reversed range and letters are dropped, a cleared probe number is kept.
+        // OK with letters for the column count: said, the dialog stays and nothing is stored.
         dialog.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QStringLiteral("x"));
         dialog.findChild<QLineEdit*>(QStringLiteral("1222"))->setText(QStringLiteral("100"));
         dialog.findChild<QLineEdit*>(QStringLiteral("1223"))->setText(QStringLiteral("50"));
         dialog.findChild<QLineEdit*>(QStringLiteral("1228"))->setText(QStringLiteral("W7"));
         dialog.findChild<QLineEdit*>(QStringLiteral("1229"))->clear();
+        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("列向栅格数：“x”不是数字，请重新输入！")});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(app.m_strWellNumber.isEmpty());
+        // OK again with a count: a reversed range is dropped, a cleared probe number is kept.
+        dialog.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QStringLiteral("10"));
         dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }

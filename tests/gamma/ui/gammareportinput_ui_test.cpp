@@ -1,6 +1,7 @@
-// hxmwd-tool report gamma and the file it reads: something that is not a regular
+// hxmwd-tool report gamma and what it reads: something that is not a regular
 // file is refused unread; damaged records and a cut last record are said on stderr
-// and the page is drawn from the records that are whole.
+// and the page is drawn from the records that are whole; option numbers the print
+// settings would refuse are refused.
 #include "gamma/gammahistfile.h"
 #include "testsupport.h"
 
@@ -82,6 +83,54 @@ TEST_F(GammaReportInput, DamagedAndCutRecordsAreSaidAndTheRestIsDrawn)
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.cut))) << err.toStdString();
         EXPECT_GT(QFileInfo(Path("out.pdf")).size(), 0);
     }
+}
+
+// The numbers of the options are taken as the print settings take them: more
+// columns than a track draws, a scale with an exponent or a limit that is no
+// finite number is refused naming its option, in the page's language, with
+// status 1 and no PDF; the most columns draw.
+TEST_F(GammaReportInput, OptionsThatAreNoNumberTheSettingsTakeAreRefused)
+{
+    std::vector<GammaData> log(50);
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        log[i].Validate = 1;
+        log[i].Depth = log[i].TVD = 1000.0f + static_cast<float>(i);
+        log[i].API = 100.0f;
+    }
+    const std::vector<std::uint8_t> bytes = GammaHistFile::Encode(log);
+    ASSERT_TRUE(testsupport::writeAll(Path("log.dat"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<qsizetype>(bytes.size()))));
+    const struct {
+        QStringList args;
+        const char* language;
+        const char* said;
+    } cases[] = {
+        {{QStringLiteral("--cols"), QStringLiteral("10000000")}, "1",
+         "Grid columns (--cols): \"10000000\" is not from 1 to 120; please re-enter!"},
+        {{QStringLiteral("--cols"), QStringLiteral("2147483647")}, "0", "列向栅格数（--cols）：“2147483647”不在1到120之间"},
+        {{QStringLiteral("--cols"), QStringLiteral("99999999999")}, "1", "\"99999999999\" is not from 1 to 120"},
+        {{QStringLiteral("--cols"), QStringLiteral("9,3")}, "1", "Grid columns (--cols): \"9,3\" is not a number"},
+        {{QStringLiteral("--scale"), QStringLiteral("1e3")}, "1",
+         "Print scale (--scale): \"1e3\" is not a whole number"},
+        {{QStringLiteral("--scale"), QStringLiteral("-5")}, "0", "打印比例（--scale）：“-5”不在0到2147483647之间"},
+        {{QStringLiteral("--limits"), QStringLiteral("0,inf")}, "1",
+         "X-axis maximum (--limits): \"inf\" is not a number"},
+        {{QStringLiteral("--limits"), QStringLiteral("0x10,300")}, "0", "最小横坐标（--limits）：“0x10”不是数字"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const auto r = testsupport::runTool(QStringList{QStringLiteral("report"), QStringLiteral("gamma"),
+                                                        Path("log.dat"), Path("out.pdf"), QStringLiteral("--lang"),
+                                                        QLatin1String(c.language)} +
+                                            c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.said))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+    }
+    const auto most = testsupport::runTool({QStringLiteral("report"), QStringLiteral("gamma"), Path("log.dat"),
+                                            Path("out.pdf"), QStringLiteral("--cols"), QStringLiteral("120")});
+    EXPECT_EQ(most.exitCode, 0) << most.err.toStdString();
+    EXPECT_GT(QFileInfo(Path("out.pdf")).size(), 0);
 }
 
 } // namespace

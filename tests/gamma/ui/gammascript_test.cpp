@@ -1,7 +1,7 @@
 // The program against the simulated gamma probe, driven by UI scripts: the
 // gamma settings refuse out-of-range entries and send nothing for them, and
 // the calibration's fit stores its coefficients only for a set that
-// determines the cubic.
+// determines the cubic, and says how many rows of the sheet it skipped.
 #include "../openpyxlsheets.h"
 #include "testsupport.h"
 
@@ -194,6 +194,52 @@ TEST_F(GammaScript, FitStoresOnlyADeterminedCubic)
     const QStringList c = FitSection();
     ASSERT_EQ(c.size(), 4) << c.join('|').toStdString();
     EXPECT_EQ(c[2], QStringLiteral("GammaFitCoefficients.c2\t0.001"));
+}
+
+// Seven rows, three of them no number ("1,5", "6,5", "0x10"): the fit of the
+// four others is stored, and the program and the tool say how many rows they
+// skipped, as the workbook imports do, in the window's language.
+TEST_F(GammaScript, FitSaysHowManyRowsItSkipped)
+{
+    ASSERT_TRUE(openpyxlsheets::Write(Path("seven.xlsx"), QStringLiteral("Sheet1"),
+                                      {"100\t10", "1,5\t20", "200\t40", "6,5\t30", "300\t90", "0x10\t50",
+                                       "400\t160"}));
+    const QString pty = StartSimulator();
+    ASSERT_FALSE(pty.isEmpty());
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const auto r = m_run.runScript(testsupport::connectScript(language) +
+                                           QStringLiteral("command 32963\n"
+                                                          "waitfor CGammaBiaoding\n"
+                                                          "click CGammaBiaoding 1067\n"
+                                                          "dump CGammaBiaoding 1192\n"
+                                                          "close CGammaBiaoding\n"
+                                                          "command 32862\n"
+                                                          "quit\n"),
+                                       // The second start continues the first one's job: only the sheet is chosen.
+                                       {QStringLiteral("HXMWD_FILE_DIALOG=") +
+                                            (language ? QString() : Path("job.dat") + QLatin1Char(',')) +
+                                            Path("seven.xlsx"),
+                                        QStringLiteral("HXMWD_PORT_COM1=") + pty},
+                                       QString::number(language));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString said = language ? QStringLiteral("The parameters were calculated (3 rows could not be "
+                                                       "converted and were skipped)")
+                                      : QStringLiteral("参数计算完成（3行无法转换，未导入）");
+        EXPECT_EQ(QString::fromUtf8(r.err).count(said), 1) << r.err.toStdString();
+        const QStringList dumps = testsupport::scriptDumps(r);
+        ASSERT_EQ(dumps.size(), 1) << r.out.toStdString();
+        EXPECT_TRUE(dumps[0].contains(QStringLiteral("+0.001000X^2+"))) << dumps[0].toStdString();
+        const QStringList c = FitSection();
+        ASSERT_EQ(c.size(), 4) << c.join('|').toStdString();
+        EXPECT_EQ(c[2], QStringLiteral("GammaFitCoefficients.c2\t0.001"));
+    }
+    const auto tool = testsupport::runTool({QStringLiteral("fit"), Path("seven.xlsx")});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
+    EXPECT_TRUE(tool.out.contains("+0.001000X^2+")) << tool.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(tool.err).contains(
+        QStringLiteral("The parameters were calculated (3 rows could not be converted and were skipped)")))
+        << tool.err.toStdString();
 }
 
 } // namespace

@@ -22,20 +22,12 @@ protected:
     // Three probe records a minute apart, depth points near each, and three real-time records.
     void PrepareRoot(const QString& root)
     {
-        const QString comDat = root + QStringLiteral("/com_dat/");
-        ASSERT_TRUE(QDir().mkpath(comDat));
-        std::vector<GammaData> probe;
-        std::vector<DepthData> depth;
+        std::vector<GammaData> log(3);
         for (int k = 0; k < 3; ++k) {
-            probe.push_back(gammafixture::FromProbe(3600 + 60 * k, 100.0f + static_cast<float>(k)));
-            DepthData d;
-            d.Time = probe.back().Time;
-            d.Depth = 500.0f + static_cast<float>(k);
-            d.State = 1;
-            depth.push_back(d);
+            log[static_cast<std::size_t>(k)].Cnt = 100.0f + static_cast<float>(k);
+            log[static_cast<std::size_t>(k)].Depth = 500.0f + static_cast<float>(k);
         }
-        ASSERT_TRUE(GammaHistFile::Replace(comDat + QStringLiteral("GammaHistData.dat"), probe).ok);
-        ASSERT_TRUE(DepthRecords::Rewrite(comDat + QStringLiteral("Depth.dat"), depth).ok);
+        ASSERT_TRUE(gammafixture::WriteGammaHistory(root, log));
         CKoraApp app;
         app.m_dataRoot = DataRoot(root);
         ASSERT_TRUE(app.OpenGammaDatabase());

@@ -1,12 +1,16 @@
 // The gamma dialogs' number entries through the program against the simulated
 // gamma probe: text that is no number is refused in the window's language
 // naming the field, the dialog stays open (the script's next step reaches it),
-// nothing reaches the probe and the job file keeps every byte; and a refused
-// set-up followed by Cancel takes nothing, also when the calibration closes.
+// nothing reaches the probe and the job file keeps every byte; a refused
+// set-up followed by Cancel takes nothing, also when the calibration closes;
+// the probe number reaches probe and job file only as a number the probe
+// takes; and the plot and print settings refuse the same way.
+#include "../gammafixture.h"
 #include "store/jobfile.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -149,6 +153,74 @@ TEST_F(GammaTypedNumbers, TextThatIsNoNumberIsRefusedNamingTheFieldAndNothingCha
     }
 }
 
+// Probe numbers the probe's 16 bits cannot carry, and texts that are no whole
+// number, each written from the calibration: refused naming the field, with no
+// calibration frame sent ("MWD" and the number) and no byte of the job file
+// changed, also after the dialog closes. Then 1234 goes to the probe and into
+// the job file, after the same refusals in the other language.
+TEST_F(GammaTypedNumbers, AProbeNumberIsSentAndStoredOnlyAsAWholeNumberTheProbeTakes)
+{
+    const char* const refused[] = {"abc", "12.5", "70000", "9,3", "-1", "5abc",
+                                   "1234567890123456789012345678901234567890"};
+    const auto script = [&](int language, const char* accepted) {
+        QString s = testsupport::connectScript(language) +
+                    QStringLiteral("command 32963\nwaitfor CGammaBiaoding\n");
+        for (const char* typed : refused)
+            s += QStringLiteral("set CGammaBiaoding 1128 %1\nclick CGammaBiaoding 1063\n").arg(QLatin1String(typed));
+        if (accepted)
+            s += QStringLiteral("set CGammaBiaoding 1128 %1\nclick CGammaBiaoding 1063\n").arg(QLatin1String(accepted));
+        return s + QStringLiteral("wait 1500\nclose CGammaBiaoding\nwait 200\ncommand 32862\nquit\n");
+    };
+    const auto calibrationWrites = [this] {
+        QStringList lines;
+        for (const QByteArray& line : testsupport::readAll(m_run.path("requests.log")).split('\n'))
+            if (line.startsWith("01\t47\t50\t4D 57 44")) // "MWD": a write; a read has no data
+                lines << QString::fromLatin1(line);
+        return lines;
+    };
+    const QString digits = QString::fromLatin1(refused[6]);
+    const auto expectRefusals = [&](const QString& err, bool english) {
+        const QStringList said =
+            english ? QStringList{QStringLiteral("Probe number: \"abc\" is not a number; please re-enter!"),
+                                  QStringLiteral("Probe number: \"12.5\" is not a whole number; please re-enter!"),
+                                  QStringLiteral("Probe number: \"70000\" is not from 0 to 65535; please re-enter!"),
+                                  QStringLiteral("Probe number: \"9,3\" is not a number; please re-enter!"),
+                                  QStringLiteral("Probe number: \"-1\" is not from 0 to 65535; please re-enter!"),
+                                  QStringLiteral("Probe number: \"5abc\" is not a number; please re-enter!"),
+                                  QStringLiteral("Probe number: \"%1\" is not from 0 to 65535").arg(digits)}
+                    : QStringList{QStringLiteral("伽马管编号：“abc”不是数字，请重新输入！"),
+                                  QStringLiteral("伽马管编号：“12.5”不是整数，请重新输入！"),
+                                  QStringLiteral("伽马管编号：“70000”不在0到65535之间，请重新输入！"),
+                                  QStringLiteral("伽马管编号：“9,3”不是数字，请重新输入！"),
+                                  QStringLiteral("伽马管编号：“-1”不在0到65535之间，请重新输入！"),
+                                  QStringLiteral("伽马管编号：“5abc”不是数字，请重新输入！"),
+                                  QStringLiteral("伽马管编号：“%1”不在0到65535之间").arg(digits)};
+        for (const QString& text : said)
+            EXPECT_EQ(err.count(text), 1) << text.toStdString() << "\n" << err.toStdString();
+        EXPECT_FALSE(err.contains(english ? QStringLiteral("Calibration success!") : QStringLiteral("标定成功!")));
+    };
+
+    const QByteArray job = testsupport::readAll(Job());
+    const auto zh = Run(script(0, nullptr), QStringLiteral("0"));
+    ASSERT_EQ(zh.exitCode, 0) << zh.err.toStdString();
+    expectRefusals(QString::fromUtf8(zh.err), false);
+    EXPECT_EQ(calibrationWrites(), QStringList());
+    EXPECT_EQ(testsupport::readAll(Job()), job);
+
+    const auto en = Run(script(1, "1234"), QStringLiteral("1"));
+    ASSERT_EQ(en.exitCode, 0) << en.err.toStdString();
+    const QString err = QString::fromUtf8(en.err);
+    expectRefusals(err.section(QStringLiteral("Calibration success!"), 0, 0), true);
+    EXPECT_EQ(err.count(QStringLiteral("Calibration success!")), 1) << en.err.toStdString();
+    const QStringList writes = calibrationWrites();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_TRUE(writes[0].startsWith(QStringLiteral("01\t47\t50\t4D 57 44 D2 04 "))) << writes[0].toStdString();
+    const auto members = testsupport::runTool({QStringLiteral("job"), Job()});
+    ASSERT_EQ(members.exitCode, 0) << members.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(members.out).contains(QStringLiteral("m_strGammaProbeNumber\t1234\n")))
+        << members.out.toStdString();
+}
+
 // Coefficient and distance pass, the sampling interval does not: OK is refused,
 // Cancel drops all three, and closing the calibration afterwards writes nothing.
 TEST_F(GammaTypedNumbers, ARefusedSetUpThenCancelLeavesTheJobFileAlsoAfterTheCalibrationCloses)
@@ -180,6 +252,96 @@ TEST_F(GammaTypedNumbers, ARefusedSetUpThenCancelLeavesTheJobFileAlsoAfterTheCal
     // The set-up opened again shows the stored values, not the refused ones.
     EXPECT_EQ(testsupport::scriptDumps(r),
               (QStringList{QStringLiteral("1.2345"), QStringLiteral("12.3456")}));
+}
+
+// The print settings of a 400-record history: a column count no track can draw
+// and a scale written with an exponent are refused naming the field, the dialog
+// staying open; the counts it takes are stored and the preview opens. The plot
+// range refuses a decimal comma, and a bad minimum keeps a good maximum with it.
+TEST(GammaPlotAndPrintEntries, RefusedNamingTheFieldAndThePreviewOpens)
+{
+    testsupport::ProgramRun run;
+    ASSERT_TRUE(run.isValid());
+    std::vector<GammaData> log(400);
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        log[k].Depth = 1000.0f + 0.5f * static_cast<float>(k);
+        log[k].Cnt = 200.0f + static_cast<float>(k % 50);
+    }
+    const QString script = QString::fromLatin1(gammafixture::kHistoryToPrint) +
+                           QStringLiteral("command 32991\n"
+                                          "waitfor GammaPrintSet\n"
+                                          "set GammaPrintSet 1221 2147483647\n"
+                                          "click GammaPrintSet 1\n"
+                                          "set GammaPrintSet 1221 10000000\n"
+                                          "click GammaPrintSet 1\n"
+                                          "set GammaPrintSet 1221 120\n"
+                                          "set GammaPrintSet 1220 1e3\n"
+                                          "click GammaPrintSet 1\n"
+                                          "set GammaPrintSet 1220 200\n"
+                                          "click GammaPrintSet 1\n"
+                                          "command 32991\n"
+                                          "waitfor GammaPrintSet\n"
+                                          "dump GammaPrintSet 1220\n"
+                                          "dump GammaPrintSet 1221\n"
+                                          "click GammaPrintSet 1\n"
+                                          "command 57609\n"
+                                          "waitfor CPreParent\n"
+                                          "screenshot %1 CPreParent\n"
+                                          "close CPreParent\n"
+                                          "command 32961\n"
+                                          "waitfor CGammaDrawSeting\n"
+                                          "set CGammaDrawSeting 1228 9,3\n"
+                                          "click CGammaDrawSeting 1\n"
+                                          "set CGammaDrawSeting 1228 abc\n"
+                                          "set CGammaDrawSeting 1229 250\n"
+                                          "click CGammaDrawSeting 1\n"
+                                          "set CGammaDrawSeting 1228 50\n"
+                                          "set CGammaDrawSeting 1229 0x10\n"
+                                          "click CGammaDrawSeting 1\n"
+                                          "set CGammaDrawSeting 1229 250\n"
+                                          "click CGammaDrawSeting 1\n"
+                                          "command 32961\n"
+                                          "waitfor CGammaDrawSeting\n"
+                                          "dump CGammaDrawSeting 1228\n"
+                                          "dump CGammaDrawSeting 1229\n"
+                                          "close CGammaDrawSeting\n"
+                                          "quit\n");
+    const struct {
+        int language;
+        QStringList said;
+    } cases[] = {
+        {0,
+         {QStringLiteral("列向栅格数：“2147483647”不在1到120之间，请重新输入！"),
+          QStringLiteral("列向栅格数：“10000000”不在1到120之间，请重新输入！"),
+          QStringLiteral("打印比例：“1e3”不是整数，请重新输入！"),
+          QStringLiteral("横坐标最小值：“9,3”不是数字，请重新输入！"),
+          QStringLiteral("横坐标最小值：“abc”不是数字，请重新输入！"),
+          QStringLiteral("横坐标最大值：“0x10”不是数字，请重新输入！")}},
+        {1,
+         {QStringLiteral("Grid columns: \"2147483647\" is not from 1 to 120; please re-enter!"),
+          QStringLiteral("Grid columns: \"10000000\" is not from 1 to 120; please re-enter!"),
+          QStringLiteral("Print scale: \"1e3\" is not a whole number; please re-enter!"),
+          QStringLiteral("X-axis minimum: \"9,3\" is not a number; please re-enter!"),
+          QStringLiteral("X-axis minimum: \"abc\" is not a number; please re-enter!"),
+          QStringLiteral("X-axis maximum: \"0x10\" is not a number; please re-enter!")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString root = run.path(QStringLiteral("root%1").arg(c.language));
+        ASSERT_TRUE(gammafixture::WriteGammaHistory(root, log));
+        const QString shot = run.path(QStringLiteral("preview%1.png").arg(c.language));
+        // A first start on its own root; the clearing question answered No keeps the history.
+        const auto r = run.runScript(script.arg(shot),
+                                     {QStringLiteral("HXMWD_FILE_DIALOG=") + root + QStringLiteral("/job.dat"),
+                                      QStringLiteral("HXMWD_ANSWERS=no")},
+                                     QString::number(c.language), root);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        for (const QString& text : c.said)
+            EXPECT_EQ(err.count(text), 1) << text.toStdString() << "\n" << r.err.toStdString();
+        EXPECT_EQ(testsupport::scriptDumps(r), (QStringList{"200", "120", "50", "250"}));
+        EXPECT_FALSE(QImage(shot).isNull());
+    }
 }
 
 } // namespace
