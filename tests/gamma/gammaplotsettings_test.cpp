@@ -44,8 +44,9 @@ TEST(GammaPlotRange, StoresAPassingRangeAndRefusesTextThatIsNoWholeNumber)
         app.m_nGammaPlotXMin = 20;
         app.m_nGammaPlotXMax = 200;
         const BilingualText refused = ApplyGammaPlotRange(app, QString::fromUtf8(c.min), QString::fromUtf8(c.max));
-        if (*c.refused)
+        if (*c.refused) {
             EXPECT_TRUE(refused.en.startsWith(QString::fromUtf8(c.refused))) << refused.en.toStdString();
+        }
         EXPECT_EQ(refused.en.isEmpty(), !*c.refused) << refused.en.toStdString();
         EXPECT_EQ(refused.zh.isEmpty(), !*c.refused);
         EXPECT_EQ(app.m_nGammaPlotXMin, c.storedMin);
