@@ -38,6 +38,8 @@ std::optional<BilingualText> WriteReason(const QString& path, int error)
         return BilingualText{QStringLiteral("%1只读或没有写入权限").arg(path),
                              QStringLiteral("%1 is read-only, or may not be written").arg(path)};
     // A path that leads nowhere is said in the window's language too.
+    if (error == ENOENT && QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return BilingualText{QStringLiteral("%1不存在").arg(path), QStringLiteral("%1 does not exist").arg(path)};
     if (error == ENOENT)
         return BilingualText{QStringLiteral("%1所在的文件夹不存在").arg(path),
                              QStringLiteral("the folder of %1 does not exist").arg(path)};

@@ -2,12 +2,14 @@
 // method's counts per metre, the hook-load checks and the record chooser.
 #include "../store/filesizelimit.h"
 #include "calibrationfixture.h"
+#include "base/binaryfile.h"
 #include "depth/calibrationchart.h"
 #include "depth/calibrationchooser.h"
 #include "depth/depthmodel.h"
 #include "depth/hookloadcalibration.h"
 #include "depth/winchcalibration.h"
 
+#include <cerrno>
 #include <cmath>
 
 using namespace calibrationtest;
@@ -366,7 +368,8 @@ TEST_F(Chooser, AHistoryThatCannotBeWrittenStaysWhole)
         EXPECT_FALSE(c.Remove(0));
     }
     EXPECT_EQ(HookHistory(), history);
-    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("写文件异常！")});
+    EXPECT_EQ(m_messages.Texts(),
+              QStringList{QStringLiteral("写文件异常！（") + WriteErrorText(EFBIG)->zh + QStringLiteral("）")});
     EXPECT_EQ(c.Rows().size(), 3u); // the list has lost the record all the same
 }
 

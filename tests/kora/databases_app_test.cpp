@@ -232,6 +232,7 @@ TEST_F(AppStores, AnUnwritableValueLogIsReportedOnce)
         EXPECT_FALSE(m_app.AppendDecodeRecord(DecodedParam{3, 100.0f, 0.1f, 0}));
         EXPECT_FALSE(m_app.AppendStickSlipRecord(2.5f));
     }
-    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("Can not write the decoded-value log!")});
-    EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Can not write the decoded-value log!"));
+    const QString said = QStringLiteral("Can not write the decoded-value log! (%1 is not a regular file)").arg(ComDat("DeCode.dat"));
+    EXPECT_EQ(m_messages.Texts(), QStringList{said});
+    EXPECT_EQ(m_app.m_strStoreStatusText, said);
 }

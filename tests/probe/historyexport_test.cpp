@@ -150,8 +150,10 @@ TEST(HistoryFileOps, ExportsWriteWhereTheDialogSaysOrReportTheWriteError)
     ScriptedFileChooser bad({unwritable, unwritable, unwritable});
     for (const HistoFileStep& step : {ops.ExportAll(bad, shown), ops.ExportMultiPoint(bad, PointSeparator::Space, Offsets(), 0)}) {
         EXPECT_TRUE(step.failed);
-        EXPECT_EQ(step.message.zh, QStringLiteral("写入文件异常!"));
-        EXPECT_EQ(step.message.en, QStringLiteral("Write file abnormal!"));
+        // The message's own words, then why, naming the path.
+        EXPECT_TRUE(step.message.zh.startsWith(QStringLiteral("写入文件异常!（"))) << step.message.zh.toStdString();
+        EXPECT_TRUE(step.message.en.startsWith(QStringLiteral("Write file abnormal! ("))) << step.message.en.toStdString();
+        EXPECT_TRUE(step.message.en.contains(unwritable)) << step.message.en.toStdString();
     }
     const HistoFileStep savePoints = ops.SaveMultiPoint(bad, 1);
     EXPECT_EQ(savePoints.message.en, QStringLiteral("Save data file abnormal!"));

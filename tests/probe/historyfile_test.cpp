@@ -235,7 +235,8 @@ TEST(HistoryFileOps, AMissingJobFileIsNamedAndNeitherReadNorCreated)
     EXPECT_EQ(v.full.Size(), 3u);
     const HistoFileStep saved = v.ops.SaveFile(job);
     EXPECT_TRUE(saved.failed);
-    EXPECT_EQ(saved.message.en, QStringLiteral("Write file abnormal!"));
+    EXPECT_EQ(saved.message.en, QStringLiteral("Write file abnormal! (%1 does not exist)").arg(job));
+    EXPECT_EQ(saved.message.zh, QStringLiteral("写入文件异常!（%1不存在）").arg(job));
     EXPECT_FALSE(QFile::exists(job));
 }
 

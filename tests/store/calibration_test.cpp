@@ -1,8 +1,10 @@
+#include "base/binaryfile.h"
 #include "store/calibrationrecords.h"
 #include "store/recordfile.h"
 #include "filesizelimit.h"
 #include "testsupport.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -341,7 +343,8 @@ TEST_F(CalibrationFiles, RewriteReplacesTheWholeListOrNothing)
         const StoreStatus failed =
             CalibrationRecords::RewriteWinchList(Path("JCCSBDF.dat"), std::vector{winches[1], winches[0]});
         EXPECT_FALSE(failed);
-        EXPECT_EQ(failed.message.zh, QStringLiteral("写文件异常！"));
+        EXPECT_EQ(failed.message.zh,
+                  QStringLiteral("写文件异常！（") + WriteErrorText(EFBIG)->zh + QStringLiteral("）"));
     }
     EXPECT_EQ(readAll(Path("JCCSBDF.dat")), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left

@@ -485,7 +485,8 @@ TEST_F(DepthDialogs, ASaveThatCannotWriteGivesTheStoreErrorNotSuccess)
     Click(dlg, 1);
     ASSERT_FALSE(m_messages.Texts().isEmpty());
     EXPECT_FALSE(m_messages.Texts().contains(QStringLiteral("Save success!")));
-    EXPECT_TRUE(m_messages.Texts().contains(QStringLiteral("Can not find the drill table data file!")))
+    EXPECT_TRUE(m_messages.Texts().contains(
+        QStringLiteral("Can not find the drill table data file! (%1 is not a regular file)").arg(Drill())))
         << m_messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -184,7 +184,8 @@ TEST_F(HookLoadDialog, SaveChecksTheEditsInOrderAndSaysSuccessOnlyForAWrittenRec
     ASSERT_TRUE(QDir().mkpath(ComDat("GouzaiBiaoding.dat")));
     m_messages.Clear();
     Click(*d, 1064);
-    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("写文件异常！")});
+    EXPECT_EQ(m_messages.Texts(),
+              QStringList{QStringLiteral("写文件异常！（%1不是普通文件）").arg(ComDat("GouzaiBiaoding.dat"))});
     EXPECT_TRUE(d->Control(1064)->isEnabled());
 }
 
