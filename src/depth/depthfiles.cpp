@@ -1,6 +1,7 @@
 #include "depth/depthfiles.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 #include "base/moveaside.h"
 #include "kora/koraapp.h"
 #include "store/depthrecords.h"
@@ -57,6 +58,9 @@ namespace DepthFiles
 Found Look(const QString& path)
 {
     if (IsNonRegularFile(path))
+        return Found::NotRegular;
+    // A link loop is no file that is missing: it is said as what it is, and left.
+    if (UnfollowableLinkReadText(path))
         return Found::NotRegular;
     if (!QFileInfo::exists(path))
         return Found::Missing;

@@ -77,6 +77,10 @@ TEST_F(DepthToolLinks, ASnapshotLinkLoopIsSaidAndLeftAsItWas)
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const BilingualText said = *UnfollowableLinkText(Snapshot());
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(said.For(language))) << r.err.toStdString();
+        // At the start the loop is said as a loop, never as a snapshot that is missing.
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(UnfollowableLinkReadText(Snapshot())->For(language)))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Can not find the depth temporary data file")) << r.err.toStdString();
         EXPECT_EQ(linkText(Snapshot()), other);
         EXPECT_EQ(linkText(other), Snapshot());
         EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),

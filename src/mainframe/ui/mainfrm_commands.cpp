@@ -5,6 +5,7 @@
 #include "mainframe/ui/mainfrm.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
 #include "link/ui/readcompensatefiledlg.h"
@@ -65,13 +66,18 @@ void CMainFrame::OnFileNew()
         m_app.ShowMessage(NotRegularFileText(path), MessageKind::Error);
         return;
     }
+    const BilingualText cannotCreate{QStringLiteral("无法创建数据文件%1！").arg(path),
+                                     QStringLiteral("Can not create the data file %1!").arg(path)};
+    // A link loop is said in the window's language, not as the system's words.
+    if (const std::optional<BilingualText> loop = ResolveWritePath(path).why) {
+        m_app.ShowMessage(WithDetail(cannotCreate, *loop), MessageKind::Error);
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // Why, taken before anything else can change it: read-only, no permission, a full disk.
         const std::optional<BilingualText> why = WriteErrorText(errno);
-        const BilingualText text{QStringLiteral("无法创建数据文件%1！").arg(path),
-                                 QStringLiteral("Can not create the data file %1!").arg(path)};
-        m_app.ShowMessage(why ? WithDetail(text, *why) : text, MessageKind::Error);
+        m_app.ShowMessage(why ? WithDetail(cannotCreate, *why) : cannotCreate, MessageKind::Error);
         return;
     }
     file.close();

@@ -92,8 +92,8 @@ TEST_F(LinkedFiles, FileNewThroughALinkToNothingMakesTheJobThereAndALoopIsRefuse
     // The first New names the loop, the second the link to nothing.
     const auto r = Run(QStringLiteral("command 57600\ncommand 57600\nquit\n"), {loop, link}, "no,no");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("Can not create the data file " + loop.toUtf8() + "! (Too many levels of "
-                                                                                 "symbolic links)"))
+    EXPECT_TRUE(r.err.contains("Can not create the data file " + loop.toUtf8() +
+                               "! (its links form a loop or too long a chain)"))
         << r.err.toStdString();
     EXPECT_EQ(linkText(loop), Elsewhere("loop.dat"));
     EXPECT_EQ(linkText(Elsewhere("loop.dat")), loop);
