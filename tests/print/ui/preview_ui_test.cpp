@@ -118,6 +118,22 @@ void AnswerPrintSet(const QString& scale)
     });
 }
 
+// The print settings dialog's OK pressed, then Reset and Exit.
+void OkThenResetPrintSet()
+{
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<GammaPrintSet*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            dialog->accept();
+            dialog->reject();
+            return;
+        }
+        OkThenResetPrintSet();
+    });
+}
+
 class Preview : public ::testing::Test {
 protected:
     void SetUp() override
@@ -267,14 +283,16 @@ TEST_F(Preview, TheSettingsCommandRecountsTheStripAndSmoothingSaysWhenASetIsTooS
     EXPECT_EQ(w->RowCount(), 1);
     EXPECT_EQ(w->View()->PageSize().height(), PreviewPaging::MmToPixels(w->View()->logicalDpiY(), 1197));
 
-    // A scale the page cannot draw is said at once.
+    // A stored column count the page cannot draw (an older job's) is refused
+    // by OK, naming the field; Reset and Exit then restores the defaults.
     m_messages.Clear();
-    AnswerPrintSet(QStringLiteral("200"));
     m_app.m_nGammaPrintGridCols = 0;
+    OkThenResetPrintSet();
     w->OnGammaPrintSet();
     ASSERT_EQ(m_messages.Entries().size(), 1u);
-    EXPECT_EQ(m_messages.Entries()[0].text, QStringLiteral("网格列数不能小于1!"));
-    m_app.m_nGammaPrintGridCols = 10;
+    EXPECT_TRUE(m_messages.Entries()[0].text.startsWith(QStringLiteral("列向栅格数：“0”")))
+        << m_messages.Entries()[0].text.toStdString();
+    EXPECT_EQ(m_app.m_nGammaPrintGridCols, 10);
     m_messages.Clear();
 
     // Three records: nothing to smooth, said, counts kept; the next press restores.
