@@ -146,7 +146,12 @@ TEST_F(FlushKill, AKillJustAfterTheAppendNeverWritesARecordTwiceNorRunsADepthBac
         ASSERT_GT(records.size(), static_cast<std::size_t>(kOldRecords + kKeptRecords));
         EXPECT_EQ(records[kOldRecords + kKeptRecords - 1].Time, m_joint.back().Time);
         for (std::size_t i = 1; i < records.size(); ++i) {
-            EXPECT_LT(records[i - 1].Time.m_dt, records[i].Time.m_dt) << "record " << i;
+            // The next joint's readings come faster than the clock's millisecond
+            // here: two of its records may share a time, never go back in time.
+            if (i <= static_cast<std::size_t>(kOldRecords + kKeptRecords))
+                EXPECT_LT(records[i - 1].Time.m_dt, records[i].Time.m_dt) << "record " << i;
+            else
+                EXPECT_LE(records[i - 1].Time.m_dt, records[i].Time.m_dt) << "record " << i;
             EXPECT_LE(records[i - 1].Depth, records[i].Depth) << "record " << i;
         }
         // The next joint ends on its corrected hole: 1009.5 m and 9.6 m on.
