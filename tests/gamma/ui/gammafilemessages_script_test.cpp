@@ -3,6 +3,7 @@
 // why, and a Depth.dat that can take no import is refused with why before any
 // question; a workbook that cannot be read says why in the window's language.
 #include "../../depth/sidefilecases.h"
+#include "messagelines.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -20,17 +21,12 @@ using depthtest::Spoil;
 // The message lines of a run, without "MSG\t".
 QStringList Messages(const testsupport::ProcessResult& r)
 {
-    QStringList lines;
-    for (const QByteArray& line : r.err.split('\n'))
-        if (line.startsWith("MSG\t"))
-            lines << QString::fromUtf8(line.mid(4));
-    return lines;
+    return testsupport::messageLines(r.err);
 }
 
 QString Line(int language, const char* kind, const QString& text)
 {
-    return QStringLiteral("%1\t%2\t%3").arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"),
-                                            QLatin1String(kind), text);
+    return testsupport::messageLine(language, kind, text);
 }
 
 class GammaFileMessages : public ::testing::Test

@@ -3,6 +3,7 @@
 // section is said of its bytes; settings that cannot be saved at close are said
 // with what the settings file kept still holds.
 #include "../../depth/sidefilecases.h"
+#include "messagelines.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -18,17 +19,12 @@ namespace
 
 QStringList Messages(const testsupport::ProcessResult& r)
 {
-    QStringList lines;
-    for (const QByteArray& line : r.err.split('\n'))
-        if (line.startsWith("MSG\t"))
-            lines << QString::fromUtf8(line.mid(4));
-    return lines;
+    return testsupport::messageLines(r.err);
 }
 
 QString Line(int language, const char* kind, const QString& text)
 {
-    return QStringLiteral("%1\t%2\t%3").arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"),
-                                            QLatin1String(kind), text);
+    return testsupport::messageLine(language, kind, text);
 }
 
 class WaveAndSettingsMessages : public ::testing::Test

@@ -44,30 +44,10 @@ void WriteDecodeLog(const QString& path, int records, int extraBytes)
 
 void WriteGammaHistory(const QString& root, const std::vector<GammaData>& log)
 {
-    const QString comDat = root + QStringLiteral("/com_dat/");
-    ASSERT_TRUE(QDir().mkpath(comDat));
-    std::vector<GammaData> probe;
-    std::vector<DepthData> depth;
-    for (std::size_t k = 0; k < log.size(); ++k) {
-        probe.push_back(gammafixture::FromProbe(3600 + 60 * static_cast<int>(k), log[k].Cnt));
-        DepthData d;
-        d.Time = probe.back().Time;
-        d.Depth = log[k].Depth;
-        d.State = 1;
-        depth.push_back(d);
-    }
-    ASSERT_TRUE(GammaHistFile::Replace(comDat + QStringLiteral("GammaHistData.dat"), probe).ok);
-    ASSERT_TRUE(DepthRecords::Rewrite(comDat + QStringLiteral("Depth.dat"), depth).ok);
+    ASSERT_TRUE(gammafixture::WriteGammaHistory(root, log));
 }
 
-const char kGammaHandOver[] = "command 32926\n"
-                              "command 32962\n"
-                              "waitfor CGAMMAHISTODATA\n"
-                              "click CGAMMAHISTODATA 1186\n"
-                              "click CGAMMAHISTODATA 1064\n"
-                              "click CGAMMAHISTODATA 1065\n"
-                              "click CGAMMAHISTODATA 1211\n"
-                              "close CGAMMAHISTODATA\n";
+const char* const kGammaHandOver = gammafixture::kHistoryToPrint;
 
 QString GammaScaleLines(int n)
 {

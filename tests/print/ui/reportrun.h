@@ -21,7 +21,7 @@ void WriteGammaHistory(const QString& root, const std::vector<GammaData>& log);
 
 // Script lines: the gamma history read, merged with the depth records,
 // filtered and sent to print.
-extern const char kGammaHandOver[];
+extern const char* const kGammaHandOver;
 // Script lines: the gamma print settings' scale 1:N.
 QString GammaScaleLines(int n);
 

@@ -3,6 +3,7 @@
 // path, a read-only file), and leaves what is there as it was.
 #include "../../depth/sidefilecases.h"
 #include "../decodedfixture.h"
+#include "messagelines.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -18,11 +19,7 @@ using depthtest::Spoil;
 
 QStringList Messages(const testsupport::ProcessResult& r)
 {
-    QStringList lines;
-    for (const QByteArray& line : r.err.split('\n'))
-        if (line.startsWith("MSG\t"))
-            lines << QString::fromUtf8(line.mid(4));
-    return lines;
+    return testsupport::messageLines(r.err);
 }
 
 TEST(DecodedExportMessages, AnExportThatCannotBeWrittenSaysWhy)
