@@ -435,7 +435,8 @@ INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
                                            LateCase{"EveryAnswer400msLate", 400, true, false},
                                            LateCase{"EveryAnswer1200msLate", 1200, true, false},
                                            LateCase{"ValueAnswers2500msLate", 2500, false, false},
-                                           LateCase{"OnTimeABlockASecond", 5, true, true, 1000, 50}),
+                                           LateCase{"OnTimeABlockASecond", 5, true, true, 1000, 50},
+                                           LateCase{"OnTimeABlockEach1300ms", 5, true, true, 1300, 50}),
                          [](const ::testing::TestParamInfo<LateCase>& info) {
                              return std::string(info.param.name);
                          });
