@@ -7,6 +7,7 @@
 #include "decode/diagramdecoder.h"
 #include "kora/wavereplay.h"
 #include "kora/koraapp.h"
+#include "mainframe/wavereplayfile.h"
 #include "base/messenger.h"
 #include "store/wavefile.h"
 
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.InitSequenceTables();
     app.InitDecodeSettings();
     DiagramDecoder decoder(app);
+    // The replay's look at the header before it takes any setting.
+    (void)WaveReplayFileProblem(path);
     PrepareWaveReplay(app, decoder, path);
 
     WaveLineIndex index;
