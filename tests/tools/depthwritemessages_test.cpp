@@ -9,10 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -38,23 +37,26 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
         return depthtest::SpoilFile(depth, Spoil::Missing, dir.path()) && testsupport::writeAll(depth, {}) &&
                QFile::setPermissions(depth, QFileDevice::ReadOwner);
     };
-    const auto sizeLimit = [] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    };
     const BilingualText notRegular{QStringLiteral("写深度文件失败!（%1不是普通文件）").arg(depth),
                                    QStringLiteral("Can not write the depth data file! (%1 is not a regular file)").arg(depth)};
     const struct {
         const char* what;
         std::function<bool()> arrange;
-        std::function<void()> child;
+        QStringList startedBy; // a program that starts the tool as the case needs
         BilingualText said;
     } cases[] = {
         {"a folder", [&] { return depthtest::SpoilFile(depth, Spoil::Folder, dir.path()); }, {}, notRegular},
         {"a FIFO", [&] { return depthtest::SpoilFile(depth, Spoil::Fifo, dir.path()); }, {}, notRegular},
-        {"read-only", readOnly, testsupport::withoutFileModeOverride, NotWritableFileText(depth)},
-        {"past the file-size limit", [&] { return depthtest::SpoilFile(depth, Spoil::Missing, dir.path()); }, sizeLimit,
+        // Without root's override of file modes.
+        {"read-only", readOnly,
+         ::geteuid() == 0 ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--bounding-set"),
+                                        QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--")}
+                          : QStringList{},
+         NotWritableFileText(depth)},
+        // No room to write, and SIGXFSZ ignored as the program ignores it.
+        {"past the file-size limit", [&] { return depthtest::SpoilFile(depth, Spoil::Missing, dir.path()); },
+         {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$@\""),
+          QStringLiteral("sh")},
          {QStringLiteral("写深度文件失败!（超出文件大小限制）"),
           QStringLiteral("Can not write the depth data file! (the file size limit is reached)")}},
     };
@@ -62,11 +64,13 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
         for (const int language : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.what << ", language " << language);
             ASSERT_TRUE(c.arrange());
-            const auto r = testsupport::runProgram(
-                QStringLiteral(HXMWD_TOOL_PATH),
-                {QStringLiteral("depth"), QStringLiteral("--root"), root, QStringLiteral("--job"), job,
-                 QStringLiteral("--lang"), QString::number(language)},
-                {}, kDrilled, 60000, c.child);
+            const QStringList args{QStringLiteral("depth"), QStringLiteral("--root"), root, QStringLiteral("--job"), job,
+                                   QStringLiteral("--lang"), QString::number(language)};
+            // Set up by a program that starts the tool, not in the forked child, which
+            // the sanitizers' interception does not live through.
+            QStringList command = c.startedBy;
+            command << QStringLiteral(HXMWD_TOOL_PATH) << args;
+            const auto r = testsupport::runProgram(command.takeFirst(), command, {}, kDrilled, 60000);
             EXPECT_EQ(r.exitCode, 0) << r.err.constData();
             const QString said = QStringLiteral("MSG\t%1\tinfo\t%2\n")
                                      .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"), c.said.For(language));
