@@ -1,14 +1,33 @@
 // hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T: one survey from a coefficient block and raw counts.
+#include "base/typednumber.h"
 #include "blockfile.h"
 #include "decode/surveycomputation.h"
 #include "toolcommand.h"
 
+#include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
 namespace {
 
 const char kUsage[] = "usage: hxmwd-tool survey BLOCKFILE AX AY AZ MX MY MZ T";
+
+// What the link can hand the computation: six 16-bit counts, and the probe's raw
+// temperature reading, a 16-bit count in a history record (a float in a real-time
+// packet carries the same reading).
+constexpr double kMaxCount = 65535.0;
+constexpr double kMaxRawTemperature = 65535.0;
+
+// An argument the survey takes: one number in the C locale (so not "9,3", "nan",
+// "inf" or "1e300") from lo to hi, whole where `whole`; nothing otherwise.
+std::optional<double> NumberArgument(const QString& text, double lo, double hi, bool whole)
+{
+    const std::optional<double> v = TypedNumber(text);
+    if (!v || *v < lo || *v > hi || (whole && std::trunc(*v) != *v))
+        return std::nullopt;
+    return v;
+}
 
 int RunSurvey(const QStringList& args)
 {
@@ -22,17 +41,17 @@ int RunSurvey(const QStringList& args)
     SurveyRawSample raw;
     SurveyRecord record;
     for (int i = 0; i < 6; ++i) {
-        bool ok = false;
-        const uint count = args[i + 1].toUInt(&ok);
-        if (!ok || count > 0xFFFF)
+        const std::optional<double> count = NumberArgument(args[i + 1], 0.0, kMaxCount, true);
+        if (!count)
             return ToolError(QStringLiteral("count %1 is not 0..65535").arg(args[i + 1]));
-        raw.Counts[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(count);
-        record.RawCounts[static_cast<std::size_t>(i)] = count;
+        raw.Counts[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(*count);
+        record.RawCounts[static_cast<std::size_t>(i)] = *count;
     }
-    bool ok = false;
-    raw.Temperature = args[7].toDouble(&ok);
-    if (!ok)
-        return ToolError(QStringLiteral("temperature %1 is not a number").arg(args[7]));
+    const std::optional<double> temperature =
+        NumberArgument(args[7], -kMaxRawTemperature, kMaxRawTemperature, false);
+    if (!temperature)
+        return ToolError(QStringLiteral("temperature %1 is not a number from -65535 to 65535").arg(args[7]));
+    raw.Temperature = *temperature;
     record.Temperature = raw.Temperature;
 
     ComputeSurvey(raw, record, block);
