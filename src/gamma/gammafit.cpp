@@ -27,6 +27,16 @@ GammaFitResult Refused(const char* zh, const char* en)
     return r;
 }
 
+// A first row with no number in its two cells names the columns: it is no point,
+// and no row the fit skipped.
+bool IsHeading(const QStringList& cells)
+{
+    for (qsizetype c = 0; c < std::min<qsizetype>(cells.size(), 2); ++c)
+        if (SheetCellNumber(cells[c]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 GammaFitResult FitGammaCubic(const std::vector<GammaBiaoding>& points)
@@ -93,7 +103,10 @@ GammaPointsRead ReadGammaCalibrationSheet(const QString& file)
     }
     QStringList cells;
     for (long row = 1; row <= sheet.GetTotalRows(); ++row) {
-        if (sheet.ReadRow(cells, row) && cells.size() >= 2) {
+        const bool cellsRead = sheet.ReadRow(cells, row);
+        if (row == 1 && cellsRead && IsHeading(cells))
+            continue;
+        if (cellsRead && cells.size() >= 2) {
             const GammaBiaoding point{SheetCellFloat(cells[0]), SheetCellFloat(cells[1])};
             if (std::isfinite(point.count) && std::isfinite(point.api)) {
                 read.points.push_back(point);

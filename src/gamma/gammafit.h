@@ -34,8 +34,9 @@ struct GammaPointsRead {
 };
 
 // Rows 1 to the last of sheet "Sheet1": each row whose first two cells are
-// both numbers a float holds, as the workbook imports read them, is a point;
-// others (a heading row, notes, "1,5", "0x10", empty rows) are skipped and counted.
+// both numbers a float holds, as the workbook imports read them, is a point; a
+// first row with no number in either cell is the heading, neither point nor
+// skipped; others (notes, "1,5", "0x10", empty rows) are skipped and counted.
 GammaPointsRead ReadGammaCalibrationSheet(const QString& file);
 
 // "The parameters were calculated" with the rows skipped, as the imports say

@@ -183,7 +183,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(GammaFitSheet, HeadingRowsSkippedAndAFirstNumericRowUsed)
+TEST_F(GammaFitSheet, AHeadingIsNotCountedNotesAreAndAFirstNumericRowIsUsed)
 {
     ASSERT_TRUE(openpyxlsheets::Write(Path("head.xlsx"), QStringLiteral("Sheet1"),
                                       {"count\tAPI", "100\t10", "200\t40", "note\t", "300\t90", "400\t160"}));
@@ -192,7 +192,7 @@ TEST_F(GammaFitSheet, HeadingRowsSkippedAndAFirstNumericRowUsed)
     const GammaPointsRead head = ReadGammaCalibrationSheet(Path("head.xlsx"));
     ASSERT_TRUE(head.ok);
     EXPECT_EQ(head.points.size(), 4u);
-    EXPECT_EQ(head.skipped, 2); // the heading and the note, counted
+    EXPECT_EQ(head.skipped, 1); // the note; the heading names the columns
     const GammaPointsRead bare = ReadGammaCalibrationSheet(Path("bare.xlsx"));
     ASSERT_TRUE(bare.ok);
     EXPECT_EQ(bare.skipped, 0);
@@ -219,8 +219,7 @@ TEST_F(GammaFitSheet, ToolPrintsTheFitOrRefusesWithStatusOne)
     EXPECT_NEAR(c[0].toDouble(), 0.0, 1e-7);
     EXPECT_TRUE(lines[1].contains(QLatin1String("+0.001000X^2+"))) << lines[1].toStdString();
 
-    EXPECT_TRUE(ok.err.contains("The parameters were calculated (1 rows could not be converted and were skipped)"))
-        << ok.err.toStdString();
+    EXPECT_TRUE(ok.err.isEmpty()) << ok.err.toStdString(); // the heading is no skipped row
     for (const char* refused : {"three.xlsx", "other.xlsx", "missing.xlsx"}) {
         const auto r = testsupport::runTool({QStringLiteral("fit"), Path(refused)});
         EXPECT_EQ(r.exitCode, 1) << refused;
@@ -235,6 +234,40 @@ TEST_F(GammaFitSheet, ToolPrintsTheFitOrRefusesWithStatusOne)
     EXPECT_TRUE(commas.err.contains("Fewer than four different gamma counts: the parameters cannot be calculated! (1 "
                                     "rows could not be converted and were skipped)"))
         << commas.err.toStdString();
+}
+
+// Only the first row may be a heading, and only with no number in either of its
+// cells: the tool counts every other row that is no point.
+TEST_F(GammaFitSheet, ToolCountsNoHeadingAsSkipped)
+{
+    const QStringList points{"100\t10", "200\t40", "300\t90", "400\t160"};
+    const struct {
+        const char* name;
+        QStringList rows;
+        int skipped;
+    } cases[] = {
+        {"heading", QStringList{"count\tAPI"} + points, 0},
+        {"heading in the first cell only", QStringList{"count\t"} + points, 0},
+        {"empty first row", QStringList{"{empty}\t{empty}"} + points, 0},
+        {"heading and three notes", QStringList{"count\tAPI", "1,5\t20", "6,5\t30", "0x10\t50"} + points, 3},
+        {"a number beside a word", QStringList{"count\t5"} + points, 1},
+        {"a second heading", QStringList{"count\tAPI", "count\tAPI"} + points, 1},
+        {"a heading below a point", QStringList{"100\t10", "count\tAPI", "200\t40", "300\t90", "400\t160"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(Path("case.xlsx"), QStringLiteral("Sheet1"), c.rows));
+        const auto r = testsupport::runTool({QStringLiteral("fit"), Path("case.xlsx")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("+0.001000X^2+")) << r.out.toStdString();
+        if (c.skipped == 0)
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        else
+            EXPECT_EQ(QString::fromUtf8(r.err).trimmed(),
+                      QStringLiteral("The parameters were calculated (%1 rows could not be converted and were "
+                                     "skipped)")
+                          .arg(c.skipped));
+    }
 }
 
 } // namespace
