@@ -64,11 +64,20 @@ std::optional<BilingualText> UnfollowableLinkText(const QString& path)
     return ResolveWritePath(path).refused;
 }
 
-std::optional<BilingualText> UnfollowableLinkReadText(const QString& path)
+std::optional<BilingualText> UnfollowableLinkWords(const QString& path)
 {
     const WritePath target = ResolveWritePath(path);
     if (!target.why)
         return std::nullopt;
-    return BilingualText{QStringLiteral("%1是无法跟随的符号链接（%2）！").arg(path, target.why->zh),
-                         QStringLiteral("%1 is a symbolic link that cannot be followed (%2)!").arg(path, target.why->en)};
+    return BilingualText{QStringLiteral("是无法跟随的符号链接（%1）").arg(target.why->zh),
+                         QStringLiteral("is a symbolic link that cannot be followed (%1)").arg(target.why->en)};
+}
+
+std::optional<BilingualText> UnfollowableLinkReadText(const QString& path)
+{
+    const std::optional<BilingualText> words = UnfollowableLinkWords(path);
+    if (!words)
+        return std::nullopt;
+    return BilingualText{QStringLiteral("%1%2！").arg(path, words->zh),
+                         QStringLiteral("%1 %2!").arg(path, words->en)};
 }

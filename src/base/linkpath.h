@@ -19,6 +19,9 @@ struct WritePath {
 WritePath ResolveWritePath(const QString& path);
 // The refusal alone: set only for a link that cannot be followed.
 std::optional<BilingualText> UnfollowableLinkText(const QString& path);
+// "is a symbolic link that cannot be followed (WHY)", said after the path's name by
+// one that tells what stands there; nothing for any other path.
+std::optional<BilingualText> UnfollowableLinkWords(const QString& path);
 // "PATH is a symbolic link that cannot be followed (WHY)!", for a reader; nothing
 // for any other path.
 std::optional<BilingualText> UnfollowableLinkReadText(const QString& path);

@@ -81,7 +81,10 @@ std::optional<BilingualText> RefusedSettingsFile(const QString& fileName)
 {
     const QFileInfo info(fileName);
     BilingualText why;
-    if (info.isSymLink() && !info.exists())
+    // A loop or too long a chain is said as the writers say it, not as a link to nothing.
+    if (const auto link = UnfollowableLinkWords(fileName))
+        why = *link;
+    else if (info.isSymLink() && !info.exists())
         why = {QStringLiteral("是指向不存在文件的链接"),
                QStringLiteral("is a link to a file that does not exist")};
     else if (!info.isFile())
@@ -433,7 +436,14 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
         const QFileInfo registered(m_strDataFilePath);
         registeredUsable = !m_strDataFilePath.isEmpty() && registered.isFile();
         // Gone, or a link to nothing: the job is named, so that the engineer can look for it.
-        if (!m_strDataFilePath.isEmpty() && !registered.exists())
+        const std::optional<BilingualText> loop =
+            m_strDataFilePath.isEmpty() ? std::nullopt : UnfollowableLinkWords(m_strDataFilePath);
+        if (loop)
+            ShowMessage({QStringLiteral("上次的数据文件%1%2，请重新选择数据文件！").arg(m_strDataFilePath, loop->zh),
+                         QStringLiteral("The data file %1 of the last job %2. Please choose a data file!")
+                             .arg(m_strDataFilePath, loop->en)},
+                        MessageKind::Error);
+        else if (!m_strDataFilePath.isEmpty() && !registered.exists())
             ShowMessage(
                 {QStringLiteral("找不到上次的数据文件%1，请重新选择数据文件！").arg(m_strDataFilePath),
                  QStringLiteral("The data file %1 of the last job is not found. Please choose a data file!")

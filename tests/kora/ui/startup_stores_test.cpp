@@ -113,13 +113,18 @@ class LastJobStores : public ::testing::Test
 
 } // namespace
 
-// Whatever is wrong with the settings or the registered job, a start on the
-// default answers says what and leaves every store as it was.
+// Whatever is wrong with the settings or the registered job (a link loop or a
+// chain longer than the system follows too), a start on the default answers
+// says what and leaves every store as it was.
 TEST_F(LastJobStores, DamagedSettingsOrAMissingJobNeverEmptyTheStores)
 {
     const QString settings = Settings();
     const QString registered = Data("a.dat");
     const qsizetype pathAt = m_settings.indexOf("DatFilePathName=") + 16;
+    // A loop, or more links than the system follows, said as the writers say it.
+    const BilingualText kUnfollowable{
+        QStringLiteral("是无法跟随的符号链接（链接构成循环或链接层数过多）"),
+        QStringLiteral("is a symbolic link that cannot be followed (its links form a loop or too long a chain)")};
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -152,6 +157,31 @@ TEST_F(LastJobStores, DamagedSettingsOrAMissingJobNeverEmptyTheStores)
              "The settings file %1 is a link to a file that does not exist (renamed to %1.damaged);")
              .arg(settings),
          QStringLiteral("设置文件%1是指向不存在文件的链接（已改名为%1.damaged）").arg(settings)},
+        {"a link loop",
+         [&] {
+             QFile::remove(settings);
+             const QByteArray other = QFile::encodeName(settings + QStringLiteral(".loop"));
+             ASSERT_EQ(::symlink(other.constData(), QFile::encodeName(settings).constData()), 0);
+             ASSERT_EQ(::symlink(QFile::encodeName(settings).constData(), other.constData()), 0);
+         },
+         QStringLiteral("The settings file %1 %2 (renamed to %1.damaged);").arg(settings, kUnfollowable.en),
+         QStringLiteral("设置文件%1%2（已改名为%1.damaged）").arg(settings, kUnfollowable.zh)},
+        {"a chain of 50 links to the settings",
+         [&] {
+             QDir chain(Root() + QStringLiteral("/chain"));
+             chain.removeRecursively();
+             ASSERT_TRUE(chain.mkpath(QStringLiteral(".")));
+             ASSERT_TRUE(testsupport::writeAll(chain.filePath(QStringLiteral("50")), m_settings));
+             for (int i = 49; i >= 0; --i) {
+                 const QString link = i == 0 ? settings : chain.filePath(QString::number(i));
+                 QFile::remove(link);
+                 ASSERT_EQ(::symlink(QFile::encodeName(chain.filePath(QString::number(i + 1))).constData(),
+                                     QFile::encodeName(link).constData()),
+                           0);
+             }
+         },
+         QStringLiteral("The settings file %1 %2 (renamed to %1.damaged);").arg(settings, kUnfollowable.en),
+         QStringLiteral("设置文件%1%2（已改名为%1.damaged）").arg(settings, kUnfollowable.zh)},
         {"a FIFO",
          [&] {
              QFile::remove(settings);
@@ -179,6 +209,17 @@ TEST_F(LastJobStores, DamagedSettingsOrAMissingJobNeverEmptyTheStores)
          },
          QStringLiteral("The data file %1 of the last job is not found.").arg(registered),
          QStringLiteral("找不到上次的数据文件%1").arg(registered)},
+        {"the registered job a link loop",
+         [&] {
+             const QByteArray other = QFile::encodeName(Data("loop.dat"));
+             QFile::remove(registered);
+             QFile::remove(Data("loop.dat"));
+             ASSERT_EQ(::symlink(other.constData(), QFile::encodeName(registered).constData()), 0);
+             ASSERT_EQ(::symlink(QFile::encodeName(registered).constData(), other.constData()), 0);
+         },
+         QStringLiteral("The data file %1 of the last job %2. Please choose a data file!")
+             .arg(registered, kUnfollowable.en),
+         QStringLiteral("上次的数据文件%1%2，请重新选择数据文件！").arg(registered, kUnfollowable.zh)},
     };
     for (const Case& c : cases) {
         for (const char* language : {"1", "0"}) {
