@@ -17,7 +17,10 @@ const StoreStatus kDrillTableMissing = StoreStatus::Fail(
 const StoreStatus kSnapshotNotCreated = StoreStatus::Fail(
     QStringLiteral("无法创建深度临时存储文件!"), QStringLiteral("Can not create the depth snapshot file!"));
 const StoreStatus kSnapshotMissing = StoreStatus::Fail(QStringLiteral("零时存储文件丢失!"));
-const StoreStatus kStationsMissingWrite = StoreStatus::Fail(QStringLiteral("没有找到垂深计算参数文件！"));
+// Said of a create or an append that failed, with why after it: not "not found".
+const StoreStatus kStationsMissingWrite =
+    StoreStatus::Fail(QStringLiteral("垂深计算参数文件无法写入！"),
+                      QStringLiteral("Can not write the hang depth calculation data file!"));
 const StoreStatus kStationsMissingRead =
     StoreStatus::Fail(QStringLiteral("没有找到垂深计算参数文件!"),
                       QStringLiteral("Can not find the hang depth calculation data file!"));

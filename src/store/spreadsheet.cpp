@@ -3,6 +3,7 @@
 #include "base/binaryfile.h"
 #include "base/gbk.h"
 #include "base/linkpath.h"
+#include "base/messages_files.h"
 #include "base/temporaryfiles.h"
 #include "store/recordfile.h"
 #include "store/spreadsheetsource.h"
@@ -14,11 +15,19 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 
 namespace {
+
+// Why a commit's write failed, in both languages: what stands at the path or the
+// errno the write left (a full disk, the file-size limit), else only that it failed.
+BilingualText WriteFailure(const QString& path, int error)
+{
+    return WriteReason(path, error).value_or(BilingualText{QStringLiteral("写入失败"), QStringLiteral("write failed")});
+}
 
 // A commit in a folder also removes what killed exports of other workbooks left there.
 bool IsWorkbookName(const QString& name)
@@ -144,16 +153,16 @@ QString CSpreadSheet::GetCommitMessage(int language) const
     case CommitFailure::CannotEdit:
         return language ? QStringLiteral("The sheet \"%2\" cannot be written into %1 without changing its other sheets "
                                          "(%3), so nothing was written.")
-                              .arg(file, m_strSheet, m_strCommitDetail)
+                              .arg(file, m_strSheet, m_commitDetail.en)
                         : QStringLiteral("无法只改写文件 %1 中的工作表“%2”而不影响其他工作表（%3），未写入！")
-                              .arg(file, m_strSheet, m_strCommitDetail);
+                              .arg(file, m_strSheet, m_commitDetail.zh);
     case CommitFailure::WriteFailed:
         // A link that cannot be followed is the whole reason: the sentence names it.
         if (const auto link = UnfollowableLinkText(m_strFile))
             return link->For(language);
         return language ? QStringLiteral("Writing the file %1 failed (%2); the old file is left as it was.")
-                              .arg(file, m_strCommitDetail)
-                        : QStringLiteral("写入文件 %1 失败（%2），原文件保持原样！").arg(file, m_strCommitDetail);
+                              .arg(file, m_commitDetail.en)
+                        : QStringLiteral("写入文件 %1 失败（%2），原文件保持原样！").arg(file, m_commitDetail.zh);
     }
     return {};
 }
@@ -486,20 +495,20 @@ bool CSpreadSheet::AddRow(const QStringList& cells, long row, bool replace)
 bool CSpreadSheet::Commit()
 {
     m_commitFailure = CommitFailure::None;
-    m_strCommitDetail.clear();
+    m_commitDetail = {};
     // A link is written through; one that cannot be followed is left as it is.
     if (UnfollowableLinkText(m_strFile))
-        return RefuseCommit(CommitFailure::WriteFailed, {}, QStringLiteral("The file is a link that cannot be followed\n"));
+        return RefuseCommit(CommitFailure::WriteFailed, BilingualText{}, QStringLiteral("The file is a link that cannot be followed\n"));
     const bool ok = m_bExcel ? CommitWorkbook() : CommitText();
     if (ok)
         m_bTransaction = false;
     return ok;
 }
 
-bool CSpreadSheet::RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError)
+bool CSpreadSheet::RefuseCommit(CommitFailure failure, const BilingualText& detail, const QString& lastError)
 {
     m_commitFailure = failure;
-    m_strCommitDetail = detail;
+    m_commitDetail = detail;
     m_strLastError = lastError;
     return false;
 }
@@ -508,6 +517,7 @@ bool CSpreadSheet::CommitText()
 {
     // Row by row into the new file, so that a sheet costs no more memory to write than to read.
     bool rowsRead = true;
+    errno = 0;
     const bool written = SaveFileAtomicWith(m_strFile, [&](QIODevice& out) {
         std::vector<std::uint8_t> bytes;
         for (long r = 0; r < m_aRows.Count(); ++r) {
@@ -532,7 +542,7 @@ bool CSpreadSheet::CommitText()
         return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
                             QStringLiteral("Error writing file\n"));
     if (!written)
-        return RefuseCommit(CommitFailure::WriteFailed, QStringLiteral("write failed"),
+        return RefuseCommit(CommitFailure::WriteFailed, WriteFailure(m_strFile, errno),
                             QStringLiteral("Error writing file\n"));
     return true;
 }
@@ -541,21 +551,22 @@ bool CSpreadSheet::CommitWorkbook()
 {
     const QString notReplaced = QStringLiteral("The workbook could not be read, so it is not replaced\n");
     if (m_openStatus == OpenStatus::Unreadable)
-        return RefuseCommit(CommitFailure::Unreadable, m_openDetail.en, notReplaced);
+        return RefuseCommit(CommitFailure::Unreadable, m_openDetail, notReplaced);
     BilingualText probeError;
     const SpreadSheetSource::Format format = SpreadSheetSource::Probe(m_strFile, &probeError);
     switch (format) {
     case SpreadSheetSource::Format::Legacy:
-        return RefuseCommit(CommitFailure::Legacy, {},
+        return RefuseCommit(CommitFailure::Legacy, BilingualText{},
                             QStringLiteral("The workbook is in the old .xls format, so it is not replaced\n"));
     case SpreadSheetSource::Format::Other:
     case SpreadSheetSource::Format::Unreadable:
-        return RefuseCommit(CommitFailure::Unreadable, probeError.en, notReplaced);
+        return RefuseCommit(CommitFailure::Unreadable, probeError, notReplaced);
     default:
         break;
     }
     if (m_aFieldNames.size() > static_cast<qsizetype>(kSheetMaxColumns))
-        return RefuseCommit(CommitFailure::WriteFailed, QStringLiteral("too many columns"),
+        return RefuseCommit(CommitFailure::WriteFailed,
+                            BilingualText{QStringLiteral("列数过多"), QStringLiteral("too many columns")},
                             QStringLiteral("Too many columns for a sheet\n"));
 
     auto current = [this](long r, std::vector<SheetRowCell>& cells) { return m_aRows.Read(r, cells); };
@@ -592,12 +603,15 @@ bool CSpreadSheet::CommitWorkbook()
     const QFileInfo info(ResolveWritePath(m_strFile).file);
     RemoveStaleTemporaries(info, IsWorkbookName);
     QTemporaryFile temp(TemporaryTemplateFor(info));
+    errno = 0;
     if (!temp.open())
-        return RefuseCommit(CommitFailure::WriteFailed, temp.errorString(), QStringLiteral("Error writing file\n"));
+        return RefuseCommit(CommitFailure::WriteFailed, WriteFailure(m_strFile, errno),
+                            QStringLiteral("Error writing file: %1\n").arg(temp.errorString()));
     const QString tempPath = temp.fileName();
     temp.close();
 
     QString failure;
+    errno = 0;
     const XlsxWriteResult result =
         WriteWorkbookWithSheet(format == SpreadSheetSource::Format::Xlsx ? m_strFile : QString(), tempPath, plan,
                                withBackup ? &backup : nullptr, failure);
@@ -615,9 +629,12 @@ bool CSpreadSheet::CommitWorkbook()
             temp.setAutoRemove(false);
     }
     if (!failure.isEmpty() || result != XlsxWriteResult::Written) {
-        if (failure.isEmpty())
-            failure = QStringLiteral("write failed");
-        return RefuseCommit(CommitFailure::WriteFailed, failure, QStringLiteral("Error writing file: %1\n").arg(failure));
+        const int error = errno;
+        // The package writer's own "write failed" tells no more than that: the path or errno may.
+        const BilingualText why = failure.isEmpty() || failure == QLatin1String("write failed")
+                                      ? WriteFailure(m_strFile, error)
+                                      : BilingualText{failure, failure};
+        return RefuseCommit(CommitFailure::WriteFailed, why, QStringLiteral("Error writing file: %1\n").arg(why.en));
     }
     if (!m_bExists) {
         m_nTotalColumns = static_cast<int>(m_aFieldNames.size());

@@ -79,7 +79,12 @@ private:
     bool RefuseText(BilingualText why, const QString& detail);
     bool CommitWorkbook();
     bool CommitText();
-    bool RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError);
+    bool RefuseCommit(CommitFailure failure, const BilingualText& detail, const QString& lastError);
+    // A detail that is one text in both languages (a library's or a reader's own words).
+    bool RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError)
+    {
+        return RefuseCommit(failure, BilingualText{detail, detail}, lastError);
+    }
     void MakeRow(const QStringList& cells);
     void SplitRow(const QString& line, QStringList& cells) const;
 
@@ -104,5 +109,5 @@ private:
     BilingualText m_openText;       // or the whole message, when it is one of its own
     bool m_bBackupPending = false;  // the next workbook commit adds the sheet as read as the backup sheet
     CommitFailure m_commitFailure = CommitFailure::None;
-    QString m_strCommitDetail;      // why the last commit wrote nothing
+    BilingualText m_commitDetail;   // why the last commit wrote nothing
 };

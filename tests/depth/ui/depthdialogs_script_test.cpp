@@ -9,6 +9,8 @@
 #include "store/siderecords.h"
 #include "testsupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -188,6 +190,69 @@ TEST_F(DepthDialogScript, RowsThatDoNotConvertAreSkippedAndASheetOfNoneChangesNo
         EXPECT_EQ(testsupport::readAll(ComDat("ParamOfVeticalDepth.dat")),
                   testsupport::readAll(expectedStations));
         EXPECT_EQ(testsupport::readAll(ComDat("ZJDATA.dat")), testsupport::readAll(expectedDrill));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A survey-station export to a text sheet and an import whose stations file
+// cannot be written (each path runs through the job file, which is no folder):
+// both failures are said in the window's language alone, with why.
+TEST_F(DepthDialogScript, StationWriteFailuresAreSaidInTheWindowsLanguageWithWhy)
+{
+    const QString job = m_run.path("root/job.dat");
+    const QString stations = ComDat("ParamOfVeticalDepth.dat");
+    const QString sheet = job + QStringLiteral("/stations.txt");
+    const struct {
+        int language;
+        QString exportFailed;
+        QString importFailed;
+        const char* other; // a word of the other language, which the message must not hold
+    } cases[] = {
+        {0,
+         QStringLiteral("写入文件 stations.txt 失败（%1的路径中有不是文件夹的一项），原文件保持原样！").arg(sheet),
+         QStringLiteral("垂深计算参数文件无法写入！"), "folder"},
+        {1,
+         QStringLiteral("Writing the file stations.txt failed (a part of the path %1 is not a folder); the old file "
+                        "is left as it was.")
+             .arg(sheet),
+         QStringLiteral("Can not write the hang depth calculation data file!"), "文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString lang = QString::number(c.language);
+        const QString good = m_run.path(QStringLiteral("stations%1.xlsx").arg(lang));
+        ASSERT_TRUE(openpyxlsheets::WriteTyped(good, DepthSheets::kStationSheet.For(c.language),
+                                               Rows(DepthSheets::StationHeadings(c.language), {"1230\t4\t182"})));
+        QFile::remove(stations);
+        ASSERT_TRUE(QFile::link(job + QStringLiteral("/ParamOfVeticalDepth.dat"), stations));
+        const auto r = Run(Open(c.language) + QStringLiteral("click CDepthcontrol 1234\n"
+                                                             "waitfor CRedressDepth\n"
+                                                             "click CRedressDepth 3\n"
+                                                             "click CRedressDepth 4\n"
+                                                             "click CRedressDepth 2\n"
+                                                             "quit\n"),
+                           lang, {sheet, good});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QString exported, imported;
+        for (const QString& line : QString::fromUtf8(r.err).split(QLatin1Char('\n'))) {
+            const QString text = line.section(QLatin1Char('\t'), 3);
+            if (!line.startsWith(QStringLiteral("MSG\t")))
+                continue;
+            if (text.contains(QStringLiteral("stations.txt")))
+                exported = text;
+            if (text.startsWith(c.importFailed))
+                imported = text;
+        }
+        EXPECT_EQ(exported, c.exportFailed) << r.err.toStdString();
+        ASSERT_FALSE(imported.isEmpty()) << r.err.toStdString();
+        EXPECT_TRUE(imported.contains(stations)) << imported.toStdString(); // why: the path it could not write
+        EXPECT_FALSE(imported.contains(QString::fromUtf8(c.other))) << imported.toStdString();
+        // Nothing was written: the import stops at the stations file.
+        EXPECT_FALSE(QFileInfo::exists(sheet));
+        EXPECT_FALSE(r.err.contains("Import success!") || r.err.contains("导入更新成功!"));
     }
 }
 
