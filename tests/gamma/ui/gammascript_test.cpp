@@ -196,13 +196,14 @@ TEST_F(GammaScript, FitStoresOnlyADeterminedCubic)
     EXPECT_EQ(c[2], QStringLiteral("GammaFitCoefficients.c2\t0.001"));
 }
 
-// Seven rows, three of them no number ("1,5", "6,5", "0x10"): the fit of the
-// four others is stored, and the program and the tool say how many rows they
-// skipped, as the workbook imports do, in the window's language.
+// A heading, then seven rows, three of them no number ("1,5", "6,5", "0x10"):
+// the fit of the four others is stored, and the program and the tool say how
+// many rows they skipped, the heading not among them, as the workbook imports
+// do, in the window's language.
 TEST_F(GammaScript, FitSaysHowManyRowsItSkipped)
 {
     ASSERT_TRUE(openpyxlsheets::Write(Path("seven.xlsx"), QStringLiteral("Sheet1"),
-                                      {"100\t10", "1,5\t20", "200\t40", "6,5\t30", "300\t90", "0x10\t50",
+                                      {"伽马计数\tAPI", "100\t10", "1,5\t20", "200\t40", "6,5\t30", "300\t90", "0x10\t50",
                                        "400\t160"}));
     const QString pty = StartSimulator();
     ASSERT_FALSE(pty.isEmpty());
