@@ -40,6 +40,7 @@ std::optional<std::vector<GouazaiData>> PointsFromCells(Cells rows, BilingualTex
         const int row = static_cast<int>(r);
         const auto v = TypedEntries::Floats({{TypedEntries::CellField(kCellFields[0], row), rows[r][0]},
                                              {TypedEntries::CellField(kCellFields[1], row), rows[r][1]}},
+                                            {TypedEntries::HookLoad(), TypedEntries::HookLoadSensorValue()},
                                             refusal);
         if (!v)
             return std::nullopt;
@@ -97,7 +98,8 @@ std::optional<std::vector<float>> Edit::Limits(const std::array<QString, 3>& num
     for (std::size_t i = 0; i < numberTexts.size(); ++i)
         fields.push_back({kLimitFields[i], numberTexts[i]});
     BilingualText refusal;
-    auto numbers = TypedEntries::Floats(fields, &refusal);
+    auto numbers = TypedEntries::Floats(fields, std::vector<TypedEntries::Range>(fields.size(), TypedEntries::HookLoad()),
+                                        &refusal);
     if (!numbers)
         m_app.ShowMessage(refusal);
     return numbers;

@@ -7,7 +7,9 @@
 // A point set in which two points share a sample value is refused by Save and
 // Apply: the depth engine would divide by zero between them. More points than
 // the job file's section holds are refused by both with the section's message,
-// so that a calibration saved to the history can always be applied.
+// so that a calibration saved to the history can always be applied. Loads,
+// range and limits are hook loads a rig can carry (TypedEntries::HookLoad), sample
+// values what the 16-bit sensor reads.
 #include "base/bilingualtext.h"
 #include "base/datetime.h"
 

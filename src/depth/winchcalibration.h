@@ -4,11 +4,13 @@
 // tape method's counts per metre between two samples.
 //
 // The parameter method refuses a total of 0 turns a layer or 0 lines: the
-// depth engine divides by both.
+// depth engine divides by both. Each number is bounded by what a drum can mean,
+// so that no layer circumference it stores is beyond any drum, or not finite.
 #include "base/bilingualtext.h"
 #include "base/datetime.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 
 class CKoraApp;
@@ -31,7 +33,11 @@ struct Parameters {
 
 // What the dialog shows of a calibration: N1 as N less the first layer's turns.
 Parameters Shown(const JCCSBDF& calib);
-// Why the parameters cannot be used, or nothing.
+// The edits d, N1, N, L1 and K as typed, with team and well: nothing, with
+// `refusal` naming the first field that is no number or beyond its bound.
+std::optional<Parameters> Typed(const std::array<QString, 5>& numbers, const QString& team, const QString& well,
+                                BilingualText* refusal);
+// Why the parameters cannot be used (a number beyond its bound, no turns, no lines), or nothing.
 std::optional<BilingualText> Refusal(const Parameters& p);
 // FirstLayerTurns = N - N1, LayerCircumference[0] = L1 and [i] = sqrt(3) i pi d + L1
 // (in double, stored as float), team, well and the date.

@@ -126,7 +126,7 @@ TEST_F(WinchApply, SaveListsFirstAndWritesTheJobFile)
     EXPECT_TRUE(m_messages.Entries().empty());
 }
 
-TEST_F(WinchApply, ZeroTurnsOrLinesAreRefusedAndNothingChanges)
+TEST_F(WinchApply, ZeroTurnsOrLinesOrNumbersBeyondADrumAreRefusedAndNothingChanges)
 {
     ASSERT_TRUE(
         WinchCalibration::Apply(m_app, Example(), KoraDateTime::FromParts(2026, 5, 1, 8, 0, 0), true));
@@ -136,13 +136,25 @@ TEST_F(WinchApply, ZeroTurnsOrLinesAreRefusedAndNothingChanges)
     struct Case {
         float turns;
         float lines;
+        float diameter;
+        float circumference;
         const char* message;
     };
-    for (const Case& c : {Case{0.0f, 10.0f, "Total turns per layer N can not be 0!"},
-                          Case{40.0f, 0.0f, "Effective lines K can not be 0!"}}) {
+    for (const Case& c :
+         {Case{0.0f, 10.0f, 28.0f, 2000.0f, "Total turns per layer N can not be 0!"},
+          Case{40.0f, 0.0f, 28.0f, 2000.0f, "Effective lines K can not be 0!"},
+          Case{40.0f, 10.0f, 3e38f, 2000.0f,
+               "Rope diameter d: \"3e+38\" is not from 0 to 100 mm; please re-enter!"},
+          Case{40.0f, 10.0f, 28.0f, 1e30f,
+               "Outer layer circumference L1: \"1e+30\" is not from 0 to 20000 mm; please re-enter!"},
+          Case{40.0f, 10.0f, NAN, 2000.0f, "Rope diameter d: \"nan\" is not a number; please re-enter!"},
+          Case{40.0f, 1e30f, 28.0f, 2000.0f,
+               "Effective lines K: \"1e+30\" is not from 0 to 100; please re-enter!"}}) {
         WinchCalibration::Parameters p = Example();
         p.TurnsPerLayer = c.turns;
         p.Lines = c.lines;
+        p.RopeDiameter = c.diameter;
+        p.Circumference = c.circumference;
         m_app.m_nLanguage = 1;
         m_messages.Clear();
         for (bool toHistory : {false, true})
@@ -176,6 +188,8 @@ TEST(TapeMethod, CountsPerMetreBetweenTwoSamples)
         {"1500", "1000", "12,5", "10", nullptr, "Ride high(m) (No. 3): \"12,5\" is not a number; please re-enter!"},
         {"1500", "1000", "12", "", nullptr, "Ride high(m) (No. 2): no number was entered; please re-enter!"},
         {"1500", "x", "12", "10", nullptr, "Sampling value (No. 2): \"x\" is not a number; please re-enter!"},
+        {"1500", "3e10", "12", "10", nullptr,
+         "Sampling value (No. 2): \"3e10\" is not from -2147483648 to 2147483647; please re-enter!"},
     };
     for (const Case& c : cases) {
         BilingualText refusal;
@@ -195,16 +209,21 @@ TEST(TapeMethod, CountsPerMetreBetweenTwoSamples)
 TEST(HookLoadPoints, GridCellsAndSharedSampleValues)
 {
     const std::array<QString, 2> rows[] = {{QStringLiteral("12.5"), QStringLiteral("300")},
-                                           {QStringLiteral(" -4 "), QStringLiteral("1e3")}};
+                                           {QStringLiteral(" 4 "), QStringLiteral("1e3")}};
     EXPECT_EQ(HookLoadCalibration::PointsFromCells(rows, nullptr),
-              (std::vector<GouazaiData>{{12.5f, 300.0f}, {-4.0f, 1000.0f}}));
-    // A cell that is no number refuses the grid, naming the first such cell.
+              (std::vector<GouazaiData>{{12.5f, 300.0f}, {4.0f, 1000.0f}}));
+    // A cell that is no number, or a load or sensor value beyond what a rig's hook
+    // or the 16-bit sensor can mean, refuses the grid, naming the first such cell.
     const struct {
         std::array<QString, 2> bad;
         const char* zh;
     } refused[] = {{{QStringLiteral(""), QStringLiteral("x")}, "钩载(千牛)（序号 1）：没有输入数字，请重新输入！"},
                    {{QStringLiteral("5"), QStringLiteral("9,3")}, "采样值（序号 1）：“9,3”不是数字，请重新输入！"},
-                   {{QStringLiteral("inf"), QStringLiteral("3")}, "钩载(千牛)（序号 1）：“inf”不是数字，请重新输入！"}};
+                   {{QStringLiteral("inf"), QStringLiteral("3")}, "钩载(千牛)（序号 1）：“inf”不是数字，请重新输入！"},
+                   {{QStringLiteral("1e30"), QStringLiteral("3")},
+                    "钩载(千牛)（序号 1）：“1e30”不在0到20000千牛之间，请重新输入！"},
+                   {{QStringLiteral("-4"), QStringLiteral("3")}, "钩载(千牛)（序号 1）：“-4”不在0到20000千牛之间，请重新输入！"},
+                   {{QStringLiteral("5"), QStringLiteral("65536")}, "采样值（序号 1）：“65536”不在0到65535之间，请重新输入！"}};
     for (const auto& r : refused) {
         const std::array<QString, 2> grid[] = {rows[0], r.bad, rows[1]};
         BilingualText refusal;

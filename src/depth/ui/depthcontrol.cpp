@@ -360,7 +360,9 @@ std::optional<float> CDepthcontrol::TypedEntry(int editId, const BilingualText& 
 {
     const TypedField typed{field, ControlText(editId)};
     BilingualText refusal = typed.NotANumber();
-    const std::optional<float> v = depth ? TypedEntries::Depth(typed, &refusal) : typed.Float();
+    // The one entry that is no depth is the total hook load.
+    const std::optional<float> v = depth ? TypedEntries::Depth(typed, &refusal)
+                                         : TypedEntries::Within(typed, TypedEntries::HookLoad(), &refusal);
     if (!v)
         m_app.ShowMessage(refusal);
     return v;

@@ -2,7 +2,6 @@
 
 #include "depth/ui/choosebiaodingdata.h"
 #include "base/numbertext.h"
-#include "depth/typedentries.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -19,15 +18,8 @@ QString Whole(float v)
     return RoundTripNumber(v, 0);
 }
 
-// Edits 1128 to 1132 and what a refusal of their text calls them.
+// Edits 1128 to 1132: d, N1, N, L1 and K.
 constexpr int kNumberEdits[] = {1128, 1129, 1130, 1131, 1132};
-const BilingualText kNumberFields[] = {
-    {QStringLiteral("钢丝绳直径d"), QStringLiteral("Rope diameter d")},
-    {QStringLiteral("外层匝数N1"), QStringLiteral("Outer layer turns N1")},
-    {QStringLiteral("每层总匝数N"), QStringLiteral("Turns per layer N")},
-    {QStringLiteral("外层周长L1"), QStringLiteral("Outer layer circumference L1")},
-    {QStringLiteral("有效绳数K"), QStringLiteral("Effective lines K")},
-};
 
 KoraDateTime Now()
 {
@@ -88,22 +80,16 @@ void CJCBDCSF::ShowCalibration(bool linesWhole)
 
 std::optional<WinchCalibration::Parameters> CJCBDCSF::Exchange()
 {
-    std::vector<TypedField> fields;
-    for (std::size_t i = 0; i < std::size(kNumberEdits); ++i)
-        fields.push_back({kNumberFields[i], ControlText(kNumberEdits[i])});
+    std::array<QString, 5> numbers;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = ControlText(kNumberEdits[i]);
     BilingualText refusal;
-    const auto v = TypedEntries::Floats(fields, &refusal);
-    if (!v) {
+    const auto typed = WinchCalibration::Typed(numbers, ControlText(1133), ControlText(1134), &refusal);
+    if (!typed) {
         m_app.ShowMessage(refusal);
         return std::nullopt;
     }
-    m_fields.RopeDiameter = (*v)[0];
-    m_fields.OuterTurns = (*v)[1];
-    m_fields.TurnsPerLayer = (*v)[2];
-    m_fields.Circumference = (*v)[3];
-    m_fields.Lines = (*v)[4];
-    m_fields.TeamNo = ControlText(1133);
-    m_fields.WellNo = ControlText(1134);
+    m_fields = *typed;
     return m_fields;
 }
 

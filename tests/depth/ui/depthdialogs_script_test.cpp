@@ -257,3 +257,83 @@ TEST_F(DepthDialogScript, StationWriteFailuresAreSaidInTheWindowsLanguageWithWhy
 }
 
 } // namespace
+
+namespace {
+
+// Drum parameters, calibration hook loads and the panel's total hook load beyond
+// anything the instrument can mean ("3e38", "1e30", below zero) are refused with a
+// word naming the field and the bound; what was applied before stays stored, and
+// no value the job file holds is not finite.
+TEST_F(DepthDialogScript, CalibrationNumbersBeyondWhatTheyCanMeanAreRefused)
+{
+    const struct {
+        const char* dialog;
+        int edit;
+        const char* typed;
+        const char* apply;
+        const char* zh;
+        const char* en;
+    } cases[] = {
+        {"CJCBDCSF", 1128, "3e38", "1", "钢丝绳直径d：“3e38”不在0到100毫米之间",
+         "Rope diameter d: \"3e38\" is not from 0 to 100 mm"},
+        {"CJCBDCSF", 1131, "3e38", "1064", "外层周长L1：“3e38”不在0到20000毫米之间",
+         "Outer layer circumference L1: \"3e38\" is not from 0 to 20000 mm"},
+        {"CJCBDCSF", 1128, "1e30", "1", "钢丝绳直径d：“1e30”不在0到100毫米之间",
+         "Rope diameter d: \"1e30\" is not from 0 to 100 mm"},
+        {"CJCBDCSF", 1130, "1e30", "1", "每层总匝数N：“1e30”不在0到1000匝之间",
+         "Turns per layer N: \"1e30\" is not from 0 to 1000 turns"},
+        {"CJCBDCSF", 1129, "-1", "1", "外层匝数N1：“-1”不在0到1000匝之间",
+         "Outer layer turns N1: \"-1\" is not from 0 to 1000 turns"},
+        {"CJCBDCSF", 1132, "1e30", "1", "有效绳数K：“1e30”不在0到100之间", "Effective lines K: \"1e30\" is not from 0 to 100;"},
+        {"CHookLoadBiaoDing", 1130, "1e30", "1204", "量程：“1e30”不在0到20000千牛之间",
+         "Range: \"1e30\" is not from 0 to 20000 kN"},
+        {"CHookLoadBiaoDing", 1132, "-5", "1204", "过载门限：“-5”不在0到20000千牛之间",
+         "Overload threshold: \"-5\" is not from 0 to 20000 kN"},
+        {"CDepthcontrol", 1130, "3e38", "1072", "总钩载：“3e38”不在0到20000千牛之间",
+         "Total hook: \"3e38\" is not from 0 to 20000 kN"},
+    };
+    const auto jobValues = [&] {
+        const auto r = testsupport::runTool({QStringLiteral("job"), m_run.path("root/job.dat")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QString::fromUtf8(r.out);
+    };
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        // A drum that is applied first: d 28 mm, N1 12, N 40, L1 2000 mm, K 10.
+        QString script = Open(language) + QStringLiteral("click CDepthcontrol 1065\n"
+                                                         "waitfor CJCBDCSF\n"
+                                                         "set CJCBDCSF 1128 28\n"
+                                                         "set CJCBDCSF 1129 12\n"
+                                                         "set CJCBDCSF 1130 40\n"
+                                                         "set CJCBDCSF 1131 2000\n"
+                                                         "set CJCBDCSF 1132 10\n"
+                                                         "click CJCBDCSF 1\n");
+        QString open = QStringLiteral("CJCBDCSF");
+        for (const auto& c : cases) {
+            const QString dialog = QLatin1String(c.dialog);
+            if (dialog != open) {
+                script += QStringLiteral("close %1\n").arg(open);
+                if (dialog == QLatin1String("CHookLoadBiaoDing"))
+                    script += QStringLiteral("click CDepthcontrol 1064\nwaitfor CHookLoadBiaoDing\n");
+                open = dialog;
+            }
+            script += QStringLiteral("set %1 %2 %3\nclick %1 %4\nset %1 %2 %5\n")
+                          .arg(dialog)
+                          .arg(c.edit)
+                          .arg(QLatin1String(c.typed), QLatin1String(c.apply),
+                               dialog == QLatin1String("CJCBDCSF") ? QStringLiteral("28") : QStringLiteral("100"));
+        }
+        const auto r = Run(script + QStringLiteral("quit\n"), QString::number(language));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        for (const auto& c : cases)
+            EXPECT_EQ(err.count(QString::fromUtf8(language ? c.en : c.zh)), 1)
+                << (language ? c.en : c.zh) << "\n" << r.err.toStdString();
+        const QString job = jobValues();
+        EXPECT_FALSE(job.contains(QLatin1String("inf")) || job.contains(QLatin1String("nan"))) << job.toStdString();
+        EXPECT_TRUE(job.contains(QStringLiteral("m_winchCalib.RopeDiameter\t28\n"))) << job.toStdString();
+        EXPECT_TRUE(job.contains(QStringLiteral("m_winchCalib.LayerCircumference[9]\t3371.23"))) << job.toStdString();
+    }
+}
+
+} // namespace
