@@ -186,6 +186,17 @@ BilingualText ApplyGammaCalibrationProbeNumber(CKoraApp& app, const QString& tex
     return {};
 }
 
+std::optional<BilingualText> ReadGammaProbeNumberNotKept(const CKoraApp& app)
+{
+    const QString& read = app.m_strGammaProbeNumberRead;
+    BilingualText unused;
+    if (TypedGammaProbeNumber({}, read, unused))
+        return std::nullopt;
+    return BilingualText{QStringLiteral("探管的编号“%1”不是数字，作业的伽马管编号仍为%2！").arg(read, app.m_strGammaProbeNumber),
+                         QStringLiteral("The probe's number \"%1\" is not a number; the job keeps its probe number %2!")
+                             .arg(read, app.m_strGammaProbeNumber)};
+}
+
 QString GammaProbeDateText(const ClockFields& probe)
 {
     ClockFields c = probe;

@@ -48,6 +48,9 @@ std::optional<int> TypedGammaProbeNumber(const BilingualText& field, const QStri
 // the application as it was and returns why; otherwise the number is taken and
 // the write may go out (empty returned).
 BilingualText ApplyGammaCalibrationProbeNumber(CKoraApp& app, const QString& text);
+// After a read of the probe's calibration information, which shows the probe's own
+// number text: when that is no number the job keeps its own, and this says so.
+std::optional<BilingualText> ReadGammaProbeNumberNotKept(const CKoraApp& app);
 
 // The probe's clock answer counts its year from 2000.
 QString GammaProbeDateText(const ClockFields& probe);

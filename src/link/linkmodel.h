@@ -28,6 +28,7 @@ struct LinkRunState {
     QString m_strProbeNumber;
     QString m_strProbeCalibDate;
     QString m_strGammaProbeNumber = QStringLiteral("0"); // job file 0x2C00, kept as an integer
+    QString m_strGammaProbeNumberRead; // the probe's own number text, as its last calibration-information answer gave it
     QString m_strGammaCalibDate;
     QString m_strRealTimeStatusText;    // a refused enciphered gamma field, for the status bar
 

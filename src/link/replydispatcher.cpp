@@ -6,6 +6,7 @@
 #include "base/gbk.h"
 #include "link/linkmodel.h"
 #include "base/paramcodes.h"
+#include "base/typednumber.h"
 #include "link/commandframes.h"
 #include "link/descipher.h"
 #include "link/gammaapi.h"
@@ -804,7 +805,11 @@ void ReplyDispatcher::OnProbeInfo(Data data)
 void ReplyDispatcher::OnGammaCalibrationInfo(Data data)
 {
     ByteReader r(data);
-    m_app.m_strGammaProbeNumber = TextField(data.subspan(3, 16));
+    m_app.m_strGammaProbeNumberRead = TextField(data.subspan(3, 16));
+    // The job keeps a number: a probe's text that is none ("G-77") is shown, never stored as 0.
+    if (const std::optional<int> number = TypedInteger(m_app.m_strGammaProbeNumberRead);
+        number && *number >= 0 && *number <= CCommandFrames::kGammaProbeNumberMax)
+        m_app.m_strGammaProbeNumber = QString::number(*number);
     r.seek(19);
     m_app.m_strGammaCalibDate = QStringLiteral("%1-%2-%3").arg(r.u16()).arg(data[21]).arg(data[22]);
     Send(m_link.m_hGammaInfoWnd, WM_GAMMA_CALIBRATION_INFO);

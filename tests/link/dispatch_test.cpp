@@ -145,7 +145,9 @@ TEST_F(Dispatch, LongProbeInformationAlsoFillsTheGammaProbe)
     w.u8(5);
     Run(FrameSource::Instrument, 50, w.take());
     EXPECT_EQ(app.m_strProbeNumber, "MWD-0815");
-    EXPECT_EQ(app.m_strGammaProbeNumber, "MWD-0815");
+    // The gamma probe's text is shown as read; the job's number stays a number.
+    EXPECT_EQ(app.m_strGammaProbeNumberRead, "MWD-0815");
+    EXPECT_EQ(app.m_strGammaProbeNumber, "0");
     EXPECT_EQ(app.m_strProbeCalibDate, "2011-3-5");
     EXPECT_EQ(app.m_strGammaCalibDate, "2011-3-5");
     EXPECT_EQ(Messages(info), std::vector<unsigned>{WM_PROBE_INFO});

@@ -240,7 +240,9 @@ qintptr CGammaBiaoding::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lPa
     switch (msg) {
     case WM_GAMMA_CALIBRATION_INFO:
         m_calibDate->setText(m_app.m_strGammaCalibDate);
-        m_probeNumber->setText(m_app.m_strGammaProbeNumber);
+        m_probeNumber->setText(m_app.m_strGammaProbeNumberRead);
+        if (const auto notKept = ReadGammaProbeNumberNotKept(m_app))
+            Show(*notKept);
         break;
     case WM_GAMMA_CALIBRATION_WRITTEN:
         m_calibDate->clear();

@@ -1,6 +1,7 @@
 #include "gamma/ui/gammainfo.h"
 
 #include "base/controlid.h"
+#include "gamma/gammasetup.h"
 #include "kora/koraapp.h"
 
 #include <QGridLayout>
@@ -48,7 +49,9 @@ qintptr CGammaInfo::OnKoraMessage(unsigned msg, quintptr, qintptr)
 {
     if (msg == WM_GAMMA_CALIBRATION_INFO) {
         m_date->setText(m_app.m_strGammaCalibDate);
-        m_number->setText(m_app.m_strGammaProbeNumber);
+        m_number->setText(m_app.m_strGammaProbeNumberRead);
+        if (const auto notKept = ReadGammaProbeNumberNotKept(m_app))
+            Show(*notKept);
     }
     return 0;
 }

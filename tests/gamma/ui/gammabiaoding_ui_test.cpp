@@ -100,26 +100,32 @@ TEST(GammaBiaodingDialog, InformationAndNormalisationRoundTrips)
     dialog.reject();
 }
 
-// A probe that calls itself "G-77": read and written straight back, the write
-// is refused naming the field and nothing reaches the probe, which would take
-// the frame's number as 0.
+// A probe that calls itself "G-77": read, it is shown and said to be no number,
+// and the job keeps its own; written straight back, the write is refused naming
+// the field and nothing reaches the probe, which would take the frame's number as 0.
 TEST(GammaBiaodingDialog, AProbesOwnTextWrittenBackIsRefusedAndNotSentAsZero)
 {
     DeviceSimulator::Script script = GammaScript();
     script.GammaProbeNumber = QStringLiteral("G-77");
     probetest::Rig rig(script, 1);
     ASSERT_TRUE(rig.ok);
+    rig.app.m_strGammaProbeNumber = QStringLiteral("777");
     CGammaBiaoding dialog(rig.app);
     dialog.show();
+    rig.messages.Clear(); // the job file's absence, said on opening
     Find<QPushButton>(dialog, 1188)->click();
     ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1128)->text() == "G-77"; }));
+    EXPECT_EQ(rig.messages.Texts(),
+              QStringList{QStringLiteral("The probe's number \"G-77\" is not a number; the job keeps its probe "
+                                         "number 777!")});
+    EXPECT_EQ(rig.app.m_strGammaProbeNumber, QStringLiteral("777"));
     rig.messages.Clear();
     Find<QPushButton>(dialog, 1063)->click();
     EXPECT_EQ(rig.messages.Texts(),
               QStringList{QStringLiteral("Probe number: \"G-77\" is not a number; please re-enter!")});
     PumpEventsFor(200);
     EXPECT_EQ(rig.sim.RequestCount(0x01, 0x47, 0x32), 1); // the read only
-    EXPECT_EQ(rig.app.m_strGammaProbeNumber, QStringLiteral("G-77"));
+    EXPECT_EQ(rig.app.m_strGammaProbeNumber, QStringLiteral("777"));
     dialog.reject();
 }
 

@@ -3,6 +3,7 @@
 // the calibration's fit stores its coefficients only for a set that
 // determines the cubic, and says how many rows of the sheet it skipped.
 #include "../openpyxlsheets.h"
+#include "store/jobfile.h"
 #include "testsupport.h"
 
 #include <QProcess>
@@ -241,6 +242,64 @@ TEST_F(GammaScript, FitSaysHowManyRowsItSkipped)
     EXPECT_TRUE(QString::fromUtf8(tool.err).contains(
         QStringLiteral("The parameters were calculated (3 rows could not be converted and were skipped)")))
         << tool.err.toStdString();
+}
+
+// The simulated gamma probe calls itself "G0815", no number. Read in the
+// information dialog and in the calibration, it is shown there and said to be
+// none; the job keeps its probe number 777, which the calibration's close and
+// the print settings show and store, in either language.
+TEST_F(GammaScript, AProbeNumberThatIsNoNumberIsShownAndTheJobKeepsItsOwn)
+{
+    const QString pty = StartSimulator();
+    ASSERT_FALSE(pty.isEmpty());
+    const auto first = Run(QStringLiteral("quit\n"), pty);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    QByteArray job = testsupport::readAll(Path("job.dat"));
+    ASSERT_GE(job.size(), JobFileLayout::kGammaParamsOffset + qint64(JobFileLayout::kGammaParamsSize));
+    GammaParams g{};
+    const auto* section = reinterpret_cast<const std::uint8_t*>(job.constData()) + JobFileLayout::kGammaParamsOffset;
+    ASSERT_TRUE(DecodeGammaParams({section, JobFileLayout::kGammaParamsSize}, g).Ok);
+    g.ProbeNumber = 777;
+    const std::vector<std::uint8_t> bytes = EncodeGammaParams(g);
+    job.replace(JobFileLayout::kGammaParamsOffset, qsizetype(bytes.size()),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    ASSERT_TRUE(testsupport::writeAll(Path("job.dat"), job));
+
+    const struct {
+        int language;
+        QString said;
+    } cases[] = {
+        {0, QStringLiteral("探管的编号“G0815”不是数字，作业的伽马管编号仍为777！")},
+        {1, QStringLiteral("The probe's number \"G0815\" is not a number; the job keeps its probe number 777!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const auto r = m_run.runScript(testsupport::connectScript(c.language) +
+                                           QStringLiteral("command 32960\n"
+                                                          "waitfor CGammaInfo\n"
+                                                          "click CGammaInfo 1\n"
+                                                          "waitdump CGammaInfo 1243 10000 G0815\n"
+                                                          "close CGammaInfo\n"
+                                                          "command 32963\n"
+                                                          "waitfor CGammaBiaoding\n"
+                                                          "click CGammaBiaoding 1188\n"
+                                                          "waitdump CGammaBiaoding 1128 10000 G0815\n"
+                                                          "close CGammaBiaoding\n"
+                                                          "command 32991\n"
+                                                          "waitfor GammaPrintSet\n"
+                                                          "dump GammaPrintSet 1229\n"
+                                                          "click GammaPrintSet 1\n"
+                                                          "command 32862\n"
+                                                          "quit\n"),
+                                       {QStringLiteral("HXMWD_PORT_COM1=") + pty}, QString::number(c.language));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.err).count(c.said), 2) << r.err.toStdString();
+        const QStringList dumps = testsupport::scriptDumps(r);
+        ASSERT_FALSE(dumps.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(dumps.last(), QStringLiteral("777"));
+        const auto tool = testsupport::runTool({QStringLiteral("job"), Path("job.dat")});
+        EXPECT_TRUE(tool.out.contains("\nm_strGammaProbeNumber\t777\n")) << tool.out.toStdString();
+    }
 }
 
 } // namespace
