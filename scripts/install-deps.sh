@@ -11,7 +11,7 @@ PACKAGES=(
   libopencv-core-dev nettle-dev
   libxlsxwriter-dev libminizip-dev libpugixml-dev libfreexl-dev
   fonts-wqy-microhei fonts-liberation
-  xvfb xauth socat imagemagick poppler-utils python3-openpyxl python3-xlwt sqlite3
+  xvfb xauth socat imagemagick poppler-utils python3-openpyxl python3-xlwt sqlite3 strace
   clang libclang-rt-14-dev
 )
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 bool BinaryFile::Open(const QString& path, Mode mode)
 {
@@ -236,5 +238,39 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path)
 bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes)
 {
     BinaryFile f;
-    return f.Open(path, BinaryFile::Mode::Append) && f.Append(bytes) && f.Flush();
+    if (!f.Open(path, BinaryFile::Mode::Append) || !f.Append(bytes) || !f.Flush())
+        return false;
+    f.Close();
+    return MakeDurable(path);
+}
+
+namespace
+{
+// fsync of what `path` names, opened read only (a folder too); EINTR retried.
+bool SyncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd < 0)
+        return false;
+    int r;
+    do
+        r = (flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd);
+    while (r != 0 && errno == EINTR);
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+    return r == 0;
+}
+} // namespace
+
+bool MakeDurable(const QString& path)
+{
+    // The file a link names, and that file's folder: that is where the bytes and the entry are.
+    const WritePath target = ResolveWritePath(path);
+    const QString file = target.refused || target.file.isEmpty() ? path : target.file;
+    if (IsNonRegularFile(file))
+        return false;
+    const bool bytes = SyncPath(file, O_NONBLOCK);
+    const bool entry = SyncPath(QFileInfo(file).absolutePath(), O_DIRECTORY);
+    return bytes && entry;
 }

@@ -100,5 +100,12 @@ bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8
 std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n);
 // Whole file; nullopt when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path);
-// Appends to a regular file, creating it (and its folder) when missing.
+// Appends to a regular file, creating it (and its folder) when missing; on the
+// disk when it returns true (MakeDurable).
 bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes);
+// Puts a finished step on the disk before the next one may record it as done: the
+// file's written bytes and its entry in its folder (a creation, a rename onto it,
+// a removal beside it). A write the kernel only holds in memory is lost by a power
+// cut while a later file that says it was written survives: each writer that a
+// later write relies on calls this first. False when either sync fails.
+bool MakeDurable(const QString& path);

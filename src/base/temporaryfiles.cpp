@@ -1,5 +1,6 @@
 #include "base/temporaryfiles.h"
 
+#include "base/binaryfile.h"
 #include "base/linkpath.h"
 
 #include <QDir>
@@ -52,5 +53,8 @@ bool ReplaceWithTemporary(const QString& tempPath, const QString& link)
                                   : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                      | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile::setPermissions(tempPath, perms);
-    return std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) == 0;
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    // The rename too is on the disk before a later write relies on the new contents.
+    return MakeDurable(target);
 }

@@ -15,6 +15,7 @@ QString TemporaryTemplateFor(const QFileInfo& target);
 // so none of them belongs to a replacement still under way.
 void RemoveStaleTemporaries(const QFileInfo& target, const std::function<bool(const QString&)>& alsoOf = {});
 // Makes a written temporary the target: synced to disk, with the target's
-// permissions (a new file's: rw-r--r--), renamed over it. False when any step
+// permissions (a new file's: rw-r--r--), renamed over it, the rename synced
+// too (MakeDurable). False when any step
 // fails, and when the target is (or links to) anything but a regular file.
 bool ReplaceWithTemporary(const QString& tempPath, const QString& target);

@@ -2,6 +2,7 @@
 #include "depth/depthfiles.h"
 #include "depth/depthmodel.h"
 
+#include "base/binaryfile.h"
 #include "base/bytecodec.h"
 #include "base/messages.h"
 #include "base/typednumber.h"
@@ -173,10 +174,11 @@ void DepthEngine::Open()
         m_dPrevTravel = snap.Travel;
         s.JointValue2 = snap.JointValue2;
         m_fLastJointDepth = snap.HoleDepthMark;
+        // Kept records were never written: they all stay. Those a flush noted go
+        // when Depth.dat holds them where it put them (a kill after the append).
         m_app.m_vecDepthData = std::move(snap.Records);
         m_unwrittenRecords = std::move(snap.Unwritten);
-        // A kill between a flush's append and its snapshot leaves records in both.
-        DepthFiles::DropRecordsDepthFileHolds(m_app, {&m_unwrittenRecords, &m_app.m_vecDepthData});
+        m_unwrittenAt = DepthFiles::SettleUnwrittenRecords(m_app, m_unwrittenRecords, snap.UnwrittenAt);
     }
     g_fLastRecordDepth = s.HoleDepth;
 
@@ -389,6 +391,7 @@ DepthSnapshot DepthEngine::Snapshot() const
 {
     DepthSnapshot snap = MakeDepthSnapshot(m_app.m_depthState, m_dPrevTravel, m_fLastJointDepth, m_app.m_vecDepthData);
     snap.Unwritten = m_unwrittenRecords;
+    snap.UnwrittenAt = m_unwrittenAt;
     return snap;
 }
 
@@ -520,6 +523,11 @@ void DepthEngine::RestampGamma()
                 written = false;
             }
         }
+        // The flush after this empties the records the re-stamp took its depths from:
+        // the commit is on the disk first (SQLite does not sync the folder that its
+        // journal's removal, the commit itself, is written to).
+        if (written && db && db->IsOpen())
+            MakeDurable(m_app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db")));
         return written;
     });
 }
@@ -535,17 +543,20 @@ void DepthEngine::OnFlushDepthRecords()
         if (d.State == 1)
             drilling.push_back(d);
     m_app.m_vecDepthData.clear();
-    // The snapshot takes the records as not yet written before Depth.dat takes them.
-    // A kill after the append then leaves them in both, and the next opening drops
-    // those Depth.dat holds; the other order left a snapshot from before the
-    // correction, whose records the next correction wrote a second time.
+    // The snapshot takes the records as not yet written, with the place the append
+    // puts them, before Depth.dat takes them. A kill after the append leaves them
+    // in both, and the next opening finds their bytes there; the other order left a
+    // snapshot from before the correction, whose records the next correction wrote
+    // a second time. Each step is on the disk before the next relies on it: the
+    // snapshot before the append, the append before the snapshot that clears them.
+    const QString depthFile = m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
     m_unwrittenRecords = std::move(drilling);
+    m_unwrittenAt = DepthRecords::WholeRecordsEnd(depthFile);
     WriteSnapshot();
     if (m_unwrittenRecords.empty())
         return;
     const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
-        const StoreStatus status =
-            DepthRecords::Append(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), m_unwrittenRecords);
+        const StoreStatus status = DepthRecords::Append(depthFile, m_unwrittenRecords);
         if (!status.ok && status.HasMessage())
             m_app.ShowMessage(status.message);
         return status.ok;

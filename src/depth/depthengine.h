@@ -139,9 +139,13 @@ public:
     // snapshot is written over it until the panel opens again (DepthFiles).
     bool m_bSnapshotHeld = false;
     int m_bDepthFileErrorShown = 0; // back to 0 after a successful append: each run of failures is said
-    // Drilling records, already corrected, that Depth.dat has not taken yet: kept
-    // in the snapshot and appended first at the next flush that succeeds.
+    // Drilling records, already corrected, that Depth.dat is not known to hold:
+    // kept in the snapshot and appended first at the next flush that succeeds.
     std::vector<DepthData> m_unwrittenRecords;
+    // Where they go in Depth.dat (its size in whole records before the append),
+    // in the snapshot with them: the opening tells by the bytes there whether
+    // the append took them.
+    std::optional<qint64> m_unwrittenAt;
     int m_bGammaUpdateErrorShown = 0;
 
 private:

@@ -1,6 +1,7 @@
 #include "depth/depthfiles.h"
 
 #include "base/binaryfile.h"
+#include "base/bytecodec.h"
 #include "base/linkpath.h"
 #include "base/moveaside.h"
 #include "kora/koraapp.h"
@@ -113,29 +114,63 @@ bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held)
     return false;
 }
 
-void DropRecordsDepthFileHolds(CKoraApp& app, std::initializer_list<std::vector<DepthData>*> lists)
+qint64 SettleUnwrittenRecords(CKoraApp& app, std::vector<DepthData>& unwritten, std::optional<qint64> at)
 {
     const QString path = app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
-    if (Look(path) != Found::Readable)
-        return;
+    const qint64 size = DepthRecords::WholeRecordsEnd(path);
+    if (unwritten.empty())
+        return size;
+    const qint64 record = static_cast<qint64>(DepthRecords::kRecordSize);
     BinaryFile file;
-    if (!file.Open(path, BinaryFile::Mode::Read))
-        return;
-    // A record cut short at the end is no record: the next append cuts it off.
-    const qint64 whole = file.Size() / static_cast<qint64>(DepthRecords::kRecordSize);
-    if (whole == 0)
-        return;
-    const auto bytes =
-        file.ReadAt((whole - 1) * static_cast<qint64>(DepthRecords::kRecordSize), DepthRecords::kRecordSize);
-    if (!bytes)
-        return;
-    std::vector<DepthData> last;
-    DepthRecords::Parse(*bytes, last);
-    if (last.size() != 1 || !last[0].Time.IsValid())
-        return;
-    const double held = last[0].Time.m_dt;
-    for (std::vector<DepthData>* list : lists)
-        std::erase_if(*list, [held](const DepthData& d) { return d.Time.IsValid() && d.Time.m_dt <= held; });
+    // A file there that cannot be read tells nothing: none counts as written, and
+    // the next append says what stops it.
+    if (size > 0 && !file.Open(path, BinaryFile::Mode::Read))
+        return size;
+    const qint64 count = static_cast<qint64>(unwritten.size());
+    const std::vector<std::uint8_t> own = [&] {
+        ByteWriter w(static_cast<std::size_t>(count * record));
+        for (const DepthData& d : unwritten)
+            w.bytes(DepthRecords::Encode(d));
+        return w.take();
+    }();
+    // How many of the first records `held` (Depth.dat's bytes from their place on) holds exactly.
+    const auto matching = [&](std::span<const std::uint8_t> held) {
+        qint64 k = 0;
+        while (k < count && (k + 1) * record <= static_cast<qint64>(held.size())
+               && std::equal(own.begin() + k * record, own.begin() + (k + 1) * record, held.begin() + k * record))
+            ++k;
+        return k;
+    };
+    qint64 written = 0;
+    if (at) {
+        if (*at < size)
+            written = matching(file.ReadUpTo(*at, static_cast<std::size_t>(std::min(count * record, size - *at))));
+        // An append cut short leaves the file ending after the records it wrote; any
+        // other end means the file is no longer the one the flush wrote to.
+        if (written < count && size != *at + written * record) {
+            const int kept = static_cast<int>(count - written);
+            app.ShowMessage(
+                {QStringLiteral("%1在上次写入后已被更改（可能被导入替换），其中没有待写入的%2条深度记录；"
+                                "这些记录已保留，将在下次校正时写入。")
+                     .arg(path)
+                     .arg(kept),
+                 QStringLiteral("%1 has changed since it was last written (an import may have replaced it) and "
+                                "does not hold the %2 depth records waiting to be written; they are kept and "
+                                "will be written at the next correction.")
+                     .arg(path)
+                     .arg(kept)});
+        }
+    } else {
+        // The most of them that are exactly the file's last records.
+        const qint64 most = std::min(count, size / record);
+        const std::vector<std::uint8_t> tail =
+            file.ReadUpTo(size - most * record, static_cast<std::size_t>(most * record));
+        for (qint64 k = most; k > 0 && written == 0; --k)
+            if (matching(std::span(tail).subspan(static_cast<std::size_t>((most - k) * record))) == k)
+                written = k;
+    }
+    unwritten.erase(unwritten.begin(), unwritten.begin() + static_cast<std::ptrdiff_t>(written));
+    return size;
 }
 
 void LoadDrillTable(CKoraApp& app, bool sayMissing)

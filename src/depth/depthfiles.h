@@ -5,7 +5,7 @@
 // read at all means, and says it in the panel's language. Nothing that is not a
 // regular file is opened: a FIFO would block the panel, a device never ends.
 #include <QString>
-#include <initializer_list>
+#include <optional>
 #include <vector>
 
 class CKoraApp;
@@ -39,10 +39,17 @@ bool JobFileThere(CKoraApp& app);
 // renamed sets `held`: no snapshot may be written over it.
 bool LoadSnapshot(CKoraApp& app, DepthSnapshot& snapshot, bool& held);
 
-// Drops from each list the records Depth.dat already holds: those not later than
-// its last whole record, the records' times rising strictly. Only the file's end
-// is read; a file that cannot be read holds nothing here.
-void DropRecordsDepthFileHolds(CKoraApp& app, std::initializer_list<std::vector<DepthData>*> lists);
+// Settles the records a flush noted as not yet written against what Depth.dat
+// holds. Those it holds byte for byte where the flush put them (`at`: Depth.dat's
+// size in whole records before the append) were written, and leave the list in
+// order, also when the append was cut short after some of them. The others stay,
+// to be written at the next flush; when Depth.dat holds anything else there
+// (replaced by an import, emptied) that is said. Without `at` (a snapshot from
+// before the offset was noted) they count as written only when they are exactly
+// the file's last whole records; otherwise they stay, unsaid. Times play no part:
+// clocks go back. Returns Depth.dat's size in whole records, where the next
+// append puts what stays.
+qint64 SettleUnwrittenRecords(CKoraApp& app, std::vector<DepthData>& unwritten, std::optional<qint64> at);
 
 // The drill-string table into m_vecZJTable (appended), m_fBhaLength and
 // m_fCallTolerance. A missing file is said only when `sayMissing`: a job without a

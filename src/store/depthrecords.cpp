@@ -3,6 +3,7 @@
 #include "base/messages_files.h"
 #include "store/recordfile.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -106,6 +107,15 @@ StoreStatus DepthRecords::Append(const QString& path, std::span<const DepthData>
     for (const DepthData& d : records)
         DepthFile::Write(w, d);
     return StoreFiles::Append(path, w.data(), kNotWritten, kNotWritten, kRecordSize);
+}
+
+qint64 DepthRecords::WholeRecordsEnd(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return 0;
+    const qint64 size = info.size();
+    return size - size % static_cast<qint64>(kRecordSize);
 }
 
 StoreStatus DepthRecords::Rewrite(const QString& path, std::span<const DepthData> records)

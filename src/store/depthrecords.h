@@ -46,6 +46,9 @@ public:
     static StoreStatus Append(const QString& path, const DepthData& record);
     // Appends the records in one write (a flush after a connection holds thousands).
     static StoreStatus Append(const QString& path, std::span<const DepthData> records);
+    // Where the next Append puts its records: the file's size in whole records (a
+    // record cut short at the end is cut off first); 0 when there is no file to read.
+    static qint64 WholeRecordsEnd(const QString& path);
     // Replaces the whole file with the records at once (temporary file and rename).
     static StoreStatus Rewrite(const QString& path, std::span<const DepthData> records);
     // Whether Rewrite may replace what is at the path: a folder, FIFO, socket or device

@@ -75,9 +75,47 @@ std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes
     return r.remaining();
 }
 
+namespace
+{
+constexpr std::int32_t kUnwrittenBlock = -1;
+constexpr std::size_t kBlockHeadSize = 8;    // tag, length
+constexpr std::size_t kUnwrittenHeadSize = 12; // offset, count
+constexpr qint64 kPlaceUnknown = -1;
+
+void PutI64(ByteWriter& w, qint64 v)
+{
+    w.u32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+    w.u32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32));
+}
+
+qint64 GetI64(ByteReader& r)
+{
+    const std::uint64_t low = r.u32();
+    return static_cast<qint64>(low | static_cast<std::uint64_t>(r.u32()) << 32);
+}
+
+// One block of the unwritten records; false when its payload is not one.
+bool ParseUnwrittenBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s)
+{
+    if (payload.size() < kUnwrittenHeadSize)
+        return false;
+    ByteReader r(payload);
+    const qint64 at = GetI64(r);
+    const std::int32_t m = r.i32();
+    if (at < kPlaceUnknown || m <= 0
+        || static_cast<std::size_t>(m) * SideRecords::kSnapshotRecordSize != r.remaining())
+        return false;
+    SnapshotRecords::Parse(r, s.Unwritten, static_cast<std::size_t>(m));
+    if (at != kPlaceUnknown)
+        s.UnwrittenAt = at;
+    return true;
+}
+} // namespace
+
 std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& s)
 {
-    const std::size_t unwritten = s.Unwritten.empty() ? 0 : 4 + kSnapshotRecordSize * s.Unwritten.size();
+    const std::size_t unwrittenPayload = kUnwrittenHeadSize + kSnapshotRecordSize * s.Unwritten.size();
+    const std::size_t unwritten = s.Unwritten.empty() ? 0 : kBlockHeadSize + unwrittenPayload;
     ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten);
     FieldWriter head(w);
     DepthSnapshotHeadLayout::Visit(head, s);
@@ -85,6 +123,9 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
     for (const DepthData& d : s.Records)
         SnapshotRecords::Write(w, d);
     if (!s.Unwritten.empty()) {
+        w.i32(kUnwrittenBlock);
+        w.i32(static_cast<std::int32_t>(unwrittenPayload));
+        PutI64(w, s.UnwrittenAt.value_or(kPlaceUnknown));
         w.i32(static_cast<std::int32_t>(s.Unwritten.size()));
         for (const DepthData& d : s.Unwritten)
             SnapshotRecords::Write(w, d);
@@ -124,15 +165,37 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
         return std::nullopt;
     s.Records.clear();
     s.Unwritten.clear();
+    s.UnwrittenAt.reset();
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
-    // Unwritten records only as an exact block: anything else is an ignored tail.
-    if (r.remaining() >= 4) {
+    if (r.remaining() < 4)
+        return r.remaining();
+    // The older form: the unwritten records as the exact rest of the file, no offset.
+    {
         ByteReader tail(bytes.subspan(r.pos()));
         const std::int32_t m = tail.i32();
         if (m > 0 && static_cast<std::size_t>(m) * kSnapshotRecordSize == tail.remaining()) {
             SnapshotRecords::Parse(tail, s.Unwritten, static_cast<std::size_t>(m));
             return std::size_t{0};
         }
+    }
+    // Blocks, as long as they are whole; what follows the last whole one is ignored.
+    while (r.remaining() >= kBlockHeadSize) {
+        ByteReader head(bytes.subspan(r.pos()));
+        const std::int32_t tag = head.i32();
+        const std::int32_t length = head.i32();
+        if (tag >= 0 || length < 0 || static_cast<std::size_t>(length) > head.remaining())
+            break;
+        const auto payload = head.bytes(static_cast<std::size_t>(length));
+        if (tag == kUnwrittenBlock) {
+            s.Unwritten.clear();
+            s.UnwrittenAt.reset();
+            if (!ParseUnwrittenBlock(payload, s)) {
+                s.Unwritten.clear();
+                s.UnwrittenAt.reset();
+                break;
+            }
+        }
+        r.skip(kBlockHeadSize + static_cast<std::size_t>(length));
     }
     return r.remaining();
 }

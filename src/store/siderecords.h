@@ -47,10 +47,13 @@ struct DepthSnapshot {
     float JointValue2 = 0.0f;
     float HoleDepthMark = 0.0f;
     std::vector<DepthData> Records; // on disk: TVD, Depth, State, Time
-    // Drilling records, already corrected, that an append to Depth.dat could not
-    // write yet. On disk after the records, only when there are any: their count,
-    // then them in the records' form.
+    // Drilling records, already corrected, that Depth.dat is not known to hold:
+    // the flush notes them before it appends them, and they stay when the append
+    // fails.
     std::vector<DepthData> Unwritten;
+    // Where the flush puts them: Depth.dat's size in whole records before its
+    // append. None in a snapshot written before the size was noted.
+    std::optional<qint64> UnwrittenAt;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -167,8 +170,10 @@ public:
                                                   qint64{kSheetMaxRows} * qint64{kDrillRowSize} +
                                                   kDrillRowSize - 1;
     // The snapshot's records are those of the job not yet in Depth.dat and those an
-    // append could not write: together at most the records a job keeps.
-    static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + 4 +
+    // append could not write: together at most the records a job keeps, the latter
+    // in their block (tag, length, place, count).
+    static constexpr qint64 kUnwrittenBlockOverhead = 4 + 4 + 8 + 4;
+    static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + kUnwrittenBlockOverhead +
                                                 DepthRecords::kMaxRecords * qint64{kSnapshotRecordSize} +
                                                 kSnapshotRecordSize - 1;
     // No job surveys more often than it keeps depth records.
@@ -188,9 +193,16 @@ public:
 
     // DepthTempdata.dat. A file that is empty, ends inside its leading values or its
     // count, or holds fewer records than its count is refused whole ("读文件异常！"):
-    // a part of a snapshot is no state to resume from. Bytes after the records that
-    // are not an exact block of unwritten records are ignored and said. A refused
-    // file leaves `snapshot` as it was.
+    // a part of a snapshot is no state to resume from. A refused file leaves
+    // `snapshot` as it was.
+    // After the records come blocks, each a negative tag, its payload's length in
+    // bytes (int32) and the payload; a reader skips a tag it does not know:
+    //   -1  the unwritten records: Depth.dat's offset for them (int64, -1 when
+    //       not known), their count (int32), them in the records' form.
+    // Written only when there is something to say; nothing after the records then.
+    // An older snapshot holds instead only the unwritten records' count (never
+    // negative) and them, with no offset. Bytes after the records that are
+    // neither are ignored and said.
     static std::vector<std::uint8_t> EncodeDepthSnapshot(const DepthSnapshot& snapshot);
     static StoreStatus SaveDepthSnapshot(const QString& path, const DepthSnapshot& snapshot);
     static StoreStatus LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot);

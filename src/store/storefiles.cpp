@@ -100,7 +100,9 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
             return writeError;
     }
     errno = 0;
-    if (!f.Append(bytes) || !f.Flush()) {
+    // On the disk before the caller records the bytes as written: one that cannot
+    // be synced is taken back too, so that a retry does not write them twice.
+    if (!f.Append(bytes) || !f.Flush() || !MakeDurable(path)) {
         const int error = errno; // why, before the resize can change it
         // Part of an append would leave a cut record that misaligns every later one.
         f.Resize(before);

@@ -36,6 +36,8 @@ public:
     // that failed: writeError, with why after it (WriteReason).
     // With a recordSize, a cut record at the end (a kill in mid-append; no reader
     // takes it) is dropped first, so the new records do not follow it misaligned.
+    // Ok only once the bytes are on the disk (MakeDurable); one that cannot be
+    // synced is taken back.
     static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,
                               const StoreStatus& cannotOpen, const StoreStatus& writeError,
                               std::size_t recordSize = 0);

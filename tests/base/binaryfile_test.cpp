@@ -169,3 +169,26 @@ TEST(UnreadableFile, SaysWhatIsThereInPlaceOfAFile)
 }
 
 } // namespace
+
+// A step is made durable only where a regular file is there to sync, also
+// behind a link; a folder, a FIFO, a missing file or a link to nothing is refused,
+// never opened for a sync that could block.
+TEST(MakeDurable, SyncsARegularFileAlsoBehindALinkAndRefusesAnythingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Depth.dat"));
+    ASSERT_TRUE(writeAll(file, QByteArray(24, 'x')));
+    ASSERT_TRUE(QFile::link(file, dir.filePath(QStringLiteral("link.dat"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("none.dat")), dir.filePath(QStringLiteral("dangling.dat"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const struct {
+        const char* name;
+        bool durable;
+    } cases[] = {{"Depth.dat", true},  {"link.dat", true}, {"none.dat", false},
+                 {"dangling.dat", false}, {"folder", false}, {"fifo", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeDurable(dir.filePath(QLatin1String(c.name))), c.durable) << c.name;
+}

@@ -5,6 +5,7 @@
 #include "base/typednumber.h"
 #include "depthfixture.h"
 #include "store/depthrecords.h"
+#include "store/siderecords.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -470,40 +471,106 @@ TEST_F(DepthCorrection, OpeningTakesTheJobFileTheSnapshotAndTheTableOnce)
     EXPECT_EQ(m_app.m_vecZJTable.size(), 1u);
 }
 
-// A kill between a flush's append and the snapshot after it leaves the records
-// in both files: the snapshot written before the append keeps them as not yet
-// written. Opening drops those Depth.dat holds, by time, also when the append was
-// cut short, and the next flush writes only the others, each once.
-TEST_F(DepthCorrection, OpeningDropsTheRecordsDepthFileAlreadyHolds)
+// The records a flush noted as not yet written count as written only when
+// Depth.dat holds their bytes where the flush put them: a kill after the append
+// (whole or cut short) leaves them there, an import in between does not. The
+// records kept since the correction were never written: they all stay, whatever
+// the times of Depth.dat's records (an import from a machine whose clock ran
+// ahead, a clock set back). The next flush then writes each record once, in order.
+// A snapshot from before the place was noted counts them written only when they
+// end the file.
+TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTime)
 {
     const std::vector<DepthData> joint = {{At(1), 1000.5f, 0.0f, 1}, {At(2), 1001.0f, 0.0f, 1}, {At(3), 1001.5f, 0.0f, 1}};
+    const DepthData before{At(-10), 990.0f, 0.0f, 1}; // Depth.dat's record before the flush
+    const DepthData kept{At(4), 1001.6f, 0.0f, 1};
+    // An import's records, their clock a day, an hour or a minute ahead of the joint's.
+    const std::vector<DepthData> imported = {{At(86400), 980.0f, 0.0f, 1}, {At(3600), 985.0f, 0.0f, 1},
+                                             {At(60), 990.0f, 0.0f, 1}, {At(3601), 995.0f, 0.0f, 1}};
+    UseExampleJob();
+    const auto with = [&](std::vector<DepthData> file, int joints) {
+        file.insert(file.end(), joint.begin(), joint.begin() + joints);
+        return file;
+    };
     const struct {
-        int held;     // of the joint's records, in Depth.dat when the program died
-        int cutBytes; // of the next record, cut short
-    } cases[] = {{3, 0}, {2, 10}, {1, 0}, {0, 23}};
+        const char* name;
+        std::vector<DepthData> file; // Depth.dat when the program died
+        int cutBytes;                // of a further record, cut short
+        bool placeNoted;             // false: a snapshot from before the place was noted
+        int written;                 // of the joint's records
+        bool said;
+    } cases[] = {
+        {"the append never ran", with({before}, 0), 0, true, 0, false},
+        {"the append ran", with({before}, 3), 0, true, 3, false},
+        {"the append was cut after two records", with({before}, 2), 10, true, 2, false},
+        {"the append ran after a record an hour ahead", with({{At(3600), 990.0f, 0.0f, 1}}, 3), 0, true, 3, false},
+        {"an import replaced it, its records ahead of the joint's", imported, 0, true, 0, true},
+        {"an import left fewer records", {}, 0, true, 0, true},
+        {"an older snapshot, the file ends with them", with({before}, 3), 0, false, 3, false},
+        {"an older snapshot, the file ends with two", with({before}, 2), 7, false, 2, false},
+        {"an older snapshot, an import ahead of them", imported, 0, false, 0, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.held);
-        std::vector<DepthData> file = {{At(-10), 990.0f, 0.0f, 1}};
-        file.insert(file.end(), joint.begin(), joint.begin() + c.held);
-        ASSERT_TRUE(DepthRecords::Rewrite(ComDat("Depth.dat"), file).ok);
-        if (c.cutBytes > 0) {
-            QFile f(ComDat("Depth.dat"));
-            ASSERT_TRUE(f.open(QIODevice::Append));
-            f.write(QByteArray(c.cutBytes, '\x7f'));
-        }
-        // The corrected state, the joint's records not yet written, a record kept after it.
-        m_engine.m_unwrittenRecords = joint;
-        m_app.m_vecDepthData = {{At(4), 1001.6f, 0.0f, 1}};
-        m_engine.WriteSnapshot();
-        m_engine.m_unwrittenRecords.clear();
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (language == 0 ? ", zh" : ", en"));
+            m_app.m_nLanguage = language;
+            // The flush noted the joint's records at Depth.dat's size before the append.
+            ASSERT_TRUE(DepthRecords::Rewrite(ComDat("Depth.dat"), std::vector<DepthData>{before}).ok);
+            m_engine.m_unwrittenRecords = joint;
+            m_engine.m_unwrittenAt = DepthRecords::WholeRecordsEnd(ComDat("Depth.dat"));
+            m_app.m_vecDepthData = {kept};
+            m_engine.WriteSnapshot();
+            m_engine.m_unwrittenRecords.clear();
+            if (!c.placeNoted) {
+                // The older form: after the records, their count and them, no place.
+                QByteArray bytes = testsupport::readAll(ComDat("DepthTempdata.dat"));
+                const int records = 48 + 24;
+                bytes = bytes.left(records) + bytes.mid(records + 16);
+                ASSERT_TRUE(testsupport::writeAll(ComDat("DepthTempdata.dat"), bytes));
+                DepthSnapshot old;
+                ASSERT_TRUE(SideRecords::LoadDepthSnapshot(ComDat("DepthTempdata.dat"), old).ok);
+                ASSERT_EQ(old.Unwritten.size(), 3u);
+                ASSERT_FALSE(old.UnwrittenAt.has_value());
+            }
+            ASSERT_TRUE(DepthRecords::Rewrite(ComDat("Depth.dat"), c.file).ok);
+            if (c.cutBytes > 0) {
+                QFile f(ComDat("Depth.dat"));
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(QByteArray(c.cutBytes, '\x7f'));
+            }
 
-        m_engine.Open();
-        EXPECT_EQ(Depths(m_engine.m_unwrittenRecords),
-                  Depths(std::vector<DepthData>(joint.begin() + c.held, joint.end())));
-        EXPECT_EQ(Depths(m_app.m_vecDepthData), std::vector<float>{1001.6f});
-        m_engine.OnFlushDepthRecords();
-        EXPECT_EQ(Depths(DepthFile()), (std::vector<float>{990.0f, 1000.5f, 1001.0f, 1001.5f, 1001.6f}));
-        EXPECT_TRUE(m_engine.m_unwrittenRecords.empty());
+            m_messages.Clear();
+            m_engine.Open();
+            const QString path = ComDat("Depth.dat");
+            const int stay = 3 - c.written;
+            const QString changed =
+                language == 0
+                    ? QStringLiteral("%1在上次写入后已被更改（可能被导入替换），其中没有待写入的%2条深度记录；"
+                                     "这些记录已保留，将在下次校正时写入。")
+                          .arg(path)
+                          .arg(stay)
+                    : QStringLiteral("%1 has changed since it was last written (an import may have replaced it) "
+                                     "and does not hold the %2 depth records waiting to be written; they are kept "
+                                     "and will be written at the next correction.")
+                          .arg(path)
+                          .arg(stay);
+            EXPECT_EQ(m_messages.Texts(), c.said ? QStringList{changed} : QStringList{});
+            EXPECT_EQ(Depths(m_engine.m_unwrittenRecords),
+                      Depths(std::vector<DepthData>(joint.begin() + c.written, joint.end())));
+            EXPECT_EQ(Depths(m_app.m_vecDepthData), std::vector<float>{1001.6f});
+
+            // The next flush: what the file held, then the joint's records once and the kept one.
+            m_engine.OnFlushDepthRecords();
+            std::vector<DepthData> expected = c.file;
+            expected.insert(expected.end(), joint.begin() + c.written, joint.end());
+            expected.push_back(kept);
+            const std::vector<DepthData> written = DepthFile();
+            EXPECT_EQ(Depths(written), Depths(expected));
+            ASSERT_EQ(written.size(), expected.size());
+            for (std::size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(written[i].Time, expected[i].Time) << i;
+            EXPECT_TRUE(m_engine.m_unwrittenRecords.empty());
+        }
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
         WriteOldJobsSnapshot();
         return testsupport::readAll(Snapshot());
     }();
-    ASSERT_EQ(whole.size(), 48 + 24 + 4 + 24);
+    ASSERT_EQ(whole.size(), 48 + 24 + 8 + 12 + 24);
     QByteArray fewer = whole.left(48 + 24);
     fewer[44] = 2; // two records counted, one there
     const struct {

@@ -8,6 +8,9 @@
 #include "base/windowtimers.h"
 #include "depth/depthengine.h"
 #include "kora/koraapp.h"
+#include "store/depthrecords.h"
+#include "store/siderecords.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QObject>
@@ -126,6 +129,68 @@ protected:
     FixedClock m_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 0))};
     FakeTimerClock m_timers;
     DepthEngine m_engine{m_app, m_timers, m_clock};
+};
+
+// A data root with the example job for runs of `hxmwd-tool depth`, and the files
+// a run leaves there.
+class ToolRootFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        RecordingMessenger messages;
+        CKoraApp app;
+        app.SetMessenger(&messages);
+        app.m_dataRoot = DataRoot(m_dir.path());
+        ASSERT_TRUE(app.m_dataRoot.EnsureFolders());
+        m_job = app.m_dataRoot.Data(QStringLiteral("job.dat"));
+        m_depth = app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
+        m_snapshot = app.m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat"));
+        ASSERT_TRUE(testsupport::writeAll(m_job, QByteArray(0x8000, '\0')));
+        app.SetDataFilePath(m_job);
+        ASSERT_TRUE(SaveExampleSetup(app));
+    }
+
+    QStringList Args() const
+    {
+        return {QStringLiteral("depth"), QStringLiteral("--root"), m_dir.path(), QStringLiteral("--job"), m_job};
+    }
+
+    // The tool fed the lines; `wrapper` runs it (a tracer).
+    testsupport::ProcessResult RunTool(const QStringList& lines, const QStringList& wrapper = {}) const
+    {
+        const QByteArray input = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        if (wrapper.isEmpty())
+            return testsupport::runTool(Args(), input);
+        return testsupport::runProgram(wrapper.front(),
+                                       wrapper.mid(1) + QStringList{QStringLiteral(HXMWD_TOOL_PATH)} + Args(), {},
+                                       input);
+    }
+
+    // The snapshot of a joint from 1000 m (the last correction) drilled to `hole`,
+    // block and kelly-in 5 m, its records kept.
+    void WriteJointSnapshot(float hole, const std::vector<DepthData>& kept) const
+    {
+        DepthState s;
+        s.RefHookLoad = 300.0f;
+        s.HookLoad = 200.0f;
+        s.BlockHeight = s.KellyIn = 5.0f;
+        s.BitDepth = s.HoleDepth = hole;
+        s.JointValue2 = 1000.0f;
+        ASSERT_TRUE(SideRecords::SaveDepthSnapshot(m_snapshot, MakeDepthSnapshot(s, 0.0, 1000.0f, kept)).ok);
+    }
+
+    std::vector<DepthData> DepthFile() const
+    {
+        std::vector<DepthData> records;
+        EXPECT_TRUE(DepthRecords::Load(m_depth, records).ok);
+        return records;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_job;
+    QString m_depth;
+    QString m_snapshot;
 };
 
 } // namespace depthtest

@@ -80,7 +80,7 @@ TEST_F(AppStores, ClearingHistoryEmptiesTheFilesAndTheGammaTable)
     ASSERT_TRUE(m_app.AppendDepthRecord(DepthData{}));
     m_app.m_fSurveyDepth = 100.0f;
     ASSERT_TRUE(m_app.AppendSurveyStation());
-    ASSERT_TRUE(m_app.SaveDepthTempData(DepthSnapshot{1, 2, 3, 4, 5, 6, 7, 8.0, 9, 10, {DepthData{}}, {}}));
+    ASSERT_TRUE(m_app.SaveDepthTempData(DepthSnapshot{1, 2, 3, 4, 5, 6, 7, 8.0, 9, 10, {DepthData{}}, {}, {}}));
     writeAll(ComDat("GammaHistData.dat"), QByteArray(40, '\1'));
 
     m_app.ClearHistoryFiles();
@@ -108,7 +108,7 @@ TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)
     DepthData d;
     d.Depth = 1500.5f;
     d.State = 1;
-    ASSERT_TRUE(m_app.SaveDepthTempData(DepthSnapshot{1, 2, 3, 4, 5, 6, 7, 8.5, 9, 10, {d}, {}}));
+    ASSERT_TRUE(m_app.SaveDepthTempData(DepthSnapshot{1, 2, 3, 4, 5, 6, 7, 8.5, 9, 10, {d}, {}, {}}));
     ASSERT_TRUE(m_app.LoadDepthTempData(&snapshot));
     EXPECT_EQ(snapshot.RefHookLoad, 1.0f);
     EXPECT_EQ(snapshot.HoleDepth, 7.0f);

@@ -1,4 +1,5 @@
 #include "base/binaryfile.h"
+#include "store/recordfile.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
 
@@ -149,6 +150,65 @@ TEST_F(SideFiles, DepthSnapshotOfAThousandRecords)
     EXPECT_EQ(missing.message.zh, QStringLiteral("零时存储文件丢失!"));
     EXPECT_EQ(missing.message.en, missing.message.zh);
     EXPECT_EQ(back.Records.size(), 999u);
+}
+
+// The records a flush noted go after the kept ones with the place in Depth.dat
+// the flush put them, in a tagged block; an older snapshot's bare count and
+// records still read, without a place; a block of a tag this version does not
+// know is passed over; a block cut short is ignored and said.
+TEST_F(SideFiles, DepthSnapshotUnwrittenRecordsWithTheirPlaceAndWithout)
+{
+    DepthSnapshot s = Snapshot();
+    s.Unwritten = {Depth(0.0f, 1501.0f, 1, 45), Depth(0.0f, 1502.0f, 1, 50)};
+    s.UnwrittenAt = qint64{0x1234567890} * 24;
+    const QByteArray whole = [&] {
+        const std::vector<std::uint8_t> b = SideRecords::EncodeDepthSnapshot(s);
+        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    }();
+    const int kept = 48 + 2 * 24;
+    ASSERT_EQ(whole.size(), kept + 8 + 12 + 2 * 24);
+    DepthSnapshot older = s;
+    older.UnwrittenAt.reset();
+    const std::vector<std::uint8_t> unknownPlace = SideRecords::EncodeDepthSnapshot(older);
+    const QByteArray block = whole.mid(kept);
+    const QByteArray unknown = QByteArray::fromHex("f9ffffff03000000") + "abc"; // tag -7, 3 bytes
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const DepthSnapshot* expected;
+        int ignored; // bytes said as ignored
+    } cases[] = {
+        {"with the place", whole, &s, 0},
+        {"the older form", whole.left(kept) + whole.mid(kept + 16), &older, 0},
+        {"the place not known",
+         QByteArray(reinterpret_cast<const char*>(unknownPlace.data()), static_cast<qsizetype>(unknownPlace.size())),
+         &older, 0},
+        {"after a block of another tag", whole.left(kept) + unknown + block, &s, 0},
+        {"the block cut short", whole.left(whole.size() - 5), nullptr, static_cast<int>(block.size()) - 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll(Path("snap.dat"), c.bytes));
+        DepthSnapshot back;
+        back.Unwritten = {Depth(0.0f, 1.0f, 1, 0)};
+        back.UnwrittenAt = 24;
+        const StoreStatus status = SideRecords::LoadDepthSnapshot(Path("snap.dat"), back);
+        ASSERT_TRUE(status.ok);
+        EXPECT_EQ(back.UnwrittenAt, c.expected ? c.expected->UnwrittenAt : std::nullopt);
+        EXPECT_EQ(back.Unwritten.size(), c.expected ? 2u : 0u);
+        if (c.expected) {
+            ExpectSnapshotsEqual(back, *c.expected);
+            EXPECT_EQ(back.Unwritten[1].Depth, 1502.0f);
+        }
+        EXPECT_EQ(back.Records.size(), 2u);
+        EXPECT_EQ(status.HasNotice(), c.ignored > 0);
+        if (c.ignored > 0) {
+            EXPECT_EQ(status.notice, IgnoredBytesNotice(Path("snap.dat"), static_cast<std::size_t>(c.ignored)));
+        }
+    }
+    // Nothing noted, nothing after the kept records: the form every reader knows.
+    s.Unwritten.clear();
+    EXPECT_EQ(SideRecords::EncodeDepthSnapshot(s).size(), static_cast<std::size_t>(kept));
 }
 
 TEST_F(SideFiles, SurveyStationsAppendAndIgnoreATrailingFragment)
