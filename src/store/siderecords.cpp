@@ -72,10 +72,39 @@ std::size_t SideRecords::ParseDrillToolTable(std::span<const std::uint8_t> bytes
     return r.remaining();
 }
 
+namespace
+{
+bool HasStateBlock(const DepthSnapshot& s)
+{
+    return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0;
+}
+
+// A state block that fills `bytes` exactly: its values read into `s`; false, `s`
+// untouched, for anything else.
+bool ParseStateBlock(std::span<const std::uint8_t> bytes, DepthSnapshot& s)
+{
+    ByteReader r(bytes);
+    if (bytes.size() < 8 || r.i32() != DepthSnapshotStateLayout::kTag)
+        return false;
+    const std::int32_t size = r.i32();
+    if (size < 0 || static_cast<std::size_t>(size) != r.remaining())
+        return false;
+    ByteReader body(bytes.subspan(8));
+    DepthSnapshot values = s;
+    values.RecordsBeforeHoleEntry = values.NextJointRow = values.NextJointRows = 0;
+    DecodeFields<DepthSnapshotStateLayout>(body, values);
+    s.RecordsBeforeHoleEntry = values.RecordsBeforeHoleEntry;
+    s.NextJointRow = values.NextJointRow;
+    s.NextJointRows = values.NextJointRows;
+    return true;
+}
+} // namespace
+
 std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& s)
 {
     const std::size_t unwritten = s.Unwritten.empty() ? 0 : 4 + kSnapshotRecordSize * s.Unwritten.size();
-    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten);
+    const std::size_t state = HasStateBlock(s) ? kSnapshotStateBlockSize : 0;
+    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten + state);
     FieldWriter head(w);
     DepthSnapshotHeadLayout::Visit(head, s);
     w.i32(static_cast<std::int32_t>(s.Records.size()));
@@ -85,6 +114,12 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
         w.i32(static_cast<std::int32_t>(s.Unwritten.size()));
         for (const DepthData& d : s.Unwritten)
             SnapshotRecords::Write(w, d);
+    }
+    if (state != 0) {
+        w.i32(DepthSnapshotStateLayout::kTag);
+        w.i32(static_cast<std::int32_t>(DepthSnapshotStateLayout::kSize));
+        FieldWriter values(w);
+        DepthSnapshotStateLayout::Visit(values, s);
     }
     return w.take();
 }
@@ -121,12 +156,19 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
         return std::nullopt;
     s.Records.clear();
     s.Unwritten.clear();
+    s.RecordsBeforeHoleEntry = s.NextJointRow = s.NextJointRows = 0;
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
-    // Unwritten records only as an exact block: anything else is an ignored tail.
-    if (r.remaining() >= 4) {
-        ByteReader tail(bytes.subspan(r.pos()));
+    // Unwritten records only as an exact block, then at most a state block that
+    // ends the file: anything else is an ignored tail.
+    const std::span<const std::uint8_t> rest = bytes.subspan(r.pos());
+    if (ParseStateBlock(rest, s))
+        return std::size_t{0};
+    if (rest.size() >= 4) {
+        ByteReader tail(rest);
         const std::int32_t m = tail.i32();
-        if (m > 0 && static_cast<std::size_t>(m) * kSnapshotRecordSize == tail.remaining()) {
+        const std::size_t block = m > 0 ? static_cast<std::size_t>(m) * kSnapshotRecordSize : 0;
+        if (m > 0 && block <= tail.remaining()
+            && (block == tail.remaining() || ParseStateBlock(rest.subspan(4 + block), s))) {
             SnapshotRecords::Parse(tail, s.Unwritten, static_cast<std::size_t>(m));
             return std::size_t{0};
         }

@@ -51,6 +51,15 @@ struct DepthSnapshot {
     // write yet. On disk after the records, only when there are any: their count,
     // then them in the records' form.
     std::vector<DepthData> Unwritten;
+    // The engine's state block, last on disk and only when one of its values is
+    // not 0 (DepthSnapshotStateLayout); a snapshot without it reads them as 0.
+    // How many of Records, from the first, were kept before a hole depth was typed:
+    // they are written as they are at the next start of reading or correction.
+    std::int32_t RecordsBeforeHoleEntry = 0;
+    // The drill-string rows the next joint is taking: its first row and the row
+    // count (0: none). Set while ZJDATA.dat may not yet hold them as used.
+    std::int32_t NextJointRow = 0;
+    std::int32_t NextJointRows = 0;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -106,6 +115,21 @@ struct DepthSnapshotHeadLayout {
         v("Travel", s.Travel);
         v("JointValue2", s.JointValue2);
         v("HoleDepthMark", s.HoleDepthMark);
+    }
+};
+
+// The snapshot's state block: a tag that no record count can be, the size of
+// its values, then the values. Values a shorter block lacks read as 0; values a
+// longer block adds after these are skipped.
+struct DepthSnapshotStateLayout {
+    using Record = DepthSnapshot;
+    static constexpr std::int32_t kTag = -0x5354; // negative: never a count of unwritten records
+    static constexpr std::size_t kSize = 12;
+    template <class V, class R> static void Visit(V& v, R& s)
+    {
+        v("RecordsBeforeHoleEntry", s.RecordsBeforeHoleEntry);
+        v("NextJointRow", s.NextJointRow);
+        v("NextJointRows", s.NextJointRows);
     }
 };
 
@@ -168,9 +192,10 @@ public:
                                                   kDrillRowSize - 1;
     // The snapshot's records are those of the job not yet in Depth.dat and those an
     // append could not write: together at most the records a job keeps.
+    static constexpr qint64 kSnapshotStateBlockSize = 8 + DepthSnapshotStateLayout::kSize;
     static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + 4 +
                                                 DepthRecords::kMaxRecords * qint64{kSnapshotRecordSize} +
-                                                kSnapshotRecordSize - 1;
+                                                kSnapshotStateBlockSize + kSnapshotRecordSize - 1;
     // No job surveys more often than it keeps depth records.
     static constexpr qint64 kMaxStationsBytes =
         DepthRecords::kMaxRecords * qint64{kStationSize} + kStationSize - 1;
@@ -189,7 +214,8 @@ public:
     // DepthTempdata.dat. A file that is empty, ends inside its leading values or its
     // count, or holds fewer records than its count is refused whole ("读文件异常！"):
     // a part of a snapshot is no state to resume from. Bytes after the records that
-    // are not an exact block of unwritten records are ignored and said. A refused
+    // are not an exact block of unwritten records, a state block, or the one then the
+    // other, are ignored and said. A refused
     // file leaves `snapshot` as it was.
     static std::vector<std::uint8_t> EncodeDepthSnapshot(const DepthSnapshot& snapshot);
     static StoreStatus SaveDepthSnapshot(const QString& path, const DepthSnapshot& snapshot);
