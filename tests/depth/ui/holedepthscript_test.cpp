@@ -14,6 +14,9 @@
 //   readouts show the depths, also at 3000 m where the hole carries a quarter
 //   millimetre of float rounding; a depth typed beyond any well is refused at
 //   every ← and written nowhere.
+// - A hole depth typed while reading is stopped, then the panel closed and the
+//   program quit, or quit with the panel open: after the restart the next
+//   correction writes the records kept before the entry as they are, as one run does.
 #include "../depthfixture.h"
 #include "base/typednumber.h"
 #include "store/depthrecords.h"
@@ -365,6 +368,61 @@ TEST(HoleDepthScript, ATypedRemainingLengthKeepsTheRecordsAboveTheHoleOneBeyondT
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
     EXPECT_EQ(records.back().Depth, snap.HoleDepth);
     refusal.get();
+}
+
+// --- A hole depth typed while stopped, then a restart ---
+
+enum class Between { Nothing, CloseAndQuit, QuitWithThePanelOpen };
+
+// Block 20 m, a joint of 9.6 m from 1000 m read for three records, stopped; hole and
+// bit typed to 1005 m; then `between` (a restart after a quit), a joint of 9.6 m and 校正.
+QStringList HoleEntryThenCorrect(Between between)
+{
+    const DepthUnitRun run(TypedLengthReadings(1));
+    const QString entry = OpenAt1000() +
+        QStringLiteral("set CDepthcontrol 1131 20\n"
+                       "click CDepthcontrol 1073\n") +
+        DrillJoint(0) +
+        QStringLiteral("click CDepthcontrol 1070\n"
+                       "set CDepthcontrol 1134 1005\n"
+                       "click CDepthcontrol 1077\n"
+                       "set CDepthcontrol 1133 1005\n"
+                       "click CDepthcontrol 1080\n");
+    const QString correct = QStringLiteral("set CDepthcontrol 1132 9.6\n"
+                                           "click CDepthcontrol 1075\n"
+                                           "click CDepthcontrol 1078\n"
+                                           "dump CDepthcontrol 1210\n"
+                                           "quit\n");
+    QStringList dumps;
+    if (between == Between::Nothing) {
+        const auto r = run.Run(entry + correct);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        dumps = testsupport::scriptDumps(r);
+    } else {
+        const auto first = run.Run(entry + (between == Between::CloseAndQuit ? QStringLiteral("click CDepthcontrol 2\n"
+                                                                                              "quit\n")
+                                                                             : QStringLiteral("quit\n")));
+        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+        const auto second = run.Run(testsupport::connectScript(0) + QStringLiteral("command 32972\n"
+                                                                                 "waitfor CDepthcontrol\n") +
+                                    correct);
+        EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+        dumps = testsupport::scriptDumps(second);
+    }
+    return dumps + ShownDepths(run.ComDat("Depth.dat"));
+}
+
+TEST(HoleDepthScript, RecordsKeptBeforeAHoleDepthTypedWhileStoppedAreWrittenAsTheyAreAfterARestart)
+{
+    auto closed = std::async(std::launch::async, HoleEntryThenCorrect, Between::CloseAndQuit);
+    auto open = std::async(std::launch::async, HoleEntryThenCorrect, Between::QuitWithThePanelOpen);
+    const QStringList oneRun = HoleEntryThenCorrect(Between::Nothing);
+    // The hole corrected onto 1005 + 9.6; the three records as measured, not
+    // stretched from the typed depth.
+    const QStringList expected{"1014.600", "1000.150", "1000.300", "1000.450"};
+    EXPECT_EQ(oneRun, expected);
+    EXPECT_EQ(closed.get(), expected);
+    EXPECT_EQ(open.get(), expected);
 }
 
 // --- Text that is no number, and a length above the last joint ---
