@@ -24,6 +24,8 @@
 #include "testsupport.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <future>
 #include <gtest/gtest.h>
@@ -423,6 +425,42 @@ TEST(HoleDepthScript, RecordsKeptBeforeAHoleDepthTypedWhileStoppedAreWrittenAsTh
     EXPECT_EQ(oneRun, expected);
     EXPECT_EQ(closed.get(), expected);
     EXPECT_EQ(open.get(), expected);
+}
+
+// --- The tool runs the engine as the program does ---
+
+// The job's gamma sensor 2.5 m above the bit: a joint of 9.6 m drilled 0.45 m from
+// 1000 m and corrected by 9.15 m, through the program and through hxmwd-tool depth
+// on a copy of the job. Both write the records on the corrected advance at the sensor.
+TEST(HoleDepthScript, TheDepthToolWritesWhatTheProgramWritesWithTheJobsGammaOffset)
+{
+    const DepthUnitRun run(TypedLengthReadings(1));
+    {
+        RecordingMessenger messages;
+        CKoraApp app;
+        app.SetMessenger(&messages);
+        app.SetDataFilePath(run.Job());
+        ASSERT_TRUE(app.LoadGammaParams());
+        app.m_fGammaSensorOffset = 2.5f;
+        ASSERT_TRUE(app.SaveGammaParams());
+    }
+    QTemporaryDir toolRoot;
+    ASSERT_TRUE(toolRoot.isValid());
+    const QString toolJob = toolRoot.filePath(QStringLiteral("job.dat"));
+    ASSERT_TRUE(QFile::copy(run.Job(), toolJob));
+
+    const auto r = run.Run(OpenAt1000() + DrillJoint(0) + Correct("9.15") + QStringLiteral("quit\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines{"hole 1000", "bit 1000", "joint 9.6", "override 1", "10000\t2500", "10000\t2500",
+                            "9964\t2500", "9928\t2500", "9892\t2500", "override 2", "9892\t2500", "correct"};
+    const auto tool = testsupport::runTool({QStringLiteral("depth"), QStringLiteral("--root"), toolRoot.path(),
+                                            QStringLiteral("--job"), toolJob},
+                                           (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
+
+    const QStringList expected{"1000.700", "1003.900", "1007.100"};
+    EXPECT_EQ(ShownDepths(run.ComDat("Depth.dat")), expected);
+    EXPECT_EQ(ShownDepths(toolRoot.filePath(QStringLiteral("com_dat/Depth.dat"))), expected);
 }
 
 // --- Text that is no number, and a length above the last joint ---
