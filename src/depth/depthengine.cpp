@@ -158,6 +158,7 @@ void DepthEngine::Open()
     m_fLastJointDepth = 0.0f;
     m_dPrevTravel = 0.0;
     m_nRecordsBeforeHoleEntry = m_nNextJointRow = m_nNextJointRows = 0;
+    m_bHoleDepthSet = 0;
 
     m_app.m_vecDepthData.clear();
     DepthSnapshot snap;
@@ -177,6 +178,7 @@ void DepthEngine::Open()
         m_app.m_vecDepthData = std::move(snap.Records);
         m_unwrittenRecords = std::move(snap.Unwritten);
         m_nRecordsBeforeHoleEntry = std::max(0, snap.RecordsBeforeHoleEntry);
+        m_bHoleDepthSet = m_nRecordsBeforeHoleEntry > 0 ? 1 : 0;
         m_nNextJointRow = snap.NextJointRow;
         m_nNextJointRows = snap.NextJointRows;
         // A kill between a flush's append and its snapshot leaves records in both.
@@ -694,6 +696,7 @@ void DepthEngine::EnterHoleDepth(float value, const QString& typed)
     m_app.m_fHoleDepthMark = value;
     g_fLastRecordDepth = value;
     s.JointValue2 = value;
+    m_bHoleDepthSet = 1;
     m_nRecordsBeforeHoleEntry = static_cast<int>(m_app.m_vecDepthData.size());
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
@@ -701,7 +704,7 @@ void DepthEngine::EnterHoleDepth(float value, const QString& typed)
     // start writes them; while reading runs no start comes, and the next correction
     // would stretch them by the new joint's factor: they go now, as a stop and start would.
     // Otherwise the snapshot keeps the entry, whatever comes before the next start.
-    if (m_view->ReadingRuns() && RecordsBeforeHoleEntry() > 0)
+    if (m_view->ReadingRuns())
         OnReadingStart();
     else
         WriteSnapshot();
@@ -736,7 +739,8 @@ void DepthEngine::ResetEncoderReference()
 
 void DepthEngine::OnReadingStart()
 {
-    if (RecordsBeforeHoleEntry() > 0) {
+    if (m_bHoleDepthSet == 1) {
+        m_bHoleDepthSet = 0;
         m_nRecordsBeforeHoleEntry = 0;
         OnFlushDepthRecords();
     }

@@ -134,6 +134,8 @@ public:
     int m_bAutoTrack = 0;
     float m_fLastJointDepth = 0.0f;    // m, reference of the record rescaling
     float g_fLastRecordDepth = 0.0f;   // m, hole depth of the last kept record
+    // A hole depth was typed: the next start of reading flushes the kept records.
+    int m_bHoleDepthSet = 0;
     // How many of m_vecDepthData, from the first, were kept before the hole depth was
     // typed: measured from the depth before it, they are written as they are. In the
     // snapshot, so that a close, a restart or a kill before the next start keeps them.
