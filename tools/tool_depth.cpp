@@ -1,7 +1,8 @@
 // hxmwd-tool depth --root DIR [--job FILE] [--lang 0|1] < ACTIONS: the depth engine
-// opened as the depth panel opens it (on DIR made as the program makes its root; its
-// messages in the language given, English by default), fed one reading or panel
-// action a line:
+// set up as the program sets it up (the job file read as its start reads it, the
+// gamma section with the sensor offset included) and opened as the depth panel opens
+// it (on DIR made as the program makes its root; its messages in the language given,
+// English by default), fed one reading or panel action a line:
 //   COUNT<TAB>RAW      an answer of the depth unit (encoder count, hook-load value)
 //   ref V | block V | joint V | bit V | hole V    the panel's entries
 //   correct            button 1078      nextjoint    timer 5
@@ -13,9 +14,11 @@
 // engine writes them; the gamma records of DIR/com_dat/GammaDecodeData.db, when
 // it exists, are the ones a correction re-stamps.
 #include "base/clock.h"
+#include "base/sectionjournal.h"
 #include "base/typednumber.h"
 #include "base/windowtimers.h"
 #include "depth/depthengine.h"
+#include "depth/depthfiles.h"
 #include "kora/koraapp.h"
 #include "kora/sheetimport.h"
 #include "mainframe/gammarecords.h"
@@ -165,6 +168,14 @@ int RunDepth(const QStringList& args)
     if (!app.m_dataRoot.EnsureFolders())
         return ToolError(QStringLiteral("cannot make the data root %1 and its folders").arg(root));
     app.SetDataFilePath(job);
+    // The program's start on the job: the sections the engine works with besides
+    // those the panel's opening reads (the gamma sensor offset). A job that is not
+    // there is said once, by the opening.
+    app.InitJobDefaults();
+    if (DepthFiles::Look(app.m_strDataFilePath) == DepthFiles::Found::Readable) {
+        FinishSectionWrite(app.m_strDataFilePath);
+        app.LoadJobFileAtStart();
+    }
     if (QFileInfo::exists(app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))) && app.OpenGammaDatabase()) {
         std::vector<GammaDecodeData> rows;
         app.LoadGammaRecords(&rows);

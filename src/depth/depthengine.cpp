@@ -158,6 +158,8 @@ void DepthEngine::Open()
     m_app.m_nDrillStateOverride = 0;
     m_fLastJointDepth = 0.0f;
     m_dPrevTravel = 0.0;
+    m_nRecordsBeforeHoleEntry = m_nNextJointRow = m_nNextJointRows = 0;
+    m_bHoleDepthSet = 0;
 
     m_app.m_vecDepthData.clear();
     DepthSnapshot snap;
@@ -179,6 +181,10 @@ void DepthEngine::Open()
         m_app.m_vecDepthData = std::move(snap.Records);
         m_unwrittenRecords = std::move(snap.Unwritten);
         m_unwrittenAt = DepthFiles::SettleUnwrittenRecords(m_app, m_unwrittenRecords, snap.UnwrittenAt);
+        m_nRecordsBeforeHoleEntry = std::max(0, snap.RecordsBeforeHoleEntry);
+        m_bHoleDepthSet = m_nRecordsBeforeHoleEntry > 0 ? 1 : 0;
+        m_nNextJointRow = snap.NextJointRow;
+        m_nNextJointRows = snap.NextJointRows;
     }
     g_fLastRecordDepth = s.HoleDepth;
 
@@ -191,6 +197,36 @@ void DepthEngine::Open()
     // The store appends the file's rows: a second opening would double the table.
     m_app.m_vecZJTable.clear();
     DepthFiles::LoadDrillTable(m_app, false);
+    FinishNextJoint();
+}
+
+void DepthEngine::FinishNextJoint()
+{
+    if (m_nNextJointRows <= 0)
+        return;
+    // The rows are the joint's when they still add up to its length; a table
+    // replaced since is left as it is.
+    std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
+    const std::size_t first = static_cast<std::size_t>(std::max(0, m_nNextJointRow));
+    const std::size_t end = first + static_cast<std::size_t>(m_nNextJointRows);
+    bool saved = true;
+    if (end <= table.size()) {
+        float length = 0.0f;
+        for (std::size_t k = first; k < end; ++k)
+            length += table[k].SingleLength;
+        const bool unmarked = std::any_of(table.begin() + static_cast<std::ptrdiff_t>(first),
+                                          table.begin() + static_cast<std::ptrdiff_t>(end),
+                                          [](const ZJTableCell& c) { return c.Flag != 1; });
+        if (length == m_app.m_depthState.JointLength && unmarked) {
+            for (std::size_t k = first; k < end; ++k)
+                table[k].Flag = 1;
+            saved = m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+        }
+    }
+    if (!saved)
+        return; // tried again at the next opening
+    m_nNextJointRow = m_nNextJointRows = 0;
+    WriteSnapshot();
 }
 
 void DepthEngine::Close()
@@ -355,6 +391,11 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
     WriteSnapshot();
 }
 
+std::size_t DepthEngine::RecordsBeforeHoleEntry() const
+{
+    return std::min(static_cast<std::size_t>(std::max(0, m_nRecordsBeforeHoleEntry)), m_app.m_vecDepthData.size());
+}
+
 void DepthEngine::KeepRecordIfDue()
 {
     const DepthState& s = m_app.m_depthState;
@@ -392,6 +433,9 @@ DepthSnapshot DepthEngine::Snapshot() const
     DepthSnapshot snap = MakeDepthSnapshot(m_app.m_depthState, m_dPrevTravel, m_fLastJointDepth, m_app.m_vecDepthData);
     snap.Unwritten = m_unwrittenRecords;
     snap.UnwrittenAt = m_unwrittenAt;
+    snap.RecordsBeforeHoleEntry = static_cast<std::int32_t>(RecordsBeforeHoleEntry());
+    snap.NextJointRow = m_nNextJointRow;
+    snap.NextJointRows = m_nNextJointRows;
     return snap;
 }
 
@@ -419,11 +463,12 @@ double DepthEngine::CorrectedRecordDepth(double depth, double reference, double 
     // The span drilled since the last correction onto the corrected one: the last
     // record lands on the corrected hole, the others keep their order. A span that
     // did not advance has nothing to stretch; a hole corrected above the reference
-    // takes every record up to it. None ends deeper than the corrected hole.
+    // takes every record up to it. Each ends within the joint: none deeper than the
+    // corrected hole, none above the reference (a record kept before it).
     const double measured = measuredHole - reference;
     const double corrected = correctedHole - reference;
     const double scale = measured > 0.0 ? std::max(0.0, corrected / measured) : 1.0;
-    return std::min(correctedHole, reference + (depth - reference) * scale);
+    return std::clamp(reference + (depth - reference) * scale, std::min(reference, correctedHole), correctedHole);
 }
 
 bool DepthEngine::CorrectJointDepth()
@@ -464,12 +509,17 @@ bool DepthEngine::CorrectJointDepth()
 
     // The records kept since the last correction onto the corrected advance, then
     // moved to the gamma sensor. Whatever the length typed, none goes past the hole.
+    // Those kept before a hole depth was typed were measured from the depth before
+    // it: they go as they are, as a start of reading would have written them.
     const double reference = m_fLastJointDepth;
     const float offset = m_app.m_fGammaSensorOffset;
-    for (DepthData& d : m_app.m_vecDepthData) {
+    std::vector<DepthData>& kept = m_app.m_vecDepthData;
+    for (std::size_t i = RecordsBeforeHoleEntry(); i < kept.size(); ++i) {
+        DepthData& d = kept[i];
         d.Depth = static_cast<float>(CorrectedRecordDepth(d.Depth, reference, measuredHole, s.HoleDepth));
         d.Depth -= offset;
     }
+    m_nRecordsBeforeHoleEntry = 0;
 
     m_fLastJointDepth = s.HoleDepth;
     m_app.m_fHoleDepthMark = s.HoleDepth;
@@ -602,11 +652,19 @@ void DepthEngine::AddNextJoint()
         table[k].Flag = 1;
     }
     s.JointLength = length;
-    m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
-    m_view->SetControlText(kJointLengthEdit, QString());
-    ShowValue(kJointLength);
     s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
-    ShowValues({kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
+    // The snapshot takes the joint with its rows before ZJDATA.dat marks them (each
+    // synced before the next), then lets the rows go: a kill in between leaves the
+    // rows for the next opening to mark, never a used single with no joint current.
+    m_nNextJointRow = static_cast<int>(first);
+    m_nNextJointRows = static_cast<int>(*match - first + 1);
+    WriteSnapshot();
+    if (m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance)) {
+        m_nNextJointRow = m_nNextJointRows = 0;
+        WriteSnapshot();
+    }
+    m_view->SetControlText(kJointLengthEdit, QString());
+    ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
 }
 
 // --- The panel's commands ---
@@ -650,13 +708,17 @@ void DepthEngine::EnterHoleDepth(float value, const QString& typed)
     g_fLastRecordDepth = value;
     s.JointValue2 = value;
     m_bHoleDepthSet = 1;
+    m_nRecordsBeforeHoleEntry = static_cast<int>(m_app.m_vecDepthData.size());
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
     // The records kept so far were measured from the old depth. After a stop the next
     // start writes them; while reading runs no start comes, and the next correction
     // would stretch them by the new joint's factor: they go now, as a stop and start would.
+    // Otherwise the snapshot keeps the entry, whatever comes before the next start.
     if (m_view->ReadingRuns())
         OnReadingStart();
+    else
+        WriteSnapshot();
 }
 
 void DepthEngine::SetDrillOverride(int override)
@@ -690,6 +752,7 @@ void DepthEngine::OnReadingStart()
 {
     if (m_bHoleDepthSet == 1) {
         m_bHoleDepthSet = 0;
+        m_nRecordsBeforeHoleEntry = 0;
         OnFlushDepthRecords();
     }
 }

@@ -82,7 +82,8 @@ public:
     // Button 1078: refused with a message while no joint length is entered.
     void OnCorrectButton();
     // Where a correction puts a record kept since the reference (the hole depth of the
-    // last correction): the hole measured since then stretched onto the corrected one.
+    // last correction): the hole measured since then stretched onto the corrected one,
+    // never above the reference nor below the corrected hole.
     static double CorrectedRecordDepth(double depth, double reference, double measuredHole, double correctedHole);
     // Timer 5: the next single of the drill-string table.
     void AddNextJoint();
@@ -92,7 +93,8 @@ public:
     void EnterBlockHeight(float value);   // 1073
     void EnterJointLength(float value);   // 1075
     void EnterBitDepth(float value);      // 1080
-    // 1077; while reading runs the kept drilling records go to Depth.dat at once.
+    // 1077; while reading runs the kept drilling records go to Depth.dat at once,
+    // otherwise at the next start of reading or correction, as they are.
     void EnterHoleDepth(float value, const QString& typed);
     // Check boxes 1059/1060: 1 forced drilling, 2 forced not drilling, 0 automatic.
     void SetDrillOverride(int override);
@@ -132,7 +134,16 @@ public:
     int m_bAutoTrack = 0;
     float m_fLastJointDepth = 0.0f;    // m, reference of the record rescaling
     float g_fLastRecordDepth = 0.0f;   // m, hole depth of the last kept record
+    // A hole depth was typed: the next start of reading flushes the kept records.
     int m_bHoleDepthSet = 0;
+    // How many of m_vecDepthData, from the first, were kept before the hole depth was
+    // typed: measured from the depth before it, they are written as they are. In the
+    // snapshot, so that a close, a restart or a kill before the next start keeps them.
+    int m_nRecordsBeforeHoleEntry = 0;
+    // The drill-string rows the next joint took while ZJDATA.dat may not hold them as
+    // used yet: in the snapshot, so that the opening after a kill marks them.
+    int m_nNextJointRow = 0;
+    int m_nNextJointRows = 0;
     // Store failures of the reading path: shown once, then status text only.
     int m_bSnapshotErrorShown = 0;
     // A snapshot refused unread at the opening that could not be renamed: no
@@ -154,6 +165,10 @@ private:
     void ShowValues(std::initializer_list<int> ids);
     void ShowRemaining();
     void KeepRecordIfDue();
+    // The kept records measured from the hole depth before the last entry.
+    std::size_t RecordsBeforeHoleEntry() const;
+    // The opening's end: the rows a next joint took, marked used in the table read.
+    void FinishNextJoint();
     void RestampGamma();
     void RequestWatchdogExpired();
     // Runs a store call with its message held back: shown the first time, then status text.

@@ -3,6 +3,8 @@
 #include "base/binaryfile.h"
 #include "store/recordfile.h"
 
+#include <algorithm>
+
 namespace
 {
 using DrillRows = FixedRecordFile<ZJTableCellLayout>;
@@ -110,13 +112,29 @@ bool ParseUnwrittenBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s
         s.UnwrittenAt = at;
     return true;
 }
+
+bool HasStateBlock(const DepthSnapshot& s)
+{
+    return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0;
+}
+
+// The state block's values: those a shorter block lacks read as 0, what a longer
+// one adds after them is skipped.
+void ParseStatePayload(std::span<const std::uint8_t> payload, DepthSnapshot& s)
+{
+    std::vector<std::uint8_t> values(payload.begin(), payload.end());
+    values.resize(std::max(values.size(), DepthSnapshotStateLayout::kSize), 0);
+    ByteReader body(values);
+    DecodeFields<DepthSnapshotStateLayout>(body, s);
+}
 } // namespace
 
 std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& s)
 {
     const std::size_t unwrittenPayload = kUnwrittenHeadSize + kSnapshotRecordSize * s.Unwritten.size();
     const std::size_t unwritten = s.Unwritten.empty() ? 0 : kBlockHeadSize + unwrittenPayload;
-    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten);
+    const std::size_t state = HasStateBlock(s) ? kSnapshotStateBlockSize : 0;
+    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten + state);
     FieldWriter head(w);
     DepthSnapshotHeadLayout::Visit(head, s);
     w.i32(static_cast<std::int32_t>(s.Records.size()));
@@ -129,6 +147,12 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
         w.i32(static_cast<std::int32_t>(s.Unwritten.size()));
         for (const DepthData& d : s.Unwritten)
             SnapshotRecords::Write(w, d);
+    }
+    if (state != 0) {
+        w.i32(DepthSnapshotStateLayout::kTag);
+        w.i32(static_cast<std::int32_t>(DepthSnapshotStateLayout::kSize));
+        FieldWriter values(w);
+        DepthSnapshotStateLayout::Visit(values, s);
     }
     return w.take();
 }
@@ -166,6 +190,7 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
     s.Records.clear();
     s.Unwritten.clear();
     s.UnwrittenAt.reset();
+    s.RecordsBeforeHoleEntry = s.NextJointRow = s.NextJointRows = 0;
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
     if (r.remaining() < 4)
         return r.remaining();
@@ -194,6 +219,8 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
                 s.UnwrittenAt.reset();
                 break;
             }
+        } else if (tag == DepthSnapshotStateLayout::kTag) {
+            ParseStatePayload(payload, s);
         }
         r.skip(kBlockHeadSize + static_cast<std::size_t>(length));
     }

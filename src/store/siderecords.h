@@ -54,6 +54,15 @@ struct DepthSnapshot {
     // Where the flush puts them: Depth.dat's size in whole records before its
     // append. None in a snapshot written before the size was noted.
     std::optional<qint64> UnwrittenAt;
+    // The engine's state block, only when one of its values is not 0
+    // (DepthSnapshotStateLayout); a snapshot without it reads them as 0.
+    // How many of Records, from the first, were kept before a hole depth was typed:
+    // they are written as they are at the next start of reading or correction.
+    std::int32_t RecordsBeforeHoleEntry = 0;
+    // The drill-string rows the next joint is taking: its first row and the row
+    // count (0: none). Set while ZJDATA.dat may not yet hold them as used.
+    std::int32_t NextJointRow = 0;
+    std::int32_t NextJointRows = 0;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -109,6 +118,21 @@ struct DepthSnapshotHeadLayout {
         v("Travel", s.Travel);
         v("JointValue2", s.JointValue2);
         v("HoleDepthMark", s.HoleDepthMark);
+    }
+};
+
+// The snapshot's state block: a tag that no record count can be, the size of
+// its values, then the values. Values a shorter block lacks read as 0; values a
+// longer block adds after these are skipped.
+struct DepthSnapshotStateLayout {
+    using Record = DepthSnapshot;
+    static constexpr std::int32_t kTag = -0x5354; // negative: never a count of unwritten records
+    static constexpr std::size_t kSize = 12;
+    template <class V, class R> static void Visit(V& v, R& s)
+    {
+        v("RecordsBeforeHoleEntry", s.RecordsBeforeHoleEntry);
+        v("NextJointRow", s.NextJointRow);
+        v("NextJointRows", s.NextJointRows);
     }
 };
 
@@ -171,11 +195,12 @@ public:
                                                   kDrillRowSize - 1;
     // The snapshot's records are those of the job not yet in Depth.dat and those an
     // append could not write: together at most the records a job keeps, the latter
-    // in their block (tag, length, place, count).
+    // in their block (tag, length, place, count); then the state block.
     static constexpr qint64 kUnwrittenBlockOverhead = 4 + 4 + 8 + 4;
+    static constexpr qint64 kSnapshotStateBlockSize = 8 + DepthSnapshotStateLayout::kSize;
     static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + kUnwrittenBlockOverhead +
                                                 DepthRecords::kMaxRecords * qint64{kSnapshotRecordSize} +
-                                                kSnapshotRecordSize - 1;
+                                                kSnapshotStateBlockSize + kSnapshotRecordSize - 1;
     // No job surveys more often than it keeps depth records.
     static constexpr qint64 kMaxStationsBytes =
         DepthRecords::kMaxRecords * qint64{kStationSize} + kStationSize - 1;
@@ -199,10 +224,11 @@ public:
     // bytes (int32) and the payload; a reader skips a tag it does not know:
     //   -1  the unwritten records: Depth.dat's offset for them (int64, -1 when
     //       not known), their count (int32), them in the records' form.
+    //   -0x5354  the engine's state (DepthSnapshotStateLayout), after any -1 block.
     // Written only when there is something to say; nothing after the records then.
     // An older snapshot holds instead only the unwritten records' count (never
-    // negative) and them, with no offset. Bytes after the records that are
-    // neither are ignored and said.
+    // negative) and them, with no offset, possibly followed by the state block.
+    // Bytes after the records that are none of these are ignored and said.
     static std::vector<std::uint8_t> EncodeDepthSnapshot(const DepthSnapshot& snapshot);
     static StoreStatus SaveDepthSnapshot(const QString& path, const DepthSnapshot& snapshot);
     static StoreStatus LoadDepthSnapshot(const QString& path, DepthSnapshot& snapshot);

@@ -26,15 +26,7 @@ protected:
     void SetUp() override
     {
         DepthFixture::SetUp();
-        DepthState& s = m_app.m_depthState;
-        s.JointLength = 9.5f;
-        s.JointValue2 = 1000.0f;
-        s.HoleDepth = 1009.3f;
-        s.BitDepth = 1009.3f;
-        s.BlockHeight = 5.0f;
-        s.KellyIn = 5.0f;
-        s.RefHookLoad = 300.0f;
-        s.HookLoad = 200.0f;
+        m_app.m_depthState = ExampleJoint();
         m_engine.m_fLastJointDepth = 1000.0f;
         m_app.m_fGammaSensorOffset = 0.5f;
         m_app.m_vecDepthData = {{At(0), 1000.0f, 0.0f, 1}, {At(5), 1005.0f, 0.0f, 2}, {At(10), 1009.3f, 0.0f, 1}};
@@ -139,6 +131,73 @@ TEST_F(DepthCorrection, TheExampleCorrection)
     EXPECT_EQ(m_panel.received, std::vector<unsigned>{WM_FLUSH_DEPTH_RECORDS});
     EXPECT_EQ(m_gammaList.received, std::vector<unsigned>{WM_REFRESH_GAMMA_LIST});
     EXPECT_TRUE(m_messages.Entries().empty());
+}
+
+// Each record ends within its joint, between the reference and the corrected hole:
+// one kept above the reference (a snapshot of before the hole-entry state was kept)
+// lands on the reference, not stretched 100 m up the hole.
+TEST(CorrectedRecordDepth, EachRecordEndsBetweenTheReferenceAndTheCorrectedHole)
+{
+    const struct {
+        double depth, reference, measuredHole, correctedHole, expected;
+    } cases[] = {
+        {1005.2, 1005.0, 1005.45, 1014.6, 1005.0 + 0.2 * 9.6 / 0.45}, // stretched
+        {1005.45, 1005.0, 1005.45, 1014.6, 1014.6},                   // the last on the hole
+        {1000.15, 1005.0, 1005.45, 1014.6, 1005.0},                   // above the reference
+        {1000.45, 1005.0, 1005.0, 1014.6, 1005.0},                    // nothing measured
+        {1006.0, 1005.0, 1005.45, 1014.6, 1014.6},                    // beyond the measured hole
+        {1005.3, 1005.0, 1005.45, 1005.0, 1005.0},                    // corrected back onto the reference
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        EXPECT_NEAR(DepthEngine::CorrectedRecordDepth(c.depth, c.reference, c.measuredHole, c.correctedHole),
+                    c.expected, 1e-9);
+    }
+}
+
+// Records kept from 1000 m, then the hole depth typed to 1005 m with reading stopped,
+// the gamma sensor 0.5 m up: the correction of the next joint writes them as the next
+// start of reading would have, as measured; those kept after the entry go onto the
+// corrected advance and to the sensor. The entry is in the snapshot at once, so a
+// start on the files (after a kill) corrects the same.
+TEST_F(DepthCorrection, RecordsKeptBeforeAHoleEntryGoAsMeasuredTheOthersAreCorrected)
+{
+    struct StoppedView final : IDepthView {
+        void SetControlText(int id, const QString& text) override { readouts.SetControlText(id, text); }
+        QString ControlText(int id) const override { return readouts.ControlText(id); }
+        void EnableDrillingLocked(bool) override {}
+        void Repaint() override {}
+        bool ReadingRuns() const override { return false; }
+        DepthReadouts readouts;
+    };
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart);
+        QFile::remove(ComDat("Depth.dat"));
+        StoppedView view;
+        m_engine.SetView(&view);
+        m_engine.m_fLastJointDepth = 1000.0f;
+        m_app.m_vecDepthData = {{At(0), 1000.15f, 0.0f, 1}, {At(5), 1000.3f, 0.0f, 2}, {At(10), 1000.45f, 0.0f, 1}};
+        m_engine.EnterHoleDepth(1005.0f, QStringLiteral("1005"));
+        EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
+        m_app.m_vecDepthData.push_back({At(20), 1005.2f, 0.0f, 1}); // a record kept by hand after the entry
+        m_app.m_depthState.HoleDepth = 1005.45f;
+        m_engine.WriteSnapshot();
+
+        CKoraApp app;
+        app.SetMessenger(&m_messages);
+        app.m_dataRoot = m_app.m_dataRoot;
+        app.m_fGammaSensorOffset = m_app.m_fGammaSensorOffset;
+        DepthEngine engine(app, m_timers, m_clock, &view);
+        DepthEngine& e = restart ? engine : m_engine;
+        if (restart)
+            e.Open();
+        e.EnterJointLength(9.6f);
+        EXPECT_EQ(view.ControlText(DepthControl::kRemaining), QStringLiteral("9.150"));
+        ASSERT_TRUE(e.CorrectJointDepth());
+        EXPECT_EQ(ShownDepths(ComDat("Depth.dat")),
+                  (QStringList{"1000.150", "1000.450", DepthEngine::Number(1005.0 + 0.2 * 9.6 / 0.45 - 0.5)}));
+        m_engine.SetView(nullptr);
+    }
 }
 
 // 0.45 m drilled on a 9.6 m joint from 1000 m, the drum leaving 9.150 m: whatever
@@ -426,6 +485,53 @@ TEST_F(DepthCorrection, AZeroLengthAutomaticJointKeepsTheRecords)
     EXPECT_FLOAT_EQ(S().JointLength, 9.4f); // the new single is taken
     EXPECT_EQ(m_app.m_vecZJTable[0].Flag, 1);
     EXPECT_FALSE(QFile::exists(ComDat("Depth.dat")));
+}
+
+// A snapshot that took the next joint with its rows, as a kill before the end of
+// the next joint leaves it: the opening marks the rows used in ZJDATA.dat where they
+// are not yet, and lets them go. A table whose rows no longer add up to the joint
+// (replaced since) is left as it is.
+TEST_F(DepthCorrection, OpeningMarksTheRowsOfANextJointTheTableDoesNotHoldYet)
+{
+    const std::vector<ZJTableCell> waiting{{1, QStringLiteral("1"), 9.5f, 9.5f, 1000.0f},
+                                           {0, QStringLiteral("2"), 4.8f, 14.3f, 1005.0f},
+                                           {0, QStringLiteral("3"), 9.4f, 23.7f, 1014.4f},
+                                           {0, QStringLiteral("4"), 9.4f, 33.1f, 1023.8f}};
+    std::vector<ZJTableCell> marked = waiting;
+    marked[1].Flag = marked[2].Flag = 1;
+    std::vector<ZJTableCell> replaced = waiting;
+    replaced[2].SingleLength = 9.0f;
+    const struct {
+        const char* name;
+        std::vector<ZJTableCell> table;
+        std::vector<ZJTableCell> after;
+    } cases[] = {
+        {"killed before ZJDATA.dat took the rows", waiting, marked},
+        {"killed after", marked, marked},
+        {"a table replaced since", replaced, replaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_app.SaveDrillToolTable(c.table, 30.0f, 0.5f));
+        DepthSnapshot snap = MakeDepthSnapshot(m_app.m_depthState, 0.0, 1000.0f, {});
+        snap.JointLength = 4.8f + 9.4f;
+        snap.NextJointRow = 1;
+        snap.NextJointRows = 2;
+        ASSERT_TRUE(m_app.SaveDepthTempData(snap));
+
+        m_engine.Open();
+        EXPECT_EQ(m_app.m_vecZJTable, c.after);
+        std::vector<ZJTableCell> saved;
+        float bha = 0.0f;
+        float tolerance = 0.0f;
+        ASSERT_TRUE(m_app.LoadDrillToolTable(&saved, &bha, &tolerance));
+        EXPECT_EQ(saved, c.after);
+        DepthSnapshot left;
+        ASSERT_TRUE(m_app.LoadDepthTempData(&left));
+        EXPECT_EQ(left.NextJointRows, 0);
+        EXPECT_EQ(left.JointLength, snap.JointLength);
+        EXPECT_EQ(m_app.m_depthState.JointLength, snap.JointLength);
+    }
 }
 
 TEST_F(DepthCorrection, OpeningTakesTheJobFileTheSnapshotAndTheTableOnce)

@@ -73,6 +73,31 @@ inline bool SaveExampleSetupIn(const QString& root, const QString& job)
     return app.LoadDepthInitParams() && SaveExampleSetup(app);
 }
 
+// The correction example's joint: 9.5 m from 1000 m drilled to 1009.3 m (0.2 m
+// left), block and kelly-in 5 m, 300 kN total and 200 kN on the hook.
+inline DepthState ExampleJoint()
+{
+    DepthState s;
+    s.RefHookLoad = 300.0f;
+    s.HookLoad = 200.0f;
+    s.BlockHeight = s.KellyIn = 5.0f;
+    s.BitDepth = s.HoleDepth = 1009.3f;
+    s.JointLength = 9.5f;
+    s.JointValue2 = 1000.0f;
+    return s;
+}
+
+// The depths of Depth.dat at `path` as the readouts show them ("%.3f").
+inline QStringList ShownDepths(const QString& path)
+{
+    std::vector<DepthData> records;
+    EXPECT_TRUE(DepthRecords::Load(path, records).ok) << path.toStdString();
+    QStringList depths;
+    for (const DepthData& d : records)
+        depths << DepthEngine::Number(d.Depth);
+    return depths;
+}
+
 // Records the program messages it receives.
 class MessageSink final : public QObject, public KoraMessageTarget {
 public:

@@ -170,6 +170,29 @@ TEST_F(DepthTool, AHoleDepthTypedWhileReadingWritesTheRecordsKeptBeforeIt)
     EXPECT_EQ(written.back().Depth, snap.HoleDepth);
 }
 
+// The job's gamma section sets the sensor offset as it does for the program: a
+// joint of 9.6 m drilled 0.45 m from 1000 m and corrected puts its records on the
+// corrected advance, 2.5 m up at the sensor.
+TEST_F(DepthTool, TheCorrectionMovesTheRecordsToTheGammaSensorOfTheJob)
+{
+    {
+        CKoraApp app;
+        app.SetMessenger(&m_messages);
+        app.m_dataRoot = DataRoot(m_dir.path());
+        app.SetDataFilePath(m_job);
+        ASSERT_TRUE(app.LoadGammaParams());
+        app.m_fGammaSensorOffset = 2.5f;
+        ASSERT_TRUE(app.SaveGammaParams());
+    }
+    const QStringList out = Run({"hole 1000", "bit 1000", "joint 9.6", "override 1", "10000	2500", "10000	2500",
+                                 "9964	2500", "9928	2500", "9892	2500", "override 2", "9892	2500", "correct"});
+    ASSERT_EQ(out.size(), 12);
+    EXPECT_EQ(out[11].section(QLatin1Char('\t'), 8).toStdString(), "1009.600\t0");
+
+    EXPECT_EQ(ShownDepths(m_dir.filePath(QStringLiteral("com_dat/Depth.dat"))),
+              (QStringList{"1000.700", "1003.900", "1007.100"}));
+}
+
 TEST_F(DepthTool, TheCorrectionExampleRestampsTheGammaTable)
 {
     // Two gamma rows of now, one of long ago, in table Gamma.

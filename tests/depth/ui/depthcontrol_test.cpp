@@ -152,7 +152,7 @@ TEST_F(DepthPanel, AnEntryThatIsNoNumberIsRefusedAndChangesNothing)
                                          &DepthState::JointValue2})
                 EXPECT_EQ(s.*m, before.*m);
             EXPECT_EQ(m_engine.m_fLastJointDepth, lastJoint);
-            EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
+            EXPECT_EQ(m_engine.m_nRecordsBeforeHoleEntry, 0);
         }
         // A depth or length beyond any well, the same way; the total hook load is no depth.
         for (const char* typed : {"1e30", "20000.001", "-20000.5"}) {
@@ -169,7 +169,7 @@ TEST_F(DepthPanel, AnEntryThatIsNoNumberIsRefusedAndChangesNothing)
                                       .zh});
             EXPECT_EQ(Text(e.edit), QString::fromLatin1(typed));
             EXPECT_EQ(s.*e.member, before.*e.member);
-            EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
+            EXPECT_EQ(m_engine.m_nRecordsBeforeHoleEntry, 0);
         }
         m_messages.Clear();
         Type(e.edit, QStringLiteral(" 123.25 "));
@@ -277,7 +277,7 @@ TEST_F(DepthPanel, RecordsKeptBeforeATypedHoleDepthLeaveTheSameWhetherReadingOrN
         if (stopFirst) {
             Click(CDepthcontrol::kReadButton);
             typeHoleDepth();
-            EXPECT_EQ(m_engine.m_bHoleDepthSet, 1);
+            EXPECT_EQ(m_engine.m_nRecordsBeforeHoleEntry, 5);
             EXPECT_EQ(m_app.m_vecDepthData.size(), 5u);
             EXPECT_TRUE(written().empty());
             Click(CDepthcontrol::kReadButton);
@@ -288,7 +288,7 @@ TEST_F(DepthPanel, RecordsKeptBeforeATypedHoleDepthLeaveTheSameWhetherReadingOrN
             typeHoleDepth();
             Click(1059);
         }
-        EXPECT_EQ(m_engine.m_bHoleDepthSet, 0);
+        EXPECT_EQ(m_engine.m_nRecordsBeforeHoleEntry, 0);
         EXPECT_TRUE(m_app.m_vecDepthData.empty());
         EXPECT_EQ(written().size(), 5u);
 
@@ -310,6 +310,70 @@ TEST_F(DepthPanel, RecordsKeptBeforeATypedHoleDepthLeaveTheSameWhetherReadingOrN
         EXPECT_EQ(files[stopFirst ? 0 : 1].back(), m_app.m_depthState.HoleDepth);
     }
     EXPECT_EQ(files[1], files[0]);
+}
+
+// Three records kept from 1000 m, reading stopped, hole and bit typed to 1005 m;
+// then, before the joint of 9.6 m is corrected: nothing, the panel closed and
+// opened, a restart after the close, or a kill (a start on the files as the entry
+// left them, nothing written after it). Each time the records go to Depth.dat as
+// measured and the hole is corrected from the typed depth.
+TEST_F(DepthPanel, RecordsKeptBeforeAHoleEntryAreWrittenAsTheyAreWhateverComesBeforeTheCorrection)
+{
+    enum class Between { Nothing, CloseAndOpen, RestartAfterClose, Kill };
+    for (const Between between : {Between::Nothing, Between::CloseAndOpen, Between::RestartAfterClose, Between::Kill}) {
+        SCOPED_TRACE(static_cast<int>(between));
+        QFile::remove(ComDat("Depth.dat"));
+        QFile::remove(ComDat("DepthTempdata.dat"));
+        delete m_panel.data();
+        Open();
+        m_engine.ResetEncoderReference();
+        for (const auto& [edit, button, text] : {std::tuple{1134, 1077, "1000"}, {1133, 1080, "1000"}, {1132, 1075, "9.6"}}) {
+            Type(edit, QString::fromLatin1(text));
+            Click(button);
+        }
+        Click(1059);
+        Click(CDepthcontrol::kReadButton);
+        for (int i = 0; i <= 3; ++i)
+            Read(-0.15 * i, 200.0);
+        ASSERT_EQ(m_app.m_vecDepthData.size(), 3u);
+        Click(CDepthcontrol::kReadButton);
+        for (const auto& [edit, button] : {std::pair{1134, 1077}, {1133, 1080}}) {
+            Type(edit, QStringLiteral("1005"));
+            Click(button);
+        }
+
+        // A start of the program on the same files: its own application, engine and panel.
+        RecordingMessenger messages;
+        CKoraApp app;
+        app.SetMessenger(&messages);
+        app.m_dataRoot = m_app.m_dataRoot;
+        app.SetDataFilePath(m_job);
+        app.m_bDepthUnitPresent = 1;
+        app.m_nLanguage = 0;
+        FakeTimerClock timers;
+        DepthEngine engine(app, timers, m_clock);
+        std::unique_ptr<CDepthcontrol> restarted;
+        if (between != Between::Nothing && between != Between::Kill) {
+            m_messages.AddAnswer(true);
+            Click(2);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(m_panel);
+        }
+        if (between == Between::CloseAndOpen)
+            Open();
+        CDepthcontrol* panel = m_panel.data();
+        if (between == Between::RestartAfterClose || between == Between::Kill) {
+            restarted = std::make_unique<CDepthcontrol>(app, engine, timers);
+            panel = restarted.get();
+        }
+        panel->findChild<QLineEdit*>(QStringLiteral("1132"))->setText(QStringLiteral("9.6"));
+        panel->findChild<QAbstractButton*>(QStringLiteral("1075"))->click();
+        panel->findChild<QAbstractButton*>(QStringLiteral("1078"))->click();
+        EXPECT_EQ(panel->ControlText(1210), QStringLiteral("1014.600"));
+
+        EXPECT_EQ(ShownDepths(ComDat("Depth.dat")), (QStringList{"1000.150", "1000.300", "1000.450"}));
+        restarted.reset();
+    }
 }
 
 TEST_F(DepthPanel, TheReversalTimesOutAfterTenSecondsAndThePollRunsEvenIfNotReading)

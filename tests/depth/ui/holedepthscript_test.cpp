@@ -14,6 +14,9 @@
 //   readouts show the depths, also at 3000 m where the hole carries a quarter
 //   millimetre of float rounding; a depth typed beyond any well is refused at
 //   every ← and written nowhere.
+// - A hole depth typed while reading is stopped, then the panel closed and the
+//   program quit, or quit with the panel open: after the restart the next
+//   correction writes the records kept before the entry as they are, as one run does.
 #include "depthunitrun.h"
 #include "base/typednumber.h"
 #include "store/depthrecords.h"
@@ -21,6 +24,8 @@
 #include "testsupport.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <future>
 #include <gtest/gtest.h>
@@ -295,6 +300,97 @@ TEST(HoleDepthScript, ATypedRemainingLengthKeepsTheRecordsAboveTheHoleOneBeyondT
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(run.ComDat("DepthTempdata.dat"), snap).ok);
     EXPECT_EQ(records.back().Depth, snap.HoleDepth);
     refusal.get();
+}
+
+// --- A hole depth typed while stopped, then a restart ---
+
+enum class Between { Nothing, CloseAndQuit, QuitWithThePanelOpen };
+
+// Block 20 m, a joint of 9.6 m from 1000 m read for three records, stopped; hole and
+// bit typed to 1005 m; then `between` (a restart after a quit), a joint of 9.6 m and 校正.
+QStringList HoleEntryThenCorrect(Between between)
+{
+    const DepthUnitRun run(TypedLengthReadings(1));
+    const QString entry = OpenAt1000() +
+        QStringLiteral("set CDepthcontrol 1131 20\n"
+                       "click CDepthcontrol 1073\n") +
+        DrillJoint(0) +
+        QStringLiteral("click CDepthcontrol 1070\n"
+                       "set CDepthcontrol 1134 1005\n"
+                       "click CDepthcontrol 1077\n"
+                       "set CDepthcontrol 1133 1005\n"
+                       "click CDepthcontrol 1080\n");
+    const QString correct = QStringLiteral("set CDepthcontrol 1132 9.6\n"
+                                           "click CDepthcontrol 1075\n"
+                                           "click CDepthcontrol 1078\n"
+                                           "dump CDepthcontrol 1210\n"
+                                           "quit\n");
+    QStringList dumps;
+    if (between == Between::Nothing) {
+        const auto r = run.Run(entry + correct);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        dumps = testsupport::scriptDumps(r);
+    } else {
+        const auto first = run.Run(entry + (between == Between::CloseAndQuit ? QStringLiteral("click CDepthcontrol 2\n"
+                                                                                              "quit\n")
+                                                                             : QStringLiteral("quit\n")));
+        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+        const auto second = run.Run(testsupport::connectScript(0) + QStringLiteral("command 32972\n"
+                                                                                 "waitfor CDepthcontrol\n") +
+                                    correct);
+        EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+        dumps = testsupport::scriptDumps(second);
+    }
+    return dumps + ShownDepths(run.ComDat("Depth.dat"));
+}
+
+TEST(HoleDepthScript, RecordsKeptBeforeAHoleDepthTypedWhileStoppedAreWrittenAsTheyAreAfterARestart)
+{
+    auto closed = std::async(std::launch::async, HoleEntryThenCorrect, Between::CloseAndQuit);
+    auto open = std::async(std::launch::async, HoleEntryThenCorrect, Between::QuitWithThePanelOpen);
+    const QStringList oneRun = HoleEntryThenCorrect(Between::Nothing);
+    // The hole corrected onto 1005 + 9.6; the three records as measured, not
+    // stretched from the typed depth.
+    const QStringList expected{"1014.600", "1000.150", "1000.300", "1000.450"};
+    EXPECT_EQ(oneRun, expected);
+    EXPECT_EQ(closed.get(), expected);
+    EXPECT_EQ(open.get(), expected);
+}
+
+// --- The tool runs the engine as the program does ---
+
+// The job's gamma sensor 2.5 m above the bit: a joint of 9.6 m drilled 0.45 m from
+// 1000 m and corrected by 9.15 m, through the program and through hxmwd-tool depth
+// on a copy of the job. Both write the records on the corrected advance at the sensor.
+TEST(HoleDepthScript, TheDepthToolWritesWhatTheProgramWritesWithTheJobsGammaOffset)
+{
+    const DepthUnitRun run(TypedLengthReadings(1));
+    {
+        RecordingMessenger messages;
+        CKoraApp app;
+        app.SetMessenger(&messages);
+        app.SetDataFilePath(run.Job());
+        ASSERT_TRUE(app.LoadGammaParams());
+        app.m_fGammaSensorOffset = 2.5f;
+        ASSERT_TRUE(app.SaveGammaParams());
+    }
+    QTemporaryDir toolRoot;
+    ASSERT_TRUE(toolRoot.isValid());
+    const QString toolJob = toolRoot.filePath(QStringLiteral("job.dat"));
+    ASSERT_TRUE(QFile::copy(run.Job(), toolJob));
+
+    const auto r = run.Run(OpenAt1000() + DrillJoint(0) + Correct("9.15") + QStringLiteral("quit\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines{"hole 1000", "bit 1000", "joint 9.6", "override 1", "10000\t2500", "10000\t2500",
+                            "9964\t2500", "9928\t2500", "9892\t2500", "override 2", "9892\t2500", "correct"};
+    const auto tool = testsupport::runTool({QStringLiteral("depth"), QStringLiteral("--root"), toolRoot.path(),
+                                            QStringLiteral("--job"), toolJob},
+                                           (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    ASSERT_EQ(tool.exitCode, 0) << tool.err.toStdString();
+
+    const QStringList expected{"1000.700", "1003.900", "1007.100"};
+    EXPECT_EQ(ShownDepths(run.ComDat("Depth.dat")), expected);
+    EXPECT_EQ(ShownDepths(toolRoot.filePath(QStringLiteral("com_dat/Depth.dat"))), expected);
 }
 
 // --- Text that is no number, and a length above the last joint ---

@@ -117,11 +117,7 @@ TEST_F(FrameDepth, ACorrectionRefreshesTheGammaListTheFrameShows)
     ASSERT_TRUE(m_frame->RunCommand(ID_DEPTH_CONTROL));
     DepthEngine& engine = *m_frame->DepthTracking();
 
-    DepthState& s = m_app.m_depthState;
-    s.JointLength = 9.5f;
-    s.JointValue2 = 1000.0f;
-    s.HoleDepth = s.BitDepth = 1009.3f;
-    s.BlockHeight = s.KellyIn = 5.0f;
+    m_app.m_depthState = ExampleJoint();
     engine.m_fLastJointDepth = 1000.0f;
     m_app.m_fGammaSensorOffset = 0.5f;
     const QDateTime now = QDateTime::currentDateTime();
