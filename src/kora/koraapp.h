@@ -351,12 +351,16 @@ public:
     bool RewriteWinchCalibrationList(const std::vector<JCCSBDF>& list);
     // Side files: drill-string table, depth snapshot, survey stations, gamma scratch files.
     bool SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance);
+    // ZJDATA.dat replaced by bytes made already (SideRecords::EncodeDrillToolTable).
+    bool SaveDrillToolTable(std::span<const std::uint8_t> bytes);
     bool LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance);
     bool SaveDepthTempData(const DepthSnapshot& snapshot);
     // Each leading value the file holds replaces its place in `snapshot`; the records are replaced.
     bool LoadDepthTempData(DepthSnapshot* snapshot);
     bool CreateVerticalDepthFile();
     bool AppendSurveyStation(); // m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth
+    // ParamOfVeticalDepth.dat replaced by m_vecVerticalDepthStations, whole.
+    bool SaveSurveyStations();
     bool LoadSurveyStations();  // appends to m_vecVerticalDepthStations
     bool CreateGammaTempFile();
     bool CreateGammaTempCopyFile();

@@ -128,6 +128,11 @@ bool CKoraApp::SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength
                                                          bhaLength, callTolerance));
 }
 
+bool CKoraApp::SaveDrillToolTable(std::span<const std::uint8_t> bytes)
+{
+    return Report(*this, SideRecords::SaveDrillToolTable(m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat")), bytes));
+}
+
 bool CKoraApp::LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance)
 {
     return Report(*this, SideRecords::LoadDrillToolTable(m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat")), *rows,
@@ -161,6 +166,12 @@ bool CKoraApp::AppendSurveyStation()
     const CalcVeticalDepth station{m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth};
     return Report(*this, SideRecords::AppendSurveyStation(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
                                                           station));
+}
+
+bool CKoraApp::SaveSurveyStations()
+{
+    return Report(*this, SideRecords::SaveSurveyStations(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
+                                                         m_vecVerticalDepthStations));
 }
 
 bool CKoraApp::LoadSurveyStations()

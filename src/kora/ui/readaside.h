@@ -4,6 +4,7 @@
 // read: nothing it would have changed changes.
 #include "kora/progressstage.h"
 #include "kora/sheetimport.h"
+#include "kora/slicedwork.h"
 #include "store/backgroundread.h"
 
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -83,3 +85,13 @@ void ReadSheetWithProgress(QWidget* parent, int language, const std::optional<QS
         },
         std::move(done));
 }
+
+// Runs `work` (nothing when null): at once when its first slice ends it; else its
+// slices from the event loop under a window-modal dialog over `parent` with a bar
+// and Cancel, which stops it (nothing it did stays; see SlicedWork). done(changed)
+// runs once it ends by itself, not after Cancel or once the parent has gone.
+void RunInSlices(QWidget* parent, const QString& objectName, const QString& title, const QString& label,
+                 const QString& cancel, std::unique_ptr<SlicedWork> work, std::function<void(bool changed)> done);
+// RunInSlices with a sheet import's words. Language 0 Chinese, 1 English.
+void RunImportInSlices(QWidget* parent, int language, std::unique_ptr<SlicedWork> work,
+                       std::function<void(bool changed)> done);
