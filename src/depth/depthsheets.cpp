@@ -2,6 +2,7 @@
 
 #include "base/filechooser.h"
 #include "kora/koraapp.h"
+#include "kora/progressstage.h"
 #include "kora/sheetimport.h"
 #include "store/spreadsheet.h"
 
@@ -112,6 +113,23 @@ std::optional<BilingualText> ExportDrillTable(const QString& path, const std::ve
         rows.push_back({QString::number(c.Flag), c.DrillNumber, TwoDecimals(c.SingleLength),
                         TwoDecimals(c.DrillLength), TwoDecimals(c.Depth)});
     return WriteNewSheet(path, kDrillSheet, DrillHeadings(language), rows, language, exists);
+}
+
+DrillTableImport ImportDrillTableWhole(const QString& path, int language, float bhaLength, float callTolerance,
+                                       const ReadProgress& progress)
+{
+    // The sheet's read is most of the time; the grid's texts and the file's bytes the rest.
+    constexpr int kReadShare = ReadProgress::kRange * 7 / 10;
+    constexpr int kGridShare = ReadProgress::kRange * 9 / 10;
+    DrillTableImport out{ImportDrillTable(path, language, ProgressStage(progress, 0, kReadShare)), {}, {}};
+    const Import<ZJTableCell>& sheet = out.sheet;
+    if (sheet.failure || (sheet.rows.empty() && sheet.skipped > 0) || progress.Cancelled())
+        return out;
+    out.grid = ZJTableModel::RowsOf(sheet.rows);
+    progress.Report(kGridShare, ReadProgress::kRange);
+    out.file = SideRecords::EncodeDrillToolTable(sheet.rows, bhaLength, callTolerance);
+    progress.Report(ReadProgress::kRange, ReadProgress::kRange);
+    return out;
 }
 
 std::optional<ZJTableCell> DrillRowFromCells(const QStringList& cells)

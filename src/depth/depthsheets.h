@@ -8,11 +8,13 @@
 // stored. Sheet names and headings follow the language, so a workbook
 // reads back only in the language it was written in.
 #include "base/bilingualtext.h"
+#include "depth/zjtablemodel.h"
 #include "kora/sheetimport.h"
 #include "store/siderecords.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,6 +48,18 @@ std::optional<CalcVeticalDepth> StationFromCells(const QStringList& cells);
 std::optional<BilingualText> ExportDrillTable(const QString& path, const std::vector<ZJTableCell>& table,
                                               int language, const BilingualText& exists);
 Import<ZJTableCell> ImportDrillTable(const QString& path, int language, const ReadProgress& progress = {});
+// A drill-table import read whole off the window: the table, the grid's rows of
+// it and the bytes of ZJDATA.dat holding it with the BHA length and tolerance
+// given, so that the window only takes them (a sheet of a million rows takes
+// seconds to show and encode). The grid and bytes are made only for a read that
+// TakeImport would take.
+struct DrillTableImport {
+    Import<ZJTableCell> sheet;
+    std::vector<ZJTableModel::Row> grid;
+    std::vector<std::uint8_t> file;
+};
+DrillTableImport ImportDrillTableWhole(const QString& path, int language, float bhaLength, float callTolerance,
+                                       const ReadProgress& progress = {});
 // A joint from its flag, number and three length cells; nullopt when the flag is
 // no state (0, 1 or 2), a length cell holds no number a float holds, or a length
 // lies beyond the well either way. The joint's number is text, kept as it is.

@@ -77,21 +77,36 @@ void ZJTableModel::SetLanguage(int language)
     emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
 }
 
-void ZJTableModel::Load(const std::vector<ZJTableCell>& table)
+std::vector<ZJTableModel::Row> ZJTableModel::RowsOf(const std::vector<ZJTableCell>& table)
 {
-    Clear();
+    std::vector<Row> rows;
+    rows.reserve(table.size());
     for (std::size_t k = 0; k < table.size(); ++k)
-        AddRow(table[k], static_cast<int>(k));
+        rows.push_back(RowOf(table[k], static_cast<int>(k), static_cast<int>(k)));
+    return rows;
+}
+
+void ZJTableModel::Load(std::vector<Row> rows)
+{
+    // One reset for the whole table: a row inserted at a time keeps the view busy for seconds.
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+ZJTableModel::Row ZJTableModel::RowOf(const ZJTableCell& cell, int gridRow, int tableRow)
+{
+    // Stored lengths with more digits show them, so Save gives the table back unchanged.
+    return {{StateText(cell.Flag), QString::number(gridRow), cell.DrillNumber, RoundTripNumber(cell.SingleLength, 2),
+             RoundTripNumber(cell.DrillLength, 2), RoundTripNumber(cell.Depth, 2)},
+            tableRow};
 }
 
 void ZJTableModel::AddRow(const ZJTableCell& cell, int tableRow)
 {
     const int r = rowCount();
     beginInsertRows({}, r, r);
-    // Stored lengths with more digits show them, so Save gives the table back unchanged.
-    m_rows.push_back({{StateText(cell.Flag), QString::number(r), cell.DrillNumber, RoundTripNumber(cell.SingleLength, 2),
-                       RoundTripNumber(cell.DrillLength, 2), RoundTripNumber(cell.Depth, 2)},
-                      tableRow});
+    m_rows.push_back(RowOf(cell, r, tableRow));
     endInsertRows();
 }
 

@@ -41,8 +41,17 @@ public:
     void SetLanguage(int language);
     static constexpr std::array<int, kColumnCount> kWidths{50, 50, 100, 100, 100, 100};
 
-    // One row per table row, each showing its table row.
-    void Load(const std::vector<ZJTableCell>& table);
+    // A grid row: its cell texts and the table row it shows.
+    struct Row {
+        std::array<QString, kColumnCount> cells;
+        int tableRow = kNoTableRow;
+    };
+    // One row per table row, each showing its table row. Runs on any thread: the
+    // texts of a large table take seconds.
+    static std::vector<Row> RowsOf(const std::vector<ZJTableCell>& table);
+    // The grid becomes `rows`, in one reset.
+    void Load(std::vector<Row> rows);
+    void Load(const std::vector<ZJTableCell>& table) { Load(RowsOf(table)); }
     // A row of a table cell ("%.2f" lengths) showing table row `tableRow`.
     void AddRow(const ZJTableCell& cell, int tableRow);
     // Empty state and number, "0.0" lengths; it shows no table row.
@@ -75,10 +84,7 @@ public:
     std::vector<ZJTableCell> Calculate(float bhaLength, float kellyLength);
 
 private:
-    struct Row {
-        std::array<QString, kColumnCount> cells;
-        int tableRow = kNoTableRow;
-    };
+    static Row RowOf(const ZJTableCell& cell, int gridRow, int tableRow);
     ZJTableCell CellOf(const Row& row) const;
     void RowChanged(int row);
 

@@ -5,10 +5,12 @@
 // the last whole-list export, and the selected rows as the print set.
 #include "base/records.h"
 #include "kora/sheetimport.h"
+#include "kora/slicedwork.h"
 
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,6 +46,12 @@ std::optional<QString> ChooseGammaListImport(CKoraApp& app);
 SheetRecords<GammaData> ReadGammaListSheet(const QString& path, int language,
                                            const ReadProgress& progress = {});
 bool TakeGammaListImport(CKoraApp& app, SheetRecords<GammaData> read);
+// TakeGammaListImport for a window: the checks and the question now, then the
+// replacement of table Gamma as work in slices (nullptr when nothing is to
+// change). The table's rows go in one transaction over every slice: Cancel, or
+// the work let go unfinished, rolls it back, and records that arrived meanwhile
+// are stored anew; they follow the imported ones when it finishes.
+std::unique_ptr<SlicedWork> StartGammaListImport(CKoraApp& app, SheetRecords<GammaData> read);
 
 // 32977: the print set of the selected rows, TVD along the survey stations
 // (loaded anew) and the sensor offset; m_bGammaPrintReady = 1 in any case.

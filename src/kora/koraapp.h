@@ -21,6 +21,7 @@
 #include "base/fixedtable.h"
 #include "store/gammadatabase.h"
 #include "kora/instancelock.h"
+#include "kora/progressstage.h"
 #include "store/messagedatabase.h"
 #include "base/messages_text.h"
 #include "base/messenger.h"
@@ -263,7 +264,8 @@ public:
     bool TakeInstanceLock(int waitMs);
     // Chooses or confirms the job file; false when the engineer cancelled (the
     // program ends with exit code 0). clearData runs when asked to clear.
-    bool ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData);
+    bool ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData,
+                        const SayingStep& run = {});
     void InitJobDefaults();   // default sequence tables and decode settings
     void LoadJobFileAtStart(); // the run state reset, then the job file's sections
     // Sets every member of the run-state groups back to its start value.
@@ -349,12 +351,16 @@ public:
     bool RewriteWinchCalibrationList(const std::vector<JCCSBDF>& list);
     // Side files: drill-string table, depth snapshot, survey stations, gamma scratch files.
     bool SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength, float callTolerance);
+    // ZJDATA.dat replaced by bytes made already (SideRecords::EncodeDrillToolTable).
+    bool SaveDrillToolTable(std::span<const std::uint8_t> bytes);
     bool LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance);
     bool SaveDepthTempData(const DepthSnapshot& snapshot);
     // Each leading value the file holds replaces its place in `snapshot`; the records are replaced.
     bool LoadDepthTempData(DepthSnapshot* snapshot);
     bool CreateVerticalDepthFile();
     bool AppendSurveyStation(); // m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth
+    // ParamOfVeticalDepth.dat replaced by m_vecVerticalDepthStations, whole.
+    bool SaveSurveyStations();
     bool LoadSurveyStations();  // appends to m_vecVerticalDepthStations
     bool CreateGammaTempFile();
     bool CreateGammaTempCopyFile();
@@ -378,9 +384,11 @@ public:
     // the new job is written before the registration and removed after the clear, so a
     // kill anywhere leaves the old job registered with its stores whole, or the new job
     // registered with a clear that the next start finishes. A clear that leaves records
-    // keeps the mark, listing them, until they are gone. False when the new job could
-    // not be registered (shown; nothing cleared).
-    bool RegisterNewJob(const QString& path, const std::function<void()>& clearData);
+    // keeps the mark, listing them, until they are gone; what they hold is measured
+    // through `run` (it may be large: a store that could not be emptied). False when
+    // the new job could not be registered (shown; nothing cleared).
+    bool RegisterNewJob(const QString& path, const std::function<void()>& clearData,
+                        const SayingStep& run = {});
     // At start-up, before the job is chosen: finishes the clear a kill interrupted,
     // or takes away what a clear that failed left of the old job's records.
     void FinishPendingClear();

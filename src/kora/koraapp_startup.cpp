@@ -413,7 +413,7 @@ void ReportSettingsWrite(CKoraApp& app, bool ok)
     app.ShowMessage(text, MessageKind::Error);
 }
 
-bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData)
+bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>& clearData, const SayingStep& run)
 {
     bool registeredUsable = false;
     m_strJobFileNotTaken.clear();
@@ -523,7 +523,7 @@ bool CKoraApp::ChooseDataFile(IFileChooser& chooser, const std::function<void()>
         case JobFileChoice::State::Done:
             if (choice.NewPath().isEmpty())
                 return true;
-            RegisterNewJob(choice.NewPath(), choice.ClearData() ? clearData : std::function<void()>{});
+            RegisterNewJob(choice.NewPath(), choice.ClearData() ? clearData : std::function<void()>{}, run);
             return true;
         case JobFileChoice::State::Exit:
             m_strJobFileNotTaken = choice.NotTaken();

@@ -128,6 +128,11 @@ bool CKoraApp::SaveDrillToolTable(std::vector<ZJTableCell> rows, float bhaLength
                                                          bhaLength, callTolerance));
 }
 
+bool CKoraApp::SaveDrillToolTable(std::span<const std::uint8_t> bytes)
+{
+    return Report(*this, SideRecords::SaveDrillToolTable(m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat")), bytes));
+}
+
 bool CKoraApp::LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance)
 {
     return Report(*this, SideRecords::LoadDrillToolTable(m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat")), *rows,
@@ -161,6 +166,12 @@ bool CKoraApp::AppendSurveyStation()
     const CalcVeticalDepth station{m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth};
     return Report(*this, SideRecords::AppendSurveyStation(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
                                                           station));
+}
+
+bool CKoraApp::SaveSurveyStations()
+{
+    return Report(*this, SideRecords::SaveSurveyStations(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
+                                                         m_vecVerticalDepthStations));
 }
 
 bool CKoraApp::LoadSurveyStations()
@@ -264,16 +275,17 @@ void CKoraApp::ClearHistoryFiles()
 {
     // A file that cannot be emptied does not stop the others; the engineer is told which stayed.
     // The emptied depth snapshot is the new job's start: the depth panel opens on its start values.
-    QStringList kept;
-    for (const char* name : kHistoryFiles) {
-        const QString path = m_dataRoot.ComDat(QLatin1String(name));
-        if (!StoreFiles::Rewrite(path, {}, StoreStatus::Silent()))
-            kept << path;
-    }
-    if (!kept.isEmpty())
-        ShowMessage({QStringLiteral("无法清空历史数据文件：%1！").arg(kept.join(QStringLiteral("，"))),
+    // Each file kept is named with why it stayed (read-only, a folder there, a full disk).
+    QStringList keptZh, keptEn;
+    for (const char* name : kHistoryFiles)
+        if (const auto why = StoreFiles::Clear(m_dataRoot.ComDat(QLatin1String(name)))) {
+            keptZh << why->zh;
+            keptEn << why->en;
+        }
+    if (!keptZh.isEmpty())
+        ShowMessage({QStringLiteral("无法清空历史数据文件：%1！").arg(keptZh.join(QStringLiteral("；"))),
                      QStringLiteral("Can not clear the history data files: %1!")
-                         .arg(kept.join(QStringLiteral(", ")))},
+                         .arg(keptEn.join(QStringLiteral("; ")))},
                     MessageKind::Error);
     DeleteAllGammaRecords();
 }
@@ -283,47 +295,74 @@ namespace {
 const char* const kPendingClearName = "NewJobClear.pending";
 bool IsSnapshot(const QString& name)
 {
-    return name == QLatin1String("DepthTempdata.dat");
+    return name == QLatin1String(kDepthSnapshotStore);
 }
 
 // What each store holds, measured right after a clear: the old job's records.
-std::vector<OldRecords> RecordsLeft(CKoraApp& app)
+// The table, and each file's size, are taken before `run` can let any event run:
+// what the new job stores meanwhile is not the old job's.
+std::vector<OldRecords> RecordsLeft(CKoraApp& app, const SayingStep& run)
 {
-    std::vector<OldRecords> left;
-    const double clearedAt = Now().m_dt;
-    for (const char* name : kHistoryFiles)
-        if (auto old = FileRecords(app.m_dataRoot.ComDat(QLatin1String(name)), QLatin1String(name),
-                                   IsSnapshot(QLatin1String(name)))) {
-            old->clearedAt = clearedAt;
-            left.push_back(*old);
+    struct Held {
+        QString store;
+        QString path;
+        qint64 bytes;
+    };
+    std::vector<Held> held;
+    qint64 total = 0;
+    for (const char* name : kHistoryFiles) {
+        const QString store = QLatin1String(name);
+        const QString path = app.m_dataRoot.ComDat(store);
+        if (FileHoldsRecords(path, IsSnapshot(store))) {
+            held.push_back({store, path, QFileInfo(path).size()});
+            total += held.back().bytes;
         }
-    if (app.m_pGammaConn)
-        if (auto old = DatabaseRecords(*app.m_pGammaConn))
-            left.push_back(*old);
+    }
+    const std::optional<OldRecords> table = app.m_pGammaConn ? DatabaseRecords(*app.m_pGammaConn) : std::nullopt;
+    std::vector<OldRecords> left;
+    const QString mb = MegabytesText(total);
+    RunStep(run, total,
+            {QStringLiteral("正在检查未能清空的先前解码及井深数据（%1 MB），请稍候……").arg(mb),
+             QStringLiteral("Measuring the previous decoded and depth data that could not be cleared (%1 MB); "
+                            "please wait...")
+                 .arg(mb)},
+            [&](const ReadProgress& progress) {
+                ByteStages stages(progress, total);
+                for (const Held& h : held)
+                    if (auto old = FilePartRecords(h.path, h.store, h.bytes, stages.Next(h.bytes)))
+                        left.push_back(*old);
+            });
+    if (table)
+        left.push_back(*table);
     return left;
 }
 
-// Whether Depth.dat holds only records of the clear's time or later: the new job's.
-bool OnlyNewerDepthRecords(const QString& path, double clearedAt)
+// Replaces the mark whole; false, the mark as it was, when it could not be written.
+bool WriteMark(const QString& mark, const PendingClear& pending)
 {
-    bool newer = true;
-    const StoreStatus read = DepthRecords::LoadInPieces(
-        path,
-        [&](std::span<const DepthData> piece) {
-            newer = newer && std::all_of(piece.begin(), piece.end(), [clearedAt](const DepthData& d) {
-                        return d.Time.m_dt >= clearedAt;
-                    });
-        },
-        {});
-    return read.ok && newer;
+    const QByteArray bytes = EncodePendingClear(pending);
+    return StoreFiles::Rewrite(
+               mark,
+               {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+               StoreStatus::Silent())
+        .ok;
 }
 
-// The files whose records carry the time they were made.
-OnlyNewerRecords OnlyNewerCheck(const QString& store)
+// Before a file without its old part takes the file's place, the mark says what
+// that file holds: the stores kept so far (`next`), this one with its rest, and
+// those not yet gone through. A start stopped after the replacement finds the
+// file as the mark says, and knows its old part went.
+BeforeReplace MarkRest(const QString& mark, const PendingClear& next, const std::vector<OldRecords>& left,
+                       std::vector<OldRecords>::const_iterator at)
 {
-    if (store == QLatin1String("Depth.dat"))
-        return OnlyNewerDepthRecords;
-    return {};
+    return [&mark, &next, &left, at](const FilePart& rest) {
+        PendingClear marked = next;
+        OldRecords done = *at;
+        done.rest = rest;
+        marked.left.push_back(done);
+        marked.left.insert(marked.left.end(), at + 1, left.end());
+        return WriteMark(mark, marked);
+    };
 }
 
 QString StoreNames(const std::vector<OldRecords>& stores)
@@ -342,11 +381,7 @@ void SettlePendingClear(CKoraApp& app, const QString& mark, const PendingClear& 
         QFile::remove(mark);
         return;
     }
-    const QByteArray bytes = EncodePendingClear(pending);
-    StoreFiles::Rewrite(
-        mark,
-        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-        StoreStatus::Silent());
+    WriteMark(mark, pending);
     const QString names = StoreNames(pending.left);
     app.ShowMessage(
         {QStringLiteral("先前解码及井深数据未能全部清空（%1），剩余部分将在下次启动时清除！").arg(names),
@@ -365,17 +400,11 @@ bool CKoraApp::StoresHoldRecords() const
     return GammaRecordCount() > 0;
 }
 
-bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& clearData)
+bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& clearData, const SayingStep& run)
 {
     SetDataFilePath(path);
     const QString mark = m_dataRoot.ComDat(QLatin1String(kPendingClearName));
-    const QByteArray named = EncodePendingClear({path, {}});
-    const bool marked =
-        !clearData
-        || StoreFiles::Rewrite(mark, {reinterpret_cast<const std::uint8_t*>(named.constData()),
-                                      static_cast<std::size_t>(named.size())},
-                               StoreStatus::Silent())
-               .ok;
+    const bool marked = !clearData || WriteMark(mark, {path, {}});
     if (!marked
         || !SaveRegistrySettings(m_strDataFilePath, m_strIniFilePath, FormatLastWorkTime(QDate::currentDate()))) {
         QFile::remove(mark);
@@ -390,7 +419,7 @@ bool CKoraApp::RegisterNewJob(const QString& path, const std::function<void()>& 
     if (clearData) {
         clearData();
         // A store that could not be emptied keeps the mark: the next start finishes it.
-        SettlePendingClear(*this, mark, {path, RecordsLeft(*this)});
+        SettlePendingClear(*this, mark, {path, RecordsLeft(*this, run)});
     }
     return true;
 }
@@ -438,10 +467,10 @@ qint64 PendingClearBytes(CKoraApp& app)
 
 void CKoraApp::FinishPendingClear()
 {
-    ::FinishPendingClear(*this, {});
+    ::FinishPendingClear(*this, SayingStep());
 }
 
-void FinishPendingClear(CKoraApp& app, const ReadProgress& progress)
+void FinishPendingClear(CKoraApp& app, const SayingStep& run)
 {
     const QString mark = app.m_dataRoot.ComDat(QLatin1String(kPendingClearName));
     const std::optional<PendingClear> pending = PendingClearOfThisJob(app, true);
@@ -451,41 +480,46 @@ void FinishPendingClear(CKoraApp& app, const ReadProgress& progress)
     if (pending->left.empty()) {
         // Killed while clearing: the new job has stored nothing yet.
         app.ClearHistoryFiles();
-        next.left = RecordsLeft(app);
-    } else {
-        // The new job has run since: only the old part of each store goes.
-        std::vector<OldRecords> changed;
+        next.left = RecordsLeft(app, run);
+        SettlePendingClear(app, mark, next);
+        return;
+    }
+    // The new job has run since: only the old part of each store goes.
+    std::vector<OldRecords> changed;
+    const qint64 total = PendingClearBytes(app);
+    const QString mb = MegabytesText(total);
+    const BilingualText doing{
+        QStringLiteral("正在清除先前工作剩余的解码及井深数据（%1 MB），请稍候……").arg(mb),
+        QStringLiteral("Clearing what is left of the previous job's decoded and depth data (%1 MB); please wait...")
+            .arg(mb)};
+    RunStep(run, total, doing, [&](const ReadProgress& progress) {
         // The files' bytes, in the order they are gone through, make the whole of the progress.
-        const qint64 total = std::max<qint64>(PendingClearBytes(app), 1);
-        qint64 through = 0;
-        for (const OldRecords& old : pending->left) {
+        ByteStages stages(progress, total);
+        for (auto at = pending->left.begin(); at != pending->left.end(); ++at) {
+            const OldRecords& old = *at;
             const bool database = old.store == QLatin1String(kGammaDatabaseStore);
             if (!database && !IsHistoryFile(old.store))
                 continue;
             const QString path = app.m_dataRoot.ComDat(old.store);
-            const qint64 bytes = database ? 0 : std::max<qint64>(QFileInfo(path).size(), 0);
-            const ReadProgress part = ProgressStage(
-                progress, static_cast<int>(through * ReadProgress::kRange / total),
-                static_cast<int>(std::min(through + bytes, total) * ReadProgress::kRange / total));
-            through += bytes;
+            const ReadProgress part = stages.Next(database ? 0 : QFileInfo(path).size());
             const OldRecordsRemoval removal =
                 database ? (app.m_pGammaConn ? RemoveDatabaseRecords(*app.m_pGammaConn, old)
                                              : OldRecordsRemoval::Failed)
-                         : RemoveFileRecords(path, old, OnlyNewerCheck(old.store), part);
+                         : RemoveFileRecords(path, old, MarkRest(mark, next, pending->left, at), part);
             if (removal == OldRecordsRemoval::Failed)
                 next.left.push_back(old);
             else if (removal == OldRecordsRemoval::Changed)
                 changed.push_back(old);
         }
-        if (!changed.empty()) {
-            const QString names = StoreNames(changed);
-            app.ShowMessage(
-                {QStringLiteral("%1在清空失败后已改变，其中先前的解码及井深数据未清除！").arg(names),
-                 QStringLiteral("%1 changed after the clear failed; the previous decoded and depth data "
-                                "in it were not cleared!")
-                     .arg(names)},
-                MessageKind::Error);
-        }
+    });
+    if (!changed.empty()) {
+        const QString names = StoreNames(changed);
+        app.ShowMessage(
+            {QStringLiteral("%1在清空失败后已改变，其中先前的解码及井深数据未清除！").arg(names),
+             QStringLiteral("%1 changed after the clear failed; the previous decoded and depth data "
+                            "in it were not cleared!")
+                 .arg(names)},
+            MessageKind::Error);
     }
     SettlePendingClear(app, mark, next);
 }

@@ -43,16 +43,25 @@ std::optional<QByteArray> DigestOfNext(QFile& f, qint64 n, const ReadProgress& p
     return hash.result();
 }
 
-// Copies the rest of the file to `out`.
-bool CopyRest(QFile& f, QIODevice& out, const ReadProgress& progress)
+// Copies the rest of the file to `out`, adding it to `hash`.
+bool CopyRest(QFile& f, QIODevice& out, QCryptographicHash& hash, const ReadProgress& progress)
 {
     QByteArray chunk;
     while (!(chunk = f.read(kChunkBytes)).isEmpty()) {
         if (out.write(chunk) != chunk.size())
             return false;
+        hash.addData(chunk);
         progress.Report(f.pos(), f.size());
     }
     return f.error() == QFileDevice::NoError;
+}
+
+std::optional<QByteArray> DigestField(const QByteArray& hex)
+{
+    const QByteArray digest = QByteArray::fromHex(hex);
+    if (digest.size() != QCryptographicHash::hashLength(QCryptographicHash::Sha256))
+        return std::nullopt;
+    return digest;
 }
 
 bool OpenRegular(QFile& f)
@@ -67,8 +76,8 @@ QByteArray EncodePendingClear(const PendingClear& mark)
     QByteArray bytes = mark.job.toUtf8();
     for (const OldRecords& old : mark.left) {
         bytes += '\n' + old.store.toUtf8() + '\t' + QByteArray::number(old.bound) + '\t' + old.digest.toHex();
-        if (old.clearedAt)
-            bytes += '\t' + QByteArray::number(*old.clearedAt, 'g', 17);
+        if (old.rest)
+            bytes += '\t' + QByteArray::number(old.rest->size) + '\t' + old.rest->digest.toHex();
     }
     return bytes;
 }
@@ -79,20 +88,27 @@ std::optional<PendingClear> DecodePendingClear(const QByteArray& bytes)
     PendingClear mark{QString::fromUtf8(lines.front()), {}};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split('\t');
-        const bool sized = fields.size() == 3 || fields.size() == 4;
-        bool ok = false;
-        const qint64 bound = sized ? fields[1].toLongLong(&ok) : 0;
-        const QByteArray digest = sized ? QByteArray::fromHex(fields[2]) : QByteArray();
-        if (!ok || bound <= 0 || digest.size() != QCryptographicHash::hashLength(QCryptographicHash::Sha256))
+        if (fields.size() < 3 || fields.size() > 5)
             return std::nullopt;
-        std::optional<double> clearedAt;
+        bool ok = false;
+        const qint64 bound = fields[1].toLongLong(&ok);
+        const std::optional<QByteArray> digest = DigestField(fields[2]);
+        if (!ok || bound <= 0 || !digest)
+            return std::nullopt;
+        OldRecords old{QString::fromUtf8(fields[0]), bound, *digest, std::nullopt};
         if (fields.size() == 4) {
+            // An older mark's clear time: a clock says nothing sure of what a file holds.
             bool timeOk = false;
-            clearedAt = fields[3].toDouble(&timeOk);
-            if (!timeOk || !std::isfinite(*clearedAt))
+            if (!std::isfinite(fields[3].toDouble(&timeOk)) || !timeOk)
                 return std::nullopt;
+        } else if (fields.size() == 5) {
+            const qint64 size = fields[3].toLongLong(&ok);
+            const std::optional<QByteArray> restDigest = DigestField(fields[4]);
+            if (!ok || size < 0 || !restDigest)
+                return std::nullopt;
+            old.rest = FilePart{size, *restDigest};
         }
-        mark.left.push_back({QString::fromUtf8(fields[0]), bound, digest, clearedAt});
+        mark.left.push_back(std::move(old));
     }
     return mark;
 }
@@ -119,14 +135,19 @@ std::optional<OldRecords> FileRecords(const QString& path, const QString& store,
 {
     if (!FileHoldsRecords(path, snapshot))
         return std::nullopt;
+    return FilePartRecords(path, store, QFileInfo(path).size());
+}
+
+std::optional<OldRecords> FilePartRecords(const QString& path, const QString& store, qint64 bound,
+                                          const ReadProgress& progress)
+{
     QFile f(path);
-    if (!OpenRegular(f))
+    if (bound <= 0 || !OpenRegular(f))
         return std::nullopt;
-    const qint64 size = f.size();
-    const std::optional<QByteArray> digest = DigestOfNext(f, size);
+    const std::optional<QByteArray> digest = DigestOfNext(f, bound, progress);
     if (!digest)
         return std::nullopt;
-    return OldRecords{store, size, *digest, std::nullopt};
+    return OldRecords{store, bound, *digest, std::nullopt};
 }
 
 std::optional<OldRecords> DatabaseRecords(GammaDatabase& db)
@@ -145,21 +166,28 @@ std::optional<OldRecords> DatabaseRecords(GammaDatabase& db)
 }
 
 OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old,
-                                    const OnlyNewerRecords& onlyNewer, const ReadProgress& progress)
+                                    const BeforeReplace& beforeReplace, const ReadProgress& progress)
 {
+    if (!FileHoldsRecords(path, old.store == QLatin1String(kDepthSnapshotStore)))
+        return OldRecordsRemoval::Removed;
     QFile f(path);
     if (!OpenRegular(f))
         return OldRecordsRemoval::Changed;
-    if (f.size() < old.bound || DigestOfNext(f, old.bound, progress) != old.digest) {
-        // A start that took the old part away was stopped before it said so.
-        if (onlyNewer && old.clearedAt && onlyNewer(path, *old.clearedAt))
-            return OldRecordsRemoval::Removed;
-        return OldRecordsRemoval::Changed;
+    const qint64 size = f.size();
+    if (size >= old.bound && DigestOfNext(f, old.bound, progress) == old.digest) {
+        // What follows the old part goes through a temporary that then takes the
+        // file's place, once the mark says what the file is to hold.
+        const bool replaced = SaveFileAtomicWith(path, [&](QIODevice& out) {
+            QCryptographicHash rest(QCryptographicHash::Sha256);
+            return CopyRest(f, out, rest, progress)
+                   && (!beforeReplace || beforeReplace(FilePart{size - old.bound, rest.result()}));
+        });
+        return replaced ? OldRecordsRemoval::Removed : OldRecordsRemoval::Failed;
     }
-    // What follows the old part goes through a temporary that then takes the file's place.
-    return SaveFileAtomicWith(path, [&](QIODevice& out) { return CopyRest(f, out, progress); })
-               ? OldRecordsRemoval::Removed
-               : OldRecordsRemoval::Failed;
+    // A start that took the old part away was stopped before it dropped the mark.
+    if (old.rest && size == old.rest->size && f.seek(0) && DigestOfNext(f, size) == old.rest->digest)
+        return OldRecordsRemoval::Removed;
+    return OldRecordsRemoval::Changed;
 }
 
 OldRecordsRemoval RemoveDatabaseRecords(GammaDatabase& db, const OldRecords& old)

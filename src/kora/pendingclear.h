@@ -8,6 +8,7 @@
 // full disk, a file-size limit), it lists each store's old part instead: the
 // program goes on with the new job, which appends behind that part, so a later
 // start takes away exactly the old part, and only while it is still as it was.
+#include "kora/progressstage.h"
 #include "store/gammadatabase.h"
 #include "store/readprogress.h"
 
@@ -17,19 +18,28 @@
 #include <optional>
 #include <vector>
 
+// A file's bytes as a size and their SHA-256.
+struct FilePart {
+    qint64 size = 0;
+    QByteArray digest;
+    friend bool operator==(const FilePart&, const FilePart&) = default;
+};
+
 // What one store still holds of the previous job.
 struct OldRecords {
     QString store;     // a file name in com_dat, or kGammaDatabaseStore
     qint64 bound = 0;  // a file: its first `bound` bytes; the database: the rows up to this rowid
     QByteArray digest; // SHA-256 of that part: a store rewritten since is left alone
-    // When the clear ran (a day number, as the records' times): a store of timed
-    // records that holds only records of this time or later holds nothing of the
-    // old job. Marks written before it was kept have none.
-    std::optional<double> clearedAt;
+    // What the file holds once the old part is gone, put in the mark before the
+    // file is replaced: a start stopped after the replacement, before it dropped
+    // the mark, left the file exactly so, and the old part is gone.
+    std::optional<FilePart> rest;
     friend bool operator==(const OldRecords&, const OldRecords&) = default;
 };
 
 inline constexpr const char* kGammaDatabaseStore = "GammaDecodeData.db";
+// The depth snapshot: a head with a zero count holds no records.
+inline constexpr const char* kDepthSnapshotStore = "DepthTempdata.dat";
 
 struct PendingClear {
     QString job;                  // the new job's path
@@ -38,7 +48,8 @@ struct PendingClear {
 };
 
 // The mark's bytes: the job's path on the first line, then one line per store
-// (name, bound, digest and, when known, the clear's time, tab-separated).
+// (name, bound, digest and, when known, the rest's size and digest, tab-separated).
+// A line with a fourth field alone is of an older mark (the clear's time): read, not used.
 QByteArray EncodePendingClear(const PendingClear& mark);
 // nullopt for a mark that is not one of these (it then names no job).
 std::optional<PendingClear> DecodePendingClear(const QByteArray& bytes);
@@ -49,6 +60,10 @@ std::optional<PendingClear> DecodePendingClear(const QByteArray& bytes);
 bool FileHoldsRecords(const QString& path, bool snapshot);
 // The records a history file holds, or nullopt when it holds none.
 std::optional<OldRecords> FileRecords(const QString& path, const QString& store, bool snapshot);
+// The first `bound` bytes of a file as the old job's records; nullopt when they
+// cannot be read. `progress` hears how far the digest got through them.
+std::optional<OldRecords> FilePartRecords(const QString& path, const QString& store, qint64 bound,
+                                          const ReadProgress& progress = {});
 // The rows of the gamma table, or nullopt when it holds none or cannot be read.
 std::optional<OldRecords> DatabaseRecords(GammaDatabase& db);
 
@@ -57,22 +72,24 @@ enum class OldRecordsRemoval {
     Changed, // the store is no longer as it was: nothing is taken
     Failed,  // the store could not be written: the part is still there
 };
-// Whether a file holds only records made at or after the clear (day number).
-using OnlyNewerRecords = std::function<bool(const QString& path, double clearedAt)>;
-// Takes the old part off the front of the file. A file no longer as it was holds
-// nothing of the old job when `onlyNewer` (given for a file of timed records and
-// a mark that knows the clear's time) says so: the old part was taken already.
+// Told what the file will hold once the old part is gone, before it takes the
+// file's place; false when that could not be recorded (the file then stays).
+using BeforeReplace = std::function<bool(const FilePart& rest)>;
+// Takes the old part off the front of the file. A file that holds no records
+// (missing, empty, a snapshot's bare head) holds nothing of the old job, and one
+// that is exactly the old record's rest is what an earlier removal left: both
+// count as removed. Any other file no longer as it was is left: Changed.
 // `progress` hears how far it got through the file's bytes.
 OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old,
-                                    const OnlyNewerRecords& onlyNewer = {},
+                                    const BeforeReplace& beforeReplace = {},
                                     const ReadProgress& progress = {});
 // Deletes the old rows, in one transaction.
 OldRecordsRemoval RemoveDatabaseRecords(GammaDatabase& db, const OldRecords& old);
 
 class CKoraApp;
-// At start-up, before the job is chosen (CKoraApp::FinishPendingClear), with
-// `progress` hearing how far it got through the files' bytes.
-void FinishPendingClear(CKoraApp& app, const ReadProgress& progress);
+// At start-up, before the job is chosen (CKoraApp::FinishPendingClear); its work
+// over the files' bytes runs through `run`.
+void FinishPendingClear(CKoraApp& app, const SayingStep& run);
 // The bytes of history files a pending clear goes through at this start (0 when
 // none is pending), so that the start can say what it is doing when they are many.
 qint64 PendingClearBytes(CKoraApp& app);

@@ -46,8 +46,12 @@ std::vector<std::uint8_t> SideRecords::EncodeDrillToolTable(const std::vector<ZJ
 StoreStatus SideRecords::SaveDrillToolTable(const QString& path, const std::vector<ZJTableCell>& rows,
                                             float bhaLength, float callTolerance)
 {
-    return StoreFiles::Rewrite(path, EncodeDrillToolTable(rows, bhaLength, callTolerance),
-                               kDrillTableMissing);
+    return SaveDrillToolTable(path, EncodeDrillToolTable(rows, bhaLength, callTolerance));
+}
+
+StoreStatus SideRecords::SaveDrillToolTable(const QString& path, std::span<const std::uint8_t> bytes)
+{
+    return StoreFiles::Rewrite(path, bytes, kDrillTableMissing);
 }
 
 StoreStatus SideRecords::LoadDrillToolTable(const QString& path, std::vector<ZJTableCell>& rows,
@@ -235,6 +239,14 @@ StoreStatus SideRecords::CreateVerticalDepthFile(const QString& path)
 StoreStatus SideRecords::AppendSurveyStation(const QString& path, const CalcVeticalDepth& station)
 {
     return Stations::Append(path, station, kStationsMissingWrite, kWriteError);
+}
+
+StoreStatus SideRecords::SaveSurveyStations(const QString& path, const std::vector<CalcVeticalDepth>& stations)
+{
+    ByteWriter w(Stations::kSize * stations.size());
+    for (const CalcVeticalDepth& s : stations)
+        Stations::Write(w, s);
+    return StoreFiles::Rewrite(path, w.take(), kStationsMissingWrite);
 }
 
 StoreStatus SideRecords::LoadSurveyStations(const QString& path, std::vector<CalcVeticalDepth>& out)

@@ -210,6 +210,8 @@ public:
                                                           float callTolerance);
     static StoreStatus SaveDrillToolTable(const QString& path, const std::vector<ZJTableCell>& rows,
                                           float bhaLength, float callTolerance);
+    // The same with the file's bytes made already (EncodeDrillToolTable).
+    static StoreStatus SaveDrillToolTable(const QString& path, std::span<const std::uint8_t> bytes);
     static StoreStatus LoadDrillToolTable(const QString& path, std::vector<ZJTableCell>& rows, float& bhaLength,
                                           float& callTolerance);
     // Returns the bytes after the last row taken.
@@ -240,6 +242,8 @@ public:
     // ParamOfVeticalDepth.dat: a plain array of stations.
     static StoreStatus CreateVerticalDepthFile(const QString& path);
     static StoreStatus AppendSurveyStation(const QString& path, const CalcVeticalDepth& station);
+    // Replaces the file with these stations, whole (temporary file and rename).
+    static StoreStatus SaveSurveyStations(const QString& path, const std::vector<CalcVeticalDepth>& stations);
     static StoreStatus LoadSurveyStations(const QString& path, std::vector<CalcVeticalDepth>& out);
     // Returns the bytes after the last whole station.
     static std::size_t ParseSurveyStations(std::span<const std::uint8_t> bytes, std::vector<CalcVeticalDepth>& out);

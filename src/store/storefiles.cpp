@@ -79,6 +79,17 @@ StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_
     return FailureAt(path, WithWriteReason(cannotCreate, path, error));
 }
 
+std::optional<BilingualText> StoreFiles::Clear(const QString& path)
+{
+    errno = 0;
+    if (SaveFileAtomic(path, {}))
+        return std::nullopt;
+    const int error = errno;
+    if (const auto refused = UnfollowableLinkText(path))
+        return refused;
+    return WriteReason(path, error).value_or(BilingualText{path, path});
+}
+
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotOpen, const StoreStatus& writeError, std::size_t recordSize)
 {

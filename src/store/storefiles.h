@@ -1,6 +1,7 @@
 #pragma once
 // File steps shared by the record stores, each turning a failed step into the
 // store's own message. Every call opens, does its one read or write and closes.
+#include "base/bilingualtext.h"
 #include "store/storestatus.h"
 
 #include <QString>
@@ -31,6 +32,11 @@ public:
     // also for Append.
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
+    // Empties the file (a temporary file and rename), creating a missing one.
+    // nullopt when done; else why not, naming the path (a folder or device there,
+    // a link that cannot be followed, read-only, a full disk), or the path alone
+    // when nothing tells.
+    static std::optional<BilingualText> Clear(const QString& path);
     // Appends one record, creating a missing file, so no record is silently lost.
     // A folder, FIFO, socket or device at the path (also behind a link), or a write
     // that failed: writeError, with why after it (WriteReason).

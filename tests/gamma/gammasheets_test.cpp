@@ -11,6 +11,7 @@
 #include "gamma/gammalistexchange.h"
 #include "gamma/gammalistrows.h"
 #include "gamma/gammasheets.h"
+#include "kora/slicedwork.h"
 #include "gammafixture.h"
 #include "kora/koraapp.h"
 #include "openpyxlsheets.h"
@@ -780,6 +781,81 @@ TEST_F(GammaListSheetsTest, ImportTakesOverTheRecordsAddedSinceTheLastExportOnce
         m_messages.Texts(),
         QStringList{QStringLiteral(
             "工作表中4行可导入，0行无法转换；现有gamma数据有5条记录。是否用4条记录替换现有gamma数据？")});
+}
+
+// A large import fills table Gamma a slice at a time, so that the window can turn
+// its event loop between slices. A record that arrives between slices is kept:
+// behind the imported ones when the import finishes, and stored anew when Cancel
+// takes the import back, which leaves the records and the table as they were.
+TEST_F(GammaListSheetsTest, ALargeImportGoesInSlicesAndCancelChangesNothing)
+{
+    for (int k = 0; k < 3; ++k)
+        Add(k);
+    const auto sheet = [] {
+        SheetRecords<GammaData> read;
+        read.read.opened = true;
+        for (int k = 0; k < 20000; ++k)
+            read.records.push_back(Merged(100 + k % 50, 1, 1));
+        return read;
+    };
+    // Each record has its own row, and the table no other.
+    const auto rowsMatchTable = [this] {
+        std::vector<qint64> table, records;
+        for (const QString& row : Table().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            table.push_back(row.section(u'|', 0, 0).toLongLong());
+        for (const GammaData& g : m_app.m_vecGammaData)
+            records.push_back(g.RowId);
+        std::sort(records.begin(), records.end());
+        EXPECT_EQ(table, records);
+    };
+    const std::vector<double> before = Counts();
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        std::unique_ptr<SlicedWork> work = StartGammaListImport(m_app, sheet());
+        ASSERT_TRUE(work);
+        int slices = 0;
+        while (work->Next(ReadProgress())) {
+            if (++slices == 1)
+                Add(7); // arrives while the rows go in
+            if (cancel && slices == 2) {
+                work->Cancel();
+                break;
+            }
+        }
+        EXPECT_GE(slices, 2);
+        EXPECT_FALSE(work->Next(ReadProgress())); // nothing more once ended
+        EXPECT_EQ(work->Changed(), !cancel);
+        work.reset();
+        if (cancel) {
+            std::vector<double> kept = before;
+            kept.push_back(m_app.m_vecGammaData.back().Cnt);
+            EXPECT_EQ(Counts(), kept);
+        } else {
+            ASSERT_EQ(m_app.m_vecGammaData.size(), 20001u);
+            EXPECT_FLOAT_EQ(m_app.m_vecGammaData.front().Cnt, Merged(100, 1, 1).Cnt);
+            EXPECT_FLOAT_EQ(m_app.m_vecGammaData.back().Cnt, Merged(7, 1, 1).Cnt);
+        }
+        rowsMatchTable();
+    }
+    EXPECT_TRUE(m_messages.Entries().empty()) << m_messages.Texts().join(u'\n').toStdString();
+}
+
+// Work let go before it ended (the window closed under it) is taken back as Cancel takes it.
+TEST_F(GammaListSheetsTest, AnImportLetGoUnfinishedChangesNothing)
+{
+    for (int k = 0; k < 3; ++k)
+        Add(k);
+    const std::vector<double> before = Counts();
+    const QString table = Table();
+    SheetRecords<GammaData> read;
+    read.read.opened = true;
+    read.records.assign(20000, Merged(9, 1, 1));
+    std::unique_ptr<SlicedWork> work = StartGammaListImport(m_app, std::move(read));
+    ASSERT_TRUE(work && work->Next(ReadProgress()));
+    work.reset();
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(Table(), table);
 }
 
 TEST_F(GammaListSheetsTest, SheetsByLanguageAndValidityFromEachRowsOwnRecord)

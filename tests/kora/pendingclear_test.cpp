@@ -19,14 +19,19 @@ TEST(PendingClear, TheMarkReadsBackAndOnlyAsWritten)
         QStringLiteral("/d/Data/b.dat"),
         {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11'), std::nullopt},
          {QLatin1String(kGammaDatabaseStore), 20000, QByteArray(32, '\x7f'), std::nullopt}}};
-    const PendingClear timed{QStringLiteral("/d/Data/c.dat"),
-                             {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11'), 45352.123456789012},
-                              {QStringLiteral("DeCode.dat"), 96, QByteArray(32, '\x22'), 45352.5}}};
-    for (const PendingClear& mark : {begun, left, timed}) {
+    const PendingClear rested{QStringLiteral("/d/Data/c.dat"),
+                              {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11'), FilePart{0, QByteArray(32, '\x33')}},
+                               {QStringLiteral("DeCode.dat"), 96, QByteArray(32, '\x22'), FilePart{72, QByteArray(32, '\x44')}},
+                               {QStringLiteral("GammaHistData.dat"), 24, QByteArray(32, '\x55'), std::nullopt}}};
+    for (const PendingClear& mark : {begun, left, rested}) {
         const auto read = DecodePendingClear(EncodePendingClear(mark));
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, mark);
     }
+    // An older mark kept the clear's time after the digest: it reads, the time unused.
+    EXPECT_EQ(DecodePendingClear("/d/Data/b.dat\nDepth.dat\t48\t" + QByteArray(32, '\x11').toHex() + "\t45352.5"),
+              std::optional<PendingClear>(PendingClear{
+                  QStringLiteral("/d/Data/b.dat"), {{QStringLiteral("Depth.dat"), 48, QByteArray(32, '\x11'), std::nullopt}}}));
     // The mark of a start before this one held the path alone.
     EXPECT_EQ(DecodePendingClear("/d/Data/b.dat"),
               std::optional<PendingClear>(PendingClear{QStringLiteral("/d/Data/b.dat"), {}}));
@@ -36,7 +41,9 @@ TEST(PendingClear, TheMarkReadsBackAndOnlyAsWritten)
           good + "\nDeCode.dat\t0\t" + QByteArray(32, 'a').toHex(), good + "\nDeCode.dat\t10\tabcd",
           good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\tsoon",
           good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\tnan",
-          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\t1\t2"})
+          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\t1\t2",
+          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\t-1\t" + QByteArray(32, 'b').toHex(),
+          good + "\nDeCode.dat\t10\t" + QByteArray(32, 'a').toHex() + "\t4\t" + QByteArray(32, 'b').toHex() + "\t9"})
         EXPECT_FALSE(DecodePendingClear(spoiled)) << spoiled.toStdString();
 }
 
@@ -58,54 +65,70 @@ TEST(PendingClear, AFilesOldPartGoesOnlyWhileItIsAsItWas)
     EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Changed);
     EXPECT_EQ(testsupport::readAll(path), QByteArray(96, 'B'));
 
-    // Rewritten since, or gone: nothing is taken.
+    // Rewritten since: nothing is taken.
     QByteArray rewritten = oldJob;
     rewritten[5] = 'x';
     ASSERT_TRUE(testsupport::writeAll(path, rewritten + QByteArray(96, 'B')));
     EXPECT_EQ(RemoveFileRecords(path, *old), OldRecordsRemoval::Changed);
     EXPECT_EQ(testsupport::readAll(path), rewritten + QByteArray(96, 'B'));
-    EXPECT_EQ(RemoveFileRecords(dir.filePath(QStringLiteral("none.dat")), *old), OldRecordsRemoval::Changed);
 }
 
 // A start stopped after it took the old part away, before it dropped the mark:
-// the file then holds only what the new job stored. Where the file's records tell
-// when they were made, that is told from a file changed since; else, and for a
-// mark without the clear's time, it still counts as changed. Nothing is taken.
+// the file then holds only what the new job stored, as the mark was told before
+// the file was replaced, or nothing at all. Either is told by the file's bytes
+// from a file changed since; nothing is taken.
 TEST(PendingClear, AnOldPartTakenAlreadyIsToldFromAChangedFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Depth.dat"));
-    ASSERT_TRUE(testsupport::writeAll(path, QByteArray(48, 'A')));
-    std::optional<OldRecords> old = FileRecords(path, QStringLiteral("Depth.dat"), false);
-    ASSERT_TRUE(old);
-    old->clearedAt = 100.0;
-    OldRecords untimed = *old;
-    untimed.clearedAt.reset();
+    const QByteArray oldJob(48, 'A');
     const QByteArray newJob(72, 'B');
-    const auto onlyNewer = [](bool answer) {
-        return [answer](const QString&, double clearedAt) {
-            EXPECT_EQ(clearedAt, 100.0);
-            return answer;
-        };
-    };
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob));
+    const std::optional<OldRecords> old = FileRecords(path, QStringLiteral("Depth.dat"), false);
+    ASSERT_TRUE(old);
+
+    // The removal tells what the file will hold before it replaces it.
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob + newJob));
+    std::optional<FilePart> told;
+    EXPECT_EQ(RemoveFileRecords(path, *old,
+                                [&](const FilePart& rest) {
+                                    EXPECT_EQ(testsupport::readAll(path), oldJob + newJob); // not yet replaced
+                                    told = rest;
+                                    return true;
+                                }),
+              OldRecordsRemoval::Removed);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(*told, (FilePart{newJob.size(), QCryptographicHash::hash(newJob, QCryptographicHash::Sha256)}));
+    EXPECT_EQ(testsupport::readAll(path), newJob);
+    // Not told: the file stays whole.
+    ASSERT_TRUE(testsupport::writeAll(path, oldJob + newJob));
+    EXPECT_EQ(RemoveFileRecords(path, *old, [](const FilePart&) { return false; }), OldRecordsRemoval::Failed);
+    EXPECT_EQ(testsupport::readAll(path), oldJob + newJob);
+
+    OldRecords rested = *old;
+    rested.rest = told;
     const struct {
         const char* what;
-        OldRecords old;
-        OnlyNewerRecords check;
+        QByteArray bytes;
+        const OldRecords& old;
         OldRecordsRemoval removal;
     } cases[] = {
-        {"only newer records", *old, onlyNewer(true), OldRecordsRemoval::Removed},
-        {"an older record among them", *old, onlyNewer(false), OldRecordsRemoval::Changed},
-        {"records without times", *old, {}, OldRecordsRemoval::Changed},
-        {"a mark without the clear's time", untimed, onlyNewer(true), OldRecordsRemoval::Changed},
+        {"the rest the mark was told", newJob, rested, OldRecordsRemoval::Removed},
+        {"empty", {}, *old, OldRecordsRemoval::Removed},
+        {"empty, with a rest told", {}, rested, OldRecordsRemoval::Removed},
+        {"other records, no rest told", newJob, *old, OldRecordsRemoval::Changed},
+        {"the rest with a record more", newJob + QByteArray(24, 'C'), rested, OldRecordsRemoval::Changed},
+        {"the rest with a byte changed", QByteArray(71, 'B') + 'b', rested, OldRecordsRemoval::Changed},
+        {"an old record left before the rest", oldJob.right(24) + newJob, rested, OldRecordsRemoval::Changed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(testsupport::writeAll(path, newJob));
-        EXPECT_EQ(RemoveFileRecords(path, c.old, c.check), c.removal);
-        EXPECT_EQ(testsupport::readAll(path), newJob);
+        ASSERT_TRUE(testsupport::writeAll(path, c.bytes));
+        EXPECT_EQ(RemoveFileRecords(path, c.old), c.removal);
+        EXPECT_EQ(testsupport::readAll(path), c.bytes);
     }
+    EXPECT_EQ(RemoveFileRecords(dir.filePath(QStringLiteral("none.dat")), *old), OldRecordsRemoval::Removed);
 }
 
 // Records of 24 bytes, each holding its number, so that one lost, doubled or

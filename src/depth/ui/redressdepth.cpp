@@ -106,15 +106,14 @@ void CRedressDepth::TakeStations(DepthSheets::Import<CalcVeticalDepth> sheet)
     if (!read)
         return;
     m_app.m_vecVerticalDepthStations = std::move(read->rows);
-    if (!m_app.CreateVerticalDepthFile())
+    // One write of the whole file: a million stations one append each held the window for most of a minute.
+    if (!m_app.SaveSurveyStations())
         return;
-    for (const CalcVeticalDepth& s : m_app.m_vecVerticalDepthStations) {
-        m_app.m_fSurveyInclination = s.Inclination;
-        m_app.m_fSurveyAzimuth = s.Azimuth;
-        m_app.m_fSurveyDepth = s.MD;
-        // One failure is reported once; the stations after it would fail the same way.
-        if (!m_app.AppendSurveyStation())
-            return;
+    if (!m_app.m_vecVerticalDepthStations.empty()) {
+        const CalcVeticalDepth& last = m_app.m_vecVerticalDepthStations.back();
+        m_app.m_fSurveyInclination = last.Inclination;
+        m_app.m_fSurveyAzimuth = last.Azimuth;
+        m_app.m_fSurveyDepth = last.MD;
     }
     m_app.ShowMessage(ImportDoneText(kImported, read->skipped));
 }

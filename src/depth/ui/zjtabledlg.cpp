@@ -153,21 +153,27 @@ void CZJTableDlg::OnImport()
     // the table, the file and the grid as they were; so do edits that hold no number.
     if (!TakeNumbers(std::nullopt))
         return;
-    ReadSheetWithProgress<DepthSheets::Import<ZJTableCell>>(
+    // The grid's texts and the file's bytes are made with the read, off this thread.
+    ReadSheetWithProgress<DepthSheets::DrillTableImport>(
         this, m_app.m_nLanguage, DepthSheets::ChooseImport(m_app, kImportWords),
-        &DepthSheets::ImportDrillTable,
-        [this](DepthSheets::Import<ZJTableCell> read) { TakeTable(std::move(read)); });
+        [bha = m_fBhaLength, tolerance = m_fCallTolerance](const QString& path, int language,
+                                                            const ReadProgress& progress) {
+            return DepthSheets::ImportDrillTableWhole(path, language, bha, tolerance, progress);
+        },
+        [this](DepthSheets::DrillTableImport read) { TakeTable(std::move(read)); });
 }
 
-void CZJTableDlg::TakeTable(DepthSheets::Import<ZJTableCell> sheet)
+void CZJTableDlg::TakeTable(DepthSheets::DrillTableImport whole)
 {
     std::optional<DepthSheets::Import<ZJTableCell>> read =
-        DepthSheets::TakeImport(m_app, kJoints, std::move(sheet));
+        DepthSheets::TakeImport(m_app, kJoints, std::move(whole.sheet));
     if (!read)
         return;
     m_app.m_vecZJTable = std::move(read->rows);
-    const bool saved = StoreTable();
-    m_grid->Model().Load(m_app.m_vecZJTable);
+    m_app.m_fCallTolerance = m_fCallTolerance;
+    m_app.m_fBhaLength = m_fBhaLength;
+    const bool saved = m_app.SaveDrillToolTable(whole.file);
+    m_grid->Model().Load(std::move(whole.grid));
     ShowNumbers();
     if (saved)
         m_app.ShowMessage(ImportDoneText(kImported, read->skipped));

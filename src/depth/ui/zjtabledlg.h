@@ -46,7 +46,7 @@ private:
     // The table with the two numbers of the edits into ZJDATA.dat; false when it was not written.
     bool StoreTable();
     // What the import read becomes the table, its file and the grid, unless it is refused.
-    void TakeTable(DepthSheets::Import<ZJTableCell> sheet);
+    void TakeTable(DepthSheets::DrillTableImport whole);
 
     CKoraApp& m_app;
     CZJTable* m_grid = nullptr;

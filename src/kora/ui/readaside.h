@@ -2,7 +2,9 @@
 // A window's read of a file that may be large: in place when it is small, else
 // on a worker under a progress dialog with a bar and Cancel. Cancel drops the
 // read: nothing it would have changed changes.
+#include "kora/progressstage.h"
 #include "kora/sheetimport.h"
+#include "kora/slicedwork.h"
 #include "store/backgroundread.h"
 
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <QProgressDialog>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -24,6 +28,16 @@ ReadProgressDialog OpenReadProgress(QWidget* parent, const QString& objectName, 
                                     const QString& label, const QString& cancel);
 // Hides the dialog and lets it go once control is back in the event loop.
 void CloseReadProgress(QProgressDialog* dialog);
+
+// A step on this thread over `bytes` of files (a SayingStep): in place when they
+// are few; else said first, as a message without a display, or under a
+// window-modal bar over `parent` (none: over no window) that follows the step,
+// the windows repainting between its reports. No Cancel: a clear stopped half-way
+// would only be finished later.
+void RunSayingFirst(CKoraApp& app, QWidget* parent, qint64 bytes, const BilingualText& doing,
+                    const std::function<void(const ReadProgress&)>& step);
+// RunSayingFirst over `parent`, as a SayingStep.
+SayingStep SayingFirstOver(CKoraApp& app, QWidget* parent);
 
 // read(progress) then done(result): at once when `inPlace` (the read takes no
 // time); else read on a worker under the dialog, done on this thread unless the
@@ -71,3 +85,13 @@ void ReadSheetWithProgress(QWidget* parent, int language, const std::optional<QS
         },
         std::move(done));
 }
+
+// Runs `work` (nothing when null): at once when its first slice ends it; else its
+// slices from the event loop under a window-modal dialog over `parent` with a bar
+// and Cancel, which stops it (nothing it did stays; see SlicedWork). done(changed)
+// runs once it ends by itself, not after Cancel or once the parent has gone.
+void RunInSlices(QWidget* parent, const QString& objectName, const QString& title, const QString& label,
+                 const QString& cancel, std::unique_ptr<SlicedWork> work, std::function<void(bool changed)> done);
+// RunInSlices with a sheet import's words. Language 0 Chinese, 1 English.
+void RunImportInSlices(QWidget* parent, int language, std::unique_ptr<SlicedWork> work,
+                       std::function<void(bool changed)> done);

@@ -10,45 +10,6 @@
 #include <QApplication>
 #include <QLibraryInfo>
 
-namespace
-{
-// Finishes a pending clear; one over many bytes is said first, as a message
-// without a display, else under a bar (the start waits for it: the job is chosen after).
-void FinishPendingClearSaying(bool headless)
-{
-    const qint64 bytes = PendingClearBytes(theApp);
-    if (bytes <= kReadInPlaceBytes) {
-        theApp.FinishPendingClear();
-        return;
-    }
-    const QString mb = QString::number((bytes + (1 << 20) - 1) >> 20);
-    const BilingualText doing{
-        QStringLiteral("正在清除先前工作剩余的解码及井深数据（%1 MB），请稍候……").arg(mb),
-        QStringLiteral(
-            "Clearing what is left of the previous job's decoded and depth data (%1 MB); please wait...")
-            .arg(mb)};
-    if (headless) {
-        theApp.ShowMessage(doing);
-        theApp.FinishPendingClear();
-        return;
-    }
-    // No Cancel: a clear stopped half-way would be finished by the next start anyway.
-    const ReadProgressDialog shown =
-        OpenReadProgress(nullptr, QStringLiteral("PendingClearProgress"), DefaultMessageCaption(),
-                         doing.For(theApp.m_nLanguage), {});
-    QProgressBar* bar = shown.bar;
-    FinishPendingClear(theApp, ReadProgress(
-                                   [bar](int share) {
-                                       if (share == bar->value())
-                                           return;
-                                       bar->setValue(share);
-                                       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                   },
-                                   {}));
-    CloseReadProgress(shown.dialog);
-}
-} // namespace
-
 bool StartupSequence::BeforeWindow(std::optional<int> languageOverride)
 {
     theApp.LoadLanguageSetting(languageOverride);
@@ -78,9 +39,10 @@ bool StartupSequence::AfterWindow(QMainWindow& mainFrame)
     theApp.OpenMessageDatabase();
     theApp.OpenGammaDatabase();
     theApp.InitJobDefaults();
-    FinishPendingClearSaying(headless);
+    // One over many bytes is said first (the start waits for it: the job is chosen after).
+    FinishPendingClear(theApp, SayingFirstOver(theApp, nullptr));
     IFileChooser& chooser = startChooser ? static_cast<IFileChooser&>(*startChooser) : theApp.FileChooser();
-    if (!theApp.ChooseDataFile(chooser, [] { theApp.ClearHistoryFiles(); }))
+    if (!theApp.ChooseDataFile(chooser, [] { theApp.ClearHistoryFiles(); }, SayingFirstOver(theApp, nullptr)))
         return false;
     // A section write that a kill cut short is finished on disk before the job is used.
     FinishSectionWrite(theApp.m_strDataFilePath);

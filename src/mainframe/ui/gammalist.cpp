@@ -258,12 +258,16 @@ void CGAMMALIST::OnListCommand(int id)
         ExportGammaListSelected(*m_pApp, SheetRows(true));
         break;
     case kImport:
-        ReadSheetWithProgress<SheetRecords<GammaData>>(this, m_pApp->m_nLanguage,
-                                                       ChooseGammaListImport(*m_pApp), &ReadGammaListSheet,
-                                                       [this](SheetRecords<GammaData> read) {
-                                                           if (TakeGammaListImport(*m_pApp, std::move(read)))
-                                                               Rebuild(GammaRebuild::Import);
-                                                       });
+        // The rows go into table Gamma in slices under a bar: its connection lives on this thread.
+        ReadSheetWithProgress<SheetRecords<GammaData>>(
+            this, m_pApp->m_nLanguage, ChooseGammaListImport(*m_pApp), &ReadGammaListSheet,
+            [this](SheetRecords<GammaData> read) {
+                RunImportInSlices(this, m_pApp->m_nLanguage, StartGammaListImport(*m_pApp, std::move(read)),
+                                  [this](bool changed) {
+                                      if (changed)
+                                          Rebuild(GammaRebuild::Import);
+                                  });
+            });
         break;
     case kSendToPrint:
         SendGammaListToPrint(*m_pApp, SheetRows(true));

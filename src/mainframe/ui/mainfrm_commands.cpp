@@ -8,6 +8,7 @@
 #include "base/linkpath.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
+#include "kora/ui/readaside.h"
 #include "link/ui/readcompensatefiledlg.h"
 #include "mainframe/commandids.h"
 #include "mainframe/commandtable.h"
@@ -96,8 +97,11 @@ void CMainFrame::OnFileNew()
     m_app.SavePressureParams();
     // The new job, whole, is registered before the old job's stores are emptied:
     // a kill in between never leaves the old job registered without its data.
-    m_app.RegisterNewJob(path, clear ? std::function<void()>([this] { m_app.ClearHistoryFiles(); })
-                                     : std::function<void()>{});
+    // What a store that could not be emptied still holds is measured under a bar: it may be large.
+    m_app.RegisterNewJob(path,
+                         clear ? std::function<void()>([this] { m_app.ClearHistoryFiles(); })
+                               : std::function<void()>{},
+                         SayingFirstOver(m_app, this));
     UpdateTitle();
 }
 

@@ -16,6 +16,7 @@
 #include "depth/ui/redressdepth.h"
 #include "depth/ui/zjtable.h"
 #include "depth/ui/zjtabledlg.h"
+#include "store/backgroundread.h"
 #include "store/spreadsheet.h"
 #include "testsupport.h"
 
@@ -24,6 +25,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QTest>
+#include <QThreadPool>
 #include <QTableWidget>
 #include <QTimer>
 #include <initializer_list>
@@ -376,6 +380,100 @@ TEST_F(DepthDialogs, StationExportOntoAnExistingNameIsRefusedAndImportKeepsTheLa
     EXPECT_EQ(stations[1], (CalcVeticalDepth{130.0f, 1.5f, 2.5f}));
     EXPECT_FLOAT_EQ(m_app.m_fSurveyDepth, 130.0f);
     EXPECT_FLOAT_EQ(m_app.m_fSurveyAzimuth, 2.5f);
+}
+
+// A sheet too large to read in place: the click returns with nothing taken, a bar
+// shows, and the window's event loop turns while the rows are read, converted,
+// laid out for the grid and encoded; the window then only takes them. Cancel
+// leaves the file, the list and the grid as they were.
+TEST_F(DepthDialogs, LargeImportsTakeTheirRowsOffTheWindowAndCancelChangesNothing)
+{
+    constexpr int kRows = 40000; // above the size read in place
+    const auto sheet = [this](const char* name, const QString& separator, const QStringList& headings,
+                              const std::function<QStringList(int)>& row) {
+        QByteArray text = headings.join(separator).toUtf8() + '\n';
+        for (int i = 0; i < kRows; ++i)
+            text += row(i).join(separator).toUtf8() + '\n';
+        const QString path = m_dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(testsupport::writeAll(path, text));
+        EXPECT_GT(text.size(), kReadInPlaceBytes);
+        return path;
+    };
+    const QString drillSheet = sheet("drill.txt", QStringLiteral("DrillTable"),
+                                     {QStringLiteral("Flag"), QStringLiteral("Num"), QStringLiteral("Single"),
+                                      QStringLiteral("Drill"), QStringLiteral("Depth")},
+                                     [](int i) {
+                                         return QStringList{QStringLiteral("1"), QString::number(i + 1),
+                                                            QStringLiteral("9.50"), QStringLiteral("1000.00"),
+                                                            QStringLiteral("1000.00")};
+                                     });
+    const QString stationSheet =
+        sheet("stations.txt", QStringLiteral("Depth_MD_data"),
+              {QStringLiteral("MD"), QStringLiteral("Tilt"), QStringLiteral("Azimuth")}, [](int i) {
+                  return QStringList{QString::number(100.0 + i * 0.25, 'f', 2), QStringLiteral("3.50"),
+                                     QStringLiteral("181.25")};
+              });
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), {100.0f, 1.0f, 2.0f}).ok);
+    CZJTableDlg& table = Table();
+    CRedressDepth stations(m_app);
+    stations.show();
+    const struct {
+        const char* what;
+        QString sheet;
+        QWidget* window;
+        std::function<void()> import;
+        const char* done;
+        QString file;
+        std::function<std::size_t()> taken;
+    } cases[] = {
+        {"drill table", drillSheet, &table, [&] { Click(table, 1239); }, "Import the drill table successfully !",
+         Drill(), [&] { return m_app.m_vecZJTable.size(); }},
+        {"stations", stationSheet, &stations, [&] { stations.OnImport(); }, "Import success!", Stations(),
+         [&] { return m_app.m_vecVerticalDepthStations.size(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(cancel ? "cancelled" : "taken");
+            m_messages.Clear();
+            const QByteArray before = readAll(c.file);
+            const std::size_t held = c.taken();
+            int ticks = 0;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+            timer.start(0);
+            ChooseFiles({c.sheet});
+            c.import();
+            auto* bar = c.window->findChild<QProgressDialog*>(QStringLiteral("SheetImportProgress"));
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(c.taken(), held) << "nothing is taken while the click returns";
+            if (cancel) {
+                emit bar->canceled();
+                QThreadPool::globalInstance()->waitForDone();
+                for (int turn = 0; turn < 20; ++turn)
+                    QCoreApplication::processEvents();
+                EXPECT_TRUE(m_messages.Texts().isEmpty()) << m_messages.Texts().join('|').toStdString();
+                EXPECT_EQ(readAll(c.file), before);
+                EXPECT_EQ(c.taken(), held);
+                continue;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !m_messages.Texts().isEmpty(); }, 120000));
+            EXPECT_EQ(m_messages.Texts(), QStringList{QString::fromUtf8(c.done)});
+            EXPECT_GT(ticks, 0) << "the window's event loop turned while the rows were taken";
+            EXPECT_EQ(c.taken(), static_cast<std::size_t>(kRows));
+        }
+    }
+    // What the window took is whole: the grid, ZJDATA.dat and the station file.
+    EXPECT_EQ(table.Grid()->Model().rowCount(), kRows);
+    EXPECT_EQ(table.Grid()->Model().Text(kRows - 1, ZJTableModel::kNumber), QString::number(kRows));
+    std::vector<ZJTableCell> drill;
+    float bha = 0.0f, tolerance = 0.0f;
+    ASSERT_TRUE(SideRecords::LoadDrillToolTable(Drill(), drill, bha, tolerance).ok);
+    EXPECT_EQ(drill, m_app.m_vecZJTable);
+    std::vector<CalcVeticalDepth> stored;
+    ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stored).ok);
+    EXPECT_EQ(stored, m_app.m_vecVerticalDepthStations);
+    EXPECT_FLOAT_EQ(m_app.m_fSurveyDepth, 100.0f + (kRows - 1) * 0.25f);
 }
 
 // --- Depth compensation ---

@@ -1,15 +1,18 @@
-// A clear at File>New that could not empty Depth.dat, finished by a later start:
-// a start stopped after it took the old records away, but before it dropped the
-// mark, leaves a file that holds only the new job's records, and the start after
-// it keeps them without a word; a file that still holds an old record is said to
-// have changed and is left alone.
+// A clear at File>New that could not empty the history files, finished by a
+// later start: a start killed while it took the old records away, before it
+// dropped the mark, leaves files that hold only the new job's records or nothing,
+// and the start after it keeps them without a word; a file that still holds an
+// old record is said to have changed and is left alone.
 #include "nodisplay.h"
 #include "store/depthrecords.h"
 #include "testsupport.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace
@@ -48,34 +51,40 @@ class PendingDepthClear : public ::testing::Test
     }
 
     // A root whose job a.dat was left by File>New for b.dat with the clear, while
-    // Depth.dat (holding oldJob) could not be written: the mark lists it. The mark's bytes.
-    QByteArray LeaveClearPending(const char* language, const QByteArray& oldJob)
+    // the history files given (holding their old job's bytes) could not be written:
+    // the mark lists them. The mark's bytes.
+    QByteArray LeaveClearPending(const char* language, const std::vector<std::pair<const char*, QByteArray>>& held)
     {
         QDir(Root()).removeRecursively();
         auto r =
             Start(language, {},
                   {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("a.dat"), QStringLiteral("HXMWD_ANSWERS=no")});
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        const QString depth = ComDat("Depth.dat");
-        EXPECT_TRUE(testsupport::writeAll(depth, oldJob));
-        EXPECT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner));
+        for (const auto& [name, bytes] : held) {
+            EXPECT_TRUE(testsupport::writeAll(ComDat(name), bytes));
+            EXPECT_TRUE(QFile::setPermissions(ComDat(name), QFileDevice::ReadOwner));
+        }
         const QString script = m_home.filePath(QStringLiteral("new.txt"));
         EXPECT_TRUE(testsupport::writeAll(script, "command 57600\nquit\n"));
         r = Start(
             language, {QStringLiteral("--script"), script},
             {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("b.dat"), QStringLiteral("HXMWD_ANSWERS=yes,yes")});
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        EXPECT_TRUE(r.err.contains(language[0] == '1' ? "could not all be cleared (Depth.dat)"
-                                                      : "未能全部清空（Depth.dat）"))
+        EXPECT_TRUE(r.err.contains(language[0] == '1' ? "could not all be cleared (" : "未能全部清空（"))
             << r.err.constData();
-        EXPECT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        for (const auto& [name, bytes] : held)
+            EXPECT_TRUE(QFile::setPermissions(ComDat(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         return testsupport::readAll(ComDat("NewJobClear.pending"));
+    }
+    QByteArray LeaveClearPending(const char* language, const QByteArray& oldJob)
+    {
+        return LeaveClearPending(language, {{"Depth.dat", oldJob}});
     }
 
     QTemporaryDir m_home;
 };
 
-TEST_F(PendingDepthClear, AStartStoppedAfterTheOldRecordsWentSaysNothingAndKeepsTheNewJobs)
+TEST_F(PendingDepthClear, TheOldRecordsGoAndAFileChangedSinceIsSaid)
 {
     const QString depth = ComDat("Depth.dat");
     const QString mark = ComDat("NewJobClear.pending");
@@ -95,15 +104,6 @@ TEST_F(PendingDepthClear, AStartStoppedAfterTheOldRecordsWentSaysNothingAndKeeps
         EXPECT_EQ(testsupport::readAll(depth), newJob);
         EXPECT_FALSE(QFile::exists(mark));
 
-        // That start stopped before it dropped the mark: the next finds the file already cleared.
-        ASSERT_TRUE(testsupport::writeAll(mark, pending));
-        r = Start(language);
-        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-        EXPECT_EQ(nodisplay::Messages(r.err).size(), 1) << r.err.constData();
-        EXPECT_FALSE(r.err.contains("Depth.dat")) << r.err.constData();
-        EXPECT_EQ(testsupport::readAll(depth), newJob);
-        EXPECT_FALSE(QFile::exists(mark));
-
         // A file that holds a record older than the clear did change: it is said and left alone.
         const QByteArray mixed = oldJob.right(24) + newJob;
         ASSERT_TRUE(testsupport::writeAll(depth, mixed));
@@ -115,6 +115,64 @@ TEST_F(PendingDepthClear, AStartStoppedAfterTheOldRecordsWentSaysNothingAndKeeps
             << r.err.constData();
         EXPECT_EQ(testsupport::readAll(depth), mixed);
     }
+}
+
+// The start that finishes the clear is killed once it has emptied DeCode.dat
+// and GammaHistData.dat (nothing of the new job in them), at a later moment each
+// time, while it takes Depth.dat's old part away or after. The start after it
+// says nothing of a store that was not cleared, and ends with the new job's
+// records alone in each store.
+TEST_F(PendingDepthClear, AStartKilledWhileClearingLeavesNothingFalseToSay)
+{
+    const QByteArray decode(96 * 20, 'D');
+    const QByteArray gamma(64 * 20, 'G');
+    const QByteArray oldDepth = Records(QDateTime(QDate(2024, 3, 1), QTime(10, 0)), 1000.0f, 1'500'000);
+    const QByteArray pending =
+        LeaveClearPending("1", {{"DeCode.dat", decode}, {"GammaHistData.dat", gamma}, {"Depth.dat", oldDepth}});
+    ASSERT_FALSE(pending.isEmpty());
+    ASSERT_TRUE(pending.contains("DeCode.dat") && pending.contains("GammaHistData.dat")) << pending.constData();
+    // The new job ran: it decoded nothing, drilled a few records.
+    const QByteArray newJob = Records(QDateTime::currentDateTime(), 2000.0f, 5);
+    const QString depth = ComDat("Depth.dat");
+    const QString mark = ComDat("NewJobClear.pending");
+    const auto sizeOf = [this](const char* name) { return QFileInfo(ComDat(name)).size(); };
+
+    constexpr int kKills = 8;
+    int killedPending = 0; // kills that left the mark with DeCode.dat already emptied
+    for (int kill = 0; kill < kKills; ++kill) {
+        const char* language = kill % 2 == 0 ? "1" : "0";
+        SCOPED_TRACE(testing::Message() << "kill " << kill << ", language " << language);
+        ASSERT_TRUE(testsupport::writeAll(ComDat("DeCode.dat"), decode));
+        ASSERT_TRUE(testsupport::writeAll(ComDat("GammaHistData.dat"), gamma));
+        ASSERT_TRUE(testsupport::writeAll(depth, oldDepth + newJob));
+        ASSERT_TRUE(testsupport::writeAll(mark, pending));
+
+        QProcess victim;
+        victim.setProcessEnvironment(nodisplay::Environment(m_home.path()));
+        victim.start(QStringLiteral(HXMWD_APP_PATH), {QStringLiteral("--root"), Root(),
+                                                      QStringLiteral("--quit-after-start"), QStringLiteral("--lang"),
+                                                      QLatin1String(language)});
+        ASSERT_TRUE(victim.waitForStarted());
+        // Aimed by the files: once the two small stores are empty, the clear is in Depth.dat.
+        while (victim.state() == QProcess::Running && (sizeOf("DeCode.dat") != 0 || sizeOf("GammaHistData.dat") != 0))
+            QThread::usleep(200);
+        QThread::usleep(static_cast<unsigned long>(kill) * 15'000);
+        ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
+        victim.waitForFinished(30000);
+        if (QFile::exists(mark) && sizeOf("DeCode.dat") == 0)
+            ++killedPending;
+
+        const auto r = Start(language);
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        for (const char* word : {"changed after", "已改变", "could not", "未能", "DeCode.dat", "GammaHistData.dat"})
+            EXPECT_FALSE(r.err.contains(word)) << word << "\n" << r.err.constData();
+        EXPECT_EQ(sizeOf("DeCode.dat"), 0);
+        EXPECT_EQ(sizeOf("GammaHistData.dat"), 0);
+        EXPECT_TRUE(testsupport::readAll(depth) == newJob);
+        EXPECT_FALSE(QFile::exists(mark));
+    }
+    // Most kills landed where aimed: the mark still there, behind stores already emptied.
+    EXPECT_GE(killedPending, kKills / 2);
 }
 
 // A clear over many bytes says what the start is doing before it does it, as a
@@ -143,6 +201,55 @@ TEST_F(PendingDepthClear, AStartThatClearsManyBytesSaysSoFirst)
         EXPECT_EQ(messages[0], QString::fromUtf8(c.doing));
         EXPECT_EQ(testsupport::readAll(ComDat("Depth.dat")), newJob);
         EXPECT_FALSE(QFile::exists(ComDat("NewJobClear.pending")));
+    }
+}
+
+// File>New over a store it cannot empty: the engineer is told why it stayed, and
+// the measure of what it still holds, over many bytes, is said before it is taken.
+TEST_F(PendingDepthClear, FileNewOverAStoreItCannotClearSaysWhyAndMeasuresSayingSoFirst)
+{
+    const QByteArray oldJob = Records(QDateTime(QDate(2024, 3, 1), QTime(10, 0)), 1000.0f, 60000);
+    const struct {
+        const char* language;
+        const char* why;
+        const char* measuring;
+        const char* left;
+    } cases[] = {
+        {"1", "Can not clear the history data files: %1 is read-only, or may not be written!",
+         "Measuring the previous decoded and depth data that could not be cleared (2 MB); please wait...",
+         "could not all be cleared (Depth.dat)"},
+        {"0", "无法清空历史数据文件：%1只读或没有写入权限！", "正在检查未能清空的先前解码及井深数据（2 MB），请稍候……",
+         "未能全部清空（Depth.dat）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QDir(Root()).removeRecursively();
+        auto r = Start(c.language, {},
+                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("a.dat"), QStringLiteral("HXMWD_ANSWERS=no")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString depth = ComDat("Depth.dat");
+        ASSERT_TRUE(testsupport::writeAll(depth, oldJob));
+        ASSERT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner));
+        const QString script = m_home.filePath(QStringLiteral("new.txt"));
+        ASSERT_TRUE(testsupport::writeAll(script, "command 57600\nquit\n"));
+        r = Start(c.language, {QStringLiteral("--script"), script},
+                  {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("b.dat"), QStringLiteral("HXMWD_ANSWERS=yes,yes")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QStringList messages = nodisplay::Messages(r.err);
+        const auto at = [&messages](const QString& text) {
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (messages[i].contains(text))
+                    return i;
+            return qsizetype{-1};
+        };
+        const qsizetype why = at(QString::fromUtf8(c.why).arg(depth));
+        const qsizetype measuring = at(QString::fromUtf8(c.measuring));
+        const qsizetype left = at(QString::fromUtf8(c.left));
+        EXPECT_GE(why, 0) << r.err.constData();
+        EXPECT_GT(measuring, why) << r.err.constData();
+        EXPECT_GT(left, measuring) << r.err.constData();
+        EXPECT_TRUE(testsupport::readAll(depth) == oldJob);
+        EXPECT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 }
 
