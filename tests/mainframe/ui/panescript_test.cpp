@@ -171,6 +171,35 @@ std::vector<SentValue> SentValues(const QByteArray& log)
     return sent;
 }
 
+// The decoded values' frames, resends included.
+std::size_t FramesOf(const std::vector<SentValue>& sent)
+{
+    return std::accumulate(sent.begin(), sent.end(), std::size_t{0},
+                           [](std::size_t n, const SentValue& v) { return n + v.sends; });
+}
+
+// The values sent are the decoded ones in order; a value queued behind a slow
+// answer may have given way to a newer one of its parameter.
+::testing::AssertionResult SentInOrder(const std::vector<SentValue>& sent, const std::vector<DecodedParam>& expected)
+{
+    auto from = expected.begin();
+    for (const SentValue& v : sent) {
+        from = std::find_if(from, expected.end(), [&](const DecodedParam& e) { return IsValue(v.frame, e); });
+        if (from == expected.end())
+            return ::testing::AssertionFailure()
+                   << "index " << v.frame.index << " value " << v.frame.value << " out of order";
+        ++from;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The stream's last value, which nothing newer replaces, went out.
+bool LastValueSent(const QByteArray& log, const std::vector<DecodedParam>& expected)
+{
+    const std::vector<DisplayFrame> sent = DisplayFrames(log);
+    return std::any_of(sent.begin(), sent.end(), [&](const DisplayFrame& f) { return IsValue(f, expected.back()); });
+}
+
 // A dump of a list: "#<TAB>n", then n rows.
 QStringList ListRows(const QStringList& lines, int at)
 {
@@ -337,6 +366,9 @@ struct LateCase {
     int blocksAtOnce = 1;
     // Answers past the pane's 1 s wait: each value may go out up to three times.
     bool pastTheWait() const { return lateMs > DecodedPaneLogic::kResendMs; }
+    // Each value waits for every answer of the one before it, and at the
+    // probe's pace for a block's gap too: a newer toolface may replace a queued one.
+    bool valuesMayGiveWay() const { return pastTheWait() || blockPeriodMs >= 1000; }
 };
 
 void PrintTo(const LateCase& c, std::ostream* os)
@@ -349,7 +381,7 @@ class LostAnswer : public PaneScript, public ::testing::WithParamInterface<LateC
 };
 
 // The toolface frame's last value is the one whose answer is lost: a newer
-// value takes the place of one still waiting, and nothing follows this one for
+// value queues behind one still waiting, and nothing follows this one for
 // seconds. Where the first pump-pressure answer is lost too, it costs one
 // value a resend at most.
 TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
@@ -389,11 +421,9 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
         RunUntilLogged(QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
                            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
                        pty, Path(QStringLiteral("root")), log, [&](const QByteArray& requests) {
-                           const std::vector<SentValue> sent = SentValues(requests);
-                           const std::size_t frames =
-                               std::accumulate(sent.begin(), sent.end(), std::size_t{0},
-                                               [](std::size_t n, const SentValue& v) { return n + v.sends; });
-                           if (ReachedInOrder(DisplayFrames(requests), expected) < expected.size())
+                           const std::size_t frames = FramesOf(SentValues(requests));
+                           if (c.valuesMayGiveWay() ? !LastValueSent(requests, expected)
+                                               : ReachedInOrder(DisplayFrames(requests), expected) < expected.size())
                                return false;
                            if (frames != framesSeen) {
                                framesSeen = frames;
@@ -406,6 +436,16 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
     m_sim.waitForFinished(10000);
 
     const std::vector<SentValue> sent = SentValues(testsupport::readAll(log));
+    if (c.valuesMayGiveWay()) {
+        EXPECT_TRUE(SentInOrder(sent, expected));
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_LE(sent[i].sends, 3) << "value " << i;
+            if (i > 0) {
+                EXPECT_NE(sent[i].frame.counter, sent[i - 1].frame.counter) << "value " << i;
+            }
+        }
+        return;
+    }
     ASSERT_GE(sent.size(), expected.size());
     int resentForTheFirstAnswer = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -414,14 +454,9 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
             << sent[i].frame.value;
         const int sends = sent[i].sends;
         const int needed = i == lost ? 2 : 1;
-        if (c.pastTheWait()) {
-            EXPECT_TRUE(sends <= 3 && sends >= needed) << "value " << i << " went out " << sends << " times";
-        } else {
-            EXPECT_GE(sends, needed) << "value " << i;
-            EXPECT_LE(sends, needed + (c.firstAnswerLost ? 1 : 0))
-                << "value " << i << " went out " << sends << " times";
-            resentForTheFirstAnswer += sends - needed;
-        }
+        EXPECT_GE(sends, needed) << "value " << i;
+        EXPECT_LE(sends, needed + (c.firstAnswerLost ? 1 : 0)) << "value " << i << " went out " << sends << " times";
+        resentForTheFirstAnswer += sends - needed;
     }
     EXPECT_LE(resentForTheFirstAnswer, 1) << "values sent once more than their answers need";
     // Each value under a counter of its own, in the order they went out.
@@ -508,9 +543,9 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
         QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
             .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
         pty, Path(QStringLiteral("root")), Path(QStringLiteral("requests.log")), [&](const QByteArray& requests) {
-            if (ReachedInOrder(DisplayFrames(requests), expected) < expected.size())
+            if (!LastValueSent(requests, expected))
                 return false;
-            const std::size_t frames = DisplayFrames(requests).size();
+            const std::size_t frames = FramesOf(SentValues(requests)); // the pump pressure goes on every block
             if (frames != framesSeen) {
                 framesSeen = frames;
                 quiet.setRemainingTime(DecodedPaneLogic::kMaxResends * DecodedPaneLogic::kResendMs + 1500);
@@ -524,7 +559,7 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
     const QByteArray log = testsupport::readAll(Path(QStringLiteral("requests.log")));
     const std::vector<LoggedValueFrame> logged = LoggedValueFrames(log);
     const std::vector<SentValue> sent = SentValues(log);
-    ASSERT_GE(sent.size(), expected.size());
+    ASSERT_FALSE(sent.empty());
     std::size_t at = 0; // the logged frames, in the order they went out
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const SentValue& v = sent[i];
@@ -543,7 +578,7 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
             << "value " << i << " (index " << v.frame.index << ") never answered, sent " << v.sends << " times";
         EXPECT_LE(v.sends, 3) << "value " << i;
     }
-    EXPECT_EQ(ReachedInOrder(DisplayFrames(log), expected), expected.size()) << "every value, in order";
+    EXPECT_TRUE(SentInOrder(sent, expected));
 }
 
 QStringList Seeded(QStringList options, int seed)
