@@ -178,8 +178,8 @@ std::size_t FramesOf(const std::vector<SentValue>& sent)
                            [](std::size_t n, const SentValue& v) { return n + v.sends; });
 }
 
-// The values sent are the decoded ones in order; a value queued behind a slow
-// answer may have given way to a newer one of its parameter.
+// The values sent are the decoded ones in order, up to the stream's last; a
+// value queued behind a slow answer may have given way to a newer one of its parameter.
 ::testing::AssertionResult SentInOrder(const std::vector<SentValue>& sent, const std::vector<DecodedParam>& expected)
 {
     auto from = expected.begin();
@@ -188,7 +188,8 @@ std::size_t FramesOf(const std::vector<SentValue>& sent)
         if (from == expected.end())
             return ::testing::AssertionFailure()
                    << "index " << v.frame.index << " value " << v.frame.value << " out of order";
-        ++from;
+        if (++from == expected.end())
+            break; // the wave plays again after its last value
     }
     return ::testing::AssertionSuccess();
 }
