@@ -31,7 +31,9 @@ const char kUsage[] =
     "  [--blocks-at-once N]   N pressure blocks back to back each block period: the signal N times faster\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
     "  [--toolface-threshold T,H]   the probe's work parameters: the defaults with toolface threshold T ± H\n"
-    "  [--late SOURCE,COMMAND,MS ...]   those answers come MS after their request, holding back no others\n"
+    "  [--late SOURCE,COMMAND,MS[,JITTER[,FROM]] ...]   those answers come MS (to MS+JITTER, at random) after\n"
+    "                        their request, holding back no others; from the FROM-th such answer on when given\n"
+    "  [--silent-display N,MS]   the display hears nothing for MS from its N-th value frame on (unplugged)\n"
     "  [--drop-value INDEX,N ...]   the display leaves its N-th value frame for index INDEX unanswered\n"
     "  [--wrong-echo COMMAND[,SEQUENCE] ...]   a set-up echo (18 sequence 4..6, 20 work parameters, 23 mode) comes back wrong\n"
     "  [--depth-readings FILE]   one depth-unit answer a read: lines COUNT<TAB>RAW, the last one kept\n"
@@ -112,7 +114,7 @@ int RunSimulate(const QStringList& args)
                depthReadings = value("depth-readings"),
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
                probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
-    const auto wrongEcho = value("wrong-echo"), hangUp = value("hang-up-on");
+    const auto wrongEcho = value("wrong-echo"), hangUp = value("hang-up-on"), silentDisplay = value("silent-display");
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolUsageError(kUsage);
 
@@ -265,13 +267,30 @@ int RunSimulate(const QStringList& args)
         const auto [source, command, occurrence] = *r;
         script.Faults.push_back({source, command, occurrence, DeviceSimulator::Fault::Drop, 0});
     }
-    // Every answer of a source and command comes MS after its request.
+    // Every answer of a source and command comes MS after its request, up to
+    // JITTER later still; from the FROM-th such answer on when given.
     for (const QString& rule : parser.values(late)) {
-        const auto r = SourceCommandNumber(rule, 0, 3600000);
-        if (!r)
-            return ToolError(QStringLiteral("--late takes SOURCE,COMMAND,MS: hex source, command, 0 to 3600000 ms"));
+        QStringList parts = rule.split(QLatin1Char(','));
+        bool okJitter = true, okFrom = true;
+        const int jitterMs = parts.size() > 3 ? parts[3].toInt(&okJitter) : 0;
+        const int from = parts.size() > 4 ? parts[4].toInt(&okFrom) : 0;
+        const auto r = SourceCommandNumber(QStringList(parts.mid(0, 3)).join(QLatin1Char(',')), 0, 3600000);
+        if (!r || parts.size() > 5 || !okJitter || !okFrom || jitterMs < 0 || jitterMs > 3600000 || from < 0)
+            return ToolError(QStringLiteral("--late takes SOURCE,COMMAND,MS[,JITTER[,FROM]]: hex source, command, "
+                                            "0 to 3600000 ms, up to JITTER ms more, from the FROM-th answer on"));
         const auto [source, command, delayMs] = *r;
-        script.Faults.push_back({source, command, 0, DeviceSimulator::Fault::Late, delayMs});
+        script.Faults.push_back({source, command, 0, DeviceSimulator::Fault::Late, delayMs, jitterMs, from});
+    }
+    // The display silent (unplugged) from its N-th value frame on, for MS.
+    if (parser.isSet(silentDisplay)) {
+        const QStringList parts = parser.value(silentDisplay).split(QLatin1Char(','));
+        bool okCount = false, okMs = false;
+        const int count = parts.value(0).toInt(&okCount);
+        const int ms = parts.value(1).toInt(&okMs);
+        if (parts.size() != 2 || !okCount || !okMs || count < 1 || ms < 0 || ms > 3600000)
+            return ToolError(QStringLiteral("--silent-display takes N,MS: from the display's N-th value frame, "
+                                            "0 to 3600000 ms"));
+        script.Silence = DeviceSimulator::Script::DisplaySilence{count, ms};
     }
     // The display leaves its n-th value frame for a display index unanswered.
     for (const QString& rule : parser.values(dropValue)) {
@@ -343,12 +362,16 @@ int RunSimulate(const QStringList& args)
             return ToolError(QStringLiteral("cannot write %1").arg(parser.value(log)));
         // A line that could not be written (a full disk, the file-size limit) is said
         // once, and the run ends failed: whoever reads the log would miss requests.
-        script.OnRequest = [f = logFile.get(), logFailed,
-                            name = parser.value(log)](const DeviceSimulator::Request& r) {
-            if ((std::fprintf(f, "%s\n", RequestLine(r).toLatin1().constData()) < 0 || std::fflush(f) != 0) &&
-                !logFailed->exchange(true))
+        auto writeLine = [f = logFile.get(), logFailed, name = parser.value(log)](const QByteArray& line) {
+            if ((std::fprintf(f, "%s\n", line.constData()) < 0 || std::fflush(f) != 0) && !logFailed->exchange(true))
                 ToolWarning(QStringLiteral("cannot write %1: %2")
                                 .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        };
+        script.OnRequest = [writeLine](const DeviceSimulator::Request& r) { writeLine(RequestLine(r).toLatin1()); };
+        // After each display value frame's line: whether the display answers it.
+        script.OnValueFrame = [writeLine](const DeviceSimulator::Request& r, bool answered) {
+            writeLine((answered ? QByteArrayLiteral("answered\t") : QByteArrayLiteral("unanswered\t")) +
+                      RequestLine(r).toLatin1());
         };
     }
 

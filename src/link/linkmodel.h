@@ -65,7 +65,6 @@ struct LinkRunState {
     float m_fResendValue = 0.0f;
     int m_nResendCounter = 0; // the counter byte of that value's frame; its resends carry it
     int m_bDisplayValueBusy = 0;
-    int m_bDisplayValueAwaited = 0; // the pane waits for its value frame's answer
     int m_bDepthRequestBusy = 0;
     int m_nRealTimeType = -1;           // 1..6 once a packet came
 

@@ -13,6 +13,7 @@
 #include "base/deviceframe.h"
 #include "link/realtimepacket.h"
 #include "link/sendstate.h"
+#include "link/transmitwrite.h"
 #include "store/probemodeblock.h"
 
 #include <algorithm>
@@ -570,17 +571,9 @@ void ReplyDispatcher::OnSamplingBlock(Data data)
     PressureBlock block = ReadPressureBlock(data);
     if (m_app.m_bDisplayPresent == 1 && m_app.m_nSendState == kSendSampling) {
         m_app.m_nSendState = kSendLineBusy;
+        WritePumpPressure(m_app, m_link.m_displayValueAnswers,
+                          [this](std::span<const std::uint8_t> frame) { m_link.WriteFrame(frame); });
         CCommandFrames& frames = *m_app.m_pCommandFrames;
-        // Not while the pane waits for its value's answer: the display answers
-        // every value frame alike, and only the frames in order tell whose it is.
-        if (m_app.m_bDisplayValueAwaited == 0) {
-            if (m_app.m_nDisplayFrameCounter % 2 == 0)
-                m_app.m_nDisplayFrameCounter =
-                    m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
-            frames.BuildDisplayValueFrame(2, static_cast<float>(m_app.m_dPumpPressureMPa),
-                                          m_app.m_nDisplayFrameCounter);
-            m_link.WriteFrame(frames.m_frmDisplayValue);
-        }
         frames.BuildDisplaySamplesFrame(m_app.m_fDisplaySamples);
         m_link.WriteFrame(frames.m_frmDisplaySamples);
         Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
@@ -753,7 +746,6 @@ void ReplyDispatcher::OnDisplayValueAck(Data)
 
 void ReplyDispatcher::OnDisplaySamplesAck(Data)
 {
-    m_link.m_displayValueAnswers.TakeSamplesAnswered(ReadAt());
     Send(m_link.m_hMainWnd, WM_DISPLAY_SAMPLES_ACK);
 }
 

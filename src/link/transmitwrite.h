@@ -2,9 +2,12 @@
 // How a frame for the driller's display or the depth unit gets onto the line
 // while the probe may be streaming: every writer outside the link thread
 // follows these rules, and the frame's transmit step relies on them.
+#include "link/displayvalueanswers.h"
 #include "link/linkmodel.h"
 
+#include <cstdint>
 #include <functional>
+#include <span>
 
 enum class SendOutcome {
     Written, // written at once (the state became 41 when a stream runs)
@@ -20,3 +23,13 @@ SendOutcome SendUnderTransmitState(LinkModel& model, int pending, const std::fun
 
 // After an acknowledgement or a writer's own time-out: back to the running stream's state.
 void RestoreSendState(LinkModel& model);
+
+// The display index of the pump pressure the link writes after each sampling block.
+inline constexpr int kPumpPressureIndex = 2;
+
+// The pump pressure after a sampling block, when the display's value line is
+// free: skipped while another value frame waits for its answer, so that the
+// answer finds that frame alone on the line. True when written.
+bool WritePumpPressure(LinkModel& model, DisplayValueAnswers& line,
+                       const std::function<void(std::span<const std::uint8_t>)>& write,
+                       DisplayValueAnswers::Clock::time_point now = DisplayValueAnswers::Clock::now());

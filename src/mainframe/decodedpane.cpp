@@ -7,6 +7,8 @@
 #include "link/sendstate.h"
 #include "link/transmitwrite.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -91,12 +93,6 @@ DecodedPaneLogic::DecodedPaneLogic(CKoraApp& app, IDecodedPaneHost& host, const 
     SetTimerSource(m_qtTimers);
 }
 
-DecodedPaneLogic::~DecodedPaneLogic()
-{
-    if (m_bAwaitingAnswer)
-        m_app.m_bDisplayValueAwaited = 0;
-}
-
 void DecodedPaneLogic::SetTimerSource(IWindowTimerSource& source)
 {
     m_timers = source.Create([this](int id) { OnTimer(id); });
@@ -167,32 +163,67 @@ float DecodedPaneLogic::Corrected(const QString& name, float value, const System
 
 void DecodedPaneLogic::ForwardValue(int index, float value)
 {
-    // The previous value still pending for the transmit step would be replaced
-    // unsent: this one waits its turn instead.
-    if (m_waiting.empty() && m_app.m_bDepthRequestBusy != 1 && !OwnFramePending()) {
-        Send(index, value);
-        return;
-    }
-    m_waiting.push_back({index, value});
-    // Behind the depth request a second each; behind this pane's own pending frame, when its wait ends.
-    if (m_app.m_bDepthRequestBusy == 1) {
-        if (!m_timers->IsActive(kDepthWaitTimer))
-            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
-    } else if (!m_bAwaitingAnswer) {
-        SendNextWaiting(); // nothing else would move the queue on
-    }
+    // Behind the value on the line, never in its place: only a newer value of a
+    // parameter still queued takes the place of the older one.
+    const auto queued =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [index](const Forward& f) { return f.index == index; });
+    if (queued != m_waiting.end())
+        queued->value = value;
+    else
+        m_waiting.push_back({index, value});
+    SendNextWaiting();
 }
 
-void DecodedPaneLogic::Send(int index, float value)
+void DecodedPaneLogic::SendNextWaiting(bool depthWaited)
 {
-    m_app.m_nDisplayFrameCounter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
+    if (m_waiting.empty())
+        return;
+    if (m_app.m_bDisplayPresent != 1) {
+        m_waiting.clear();
+        return;
+    }
+    if (m_bAwaitingAnswer)
+        return; // the end of that wait sends the next
+    if (!depthWaited) {
+        if (m_timers->IsActive(kDepthWaitTimer))
+            return;
+        if (m_app.m_bDepthRequestBusy == 1) {
+            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs); // a second for the depth request
+            return;
+        }
+    }
+    if (Send(m_waiting.front()))
+        m_waiting.pop_front();
+}
+
+bool DecodedPaneLogic::Send(const Forward& value)
+{
+    const int counter = m_app.m_nDisplayFrameCounter > 255 ? 1 : m_app.m_nDisplayFrameCounter + 1;
+    const DisplayValueFrameId id{static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(value.index)};
+    // The answers to the link's pump pressure come here too: each frees the line for the queue.
     m_app.m_hDisplayValueAckWnd = m_ackWindow;
-    m_app.m_nResendParamId = index;
-    m_app.m_fResendValue = value;
+    const DisplayValueAnswers::Claim claim = m_host.ClaimDisplayLine(id, DisplayValueAnswers::Send::First);
+    if (!claim.granted) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(claim.retryIn).count();
+        m_timers->StartSingleShot(kLineTimer, static_cast<int>(std::clamp<std::int64_t>(wait, 1, INT32_MAX)));
+        return false;
+    }
+    m_app.m_nResendParamId = value.index;
+    m_app.m_fResendValue = value.value;
     // The pump pressure of each block moves the counter on meanwhile: the
     // resends keep this frame's, so that the display knows them for repeats.
-    m_app.m_nResendCounter = m_app.m_nDisplayFrameCounter;
-    WriteByState();
+    m_app.m_nResendCounter = counter;
+    // A new value has sends of its own to count, whatever the last one's.
+    m_nResendCount = 0;
+    m_bResendWaited = 0;
+    if (WriteByState()) {
+        m_app.m_nDisplayFrameCounter = counter;
+        return true;
+    }
+    // Another writer's frame waits for the transmit step: once it is written the line is given back.
+    m_host.ReleaseDisplayLine(id);
+    m_timers->StartSingleShot(kLineTimer, kRestoreMs);
+    return false;
 }
 
 bool DecodedPaneLogic::OwnFramePending() const
@@ -209,7 +240,6 @@ bool DecodedPaneLogic::WriteByState()
     // Busy only while a frame is really on its way: the depth panel reads only while this is 0.
     m_app.m_bDisplayValueBusy = 1;
     m_bAwaitingAnswer = true;
-    m_app.m_bDisplayValueAwaited = 1;
     // As the frame goes, now or from the transmit step.
     m_awaited = {static_cast<std::uint8_t>(m_app.m_nResendCounter),
                  static_cast<std::uint8_t>(m_app.m_nResendParamId)};
@@ -232,13 +262,9 @@ void DecodedPaneLogic::StartWaits()
 
 void DecodedPaneLogic::OnPendingFrameWritten()
 {
-    if (!m_bAwaitingAnswer)
-        return;
-    // The line is held, and the answer awaited, from the moment the frame went
-    // out: the frame written next must not follow it sooner, or an unanswered
-    // one would fit its answer as well. The next value may go now.
-    StartWaits();
-    SendNextWaiting();
+    // The answer is awaited from the moment the frame went out.
+    if (m_bAwaitingAnswer)
+        StartWaits();
 }
 
 void DecodedPaneLogic::EndWait(bool restoreState)
@@ -248,7 +274,6 @@ void DecodedPaneLogic::EndWait(bool restoreState)
     m_nResendCount = 0;
     m_bResendWaited = 0;
     m_bAwaitingAnswer = false;
-    m_app.m_bDisplayValueAwaited = 0;
     m_app.m_bDisplayValueBusy = 0;
     if (restoreState)
         RestoreSendState(m_app);
@@ -256,8 +281,8 @@ void DecodedPaneLogic::EndWait(bool restoreState)
 
 void DecodedPaneLogic::OnTimer(int id)
 {
+    m_timers->Kill(id);
     if (id == kRestoreTimer) {
-        m_timers->Kill(kRestoreTimer);
         if (OwnFramePending()) {
             // No transmit step came to write it: the line was this pane's own
             // frame's, and giving it back now would drop the value unsent.
@@ -269,43 +294,32 @@ void DecodedPaneLogic::OnTimer(int id)
         m_app.m_bDisplayValueBusy = 0;
         RestoreSendState(m_app);
     } else if (id == kResendTimer) {
-        m_timers->Kill(kResendTimer);
+        if (!m_bAwaitingAnswer)
+            return;
         if (m_app.m_bDepthRequestBusy == 1 && m_bResendWaited == 0) {
             m_bResendWaited = 1; // one second for the depth request, then the resend goes
             m_timers->StartSingleShot(kResendTimer, kDepthWaitMs);
             return;
         }
         m_bResendWaited = 0;
-        if (m_nResendCount >= kMaxResends) {
-            // The display never answered. Timer 0 gave the line back after the last send;
-            // whatever the state is now belongs to another writer (a depth request may wait).
+        // The display never answered; or the line went to another frame, which
+        // only a frame held past the display's lateness lets happen.
+        if (m_nResendCount >= kMaxResends ||
+            !m_host.ClaimDisplayLine(m_awaited, DisplayValueAnswers::Send::Again).granted) {
+            // Timer 0 gave the line back after the last send; whatever the state
+            // is now belongs to another writer (a depth request may wait).
             EndWait(false);
             SendNextWaiting();
             return;
         }
-        if (WriteByState()) {
+        if (WriteByState())
             ++m_nResendCount;
-        } else {
-            EndWait(false); // the line holds another frame: that one's writer restores it
-            SendNextWaiting();
-        }
+        else
+            m_timers->StartSingleShot(kResendTimer, kRestoreMs); // after the other writer's pending frame
     } else if (id == kDepthWaitTimer) {
-        m_timers->Kill(kDepthWaitTimer);
-        if (m_waiting.empty())
-            return;
-        if (m_app.m_bDisplayPresent != 1) {
-            m_waiting.clear();
-            return;
-        }
-        if (OwnFramePending()) {
-            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
-            return;
-        }
-        const Forward next = m_waiting.front();
-        m_waiting.pop_front();
-        Send(next.index, next.value);
-        if (!m_waiting.empty())
-            m_timers->StartSingleShot(kDepthWaitTimer, kDepthWaitMs);
+        SendNextWaiting(true);
+    } else if (id == kLineTimer) {
+        SendNextWaiting();
     }
 }
 
@@ -316,23 +330,10 @@ DisplayValueFrameId DecodedPaneLogic::AwaitedFrame() const
 
 void DecodedPaneLogic::OnDisplayValueAck(const DisplayValueFrameId& answered)
 {
-    // The answer to another frame (the pump pressure written after a block) must
-    // not end this wait: it would take the line back from a value still pending.
-    if (!m_bAwaitingAnswer || answered != AwaitedFrame())
-        return;
-    EndWait(true);
+    // Only this pane's frame's answer ends its wait; a pump pressure's frees the line for the queue.
+    if (m_bAwaitingAnswer && answered == AwaitedFrame())
+        EndWait(true);
     SendNextWaiting();
-}
-
-void DecodedPaneLogic::SendNextWaiting()
-{
-    // Values behind the depth request keep their one-second pace (timer 2).
-    if (m_waiting.empty() || m_timers->IsActive(kDepthWaitTimer) || m_app.m_bDepthRequestBusy == 1 ||
-        m_app.m_bDisplayPresent != 1)
-        return;
-    const Forward next = m_waiting.front();
-    m_waiting.pop_front();
-    Send(next.index, next.value);
 }
 
 // --- Gamma ---

@@ -5,13 +5,17 @@
 // (record in memory and table Gamma, announced to the gamma panes). The row
 // the pane lists comes back as text; the pane owns the list.
 //
-// Forwarding waits for the display's acknowledgement on timer 0 (300 ms: the
-// line goes back to the running stream's state) and timer 1 (1 s: the value
-// is sent again with its own counter, twice at most), both counted from when
-// the frame went out (a pending one: when the transmit step wrote it). While
-// the depth panel's request is on the line, values wait their turn on timer 2
-// (1 s each, in order) instead of holding the thread; values that come while
-// the previous one still waits for the transmit step go once it is written.
+// Forwarding: one value at a time, in order. A value goes out once the
+// display's value line (shared with the link's pump pressure) is free, then
+// waits for its answer on timer 0 (300 ms: the line goes back to the running
+// stream's state) and timer 1 (1 s: the value is sent again with its own
+// counter, twice at most), both counted from when the frame went out (a
+// pending one: when the transmit step wrote it). Values that come meanwhile
+// queue behind it, a newer value of a parameter taking the place of its
+// queued older one; the line refused, the queue tries again on timer 3 when
+// the frame on the line lets go of it, or at the next answer. While the depth
+// panel's request is on the line, values wait their turn on timer 2 (1 s each)
+// instead of holding the thread.
 // UI thread only.
 #include "base/clock.h"
 #include "base/decodedparam.h"
@@ -65,6 +69,11 @@ class IDecodedPaneHost {
 public:
     virtual ~IDecodedPaneHost() = default;
     virtual void WriteFrame(std::span<const std::uint8_t> frame) = 0;
+    // The display's value line for a frame about to go (DisplayValueAnswers::TryClaim).
+    virtual DisplayValueAnswers::Claim ClaimDisplayLine(const DisplayValueFrameId& frame,
+                                                        DisplayValueAnswers::Send send) = 0;
+    // A claimed frame that did not go after all.
+    virtual void ReleaseDisplayLine(const DisplayValueFrameId& frame) = 0;
     // A stored gamma record, to the gamma list and then the gamma curve.
     virtual void AnnounceGammaRecord(const GammaData& record) = 0;
 };
@@ -74,6 +83,7 @@ public:
     static constexpr int kRestoreTimer = 0;
     static constexpr int kResendTimer = 1;
     static constexpr int kDepthWaitTimer = 2;
+    static constexpr int kLineTimer = 3;
     static constexpr int kRestoreMs = 300;
     static constexpr int kResendMs = 1000;
     static constexpr int kDepthWaitMs = 1000;
@@ -82,8 +92,7 @@ public:
 
     // ackWindow receives the display's acknowledgement (the pane).
     DecodedPaneLogic(CKoraApp& app, IDecodedPaneHost& host, const IClock& clock, QObject* ackWindow);
-    // A wait still running ends with the pane: the pump pressure goes again.
-    ~DecodedPaneLogic();
+    ~DecodedPaneLogic() = default;
     DecodedPaneLogic(const DecodedPaneLogic&) = delete;
     DecodedPaneLogic& operator=(const DecodedPaneLogic&) = delete;
     // The timers come from the frame's source; until then from Qt's.
@@ -94,7 +103,7 @@ public:
     DecodedRow OnDecodedValue(const DecodedParam& param);
     void OnTimer(int id);
     // The display answered `answered`; the wait ends only when that is the
-    // frame waited for (the line also carries the link's pump-pressure frames).
+    // frame waited for. Any answer frees the line for the next value.
     void OnDisplayValueAck(const DisplayValueFrameId& answered);
     // The transmit step has written this pane's pending frame.
     void OnPendingFrameWritten();
@@ -109,13 +118,14 @@ public:
         int index = 0;
         float value = 0.0f;
     };
-    std::deque<Forward> m_waiting; // values behind the depth request, oldest first
+    std::deque<Forward> m_waiting; // values not yet sent, oldest first; one a parameter
 
 private:
     void UpdateMirrors(const QString& name, float value, const SystemSettings& s);
     static float Corrected(const QString& name, float value, const SystemSettings& s);
     void ForwardValue(int index, float value);
-    void Send(int index, float value);
+    // A value's first send under the next counter; false when the line refused it.
+    bool Send(const Forward& value);
     // Step by the transmit state; true when the frame was written or left pending.
     bool WriteByState();
     // The value frame of m_nResendParamId, m_fResendValue and m_nResendCounter, onto the line.
@@ -125,8 +135,8 @@ private:
     // This pane's frame waits for the transmit step, not yet written.
     bool OwnFramePending() const;
     void EndWait(bool restoreState);
-    // The oldest waiting value, when nothing holds it back.
-    void SendNextWaiting();
+    // The oldest waiting value, when nothing holds it back; `depthWaited`: timer 2 has run for it.
+    void SendNextWaiting(bool depthWaited = false);
     float GammaRoad(float count);
     void ReportInsertFailure();
 

@@ -277,7 +277,7 @@ void DeviceSimulator::Handle(const Request& r, std::vector<Emission>& out, bool&
         AnswerDepthUnit(r, out);
 }
 
-void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std::uint8_t command,
+bool DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std::uint8_t command,
                             const Bytes& data, int delayMs, bool streamed)
 {
     ++m_answers;
@@ -291,16 +291,19 @@ void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std:
         if ((rule.Source != 0 && rule.Source != source) || (rule.Command >= 0 && rule.Command != command))
             continue;
         ++m_ruleHits[i];
-        if (rule.Occurrence != 0 && rule.Occurrence != m_ruleHits[i])
+        if ((rule.Occurrence != 0 && rule.Occurrence != m_ruleHits[i]) ||
+            (rule.Occurrence == 0 && m_ruleHits[i] < rule.FromOccurrence))
             continue;
+        const int jitter =
+            rule.JitterMs > 0 ? std::uniform_int_distribution<int>(0, rule.JitterMs)(m_random) : 0;
         switch (rule.Kind) {
         case Fault::Drop: drop = true; break;
         case Fault::Corrupt: corrupt = true; break;
         case Fault::Noise: noise = true; break;
-        case Fault::Delay: delayMs += rule.DelayMs; break;
+        case Fault::Delay: delayMs += rule.DelayMs + jitter; break;
         case Fault::Late:
             late = true;
-            delayMs += rule.DelayMs;
+            delayMs += rule.DelayMs + jitter;
             break;
         }
     }
@@ -313,7 +316,7 @@ void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std:
         noise = true;
 
     if (drop)
-        return;
+        return false;
     if (noise) {
         // Garbage that can never begin a header, an idle marker and a damaged copy.
         std::uniform_int_distribution<int> garbageLength(1, 8), garbageByte(0x00, 0xC5);
@@ -326,6 +329,7 @@ void DeviceSimulator::Emit(std::vector<Emission>& out, std::uint8_t source, std:
     if (corrupt)
         frame = Damaged(frame);
     out.push_back({std::move(frame), delayMs, streamed, late});
+    return true;
 }
 
 Bytes DeviceSimulator::Damaged(const Bytes& frame)
@@ -648,6 +652,14 @@ void DeviceSimulator::AnswerDisplay(const Request& r, std::vector<Emission>& out
 {
     if (!m_script.Display)
         return;
+    const auto now = std::chrono::steady_clock::now();
+    if (r.Command == 0x0C && m_script.Silence && ++m_allValueFrames == m_script.Silence->AfterValueFrames)
+        m_silentUntil = now + std::chrono::milliseconds(m_script.Silence->Ms);
+    if (now < m_silentUntil) {
+        if (r.Command == 0x0C && m_script.OnValueFrame)
+            m_script.OnValueFrame(r, false);
+        return; // unplugged: it hears nothing
+    }
     switch (r.Command) {
     case 0x00: Emit(out, kSourceDisplay, 0, Bytes(25, 0)); break;
     case 0x04: Emit(out, kSourceDisplay, 4, Bytes(11, 0)); break;
@@ -659,11 +671,14 @@ void DeviceSimulator::AnswerDisplay(const Request& r, std::vector<Emission>& out
     case 0x0C: {
         const std::uint8_t index = r.Data.size() > 1 ? r.Data[1] : 0;
         const int occurrence = ++m_valueFrames[index];
-        if (std::none_of(m_script.UnansweredValues.begin(), m_script.UnansweredValues.end(),
+        const bool answered =
+            std::none_of(m_script.UnansweredValues.begin(), m_script.UnansweredValues.end(),
                          [&](const Script::UnansweredValue& u) {
                              return u.Index == index && u.Occurrence == occurrence;
-                         }))
+                         }) &&
             Emit(out, kSourceDisplay, 12, {1});
+        if (m_script.OnValueFrame)
+            m_script.OnValueFrame(r, answered);
         break;
     }
     case 0x14: Emit(out, kSourceDisplay, 20, {}); break;

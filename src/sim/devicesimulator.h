@@ -52,6 +52,8 @@ public:
         int Occurrence = 0;
         Fault Kind = Fault::Drop;
         int DelayMs = 0;
+        int JitterMs = 0;       // Delay, Late: each such frame up to this much later still, at random
+        int FromOccurrence = 0; // > 0 with Occurrence 0: the rule holds from this frame on
     };
 
     // One directional record of the probe memory.
@@ -170,6 +172,16 @@ public:
             int Occurrence = 0;
         };
         std::vector<UnansweredValue> UnansweredValues;
+        // Set: the display goes silent (unplugged) at its AfterValueFrames-th value
+        // frame, that one included: nothing it gets for Ms milliseconds is answered.
+        struct DisplaySilence {
+            int AfterValueFrames = 0;
+            int Ms = 0;
+        };
+        std::optional<DisplaySilence> Silence;
+        // Called for every display value frame, under the simulator's lock: whether
+        // the display answers it (the answer may still come late).
+        std::function<void(const Request&, bool answered)> OnValueFrame;
 
         // Set: the line hangs up (the pty closed, as a pulled cable) when a request
         // with this address, sub-address and command arrives; nothing is answered after it.
@@ -235,7 +247,8 @@ private:
     // Under m_lock.
     std::vector<Emission> Take(std::span<const std::uint8_t> written, bool& stopStream);
     void Handle(const Request& r, std::vector<Emission>& out, bool& stopStream);
-    void Emit(std::vector<Emission>& out, std::uint8_t source, std::uint8_t command, const Bytes& data,
+    // False when a fault dropped the frame.
+    bool Emit(std::vector<Emission>& out, std::uint8_t source, std::uint8_t command, const Bytes& data,
               int delayMs = 0, bool streamed = false);
     void AnswerInstrument(const Request& r, std::vector<Emission>& out);
     void AnswerGamma(const Request& r, std::vector<Emission>& out);
@@ -263,6 +276,8 @@ private:
     std::array<Bytes, 3> m_sequences; // the 37 data bytes last written for sequences 4, 5, 6
     Bytes m_workParameters;           // the 25 data bytes last written
     std::array<int, 256> m_valueFrames{}; // display value frames received, by display index
+    int m_allValueFrames = 0;             // of every index
+    std::chrono::steady_clock::time_point m_silentUntil{}; // the display hears nothing before then
 
     int m_fd = -1;
     int m_master = -1, m_slave = -1;

@@ -524,7 +524,9 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
                         e.app.m_bSampling = 1;
                         e.app.m_bDisplayPresent = 1;
                         e.app.m_nSendState = kSendSampling;
-                        e.app.m_bDisplayValueAwaited = awaited;
+                        // Another value frame waiting for its answer holds the display's line.
+                        if (awaited)
+                            e.link.m_displayValueAnswers.TryClaim({5, 16}, DisplayValueAnswers::Send::First);
                         e.app.m_dPumpPressureMPa = 12.5;
                         Bytes data;
                         pressureBlock(data);
@@ -536,7 +538,6 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
                         e.app.m_bSampling = 0;
                         e.app.m_bDisplayPresent = 0;
                         e.app.m_nSendState = kSendIdle;
-                        e.app.m_bDisplayValueAwaited = 0;
                         e.link.m_displayValueAnswers.Clear();
                     },
                     [pump](Env& e) {
@@ -925,21 +926,17 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
              return Bytes{0};
          },
          {{WM_DISPLAY_MODE_ACK}}, {}, nothing},
-        {"display value acknowledged: the oldest unanswered frame named", S::Display, 12,
+        {"display value acknowledged: the frame on the line named", S::Display, 12,
          [](Env& e) {
              e.app.m_hDisplayValueAckWnd = &e.wnd;
              e.frames.BuildDisplayValueFrame(2, 1.5f, 7);
              e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue,
                                                      DisplayValueAnswers::Clock::now() - std::chrono::milliseconds(300));
-             e.frames.BuildDisplayValueFrame(16, 3.0f, 8);
-             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue);
              return Bytes{1};
          },
          {{WM_DISPLAY_VALUE_ACK, 7}}, {},
-         [](Env& e) {
-             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (std::optional{DisplayValueFrameId{8, 16}}));
-         }},
-        {"display value answer with no value frame outstanding", S::Display, 12,
+         [](Env& e) { EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), std::nullopt) << "the line is free"; }},
+        {"display value answer with no value frame on the line", S::Display, 12,
          [](Env& e) {
              e.app.m_hDisplayValueAckWnd = &e.wnd;
              e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
@@ -949,33 +946,16 @@ TEST_F(DispatchTable, EveryEntryHasItsEffect)
          {}, {}, nothing},
         {"display samples acknowledged", S::Display, 8, [](Env&) { return Bytes{0}; }, {},
          {{WM_DISPLAY_SAMPLES_ACK}}, nothing},
-        // Both kinds answered in 10 ms, then the pane's frame and a samples
-        // frame: the samples answer ends the pane's frame unanswered, so the
-        // next value answer is not taken for it.
-        {"display samples acknowledged after a value frame left unanswered", S::Display, 8,
+        // A samples answer says nothing of the value frame: it still waits for its own.
+        {"display samples acknowledged while a value frame waits", S::Display, 8,
          [](Env& e) {
-             e.app.m_hDisplayValueAckWnd = &e.wnd;
-             DisplayValueAnswers& answers = e.link.m_displayValueAnswers;
-             const auto now = DisplayValueAnswers::Clock::now();
-             const auto ago = [now](int ms) { return now - std::chrono::milliseconds(ms); };
-             e.frames.BuildDisplayValueFrame(2, 1.0f, 5);
-             answers.NoteWritten(e.frames.m_frmDisplayValue, ago(1000));
-             e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
-             answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(1000));
-             EXPECT_EQ(answers.TakeAnswered(ago(990)), (std::optional{DisplayValueFrameId{5, 2}}));
-             answers.TakeSamplesAnswered(ago(990));
              e.frames.BuildDisplayValueFrame(16, 3.0f, 6);
-             answers.NoteWritten(e.frames.m_frmDisplayValue, ago(420));
-             e.frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
-             answers.NoteWritten(e.frames.m_frmDisplaySamples, ago(20));
+             e.link.m_displayValueAnswers.NoteWritten(e.frames.m_frmDisplayValue);
              return Bytes{0};
          },
          {}, {{WM_DISPLAY_SAMPLES_ACK}},
          [](Env& e) {
-             DisplayValueAnswers& answers = e.link.m_displayValueAnswers;
-             e.frames.BuildDisplayValueFrame(16, 3.0f, 7);
-             answers.NoteWritten(e.frames.m_frmDisplayValue);
-             EXPECT_EQ(answers.TakeAnswered(), (std::optional{DisplayValueFrameId{7, 16}}));
+             EXPECT_EQ(e.link.m_displayValueAnswers.TakeAnswered(), (std::optional{DisplayValueFrameId{6, 16}}));
          }},
         // Coefficients and probe information.
         {"compensation block, the end", S::Instrument, 49,

@@ -17,16 +17,39 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
 
+// Records the frames and keeps the display's value line on the fake timers' time.
 class RecordingHost final : public IDecodedPaneHost {
 public:
-    void WriteFrame(std::span<const std::uint8_t> frame) override { frames.emplace_back(frame.begin(), frame.end()); }
+    explicit RecordingHost(const FakeTimerClock& timers) : m_timers(timers) {}
+    DisplayValueAnswers::Clock::time_point Now() const
+    {
+        return m_start + std::chrono::milliseconds(m_timers.NowMs());
+    }
+    void WriteFrame(std::span<const std::uint8_t> frame) override
+    {
+        frames.emplace_back(frame.begin(), frame.end());
+        line.NoteWritten(frame, Now());
+    }
+    DisplayValueAnswers::Claim ClaimDisplayLine(const DisplayValueFrameId& frame,
+                                                DisplayValueAnswers::Send send) override
+    {
+        return line.TryClaim(frame, send, Now());
+    }
+    void ReleaseDisplayLine(const DisplayValueFrameId& frame) override { line.Release(frame); }
     void AnnounceGammaRecord(const GammaData& record) override { announced.push_back(record); }
+
     std::vector<std::vector<std::uint8_t>> frames;
     std::vector<GammaData> announced;
+    DisplayValueAnswers line;
+
+private:
+    const FakeTimerClock& m_timers;
+    const DisplayValueAnswers::Clock::time_point m_start = DisplayValueAnswers::Clock::now();
 };
 
 std::vector<std::uint8_t> ValueFrame(int index, float value, int counter)
@@ -73,6 +96,32 @@ protected:
         m_logic.OnDecodedValue(Value(3, 7.0f));
     }
 
+    // The transmit step in the next gap writes the pending frame; the line notes it as the link does.
+    void TransmitStepWrites()
+    {
+        TransmitStep(m_app);
+        const auto& built = m_app.m_pCommandFrames->m_frmDisplayValue;
+        m_host.line.NoteWritten(built, m_host.Now());
+        m_logic.OnPendingFrameWritten();
+    }
+
+    // The display answers: the link credits the frame on the line and tells the pane.
+    void DisplayAnswers()
+    {
+        if (const auto answered = m_host.line.TakeAnswered(m_host.Now()))
+            m_logic.OnDisplayValueAck(*answered);
+    }
+
+    // The link's pump pressure after a block would get the line now.
+    bool PumpPressureMayGo()
+    {
+        const DisplayValueFrameId pump{99, 2};
+        if (!m_host.line.TryClaim(pump, DisplayValueAnswers::Send::First, m_host.Now()).granted)
+            return false;
+        m_host.line.Release(pump);
+        return true;
+    }
+
     // A depth record 25 s before now: drilling (1) or not (2).
     void DepthRecord(float depth, int state)
     {
@@ -95,7 +144,7 @@ protected:
     RecordingMessenger m_messages;
     FakeTimerClock m_timers;
     FixedClock m_clock{kNow};
-    RecordingHost m_host;
+    RecordingHost m_host{m_timers};
     QObject m_pane;
     DecodedPaneLogic m_logic{m_app, m_host, m_clock, &m_pane};
 };
@@ -257,31 +306,44 @@ TEST_F(DecodedPane, ForwardingFollowsTheTransmitState)
         {kSendPulseTest, true, kSendLineBusy, 1},
         {kSendLineBusy, false, kSendPendingDisplayValue, 1}, // the transmit step writes it
         {kSendIdle, true, kSendIdle, 1},
-        {kSendPendingDepthRead, false, kSendPendingDepthRead, 0}, // another frame waits: nothing
+        {kSendPendingDepthRead, false, kSendPendingDepthRead, 0}, // another frame waits: the value queues
         {kSendPendingDisplayText, false, kSendPendingDisplayText, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
         m_host.frames.clear();
+        m_host.line.Clear();
         m_app.m_bDisplayValueBusy = 0;
         Streaming(c.state);
         m_app.m_nDisplayFrameCounter = 7;
-        m_logic.OnDecodedValue(Value(3, 100.0f));
-        EXPECT_EQ(m_host.frames.size(), c.written ? 1u : 0u) << c.state;
+        DecodedPaneLogic logic{m_app, m_host, m_clock, &m_pane};
+        logic.SetTimerSource(m_timers);
+        logic.OnDecodedValue(Value(3, 100.0f));
+        EXPECT_EQ(m_host.frames.size(), c.written ? 1u : 0u);
         if (c.written) {
-            EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 100.0f, 8)) << c.state;
+            EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 100.0f, 8));
         }
-        EXPECT_EQ(m_app.m_nSendState, c.stateAfter) << c.state;
-        EXPECT_EQ(m_app.m_bDisplayValueBusy, c.busy) << c.state;
-        EXPECT_EQ(m_app.m_nResendParamId, GetDisplayIndex(QStringLiteral("方位")));
+        EXPECT_EQ(m_app.m_nSendState, c.stateAfter);
+        EXPECT_EQ(m_app.m_bDisplayValueBusy, c.busy);
+        EXPECT_EQ(logic.m_waiting.size(), c.busy ? 0u : 1u);
         EXPECT_EQ(m_app.m_hDisplayValueAckWnd, &m_pane);
+        if (!c.busy) {
+            // Once the other frame went, the value follows it.
+            m_timers.Advance(200);
+            m_app.m_nSendState = kSendSampling;
+            m_timers.Advance(100);
+            ASSERT_EQ(m_host.frames.size(), 1u);
+            EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 100.0f, 8));
+        }
         // Every road ends with the flag down and the timers stopped.
         m_timers.Advance(5000);
-        EXPECT_EQ(m_app.m_bDisplayValueBusy, 0) << c.state;
-        EXPECT_EQ(m_timers.ActiveCount(), 0u) << c.state;
+        EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
+        EXPECT_EQ(m_timers.ActiveCount(), 0u);
     }
 
     // Without the display nothing goes out.
     m_host.frames.clear();
+    m_host.line.Clear();
     Streaming(kSendSampling);
     m_app.m_bDisplayPresent = 0;
     m_logic.OnDecodedValue(Value(3, 100.0f));
@@ -296,11 +358,13 @@ TEST_F(DecodedPane, TheFrameCounterRunsOneTo256)
         m_app.m_nDisplayFrameCounter = before;
         m_logic.OnDecodedValue(Value(1, 1.0f));
         EXPECT_EQ(m_app.m_nDisplayFrameCounter, after);
-        m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+        DisplayAnswers();
     }
 }
 
-TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
+// Unanswered, the value goes out three times; its frame then holds the line
+// until the display's lateness has passed, lest a late answer be taken for the next frame's.
+TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFreeOnceItsAnswerCannotCome)
 {
     Streaming(kSendSampling);
     m_app.m_nDisplayFrameCounter = 40;
@@ -308,11 +372,10 @@ TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
     const auto frame = ValueFrame(GetDisplayIndex(QStringLiteral("重力工具面")), 90.0f, 41);
     ASSERT_EQ(m_host.frames.size(), 1u);
 
-    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 1);
     m_timers.Advance(300);
     EXPECT_EQ(m_app.m_nSendState, kSendSampling) << "back to the stream for its next block";
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
-    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 1) << "the blocks go without their pump pressure";
+    EXPECT_FALSE(PumpPressureMayGo()) << "the blocks go without their pump pressure";
     m_timers.Advance(700); // 1 s
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], frame) << "a resend keeps the counter";
@@ -324,15 +387,34 @@ TEST_F(DecodedPane, AnUnansweredValueGoesThreeTimesThenTheLineIsFree)
     m_timers.Advance(1000); // 3 s: no fourth
     EXPECT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
-    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 0);
+    EXPECT_FALSE(m_logic.IsAwaitingAnswer());
     EXPECT_EQ(m_app.m_nSendState, kSendSampling);
     EXPECT_EQ(m_logic.m_nResendCount, 0);
+    m_timers.Advance(DisplayValueAnswers::kLeastHold.count() - 1000 - 1);
+    EXPECT_FALSE(PumpPressureMayGo());
+    m_timers.Advance(1);
+    EXPECT_TRUE(PumpPressureMayGo());
     m_timers.Advance(10000);
     EXPECT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_timers.ActiveCount(), 0u);
 }
 
-// The link's pump-pressure frame of each block moves the frame counter on
+// A value that comes during the last wait of another starts its own count of
+// sends: it goes out three times too.
+TEST_F(DecodedPane, EachValueHasItsOwnThreeSends)
+{
+    Streaming(kSendIdle);
+    m_logic.OnDecodedValue(Value(1, 1.0f));
+    m_timers.Advance(2500); // in the first value's last wait
+    m_logic.OnDecodedValue(Value(3, 2.0f));
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    m_timers.Advance(500 + DisplayValueAnswers::kLeastHold.count() + 3000);
+    ASSERT_EQ(m_host.frames.size(), 6u);
+    for (std::size_t i = 3; i < 6; ++i)
+        EXPECT_EQ(m_host.frames[i], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2)) << i;
+}
+
+// The link's pump-pressure frame of a block moves the frame counter on
 // between a value and its resends; the display knows a resend by its counter.
 TEST_F(DecodedPane, AResendCarriesItsFramesCounterThoughTheBlocksMovedIt)
 {
@@ -345,43 +427,40 @@ TEST_F(DecodedPane, AResendCarriesItsFramesCounterThoughTheBlocksMovedIt)
     EXPECT_EQ(m_host.frames[0], frame);
 
     m_timers.Advance(300);
-    m_app.m_nDisplayFrameCounter = 43; // the blocks' frames meanwhile
+    m_app.m_nDisplayFrameCounter = 43; // other frames meanwhile
     m_timers.Advance(700);             // 1 s: the line is the stream's, written at once
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], frame);
 
     m_timers.Advance(300);
     m_app.m_nDisplayFrameCounter = 45;
-    m_app.m_nSendState = kSendLineBusy; // a block's frames were just written
+    m_app.m_nSendState = kSendLineBusy; // a block's samples frame was just written
     m_timers.Advance(700);              // 2 s: left for the transmit step
     ASSERT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
-    TransmitStep(m_app);
-    m_logic.OnPendingFrameWritten();
+    TransmitStepWrites();
     const auto& built = m_app.m_pCommandFrames->m_frmDisplayValue;
     EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), frame) << "the step's resend too";
     EXPECT_EQ(m_app.m_nDisplayFrameCounter, 45);
 
-    m_logic.OnDisplayValueAck({41, static_cast<std::uint8_t>(index)});
+    DisplayAnswers();
     EXPECT_FALSE(m_logic.IsAwaitingAnswer());
     EXPECT_EQ(m_app.m_nSendState, kSendSampling);
+    EXPECT_FALSE(PumpPressureMayGo()) << "the answers of its other sends may still come";
+    DisplayAnswers();
+    DisplayAnswers();
+    EXPECT_TRUE(PumpPressureMayGo());
 }
 
-// A value left for the transmit step holds the line, and is waited for, from
-// when the step wrote it; values behind it go on then.
+// A value left for the transmit step is waited for from when the step wrote
+// it; the value behind it goes once it is answered.
 TEST_F(DecodedPane, APendingValueIsWaitedForFromWhenItWentOut)
 {
     TwoValuesBehindABlock();
     ASSERT_EQ(m_logic.m_waiting.size(), 1u);
 
     m_timers.Advance(200);
-    TransmitStep(m_app); // the samples answer came: the step writes it
-    m_logic.OnPendingFrameWritten();
-    EXPECT_TRUE(m_logic.m_waiting.empty()) << "the next goes on";
-    EXPECT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
-    EXPECT_EQ(m_app.m_fResendValue, 7.0f);
-
-    TransmitStep(m_app);
-    m_logic.OnPendingFrameWritten();
+    TransmitStepWrites(); // the samples answer came: the step writes it
+    EXPECT_EQ(m_logic.m_waiting.size(), 1u) << "the next waits for its answer";
     m_timers.Advance(299);
     EXPECT_EQ(m_app.m_nSendState, kSendLineBusy) << "held 300 ms from the write";
     m_timers.Advance(1);
@@ -390,28 +469,78 @@ TEST_F(DecodedPane, APendingValueIsWaitedForFromWhenItWentOut)
     EXPECT_TRUE(m_host.frames.empty());
     m_timers.Advance(1); // 1 s after the write
     ASSERT_EQ(m_host.frames.size(), 1u);
-    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
+    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("井斜")), 5.0f, 1));
+    DisplayAnswers();
+    EXPECT_FALSE(m_logic.IsAwaitingAnswer());
+    EXPECT_EQ(m_host.frames.size(), 1u) << "the next waits for the answer of its resend too";
+    DisplayAnswers();
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
+    EXPECT_TRUE(m_logic.m_waiting.empty());
 }
 
-// The line was held by this pane's own frame, so no transmit step comes to
-// write the next value left pending: the pane writes it when the hold ends,
-// instead of giving the line back and dropping it.
-TEST_F(DecodedPane, AValuePendingBehindItsOwnFrameIsNotDropped)
+// No transmit step comes to write a value left pending (the line was held by
+// the pane's own frame): the pane writes it when the hold ends, instead of
+// giving the line back and dropping it.
+TEST_F(DecodedPane, AValuePendingWithNoTransmitStepIsNotDropped)
 {
     Streaming(kSendSampling);
-    m_logic.OnDecodedValue(Value(1, 5.0f)); // written at once, the line held
-    m_timers.Advance(100);
+    m_app.m_nSendState = kSendLineBusy;
     m_logic.OnDecodedValue(Value(3, 7.0f));
     ASSERT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
     m_timers.Advance(300);
-    ASSERT_EQ(m_host.frames.size(), 2u);
-    EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 1));
     EXPECT_EQ(m_app.m_nSendState, kSendLineBusy);
     m_timers.Advance(300);
     EXPECT_EQ(m_app.m_nSendState, kSendSampling);
-    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+    DisplayAnswers();
     m_timers.Advance(5000);
-    EXPECT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames.size(), 1u);
+}
+
+// Values queue behind the one waiting for its answer, in order; a newer value
+// of a parameter still queued takes the place of the older one.
+TEST_F(DecodedPane, ValuesQueueBehindTheOneWaitingAndOnlyANewerOneOfAParameterReplaces)
+{
+    Streaming(kSendIdle);
+    m_logic.OnDecodedValue(Value(1, 1.0f));
+    m_logic.OnDecodedValue(Value(3, 2.0f));
+    m_logic.OnDecodedValue(Value(9, 3.0f));
+    m_logic.OnDecodedValue(Value(3, 4.0f));
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    for (const auto& [name, value, counter] :
+         {std::tuple{"方位", 4.0f, 2}, std::tuple{"电池电压", 3.0f, 3}}) {
+        DisplayAnswers();
+        ASSERT_EQ(m_host.frames.back(), ValueFrame(GetDisplayIndex(QString::fromUtf8(name)), value, counter));
+    }
+    DisplayAnswers();
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    EXPECT_TRUE(m_logic.m_waiting.empty());
+}
+
+// The pump pressure on the line: the value waits for its answer, or for the
+// hold to pass when none comes.
+TEST_F(DecodedPane, AValueWaitsBehindThePumpPressure)
+{
+    Streaming(kSendIdle);
+    CCommandFrames frames;
+    frames.BuildDisplayValueFrame(2, 1.0f, 1);
+    m_host.line.NoteWritten(frames.m_frmDisplayValue, m_host.Now());
+    m_logic.OnDecodedValue(Value(1, 1.0f));
+    EXPECT_TRUE(m_host.frames.empty());
+    m_timers.Advance(100);
+    DisplayAnswers(); // the pump pressure's answer: the line is free
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    DisplayAnswers();
+
+    m_host.line.NoteWritten(frames.m_frmDisplayValue, m_host.Now()); // unanswered this time
+    m_logic.OnDecodedValue(Value(3, 2.0f));
+    m_timers.Advance(DisplayValueAnswers::kLeastHold.count() - 1);
+    EXPECT_EQ(m_host.frames.size(), 1u);
+    m_timers.Advance(1);
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
 }
 
 TEST_F(DecodedPane, TheLastWaitLeavesADepthRequestQueuedMeanwhile)
@@ -434,30 +563,17 @@ TEST_F(DecodedPane, AnAcknowledgementBetweenResendsEndsThem)
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_app.m_nSendState, kSendLineBusy);
-    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+    DisplayAnswers();
     EXPECT_EQ(m_app.m_nSendState, kSendPulseTest) << "restored at once";
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
-    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 0);
+    EXPECT_FALSE(m_logic.IsAwaitingAnswer());
     EXPECT_EQ(m_logic.m_nResendCount, 0);
     m_timers.Advance(5000);
     EXPECT_EQ(m_host.frames.size(), 2u);
 }
 
-TEST_F(DecodedPane, APaneClosedDuringItsWaitGivesThePumpPressureBack)
-{
-    Streaming(kSendSampling);
-    {
-        QObject pane;
-        DecodedPaneLogic logic{m_app, m_host, m_clock, &pane};
-        logic.SetTimerSource(m_timers);
-        logic.OnDecodedValue(Value(1, 5.0f));
-        ASSERT_EQ(m_app.m_bDisplayValueAwaited, 1);
-    }
-    EXPECT_EQ(m_app.m_bDisplayValueAwaited, 0);
-}
-
-// The link writes the pump pressure after each block; the display's answer to
-// that frame must not end the wait of a value still pending for the next step.
+// Only the answer to its own frame ends the pane's wait (a value left for the
+// transmit step is not yet on the line).
 TEST_F(DecodedPane, OnlyTheAnswerToItsOwnFrameEndsTheWait)
 {
     Streaming(kSendSampling);
@@ -467,6 +583,8 @@ TEST_F(DecodedPane, OnlyTheAnswerToItsOwnFrameEndsTheWait)
     ASSERT_EQ(m_app.m_nSendState, kSendPendingDisplayValue);
     const DisplayValueFrameId own{6, static_cast<std::uint8_t>(GetDisplayIndex(QStringLiteral("井斜")))};
     EXPECT_EQ(m_logic.AwaitedFrame(), own);
+    DisplayAnswers();
+    EXPECT_TRUE(m_logic.IsAwaitingAnswer()) << "an answer before the frame went out is not its";
 
     for (const DisplayValueFrameId other : {DisplayValueFrameId{5, 2}, DisplayValueFrameId{6, 2},
                                             DisplayValueFrameId{5, own.index}}) {
@@ -484,21 +602,9 @@ TEST_F(DecodedPane, OnlyTheAnswerToItsOwnFrameEndsTheWait)
     EXPECT_EQ(m_app.m_nSendState, kSendPendingDisplayText);
 }
 
-TEST_F(DecodedPane, AValueWhileThePreviousIsPendingWaitsItsTurn)
-{
-    TwoValuesBehindABlock();
-    EXPECT_EQ(m_app.m_nResendParamId, GetDisplayIndex(QStringLiteral("井斜"))) << "the pending value kept";
-    EXPECT_EQ(m_app.m_fResendValue, 5.0f);
-    ASSERT_EQ(m_logic.m_waiting.size(), 1u);
-
-    m_app.m_nSendState = kSendLineBusy; // the transmit step wrote it
-    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
-    ASSERT_EQ(m_host.frames.size(), 1u) << "the next goes once the answer is in";
-    EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 7.0f, 2));
-    EXPECT_TRUE(m_logic.m_waiting.empty());
-}
-
-TEST_F(DecodedPane, AResendRefusedForAnotherFrameFreesTheFlag)
+// Another writer's frame waits for the transmit step when a resend falls due:
+// the resend goes once that frame is written, and still counts as one.
+TEST_F(DecodedPane, AResendWaitsForAnotherWritersPendingFrame)
 {
     Streaming(kSendIdle);
     m_logic.OnDecodedValue(Value(1, 5.0f));
@@ -507,6 +613,13 @@ TEST_F(DecodedPane, AResendRefusedForAnotherFrameFreesTheFlag)
     m_timers.Advance(500);
     EXPECT_EQ(m_host.frames.size(), 1u);
     EXPECT_EQ(m_app.m_nSendState, kSendPendingDepthRead) << "the other frame keeps its turn";
+    m_app.m_nSendState = kSendIdle; // written
+    m_timers.Advance(300);
+    EXPECT_EQ(m_host.frames.size(), 2u);
+    m_timers.Advance(2000);
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    m_timers.Advance(10000);
+    EXPECT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
     EXPECT_EQ(m_timers.ActiveCount(), 0u);
 }
@@ -525,15 +638,17 @@ TEST_F(DecodedPane, ValuesBehindTheDepthRequestWaitASecondEachInOrder)
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 1u);
     EXPECT_EQ(m_host.frames[0], ValueFrame(GetDisplayIndex(QStringLiteral("井斜")), 1.0f, 1));
-    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+    m_app.m_bDepthRequestBusy = 1;
+    DisplayAnswers();
+    EXPECT_EQ(m_host.frames.size(), 1u);
     m_timers.Advance(1000);
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
-    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
-    m_timers.Advance(1000);
+    m_app.m_bDepthRequestBusy = 0;
+    DisplayAnswers();
     ASSERT_EQ(m_host.frames.size(), 3u);
     EXPECT_EQ(m_host.frames[2], ValueFrame(GetDisplayIndex(QStringLiteral("电池电压")), 3.0f, 3));
-    m_logic.OnDisplayValueAck(m_logic.AwaitedFrame());
+    DisplayAnswers();
     EXPECT_TRUE(m_logic.m_waiting.empty());
     EXPECT_EQ(m_app.m_bDisplayValueBusy, 0);
 

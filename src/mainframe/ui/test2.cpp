@@ -266,6 +266,16 @@ void CTest2::WriteFrame(std::span<const std::uint8_t> frame)
     m_pApp->m_link.WriteFrame(frame);
 }
 
+DisplayValueAnswers::Claim CTest2::ClaimDisplayLine(const DisplayValueFrameId& frame, DisplayValueAnswers::Send send)
+{
+    return m_pApp->m_link.m_displayValueAnswers.TryClaim(frame, send);
+}
+
+void CTest2::ReleaseDisplayLine(const DisplayValueFrameId& frame)
+{
+    m_pApp->m_link.m_displayValueAnswers.Release(frame);
+}
+
 void CTest2::AnnounceGammaRecord(const GammaData& record)
 {
     QWidget* frame = window();

@@ -57,6 +57,9 @@ class CTest2 : public KoraView, private IDecodedPaneHost
 
   private:
     void WriteFrame(std::span<const std::uint8_t> frame) override;
+    DisplayValueAnswers::Claim ClaimDisplayLine(const DisplayValueFrameId& frame,
+                                                DisplayValueAnswers::Send send) override;
+    void ReleaseDisplayLine(const DisplayValueFrameId& frame) override;
     void AnnounceGammaRecord(const GammaData& record) override;
     void Layout();
     void TabHousekeeping();

@@ -171,6 +171,36 @@ std::vector<SentValue> SentValues(const QByteArray& log)
     return sent;
 }
 
+// The decoded values' frames, resends included.
+std::size_t FramesOf(const std::vector<SentValue>& sent)
+{
+    return std::accumulate(sent.begin(), sent.end(), std::size_t{0},
+                           [](std::size_t n, const SentValue& v) { return n + v.sends; });
+}
+
+// The values sent are the decoded ones in order, up to the stream's last; a
+// value queued behind a slow answer may have given way to a newer one of its parameter.
+::testing::AssertionResult SentInOrder(const std::vector<SentValue>& sent, const std::vector<DecodedParam>& expected)
+{
+    auto from = expected.begin();
+    for (const SentValue& v : sent) {
+        from = std::find_if(from, expected.end(), [&](const DecodedParam& e) { return IsValue(v.frame, e); });
+        if (from == expected.end())
+            return ::testing::AssertionFailure()
+                   << "index " << v.frame.index << " value " << v.frame.value << " out of order";
+        if (++from == expected.end())
+            break; // the wave plays again after its last value
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The stream's last value, which nothing newer replaces, went out.
+bool LastValueSent(const QByteArray& log, const std::vector<DecodedParam>& expected)
+{
+    const std::vector<DisplayFrame> sent = DisplayFrames(log);
+    return std::any_of(sent.begin(), sent.end(), [&](const DisplayFrame& f) { return IsValue(f, expected.back()); });
+}
+
 // A dump of a list: "#<TAB>n", then n rows.
 QStringList ListRows(const QStringList& lines, int at)
 {
@@ -337,6 +367,9 @@ struct LateCase {
     int blocksAtOnce = 1;
     // Answers past the pane's 1 s wait: each value may go out up to three times.
     bool pastTheWait() const { return lateMs > DecodedPaneLogic::kResendMs; }
+    // Each value waits for every answer of the one before it, and at the
+    // probe's pace for a block's gap too: a newer toolface may replace a queued one.
+    bool valuesMayGiveWay() const { return pastTheWait() || blockPeriodMs >= 1000; }
 };
 
 void PrintTo(const LateCase& c, std::ostream* os)
@@ -349,7 +382,7 @@ class LostAnswer : public PaneScript, public ::testing::WithParamInterface<LateC
 };
 
 // The toolface frame's last value is the one whose answer is lost: a newer
-// value takes the place of one still waiting, and nothing follows this one for
+// value queues behind one still waiting, and nothing follows this one for
 // seconds. Where the first pump-pressure answer is lost too, it costs one
 // value a resend at most.
 TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
@@ -389,11 +422,9 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
         RunUntilLogged(QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
                            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
                        pty, Path(QStringLiteral("root")), log, [&](const QByteArray& requests) {
-                           const std::vector<SentValue> sent = SentValues(requests);
-                           const std::size_t frames =
-                               std::accumulate(sent.begin(), sent.end(), std::size_t{0},
-                                               [](std::size_t n, const SentValue& v) { return n + v.sends; });
-                           if (ReachedInOrder(DisplayFrames(requests), expected) < expected.size())
+                           const std::size_t frames = FramesOf(SentValues(requests));
+                           if (c.valuesMayGiveWay() ? !LastValueSent(requests, expected)
+                                               : ReachedInOrder(DisplayFrames(requests), expected) < expected.size())
                                return false;
                            if (frames != framesSeen) {
                                framesSeen = frames;
@@ -406,6 +437,16 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
     m_sim.waitForFinished(10000);
 
     const std::vector<SentValue> sent = SentValues(testsupport::readAll(log));
+    if (c.valuesMayGiveWay()) {
+        EXPECT_TRUE(SentInOrder(sent, expected));
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_LE(sent[i].sends, 3) << "value " << i;
+            if (i > 0) {
+                EXPECT_NE(sent[i].frame.counter, sent[i - 1].frame.counter) << "value " << i;
+            }
+        }
+        return;
+    }
     ASSERT_GE(sent.size(), expected.size());
     int resentForTheFirstAnswer = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -414,14 +455,9 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
             << sent[i].frame.value;
         const int sends = sent[i].sends;
         const int needed = i == lost ? 2 : 1;
-        if (c.pastTheWait()) {
-            EXPECT_TRUE(sends <= 3 && sends >= needed) << "value " << i << " went out " << sends << " times";
-        } else {
-            EXPECT_GE(sends, needed) << "value " << i;
-            EXPECT_LE(sends, needed + (c.firstAnswerLost ? 1 : 0))
-                << "value " << i << " went out " << sends << " times";
-            resentForTheFirstAnswer += sends - needed;
-        }
+        EXPECT_GE(sends, needed) << "value " << i;
+        EXPECT_LE(sends, needed + (c.firstAnswerLost ? 1 : 0)) << "value " << i << " went out " << sends << " times";
+        resentForTheFirstAnswer += sends - needed;
     }
     EXPECT_LE(resentForTheFirstAnswer, 1) << "values sent once more than their answers need";
     // Each value under a counter of its own, in the order they went out.
@@ -440,6 +476,134 @@ INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
                          [](const ::testing::TestParamInfo<LateCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The displays of a rig at the probe's pace, a block a second: value answers
+// late and jittered, a lateness that steps up mid-run, a display unplugged for
+// 5 s; two values' first answers lost besides. Every value the display never
+// answered goes out three times, and one answered goes out until it was: no
+// answer of another frame is taken for its own.
+struct DisplayRun {
+    const char* name;
+    QStringList options; // the simulator's, for the display
+};
+
+void PrintTo(const DisplayRun& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RigDisplay : public PaneScript, public ::testing::WithParamInterface<DisplayRun>
+{
+};
+
+// The simulator's log: each display value frame, and whether the display answered it.
+struct LoggedValueFrame {
+    DisplayFrame frame;
+    bool answered;
+};
+
+std::vector<LoggedValueFrame> LoggedValueFrames(const QByteArray& log)
+{
+    std::vector<LoggedValueFrame> frames;
+    for (const QByteArray& line : log.split('\n')) {
+        const bool answered = line.startsWith("answered\t");
+        if (!answered && !line.startsWith("unanswered\t"))
+            continue;
+        const std::vector<DisplayFrame> f = DisplayFrames(line.mid(line.indexOf('\t') + 1));
+        if (f.size() == 1)
+            frames.push_back({f[0], answered});
+    }
+    return frames;
+}
+
+TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
+{
+    const QString source = Path(QStringLiteral("source.mft"));
+    std::vector<DecodedParam> expected;
+    ASSERT_GT(WriteTelemetryWave(source, &expected, {6, 4}), 0);
+    // The first sends of the second and the last value go unanswered.
+    QStringList options{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                        QStringLiteral("--block-period"), QStringLiteral("1000"), QStringLiteral("--blocks-at-once"),
+                        QStringLiteral("50"), QStringLiteral("--wave"), source, QStringLiteral("--log"),
+                        Path(QStringLiteral("requests.log"))};
+    for (const std::size_t lost : {std::size_t{1}, expected.size() - 1}) {
+        const int index = GetDisplayIndex(GetParamNameCn(expected[lost].ParamId));
+        const auto occurrence = std::count_if(expected.begin(), expected.begin() + std::ptrdiff_t(lost) + 1,
+                                              [&](const DecodedParam& v) {
+                                                  return GetDisplayIndex(GetParamNameCn(v.ParamId)) == index;
+                                              });
+        options << QStringLiteral("--drop-value") << QStringLiteral("%1,%2").arg(index).arg(occurrence);
+    }
+    const QString pty = testsupport::startSimulator(m_sim, options + GetParam().options);
+    ASSERT_FALSE(pty.isEmpty());
+    // Until every value went out and no value frame followed for longer than
+    // a value's sends span: the last one's resends have ended.
+    std::size_t framesSeen = 0;
+    QDeadlineTimer quiet(QDeadlineTimer::Forever);
+    const auto r = RunUntilLogged(
+        QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
+            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
+        pty, Path(QStringLiteral("root")), Path(QStringLiteral("requests.log")), [&](const QByteArray& requests) {
+            if (!LastValueSent(requests, expected))
+                return false;
+            const std::size_t frames = FramesOf(SentValues(requests)); // the pump pressure goes on every block
+            if (frames != framesSeen) {
+                framesSeen = frames;
+                quiet.setRemainingTime(DecodedPaneLogic::kMaxResends * DecodedPaneLogic::kResendMs + 1500);
+            }
+            return quiet.hasExpired();
+        });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
+
+    const QByteArray log = testsupport::readAll(Path(QStringLiteral("requests.log")));
+    const std::vector<LoggedValueFrame> logged = LoggedValueFrames(log);
+    const std::vector<SentValue> sent = SentValues(log);
+    ASSERT_FALSE(sent.empty());
+    std::size_t at = 0; // the logged frames, in the order they went out
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const SentValue& v = sent[i];
+        bool answered = false;
+        for (int n = 0; n < v.sends;) {
+            ASSERT_LT(at, logged.size()) << "value " << i;
+            const DisplayFrame& f = logged[at].frame;
+            if (f.index != 2) {
+                EXPECT_TRUE(f.counter == v.frame.counter && f.index == v.frame.index) << "value " << i;
+                answered = answered || logged[at].answered;
+                ++n;
+            }
+            ++at;
+        }
+        EXPECT_TRUE(answered || v.sends == 3)
+            << "value " << i << " (index " << v.frame.index << ") never answered, sent " << v.sends << " times";
+        EXPECT_LE(v.sends, 3) << "value " << i;
+    }
+    EXPECT_TRUE(SentInOrder(sent, expected));
+}
+
+QStringList Seeded(QStringList options, int seed)
+{
+    return options << QStringLiteral("--seed") << QString::number(seed);
+}
+
+// 0.9 s ± 0.3 s: from 0.6 to 1.2 s.
+const QStringList kLateJittered{QStringLiteral("--late"), QStringLiteral("40,12,600,600")};
+
+INSTANTIATE_TEST_SUITE_P(
+    PaneScript, RigDisplay,
+    ::testing::Values(
+        DisplayRun{"Late900Jitter300Seed1", Seeded(kLateJittered, 1)},
+        DisplayRun{"Late900Jitter300Seed2", Seeded(kLateJittered, 2)},
+        DisplayRun{"Late900Jitter300Seed3", Seeded(kLateJittered, 3)},
+        DisplayRun{"Late900Jitter300Seed4", Seeded(kLateJittered, 4)},
+        DisplayRun{"Late900Jitter300Seed5", Seeded(kLateJittered, 5)},
+        // 5 ms, then from the display's 6th value answer on 1.2 s.
+        DisplayRun{"StepFrom5msTo1200ms",
+                   {QStringLiteral("--late"), QStringLiteral("40,12,5"), QStringLiteral("--late"),
+                    QStringLiteral("40,12,1195,0,6")}},
+        DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
+    [](const ::testing::TestParamInfo<DisplayRun>& info) { return std::string(info.param.name); });
 
 TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
 {
