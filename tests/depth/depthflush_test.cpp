@@ -139,8 +139,13 @@ TEST_F(DepthFlush, DepthFileIsSyncedBeforeTheSnapshotThatRecordsItAsWritten)
         kept.push_back({KoraDateTime::FromQDateTime(now.addSecs(-40 + 10 * i)), 1000.0f + 3.0f * i, 0.0f, 1});
     WriteJointSnapshot(1009.3f, kept);
     const QString trace = m_dir.filePath(QStringLiteral("trace.txt"));
+    // The leak checker of a sanitizer build cannot run under ptrace; the other tests check leaks.
+    const QString asan = QString::fromLocal8Bit(qgetenv("ASAN_OPTIONS"));
+    const QString noLeakCheck =
+        QStringLiteral("ASAN_OPTIONS=") + (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0");
     const auto r = RunTool({QStringLiteral("joint 9.5"), QStringLiteral("correct")},
-                           {strace, QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace,
+                           {strace, QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-E"), noLeakCheck,
+                            QStringLiteral("-o"), trace,
                             QStringLiteral("-e"),
                             QStringLiteral("trace=write,pwrite64,fsync,fdatasync,rename,renameat,renameat2")});
     if (r.exitCode != 0 && r.err.contains("PTRACE"))
