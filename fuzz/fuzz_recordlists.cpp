@@ -1,7 +1,7 @@
 // The record-list readers of com_dat over arbitrary bytes: no read outside the
 // input, no allocation from a count, only whole records taken, and what was
 // taken re-encodes to exactly the bytes read, the rest being the bytes the
-// reader says it ignored.
+// reader says it ignored (the depth snapshot: what was taken reads back as itself).
 #include "store/calibrationrecords.h"
 #include "store/decodelog.h"
 #include "store/depthrecords.h"
@@ -46,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DepthSnapshot snapshot;
     if (const std::optional<std::size_t> snapshotRest = SideRecords::ParseDepthSnapshot(bytes, snapshot)) {
         Check(*snapshotRest <= size);
-        Check(SideRecords::EncodeDepthSnapshot(snapshot).size() + *snapshotRest == size);
+        // Blocks of a later build are skipped and a short block's missing values read
+        // as 0, so what was taken need not re-encode to the bytes read; it must read
+        // back whole as itself.
+        const std::vector<std::uint8_t> encoded = SideRecords::EncodeDepthSnapshot(snapshot);
+        DepthSnapshot again;
+        Check(SideRecords::ParseDepthSnapshot(encoded, again) == std::optional<std::size_t>(0));
+        Check(SideRecords::EncodeDepthSnapshot(again) == encoded);
     }
 
     std::vector<CalcVeticalDepth> stations;
