@@ -205,6 +205,9 @@ void CInstrumentLink::Close()
 {
     if (!m_pThread.joinable())
         return;
+    // A stop asked for just before (a disconnect while sampling) goes out now:
+    // the thread may be waiting on the user-interface thread and end unserved.
+    FlushStopRequests();
     m_bStop = true;
     m_bridge.Cancel();
     Wake();

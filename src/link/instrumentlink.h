@@ -69,8 +69,9 @@ public:
     // Starts the link thread for "COMn" (or any serial name) or a name beginning
     // with 'U' (the USB adapter). Ignored while a thread runs.
     void Open(const QString& portName);
-    // Stops the link thread and waits for it (one cycle at most). Safe at any time,
-    // also from a reply handler and after a failed open.
+    // Writes the stop requests still waiting, then stops the link thread and waits
+    // for it (one cycle at most). Safe at any time, also from a reply handler and
+    // after a failed open.
     void Close();
     bool IsRunning() const;
     // Zeroes the receive buffer's bytes; the fill is kept.

@@ -113,6 +113,24 @@ TEST_F(SerialLink, CloseWhileAnAnswerWaitsForTheUiThreadDropsIt)
     EXPECT_EQ(handled, 0);
 }
 
+// A disconnect while sampling asks the probe to stop and closes the link a
+// moment later: the stop goes out whatever the link thread was doing.
+TEST_F(SerialLink, AStopAskedForJustBeforeACloseGoesOutWhileTheLinkWaitsForTheUiThread)
+{
+    OpenAndSkipStart();
+    dev.Send(Answer(0x01, 0x02));
+    // Not running events: the link thread reads the answer and waits for us.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    link.StopProbeSampling();
+    {
+        Watchdog guard(kWatchdogSeconds, "Close with a stop asked for");
+        link.Close();
+    }
+    const CCommandFrames& frames = *app.m_pCommandFrames;
+    const Bytes stop(frames.m_frmStopSampling.begin(), frames.m_frmStopSampling.end());
+    EXPECT_EQ(dev.Receive(stop.size()), stop);
+}
+
 TEST_F(SerialLink, ReopensWithOneFreshThread)
 {
     link.Open(QStringLiteral("COM1"));
