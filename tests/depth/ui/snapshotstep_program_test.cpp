@@ -157,14 +157,15 @@ TEST(SnapshotStepProgram, EntriesTypedWhileStoppedSurviveAKill)
     }
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     program.waitForFinished(30000);
-    const QStringList shown{"1000.450", "1005.000", "1005.000", "20.000", "9.000", "320.000"};
-    ASSERT_EQ(dumps, shown) << program.readAllStandardError().toStdString();
+    // The hole readout shows the typed text until a reading or opening writes it.
+    ASSERT_EQ(dumps, (QStringList{"1000.450", "1005", "1005.000", "20.000", "9.000", "320.000"}))
+        << program.readAllStandardError().toStdString();
 
     const auto restart = run.Run(testsupport::connectScript(0) +
                                  QStringLiteral("command 32972\nwaitfor CDepthcontrol\n") + ReadoutDumps() +
                                  QStringLiteral("quit\n"));
     ASSERT_EQ(restart.exitCode, 0) << restart.err.toStdString();
-    EXPECT_EQ(testsupport::scriptDumps(restart), shown.mid(1));
+    EXPECT_EQ(testsupport::scriptDumps(restart), (QStringList{"1005.000", "1005.000", "20.000", "9.000", "320.000"}));
 }
 
 // On a disk full for the whole run, in `language`: 校正 and every entry refused,
