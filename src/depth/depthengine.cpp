@@ -48,6 +48,37 @@ BilingualText AboveLastCorrection(double hole, float last)
 }
 const BilingualText kTableUsedUp{QStringLiteral("所有单根已打完！"), QStringLiteral("All single is over!")};
 
+// What a step did not do when its snapshot could not be written; said after why.
+const BilingualText kNotCorrected{
+    QStringLiteral("未校正：井深、深度记录和伽马深度均未改变。"),
+    QStringLiteral("Nothing was corrected: the depths, the depth records and the gamma depths are as they were.")};
+const BilingualText kNextJointNotTaken{
+    QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变。"),
+    QStringLiteral("The next single was not taken: the depths, the depth records and the drill-string table are as "
+                   "they were.")};
+const BilingualText kNotFlushed{
+    QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
+    QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
+                   "next start of reading or correction.")};
+const BilingualText kBitNotSynced{QStringLiteral("钻头深未同步为井眼深，未作任何改变。"),
+                                  QStringLiteral("The bit depth was not set to the hole depth; nothing was changed.")};
+const BilingualText kRecordNotKept{QStringLiteral("未保存深度记录，未作任何改变。"),
+                                   QStringLiteral("No depth record was kept; nothing was changed.")};
+const BilingualText kNotReset{
+    QStringLiteral("未复位：游车高和计数基准均未改变，也未向深度单元发送复位。"),
+    QStringLiteral("Nothing was reset: the block height and the count reference are as they were, and no reset "
+                   "was sent to the depth unit.")};
+BilingualText NotEntered(const BilingualText& field)
+{
+    return {QStringLiteral("%1未输入，未作任何改变。").arg(field.zh),
+            QStringLiteral("%1 was not entered; nothing was changed.").arg(field.en)};
+}
+// Why no step is recorded after the opening kept an unreadable snapshot it could not rename.
+const BilingualText kSnapshotHeld{
+    QStringLiteral("零时存储文件无法改名，井深控制重新打开前不写入零时存储文件！"),
+    QStringLiteral("The depth temporary data file can not be renamed, and none is written until the depth "
+                   "control opens again!")};
+
 // Holds back what a store call shows, so that the caller decides.
 class HeldMessage final : public IMessenger {
 public:
@@ -402,13 +433,18 @@ void DepthEngine::KeepRecordIfDue()
     if (s.HoleDepth - g_fLastRecordDepth >= m_app.m_fDepthSaveInterval
         && (m_app.m_nDrillStateOverride == 1 || m_app.m_nDrillState == kDrilling)) {
         g_fLastRecordDepth = s.HoleDepth;
-        DepthData record;
-        record.Time = KoraDateTime::FromQDateTime(m_clock.Now());
-        record.Depth = s.HoleDepth;
-        record.TVD = 0.0f;
-        record.State = m_app.m_nDrillState == kDrilling ? 1 : 2;
-        m_app.m_vecDepthData.push_back(record);
+        KeepRecord();
     }
+}
+
+void DepthEngine::KeepRecord()
+{
+    DepthData record;
+    record.Time = KoraDateTime::FromQDateTime(m_clock.Now());
+    record.Depth = m_app.m_depthState.HoleDepth;
+    record.TVD = 0.0f;
+    record.State = m_app.m_nDrillState == kDrilling ? 1 : 2;
+    m_app.m_vecDepthData.push_back(record);
 }
 
 bool DepthEngine::QuietStore(int& shown, const std::function<bool()>& call)
@@ -447,6 +483,62 @@ void DepthEngine::WriteSnapshot()
     QuietStore(m_bSnapshotErrorShown, [&] { return m_app.SaveDepthTempData(snap); });
 }
 
+// --- Steps recorded by the snapshot ---
+
+DepthEngine::StepState DepthEngine::Capture() const
+{
+    return {m_app.m_depthState,
+            m_dPrevTravel,
+            m_nPrevCount,
+            m_fLastJointDepth,
+            g_fLastRecordDepth,
+            m_app.m_fHoleDepthMark,
+            m_bHoleDepthSet,
+            m_nRecordsBeforeHoleEntry,
+            m_nNextJointRow,
+            m_nNextJointRows,
+            m_app.m_vecDepthData,
+            m_unwrittenRecords,
+            m_unwrittenAt,
+            m_app.m_vecZJTable};
+}
+
+void DepthEngine::Restore(StepState&& state)
+{
+    m_app.m_depthState = std::move(state.depthState);
+    m_dPrevTravel = state.prevTravel;
+    m_nPrevCount = state.prevCount;
+    m_fLastJointDepth = state.lastJointDepth;
+    g_fLastRecordDepth = state.lastRecordDepth;
+    m_app.m_fHoleDepthMark = state.holeDepthMark;
+    m_bHoleDepthSet = state.holeDepthSet;
+    m_nRecordsBeforeHoleEntry = state.recordsBeforeHoleEntry;
+    m_nNextJointRow = state.nextJointRow;
+    m_nNextJointRows = state.nextJointRows;
+    m_app.m_vecDepthData = std::move(state.records);
+    m_unwrittenRecords = std::move(state.unwritten);
+    m_unwrittenAt = state.unwrittenAt;
+    m_app.m_vecZJTable = std::move(state.table);
+}
+
+bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::function<void()>& change)
+{
+    StepState before = Capture();
+    change();
+    // A snapshot kept unread at the opening is written over by nothing: nothing records the step.
+    const StoreStatus written = m_bSnapshotHeld ? StoreStatus::Fail(kSnapshotHeld.zh, kSnapshotHeld.en)
+                                                : m_app.WriteDepthTempData(Snapshot());
+    if (written.ok)
+        return true;
+    // A restart would find the state from before the step, and a later step, or the
+    // step done again, would build on that: the step is not taken.
+    Restore(std::move(before));
+    const BilingualText& why = written.message;
+    m_app.m_strStoreStatusText = why.For(m_app.m_nLanguage);
+    m_app.ShowMessage({why.zh + refused.zh, why.en + QLatin1Char(' ') + refused.en}, MessageKind::Error);
+    return false;
+}
+
 // --- Joint correction ---
 
 void DepthEngine::OnCorrectButton()
@@ -471,41 +563,57 @@ double DepthEngine::CorrectedRecordDepth(double depth, double reference, double 
     return std::clamp(reference + (depth - reference) * scale, std::min(reference, correctedHole), correctedHole);
 }
 
-bool DepthEngine::CorrectJointDepth()
+
+std::optional<float> DepthEngine::CorrectionLength()
 {
-    DepthState& s = m_app.m_depthState;
+    const DepthState& s = m_app.m_depthState;
     // An empty edit too: after a hole depth entry it holds nothing until the next reading.
     const TypedField typed{kRemainingField, m_view->ControlText(kRemaining)};
     const std::optional<float> typedLength = typed.Float();
     if (!typedLength) {
         m_app.ShowMessage(typed.NotANumber());
-        return false;
+        return std::nullopt;
     }
     if (std::fabs(*typedLength) > std::fabs(s.JointLength)) {
         m_app.ShowMessage(LengthBeyondJoint(std::fabs(s.JointLength)));
-        return false;
+        return std::nullopt;
     }
     // Judged as the readouts show the depths: the hole carries the rounding of every
     // reading's float sum (a quarter millimetre at 3000 m), so a length that the
     // readouts put exactly back on the last correction lands a hair above or below.
-    float length = *typedLength;
-    const double hole = static_cast<double>(s.HoleDepth) + length;
+    const double hole = static_cast<double>(s.HoleDepth) + *typedLength;
     if (ReadoutUnits(hole) < ReadoutUnits(m_fLastJointDepth)) {
         m_app.ShowMessage(AboveLastCorrection(hole, m_fLastJointDepth));
-        return false;
+        return std::nullopt;
     }
     // Back on the last correction as shown: exactly on it, so no record ends above it.
     if (hole < m_fLastJointDepth)
-        length = m_fLastJointDepth - s.HoleDepth;
-    const double measuredHole = s.HoleDepth;
+        return m_fLastJointDepth - s.HoleDepth;
+    return *typedLength;
+}
 
+bool DepthEngine::CorrectJointDepth()
+{
+    const std::optional<float> length = CorrectionLength();
+    if (!length)
+        return false;
+    GammaDepths gamma;
+    if (!SnapshotFirst(kNotCorrected, [&] { gamma = ApplyCorrection(*length); }))
+        return false;
+    FinishCorrection(gamma);
+    return true;
+}
+
+DepthEngine::GammaDepths DepthEngine::ApplyCorrection(float length)
+{
+    DepthState& s = m_app.m_depthState;
+    const double measuredHole = s.HoleDepth;
     s.HoleDepth += length;
     g_fLastRecordDepth = s.HoleDepth;
     s.JointValue2 = s.HoleDepth;
     s.BlockHeight -= length;
     s.BitDepth += length;
     s.KellyIn += length;
-    ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom});
 
     // The records kept since the last correction onto the corrected advance, then
     // moved to the gamma sensor. Whatever the length typed, none goes past the hole.
@@ -524,10 +632,19 @@ bool DepthEngine::CorrectJointDepth()
     m_fLastJointDepth = s.HoleDepth;
     m_app.m_fHoleDepthMark = s.HoleDepth;
     s.JointLength = 0.0f;
-    ShowValue(kJointLength);
-    ShowRemaining();
 
-    RestampGamma();
+    // The gamma depths come from the records before the flush takes them; the
+    // snapshot of the correction notes the records as going to Depth.dat, so that
+    // a restart never corrects them a second time.
+    GammaDepths gamma = FindGammaDepths();
+    StageFlush();
+    return gamma;
+}
+
+void DepthEngine::FinishCorrection(const GammaDepths& gamma)
+{
+    ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom, kJointLength, kRemaining});
+    RestampGamma(gamma);
     m_app.m_nGammaDepthCount = static_cast<int>(m_app.m_vecGammaData.size());
 
     // The panel's own message; without a panel the engine flushes itself.
@@ -537,29 +654,39 @@ bool DepthEngine::CorrectJointDepth()
         OnFlushDepthRecords();
     if (m_gammaListPane)
         SendKoraMessage<WM_REFRESH_GAMMA_LIST>(m_gammaListPane());
-    return true;
 }
 
-void DepthEngine::RestampGamma()
+DepthEngine::GammaDepths DepthEngine::FindGammaDepths() const
 {
-    std::vector<GammaData>& gamma = m_app.m_vecGammaData;
+    GammaDepths found;
+    const std::vector<GammaData>& gamma = m_app.m_vecGammaData;
     const std::size_t from = static_cast<std::size_t>(std::max(0, m_app.m_nGammaDepthCount));
     if (from >= gamma.size())
-        return;
+        return found;
     // One look-up per record through an index built once; the same answers as the scan.
     const DepthTimeIndex index(m_app.m_vecDepthData);
+    int position = 0;
+    for (std::size_t i = from; i < gamma.size(); ++i) {
+        float depth = 0.0f;
+        int state = 0;
+        DepthRecords::FindDepthAtTime(index, gamma[i].Time, 0.0, depth, state, position);
+        // A depth of 0 counts as none found.
+        if (depth != 0.0f)
+            found.emplace_back(i, depth);
+    }
+    return found;
+}
+
+void DepthEngine::RestampGamma(const GammaDepths& depths)
+{
+    if (depths.empty())
+        return;
+    std::vector<GammaData>& gamma = m_app.m_vecGammaData;
     GammaDatabase* db = m_app.m_pGammaConn.get();
     const bool inTransaction = db && db->IsOpen() && db->Begin().ok;
     bool written = true;
-    int position = 0;
     QuietStore(m_bGammaUpdateErrorShown, [&] {
-        for (std::size_t i = from; i < gamma.size(); ++i) {
-            float depth = 0.0f;
-            int state = 0;
-            DepthRecords::FindDepthAtTime(index, gamma[i].Time, 0.0, depth, state, position);
-            // A depth of 0 counts as none found.
-            if (depth == 0.0f)
-                continue;
+        for (const auto& [i, depth] : depths) {
             gamma[i].Depth = depth;
             // The rows change together or not at all: after a failure the rest stays in memory only.
             if (written)
@@ -573,38 +700,51 @@ void DepthEngine::RestampGamma()
                 written = false;
             }
         }
-        // The flush after this empties the records the re-stamp took its depths from:
-        // the commit is on the disk first (SQLite does not sync the folder that its
-        // journal's removal, the commit itself, is written to).
+        // The flush after this lets the snapshot drop the records the re-stamp took
+        // its depths from: the commit is on the disk first (SQLite does not sync the
+        // folder that its journal's removal, the commit itself, is written to).
         if (written && db && db->IsOpen())
             MakeDurable(m_app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db")));
         return written;
     });
 }
 
-void DepthEngine::OnFlushDepthRecords()
+void DepthEngine::StageFlush()
 {
-    // The drilling records in list order, in one write: record by record, opening
-    // the file for each, a long section's flush took seconds. Records an earlier
-    // flush could not write go first, as they would have.
+    // The drilling records in list order; records an earlier flush could not write
+    // go first, as they would have. The others are dropped.
     std::vector<DepthData> drilling = std::move(m_unwrittenRecords);
     m_unwrittenRecords.clear();
     for (const DepthData& d : m_app.m_vecDepthData)
         if (d.State == 1)
             drilling.push_back(d);
     m_app.m_vecDepthData.clear();
+    m_unwrittenRecords = std::move(drilling);
+    m_unwrittenAt = DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
+}
+
+void DepthEngine::OnFlushDepthRecords()
+{
     // The snapshot takes the records as not yet written, with the place the append
     // puts them, before Depth.dat takes them. A kill after the append leaves them
     // in both, and the next opening finds their bytes there; the other order left a
     // snapshot from before the correction, whose records the next correction wrote
     // a second time. Each step is on the disk before the next relies on it: the
     // snapshot before the append, the append before the snapshot that clears them.
-    const QString depthFile = m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
-    m_unwrittenRecords = std::move(drilling);
-    m_unwrittenAt = DepthRecords::WholeRecordsEnd(depthFile);
-    WriteSnapshot();
+    // A correction has noted its records already: nothing new, nothing to write first.
+    const bool noted = m_app.m_vecDepthData.empty()
+        && m_unwrittenAt == DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
+    if (!noted && !SnapshotFirst(kNotFlushed, [this] { StageFlush(); }))
+        return;
+    AppendUnwritten();
+}
+
+void DepthEngine::AppendUnwritten()
+{
     if (m_unwrittenRecords.empty())
         return;
+    // In one write: record by record, opening the file for each, a long section's flush took seconds.
+    const QString depthFile = m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
     const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
         const StoreStatus status = DepthRecords::Append(depthFile, m_unwrittenRecords);
         if (!status.ok && status.HasMessage())
@@ -644,21 +784,31 @@ void DepthEngine::AddNextJoint()
         return;
     // With no single length current there is nothing to correct: running the
     // correction would pull every kept record onto the last joint's depth.
-    if (s.JointLength != 0.0f && !CorrectJointDepth())
+    std::optional<float> correction;
+    if (s.JointLength != 0.0f && !(correction = CorrectionLength()))
         return;
-    float length = 0.0f;
-    for (std::size_t k = first; k <= *match; ++k) {
-        length += table[k].SingleLength;
-        table[k].Flag = 1;
-    }
-    s.JointLength = length;
-    s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
-    // The snapshot takes the joint with its rows before ZJDATA.dat marks them (each
-    // synced before the next), then lets the rows go: a kill in between leaves the
-    // rows for the next opening to mark, never a used single with no joint current.
-    m_nNextJointRow = static_cast<int>(first);
-    m_nNextJointRows = static_cast<int>(*match - first + 1);
-    WriteSnapshot();
+    // One snapshot takes the correction and the joint with its rows, before
+    // Depth.dat, table Gamma and ZJDATA.dat (each synced before the next); then the
+    // rows go from it: a kill in between leaves the rows for the next opening to
+    // mark, never a used single with no joint current.
+    GammaDepths gamma;
+    const bool taken = SnapshotFirst(kNextJointNotTaken, [&] {
+        if (correction)
+            gamma = ApplyCorrection(*correction);
+        float length = 0.0f;
+        for (std::size_t k = first; k <= *match; ++k) {
+            length += table[k].SingleLength;
+            table[k].Flag = 1;
+        }
+        s.JointLength = length;
+        s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
+        m_nNextJointRow = static_cast<int>(first);
+        m_nNextJointRows = static_cast<int>(*match - first + 1);
+    });
+    if (!taken)
+        return;
+    if (correction)
+        FinishCorrection(gamma);
     if (m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance)) {
         m_nNextJointRow = m_nNextJointRows = 0;
         WriteSnapshot();
@@ -668,57 +818,95 @@ void DepthEngine::AddNextJoint()
 }
 
 // --- The panel's commands ---
+// Each is written to the snapshot when it is taken: a kill before the next reading
+// or close would lose it, and the next correction would build on the old values.
 
-void DepthEngine::EnterRefHookLoad(float value)
+bool DepthEngine::EnterRefHookLoad(float value)
 {
-    m_app.m_depthState.RefHookLoad = value;
+    if (!SnapshotFirst(NotEntered(kRefHookLoadField), [&] { m_app.m_depthState.RefHookLoad = value; }))
+        return false;
     ShowValues({kRefHookLoad, kWeightOnBit});
+    return true;
 }
 
-void DepthEngine::EnterBlockHeight(float value)
+bool DepthEngine::EnterBlockHeight(float value)
 {
     DepthState& s = m_app.m_depthState;
-    s.BlockHeight = value;
-    s.KellyIn = m_app.m_fKellyLength - s.BlockHeight;
+    if (!SnapshotFirst(NotEntered(kBlockHeightField), [&] {
+            s.BlockHeight = value;
+            s.KellyIn = m_app.m_fKellyLength - s.BlockHeight;
+        }))
+        return false;
     ShowValue(kBlockHeight);
+    return true;
 }
 
-void DepthEngine::EnterJointLength(float value)
+bool DepthEngine::AddBlockHeight(float value)
+{
+    return EnterBlockHeight(m_app.m_depthState.BlockHeight + value);
+}
+
+bool DepthEngine::EnterJointLength(float value)
 {
     DepthState& s = m_app.m_depthState;
-    s.JointLength = value;
+    if (!SnapshotFirst(NotEntered(kJointLengthField), [&] {
+            s.JointLength = value;
+            s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
+        }))
+        return false;
     m_view->SetControlText(kJointLengthEdit, QString());
-    ShowValue(kJointLength);
-    s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
-    ShowValues({kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
+    ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
+    return true;
 }
 
-void DepthEngine::EnterBitDepth(float value)
+bool DepthEngine::EnterBitDepth(float value)
 {
-    m_app.m_depthState.BitDepth = value;
+    if (!SnapshotFirst(NotEntered(kBitDepthField), [&] { m_app.m_depthState.BitDepth = value; }))
+        return false;
     ShowValue(kBitDepth);
+    return true;
 }
 
-void DepthEngine::EnterHoleDepth(float value, const QString& typed)
+bool DepthEngine::SyncBitToHole()
 {
     DepthState& s = m_app.m_depthState;
-    s.HoleDepth = value;
-    m_fLastJointDepth = value;
-    m_app.m_fHoleDepthMark = value;
-    g_fLastRecordDepth = value;
-    s.JointValue2 = value;
-    m_bHoleDepthSet = 1;
-    m_nRecordsBeforeHoleEntry = static_cast<int>(m_app.m_vecDepthData.size());
-    m_view->SetControlText(kHoleDepth, typed);
-    m_view->SetControlText(kRemaining, QString());
+    return SnapshotFirst(kBitNotSynced, [&] { s.BitDepth = s.HoleDepth; });
+}
+
+bool DepthEngine::KeepRecordNow()
+{
+    // g_fLastRecordDepth stays: the interval goes on from the last automatic record.
+    return SnapshotFirst(kRecordNotKept, [this] { KeepRecord(); });
+}
+
+bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
+{
+    DepthState& s = m_app.m_depthState;
     // The records kept so far were measured from the old depth. After a stop the next
     // start writes them; while reading runs no start comes, and the next correction
     // would stretch them by the new joint's factor: they go now, as a stop and start would.
-    // Otherwise the snapshot keeps the entry, whatever comes before the next start.
-    if (m_view->ReadingRuns())
-        OnReadingStart();
-    else
-        WriteSnapshot();
+    const bool reading = m_view->ReadingRuns();
+    if (!SnapshotFirst(NotEntered(kHoleDepthField), [&] {
+            s.HoleDepth = value;
+            m_fLastJointDepth = value;
+            m_app.m_fHoleDepthMark = value;
+            g_fLastRecordDepth = value;
+            s.JointValue2 = value;
+            if (reading) {
+                m_bHoleDepthSet = 0;
+                m_nRecordsBeforeHoleEntry = 0;
+                StageFlush();
+            } else {
+                m_bHoleDepthSet = 1;
+                m_nRecordsBeforeHoleEntry = static_cast<int>(m_app.m_vecDepthData.size());
+            }
+        }))
+        return false;
+    m_view->SetControlText(kHoleDepth, typed);
+    m_view->SetControlText(kRemaining, QString());
+    if (reading)
+        AppendUnwritten();
+    return true;
 }
 
 void DepthEngine::SetDrillOverride(int override)
@@ -737,22 +925,31 @@ void DepthEngine::SetAutoTrack(int on)
         m_timers->Kill(kNextJointTimer);
 }
 
-void DepthEngine::ResetEncoderReference()
+bool DepthEngine::ResetEncoderReference()
 {
     DepthState& s = m_app.m_depthState;
-    s.BlockHeight = 0.0f;
-    s.KellyIn = m_app.m_fKellyLength;
+    if (!SnapshotFirst(kNotReset, [&] {
+            s.BlockHeight = 0.0f;
+            s.KellyIn = m_app.m_fKellyLength;
+            m_dPrevTravel = 0.0;
+            m_nPrevCount = kCountAtTurnZero;
+        }))
+        return false;
     m_view->SetControlText(kBlockHeight, QStringLiteral("0"));
     ShowValue(kKellyIn);
-    m_dPrevTravel = 0.0;
-    m_nPrevCount = kCountAtTurnZero;
+    return true;
 }
 
 void DepthEngine::OnReadingStart()
 {
-    if (m_bHoleDepthSet == 1) {
-        m_bHoleDepthSet = 0;
-        m_nRecordsBeforeHoleEntry = 0;
-        OnFlushDepthRecords();
-    }
+    if (m_bHoleDepthSet != 1)
+        return;
+    // Refused, the records stay kept as measured for the next start or correction.
+    if (!SnapshotFirst(kNotFlushed, [this] {
+            m_bHoleDepthSet = 0;
+            m_nRecordsBeforeHoleEntry = 0;
+            StageFlush();
+        }))
+        return;
+    AppendUnwritten();
 }

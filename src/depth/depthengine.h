@@ -77,7 +77,8 @@ public:
 
     // The correction with L the number in edit 1134; false, with a message and nothing
     // changed, when the edit holds no number (empty included), when L is beyond the
-    // joint length either way, or when it would put the hole above the last correction.
+    // joint length either way, when it would put the hole above the last correction,
+    // or when the snapshot of the corrected joint cannot be written.
     bool CorrectJointDepth();
     // Button 1078: refused with a message while no joint length is entered.
     void OnCorrectButton();
@@ -89,23 +90,29 @@ public:
     void AddNextJoint();
 
     // --- The panel's commands on the engine's values ---
-    void EnterRefHookLoad(float value);   // 1072
-    void EnterBlockHeight(float value);   // 1073
-    void EnterJointLength(float value);   // 1075
-    void EnterBitDepth(float value);      // 1080
+    // Each is in the snapshot before it counts: false, with why, and nothing changed
+    // (readouts and edits included) when the snapshot cannot be written.
+    bool EnterRefHookLoad(float value);   // 1072
+    bool EnterBlockHeight(float value);   // 1073
+    bool AddBlockHeight(float value);     // 1074
+    bool EnterJointLength(float value);   // 1075
+    bool EnterBitDepth(float value);      // 1080
+    bool SyncBitToHole();                 // 1076, shown at the next reading
+    bool KeepRecordNow();                 // 1067: a record of now, whatever the interval
     // 1077; while reading runs the kept drilling records go to Depth.dat at once,
     // otherwise at the next start of reading or correction, as they are.
-    void EnterHoleDepth(float value, const QString& typed);
+    bool EnterHoleDepth(float value, const QString& typed);
     // Check boxes 1059/1060: 1 forced drilling, 2 forced not drilling, 0 automatic.
     void SetDrillOverride(int override);
     void SetAutoTrack(int on);            // 1061; off also stops timer 5
     // The reset of the encoder reference (1069, answered Yes); the counter reset
-    // request itself is the panel's.
-    void ResetEncoderReference();
+    // request itself is the panel's, sent only when this is true.
+    bool ResetEncoderReference();
     // A request just went out: clear the answer flag and arm the watchdog.
     void ArmRequestWatchdog();
     // Start of reading: after a hole depth typed while stopped the kept drilling records
-    // go to Depth.dat, the others are dropped.
+    // go to Depth.dat, the others are dropped. When the snapshot that notes them as
+    // going cannot be written they stay as they were, for the next start or correction.
     void OnReadingStart();
 
     // Timer handler of the engine's timers (4 and 5).
@@ -119,7 +126,8 @@ public:
     // A depth in the readouts' steps (millimetres), for comparing depths as they are shown.
     static constexpr double kReadoutUnitsPerMetre = 1000.0;
     static long long ReadoutUnits(double value);
-    // The depth snapshot of the current state, with the exact drum travel.
+    // The depth snapshot of the current state, with the exact drum travel. A failure is
+    // said once, then kept as status text: for what goes on whatever (a reading, a close).
     void WriteSnapshot();
     // What WriteSnapshot writes: the exact drum travel, so block and bit stay put after a restart.
     DepthSnapshot Snapshot() const;
@@ -160,16 +168,56 @@ public:
     int m_bGammaUpdateErrorShown = 0;
 
 private:
+    // Everything a step may change that the snapshot records, to put back a refused step.
+    struct StepState {
+        DepthState depthState;
+        double prevTravel = 0.0;
+        std::optional<int> prevCount;
+        float lastJointDepth = 0.0f;
+        float lastRecordDepth = 0.0f;
+        float holeDepthMark = 0.0f;
+        int holeDepthSet = 0;
+        int recordsBeforeHoleEntry = 0;
+        int nextJointRow = 0;
+        int nextJointRows = 0;
+        std::vector<DepthData> records;
+        std::vector<DepthData> unwritten;
+        std::optional<qint64> unwrittenAt;
+        std::vector<ZJTableCell> table;
+    };
+    StepState Capture() const;
+    void Restore(StepState&& state);
+    // A step that another file, or a later step, relies on: `change` is made in memory
+    // (nothing shown, no other file written), then the snapshot of the result is
+    // written. True once it is on the disk; otherwise the change is taken back, and
+    // why the snapshot failed is said with `refused` (what the step did not do).
+    bool SnapshotFirst(const BilingualText& refused, const std::function<void()>& change);
+    // A new depth for gamma records: the index in m_vecGammaData and the depth.
+    using GammaDepths = std::vector<std::pair<std::size_t, float>>;
+    // The correction's length from edit 1134, or nothing, said why.
+    std::optional<float> CorrectionLength();
+    // The correction in memory, its records noted for Depth.dat; the gamma
+    // records' new depths, found from the corrected records.
+    GammaDepths ApplyCorrection(float length);
+    // After its snapshot: the readouts, the gamma records, Depth.dat, the gamma list.
+    void FinishCorrection(const GammaDepths& gamma);
+    // The drilling records go to the unwritten ones, with where Depth.dat takes them.
+    void StageFlush();
+    // The unwritten records into Depth.dat, then the snapshot without them.
+    void AppendUnwritten();
     void SetMode(int state);
     void ShowValue(int id);
     void ShowValues(std::initializer_list<int> ids);
     void ShowRemaining();
     void KeepRecordIfDue();
+    // A depth record of now at the hole depth, in the drilling state's kind.
+    void KeepRecord();
     // The kept records measured from the hole depth before the last entry.
     std::size_t RecordsBeforeHoleEntry() const;
     // The opening's end: the rows a next joint took, marked used in the table read.
     void FinishNextJoint();
-    void RestampGamma();
+    GammaDepths FindGammaDepths() const;
+    void RestampGamma(const GammaDepths& depths);
     void RequestWatchdogExpired();
     // Runs a store call with its message held back: shown the first time, then status text.
     bool QuietStore(int& shown, const std::function<bool()>& call);

@@ -355,6 +355,8 @@ public:
     bool SaveDrillToolTable(std::span<const std::uint8_t> bytes);
     bool LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLength, float* callTolerance);
     bool SaveDepthTempData(const DepthSnapshot& snapshot);
+    // The same, nothing shown: for a step that says the failure with what it did not do.
+    StoreStatus WriteDepthTempData(const DepthSnapshot& snapshot);
     // Each leading value the file holds replaces its place in `snapshot`; the records are replaced.
     bool LoadDepthTempData(DepthSnapshot* snapshot);
     bool CreateVerticalDepthFile();

@@ -141,8 +141,12 @@ bool CKoraApp::LoadDrillToolTable(std::vector<ZJTableCell>* rows, float* bhaLeng
 
 bool CKoraApp::SaveDepthTempData(const DepthSnapshot& snapshot)
 {
-    return Report(*this,
-                  SideRecords::SaveDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), snapshot));
+    return Report(*this, WriteDepthTempData(snapshot));
+}
+
+StoreStatus CKoraApp::WriteDepthTempData(const DepthSnapshot& snapshot)
+{
+    return SideRecords::SaveDepthSnapshot(m_dataRoot.ComDat(QStringLiteral("DepthTempdata.dat")), snapshot);
 }
 
 bool CKoraApp::LoadDepthTempData(DepthSnapshot* snapshot)

@@ -20,19 +20,27 @@
 
 namespace testsupport {
 
-ProcessResult runProgram(const QString& program, const QStringList& args, const QStringList& env,
-                         const QByteArray& stdinData, int timeoutMs, const std::function<void()>& child)
+namespace {
+// This process's environment with the NAME=VALUE entries added or replaced.
+QProcessEnvironment environmentWith(const QStringList& env)
 {
-    QProcess p;
-    if (child)
-        p.setChildProcessModifier(child);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const QString& kv : env) {
         const auto eq = kv.indexOf('=');
         if (eq > 0)
             e.insert(kv.left(eq), kv.mid(eq + 1));
     }
-    p.setProcessEnvironment(e);
+    return e;
+}
+} // namespace
+
+ProcessResult runProgram(const QString& program, const QStringList& args, const QStringList& env,
+                         const QByteArray& stdinData, int timeoutMs, const std::function<void()>& child)
+{
+    QProcess p;
+    if (child)
+        p.setChildProcessModifier(child);
+    p.setProcessEnvironment(environmentWith(env));
     p.start(program, args);
     ProcessResult r;
     if (!p.waitForStarted(10000)) {
@@ -130,16 +138,33 @@ ProcessResult ProgramRun::runScript(const QString& script, const QStringList& en
                                     const QString& root, int timeoutMs,
                                     const std::function<void()>& child) const
 {
-    const QString file = path("script.txt");
-    if (!writeAll(file, script.toUtf8()))
+    const QStringList base = scriptEnvironment(script);
+    if (base.isEmpty())
         return {};
-    const QStringList base{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
-                           QStringLiteral("XDG_CONFIG_HOME=") + path("config"),
-                           QStringLiteral("XDG_RUNTIME_DIR=") + path("runtime")};
     return runProgram(QStringLiteral(HXMWD_APP_PATH),
                       {QStringLiteral("--root"), root.isEmpty() ? path("root") : root,
-                       QStringLiteral("--lang"), language, QStringLiteral("--script"), file},
+                       QStringLiteral("--lang"), language, QStringLiteral("--script"), path("script.txt")},
                       base + env, {}, timeoutMs, child);
+}
+
+QStringList ProgramRun::scriptEnvironment(const QString& script) const
+{
+    if (!writeAll(path("script.txt"), script.toUtf8()))
+        return {};
+    return {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HXMWD_MESSAGES=stderr"),
+            QStringLiteral("XDG_CONFIG_HOME=") + path("config"), QStringLiteral("XDG_RUNTIME_DIR=") + path("runtime")};
+}
+
+bool ProgramRun::startScript(QProcess& process, const QString& script, const QStringList& env,
+                             const QString& language) const
+{
+    const QStringList base = scriptEnvironment(script);
+    if (base.isEmpty())
+        return false;
+    process.setProcessEnvironment(environmentWith(base + env));
+    process.start(QStringLiteral(HXMWD_APP_PATH), {QStringLiteral("--root"), path("root"), QStringLiteral("--lang"),
+                                                   language, QStringLiteral("--script"), path("script.txt")});
+    return process.waitForStarted(30000);
 }
 
 QStringList scriptDumps(const ProcessResult& result)

@@ -61,8 +61,13 @@ public:
     ProcessResult runScript(const QString& script, const QStringList& env = {},
                             const QString& language = QStringLiteral("0"), const QString& root = {},
                             int timeoutMs = 120000, const std::function<void()>& child = {}) const;
+    // The same program started in `process` and left running, for a test that reads
+    // its output as it goes and ends it itself (SIGKILL at a point of the script).
+    bool startScript(QProcess& process, const QString& script, const QStringList& env = {},
+                     const QString& language = QStringLiteral("0")) const;
 
   private:
+    QStringList scriptEnvironment(const QString& script) const;
     QTemporaryDir m_dir;
 };
 

@@ -125,7 +125,9 @@ protected:
         m_app.m_winchCalib = ExampleDrum();
         m_app.m_fDepthCompParam = 1.0f;
         m_app.m_fDepthSaveInterval = 0.01f;
-        m_engine.ResetEncoderReference(); // count 10000 at travel 0
+        // Count 10000 at travel 0, as the panel's reset leaves it, with no snapshot written yet.
+        m_engine.m_nPrevCount = DepthEngine::kCountAtTurnZero;
+        m_engine.m_dPrevTravel = 0.0;
     }
 
     // A reading with the block at `travel` m (first layer) and the given hook load.

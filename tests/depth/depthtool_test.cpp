@@ -299,7 +299,9 @@ TEST_F(DepthTool, EachSideFileItCannotReadIsSaidOnceInTheLanguageAsked)
                     said.emplace("error", why);
                 }
                 const QStringList out =
-                    Run({QStringLiteral("reset")}, 0, {QStringLiteral("--lang"), QString::number(language)},
+                    // An action that writes nothing: a step that would write the snapshot
+                    // over a file that is none is refused, and says so besides.
+                    Run({QStringLiteral("override 0")}, 0, {QStringLiteral("--lang"), QString::number(language)},
                         c.spoil == Spoil::Unreadable ? *unableToRead : QStringList{});
                 const QString expected =
                     said ? QStringLiteral("MSG\t%1\t%2\t%3\n")

@@ -37,6 +37,11 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
         return depthtest::SpoilFile(depth, Spoil::Missing, dir.path()) && testsupport::writeAll(depth, {}) &&
                QFile::setPermissions(depth, QFileDevice::ReadOwner);
     };
+    // Depth.dat a record short of the first 512 bytes.
+    const auto nearlyFull = [&] {
+        std::vector<DepthData> old(512 / DepthRecords::kRecordSize - 1, DepthData{{}, 990.0f, 0.0f, 1});
+        return depthtest::SpoilFile(depth, Spoil::Missing, dir.path()) && DepthRecords::Rewrite(depth, old).ok;
+    };
     const BilingualText notRegular{QStringLiteral("写深度文件失败!（%1不是普通文件）").arg(depth),
                                    QStringLiteral("Can not write the depth data file! (%1 is not a regular file)").arg(depth)};
     const struct {
@@ -53,9 +58,10 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
                                         QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--")}
                           : QStringList{},
          NotWritableFileText(depth)},
-        // No room to write, and SIGXFSZ ignored as the program ignores it.
-        {"past the file-size limit", [&] { return depthtest::SpoilFile(depth, Spoil::Missing, dir.path()); },
-         {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$@\""),
+        // Room for the snapshot that notes the records first (under 512 bytes), not
+        // for Depth.dat grown past it; SIGXFSZ ignored as the program ignores it.
+        {"past the file-size limit", [&] { return nearlyFull(); },
+         {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$@\""),
           QStringLiteral("sh")},
          {QStringLiteral("写深度文件失败!（超出文件大小限制）"),
           QStringLiteral("Can not write the depth data file! (the file size limit is reached)")}},
@@ -64,6 +70,7 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
         for (const int language : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.what << ", language " << language);
             ASSERT_TRUE(c.arrange());
+            const QByteArray before = QFileInfo(depth).isFile() ? testsupport::readAll(depth) : QByteArray();
             const QStringList args{QStringLiteral("depth"), QStringLiteral("--root"), root, QStringLiteral("--job"), job,
                                    QStringLiteral("--lang"), QString::number(language)};
             // Set up by a program that starts the tool, not in the forked child, which
@@ -75,7 +82,7 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
             const QString said = QStringLiteral("MSG\t%1\tinfo\t%2\n")
                                      .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"), c.said.For(language));
             EXPECT_TRUE(QString::fromUtf8(r.err).contains(said)) << r.err.constData();
-            EXPECT_FALSE(QFileInfo(depth).isFile() && QFileInfo(depth).size() > 0);
+            EXPECT_TRUE(!QFileInfo(depth).isFile() || testsupport::readAll(depth) == before);
         }
 }
 

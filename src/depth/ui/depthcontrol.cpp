@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -268,15 +267,13 @@ void CDepthcontrol::BuildControls()
     grid->addWidget(edit(1130), 0, 3);
     grid->addWidget(arrow(1072,
                           [this] {
-                              if (const auto v = TakeNumber(1130, kRefHookLoadField, false))
-                                  m_engine.EnterRefHookLoad(*v);
+                              TakeNumber(1130, kRefHookLoadField, false, &DepthEngine::EnterRefHookLoad);
                           }),
                     0, 4);
     grid->addWidget(edit(1131), 3, 3);
     grid->addWidget(arrow(1073,
                           [this] {
-                              if (const auto v = TakeNumber(1131, kBlockHeightField, true))
-                                  m_engine.EnterBlockHeight(*v);
+                              TakeNumber(1131, kBlockHeightField, true, &DepthEngine::EnterBlockHeight);
                           }),
                     3, 4);
     auto* plusBlock = button(1074, QStringLiteral("+"), &CDepthcontrol::OnAddBlockHeight);
@@ -301,8 +298,7 @@ void CDepthcontrol::BuildControls()
     grid->addWidget(edit(1133), 7, 3);
     grid->addWidget(arrow(1080,
                           [this] {
-                              if (const auto v = TakeNumber(1133, kBitDepthField, true))
-                                  m_engine.EnterBitDepth(*v);
+                              TakeNumber(1133, kBitDepthField, true, &DepthEngine::EnterBitDepth);
                           }),
                     7, 4);
     grid->addWidget(edit(kRemaining), 8, 3);
@@ -368,12 +364,12 @@ std::optional<float> CDepthcontrol::TypedEntry(int editId, const BilingualText& 
     return v;
 }
 
-std::optional<float> CDepthcontrol::TakeNumber(int editId, const BilingualText& field, bool depth)
+void CDepthcontrol::TakeNumber(int editId, const BilingualText& field, bool depth, bool (DepthEngine::*enter)(float))
 {
+    // The edit keeps what was typed when the engine refuses it (its snapshot could not be written).
     const std::optional<float> v = TypedEntry(editId, field, depth);
-    if (v)
+    if (v && (m_engine.*enter)(*v))
         SetControlText(editId, QString());
-    return v;
 }
 
 void CDepthcontrol::EnableButtons(std::initializer_list<int> ids, bool enable)
@@ -500,8 +496,9 @@ void CDepthcontrol::OnReset()
     if (!m_app.Ask({QStringLiteral("是否决定恢复初始设置?"), QStringLiteral("Restore the initial settings?")},
                    MessageKind::YesNoDefaultNo, BilingualText{QStringLiteral("提示"), QStringLiteral("Tips")}.For(m_app.m_nLanguage)))
         return;
-    m_engine.ResetEncoderReference();
-    m_app.m_link.ResetDepthCounter(this);
+    // The unit's counter goes back only with the reference the snapshot holds.
+    if (m_engine.ResetEncoderReference())
+        m_app.m_link.ResetDepthCounter(this);
 }
 
 void CDepthcontrol::OnDrillingCheck()
@@ -551,7 +548,7 @@ void CDepthcontrol::OnWinchCalibration()
 
 void CDepthcontrol::OnBitToHole()
 {
-    m_app.m_depthState.BitDepth = m_app.m_depthState.HoleDepth;
+    m_engine.SyncBitToHole();
 }
 
 void CDepthcontrol::OnAutoSave()
@@ -561,23 +558,12 @@ void CDepthcontrol::OnAutoSave()
 
 void CDepthcontrol::OnManualSave()
 {
-    DepthData record;
-    record.Time = KoraDateTime::FromQDateTime(QDateTime::currentDateTime());
-    record.Depth = m_app.m_depthState.HoleDepth;
-    record.TVD = 0.0f;
-    record.State = m_app.m_nDrillState == 2 ? 1 : 2;
-    m_app.m_vecDepthData.push_back(record);
+    m_engine.KeepRecordNow();
 }
 
 void CDepthcontrol::OnAddBlockHeight()
 {
-    const std::optional<float> v = TakeNumber(1131, kBlockHeightField, true);
-    if (!v)
-        return;
-    DepthState& s = m_app.m_depthState;
-    s.BlockHeight += *v;
-    s.KellyIn = m_app.m_fKellyLength - s.BlockHeight;
-    SetControlText(kBlockHeight, DepthEngine::Number(s.BlockHeight));
+    TakeNumber(1131, kBlockHeightField, true, &DepthEngine::AddBlockHeight);
 }
 
 // --- Closing ---

@@ -100,8 +100,8 @@ private:
     // the text is none, or for a depth or length (`depth`) one beyond any well (the
     // edit keeps it to be mended).
     std::optional<float> TypedEntry(int editId, const BilingualText& field, bool depth);
-    // The same, the edit emptied when it is taken.
-    std::optional<float> TakeNumber(int editId, const BilingualText& field, bool depth);
+    // The number handed to the engine's entry; the edit emptied when the entry takes it.
+    void TakeNumber(int editId, const BilingualText& field, bool depth, bool (DepthEngine::*enter)(float));
     // Runs a dialog of the panel modally. The dialog lives on the opener's stack and
     // the opener's frame outlives its exec: a close meanwhile lets the window go
     // only when the outermost of them has returned, never from under them.

@@ -38,13 +38,18 @@ public:
 
     QString Job() const { return m_run.path("root/job.dat"); }
     QString ComDat(const char* name) const { return m_run.path("root/com_dat/") + QLatin1String(name); }
-    testsupport::ProcessResult Run(const QString& script, const QString& language = QStringLiteral("0")) const
+    // `env` adds NAME=VALUE entries (a preloaded shim).
+    testsupport::ProcessResult Run(const QString& script, const QString& language = QStringLiteral("0"),
+                                   const QStringList& env = {}) const
     {
-        return m_run.runScript(script, {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"),
-                                        QStringLiteral("HXMWD_FILE_DIALOG=") + Job(),
-                                        QStringLiteral("HXMWD_PORT_COM1=") + m_pty},
-                               language, {}, 300000);
+        return m_run.runScript(script, Environment() + env, language, {}, 300000);
     }
+    // The same run left going in `process`, for a test that ends it itself.
+    bool Start(QProcess& process, const QString& script, const QString& language = QStringLiteral("0")) const
+    {
+        return m_run.startScript(process, script, Environment(), language);
+    }
+    QString Path(const char* name) const { return m_run.path(name); }
     std::vector<DepthData> DepthFile() const
     {
         std::vector<DepthData> records;
@@ -53,6 +58,11 @@ public:
     }
 
 private:
+    QStringList Environment() const
+    {
+        return {QStringLiteral("HXMWD_ANSWERS=yes,yes,yes,yes"), QStringLiteral("HXMWD_FILE_DIALOG=") + Job(),
+                QStringLiteral("HXMWD_PORT_COM1=") + m_pty};
+    }
     testsupport::ProgramRun m_run;
     QProcess m_sim;
     QString m_pty;
