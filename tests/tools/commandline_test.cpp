@@ -132,14 +132,16 @@ TEST_F(ToolFileSizeLimit, AWritePastTheLimitFailsWithTheWriteError)
         const char* said; // on stderr
         std::function<void()> check;
     } cases[] = {
-        // Drilled 0.37 m from 1000, the hole depth typed: the kept records cannot be written.
+        // Drilled 0.37 m from 1000, the hole depth typed: not even the snapshot that
+        // would record the entry can be written, so the entry is refused, saying why.
         {"depth",
          {QStringLiteral("depth"), QStringLiteral("--root"), Path("root"), QStringLiteral("--job"), job},
          "hole 1000\nbit 1000\noverride 1\n10000\t2500\n10000\t2500\n9978\t2500\n9956\t2500\n9934\t2500\n"
          "9912\t2500\noverride 2\n9912\t2500\nhole 1000\n",
          nullptr,
          0,
-         "MSG\ten\tinfo\tCan not write the depth data file!",
+         "MSG\ten\terror\tCan not create the depth snapshot file! (the file size limit is reached) Hole depth "
+         "was not entered; nothing was changed.",
          [&] {
              EXPECT_EQ(QFileInfo(Path("root/com_dat/Depth.dat")).size(), 0);
              EXPECT_EQ(QFileInfo(job).size(), jobSize);
