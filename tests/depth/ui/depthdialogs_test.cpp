@@ -5,6 +5,7 @@
 // leave every stored thing as it was.
 #include "../depthfixture.h"
 #include "base/typednumber.h"
+#include "depth/depthsheets.h"
 #include "depth/ui/compendepth.h"
 #include "depth/ui/depthcontrol.h"
 #include "depth/ui/depthinit.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -81,6 +83,20 @@ class DepthDialogs : public DepthFixture
     }
     static QLineEdit* Edit(QWidget& w, int id) { return w.findChild<QLineEdit*>(QString::number(id)); }
     static void Click(QWidget& w, int id) { w.findChild<QAbstractButton*>(QString::number(id))->click(); }
+    // Every sheet is read off the window: true once the import started over `window`
+    // has been read and taken (its bar gone).
+    static bool ImportTaken(QWidget& window)
+    {
+        return QTest::qWaitFor(
+            [&window] {
+                for (const QProgressDialog* bar :
+                     window.findChildren<QProgressDialog*>(QStringLiteral("SheetImportProgress")))
+                    if (bar->isVisible())
+                        return false;
+                return true;
+            },
+            120000);
+    }
 
     CDepthcontrol& Panel()
     {
@@ -101,6 +117,16 @@ class DepthDialogs : public DepthFixture
     }
     QString Stations() const { return ComDat("ParamOfVeticalDepth.dat"); }
     QString Drill() const { return ComDat("ZJDATA.dat"); }
+    // A sheet import through a dialog: the file it writes and what it takes.
+    struct ImportCase {
+        const char* what;
+        QString sheet;
+        QWidget* window;
+        std::function<void()> import;
+        const char* done;
+        QString file;
+        std::function<std::size_t()> taken;
+    };
 
     QString m_job;
     ScriptedFileChooser m_files{QStringList{}};
@@ -351,6 +377,7 @@ TEST_F(DepthDialogs, StationImportOfAHeaderOnlySheetLeavesAnEmptyStationFile)
     ChooseFiles({book});
     CRedressDepth dialog(m_app);
     dialog.OnImport();
+    ASSERT_TRUE(ImportTaken(dialog));
     EXPECT_TRUE(QFile::exists(Stations()));
     EXPECT_EQ(QFileInfo(Stations()).size(), 0);
     EXPECT_TRUE(m_app.m_vecVerticalDepthStations.empty());
@@ -374,6 +401,7 @@ TEST_F(DepthDialogs, StationExportOntoAnExistingNameIsRefusedAndImportKeepsTheLa
 
     ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(Stations()).ok);
     dialog.OnImport();
+    ASSERT_TRUE(ImportTaken(dialog));
     std::vector<CalcVeticalDepth> stations;
     ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stations).ok);
     ASSERT_EQ(stations.size(), 2u);
@@ -417,15 +445,7 @@ TEST_F(DepthDialogs, LargeImportsTakeTheirRowsOffTheWindowAndCancelChangesNothin
     CZJTableDlg& table = Table();
     CRedressDepth stations(m_app);
     stations.show();
-    const struct {
-        const char* what;
-        QString sheet;
-        QWidget* window;
-        std::function<void()> import;
-        const char* done;
-        QString file;
-        std::function<std::size_t()> taken;
-    } cases[] = {
+    const ImportCase cases[] = {
         {"drill table", drillSheet, &table, [&] { Click(table, 1239); }, "Import the drill table successfully !",
          Drill(), [&] { return m_app.m_vecZJTable.size(); }},
         {"stations", stationSheet, &stations, [&] { stations.OnImport(); }, "Import success!", Stations(),
@@ -474,6 +494,56 @@ TEST_F(DepthDialogs, LargeImportsTakeTheirRowsOffTheWindowAndCancelChangesNothin
     ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stored).ok);
     EXPECT_EQ(stored, m_app.m_vecVerticalDepthStations);
     EXPECT_FLOAT_EQ(m_app.m_fSurveyDepth, 100.0f + (kRows - 1) * 0.25f);
+}
+
+// A workbook few in bytes can hold many rows (repeated rows compress well): how
+// long its read takes is told by its rows, not its size. It too is read off the
+// window under the bar, and taken whole once read.
+TEST_F(DepthDialogs, AWorkbookSmallInBytesButManyRowsIsReadOffTheWindowUnderTheBar)
+{
+    constexpr int kRows = 200000;
+    const auto book = [this](const char* name, const BilingualText& sheetName, const QStringList& headings,
+                             const QStringList& row) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        CSpreadSheet sheet(path, sheetName.For(m_app.m_nLanguage), true);
+        sheet.BeginTransaction();
+        EXPECT_TRUE(sheet.AddHeaders(headings));
+        for (int i = 0; i < kRows; ++i)
+            sheet.AddRow(row);
+        EXPECT_TRUE(sheet.Commit());
+        EXPECT_LT(QFileInfo(path).size(), kReadInPlaceBytes) << "small in bytes";
+        return path;
+    };
+    const int language = m_app.m_nLanguage;
+    const QString drillBook =
+        book("drill.xlsx", DepthSheets::kDrillSheet, DepthSheets::DrillHeadings(language),
+             {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("9.50"), QStringLiteral("1000.00"),
+              QStringLiteral("1000.00")});
+    const QString stationBook = book("stations.xlsx", DepthSheets::kStationSheet,
+                                     DepthSheets::StationHeadings(language),
+                                     {QStringLiteral("100.00"), QStringLiteral("3.50"), QStringLiteral("181.25")});
+    CZJTableDlg& table = Table();
+    CRedressDepth stations(m_app);
+    stations.show();
+    const ImportCase cases[] = {
+        {"drill table", drillBook, &table, [&] { Click(table, 1239); }, "Import the drill table successfully !",
+         Drill(), [&] { return m_app.m_vecZJTable.size(); }},
+        {"stations", stationBook, &stations, [&] { stations.OnImport(); }, "Import success!", Stations(),
+         [&] { return m_app.m_vecVerticalDepthStations.size(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        const std::size_t held = c.taken();
+        ChooseFiles({c.sheet});
+        c.import();
+        EXPECT_NE(c.window->findChild<QProgressDialog*>(QStringLiteral("SheetImportProgress")), nullptr)
+            << "read under the bar";
+        EXPECT_EQ(c.taken(), held) << "nothing is taken while the click returns";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_messages.Texts().isEmpty(); }, 120000));
+        EXPECT_EQ(m_messages.Texts(), QStringList{QString::fromUtf8(c.done)});
+        EXPECT_EQ(c.taken(), static_cast<std::size_t>(kRows));
+    }
 }
 
 // --- Depth compensation ---
@@ -685,7 +755,10 @@ TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
         ChooseFiles({path, path});
         m_messages.Clear();
         Click(dlg, 1239);
-        CRedressDepth(m_app).OnImport();
+        ASSERT_TRUE(ImportTaken(dlg));
+        CRedressDepth stations(m_app);
+        stations.OnImport();
+        ASSERT_TRUE(ImportTaken(stations));
         ASSERT_EQ(m_messages.Texts().size(), 2);
         for (const QString& text : m_messages.Texts())
             EXPECT_TRUE(text.contains(QStringLiteral("drill.xlsx")) ||
@@ -702,6 +775,7 @@ TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
     dlg.Grid()->OnMenuCommand(CZJTable::kClearList);
     ChooseFiles({book});
     Click(dlg, 1239);
+    ASSERT_TRUE(ImportTaken(dlg));
     EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Import the drill table successfully !"));
     EXPECT_EQ(m_app.m_vecZJTable, table);
     EXPECT_EQ(readAll(Drill()), drillBefore);
