@@ -354,10 +354,11 @@ TEST_F(BadFiles, ALinkLoopWhereAFileIsReadIsSaidAsSuchNeverMissing)
                testsupport::makeLink(path, path + QStringLiteral(".b"));
     };
     const auto decodedView = [this](int language) { return DecodedView(language); };
-    const auto merge = [this](int language) {
+    // Read File, whose read the merge shares.
+    const auto read = [this](int language) {
         return Program(QStringLiteral("command 32962\n"
                                       "waitfor CGAMMAHISTODATA\n"
-                                      "click CGAMMAHISTODATA 1064\n"
+                                      "click CGAMMAHISTODATA 1186\n"
                                       "quit\n"),
                        language, false);
     };
@@ -384,7 +385,7 @@ TEST_F(BadFiles, ALinkLoopWhereAFileIsReadIsSaidAsSuchNeverMissing)
     } rows[] = {
         {"DeCode.dat, the decoded-record view", ComDat("DeCode.dat"), decodedView,
          {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")}},
-        {"GammaHistData.dat, Merge", ComDat("GammaHistData.dat"), merge,
+        {"GammaHistData.dat, Read File", ComDat("GammaHistData.dat"), read,
          {QStringLiteral("没有找到gamma历史数据文件"), QStringLiteral("Do not found the Gamma history records file!")}},
         {"a sheet, the depth import", sheet, depthImport,
          {QStringLiteral("文件 s.xlsx 不存在！"), QStringLiteral("The file s.xlsx does not exist.")}},

@@ -502,16 +502,47 @@ TEST_F(DepthDialogs, LargeImportsTakeTheirRowsOffTheWindowAndCancelChangesNothin
 TEST_F(DepthDialogs, AWorkbookSmallInBytesButManyRowsIsReadOffTheWindowUnderTheBar)
 {
     constexpr int kRows = 200000;
+    // The heading row and kRows equal rows, each cell a number, packed as tightly as
+    // deflate packs them: a few hundred kilobytes at most.
     const auto book = [this](const char* name, const BilingualText& sheetName, const QStringList& headings,
                              const QStringList& row) {
         const QString path = m_dir.filePath(QLatin1String(name));
-        CSpreadSheet sheet(path, sheetName.For(m_app.m_nLanguage), true);
-        sheet.BeginTransaction();
-        EXPECT_TRUE(sheet.AddHeaders(headings));
-        for (int i = 0; i < kRows; ++i)
-            sheet.AddRow(row);
-        EXPECT_TRUE(sheet.Commit());
-        EXPECT_LT(QFileInfo(path).size(), kReadInPlaceBytes) << "small in bytes";
+        const auto cells = [](const QStringList& texts, const char* cell) {
+            QString xml;
+            for (const QString& text : texts)
+                xml += QString::fromLatin1(cell).arg(text);
+            return QStringLiteral("<row>") + xml + QStringLiteral("</row>");
+        };
+        const auto r = testsupport::runProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys, zipfile\n"
+                 "path, sheet, heading, row, n = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])\n"
+                 "ns = 'http://schemas.openxmlformats.org/'\n"
+                 "rel = ns + 'package/2006/relationships'\n"
+                 "doc = ns + 'officeDocument/2006/relationships'\n"
+                 "main = ns + 'spreadsheetml/2006/main'\n"
+                 "ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'\n"
+                 "z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9)\n"
+                 "z.writestr('[Content_Types].xml', '<Types xmlns=\"' + ns + 'package/2006/content-types\">'\n"
+                 "  '<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>'\n"
+                 "  '<Override PartName=\"/xl/workbook.xml\" ContentType=\"' + ct + 'sheet.main+xml\"/>'\n"
+                 "  '<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"' + ct + 'worksheet+xml\"/></Types>')\n"
+                 "z.writestr('_rels/.rels', '<Relationships xmlns=\"' + rel + '\"><Relationship Id=\"rId1\" '\n"
+                 "  'Type=\"' + doc + '/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+                 "z.writestr('xl/workbook.xml', '<workbook xmlns=\"' + main + '\" xmlns:r=\"' + doc + '\"><sheets>'\n"
+                 "  '<sheet name=\"' + sheet + '\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+                 "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"' + rel + '\"><Relationship '\n"
+                 "  'Id=\"rId1\" Type=\"' + doc + '/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+                 "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"' + main + '\"><sheetData>' + heading\n"
+                 "  + row * n + '</sheetData></worksheet>')\n"),
+             path, sheetName.For(m_app.m_nLanguage),
+             cells(headings, "<c t=\"inlineStr\"><is><t>%1</t></is></c>"), cells(row, "<c><v>%1</v></c>"),
+             QString::number(kRows)},
+            {QStringLiteral("PYTHONIOENCODING=utf-8")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_LT(QFileInfo(path).size(), kReadInPlaceBytes / 2) << "small in bytes";
         return path;
     };
     const int language = m_app.m_nLanguage;
