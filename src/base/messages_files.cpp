@@ -1,7 +1,9 @@
 #include "base/messages_files.h"
 
 #include "base/binaryfile.h"
+#include "base/linkpath.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -12,11 +14,22 @@ BilingualText NotRegular(const QString& path)
     return {QStringLiteral("%1不是普通文件").arg(path), QStringLiteral("%1 is not a regular file").arg(path)};
 }
 
+// "PATH is a symbolic link that cannot be followed (WHY)", as a detail; nothing for another path.
+std::optional<BilingualText> UnfollowableLink(const QString& path)
+{
+    const auto words = UnfollowableLinkWords(path);
+    if (!words)
+        return std::nullopt;
+    return BilingualText{path + words->zh, path + QLatin1Char(' ') + words->en};
+}
+
 } // namespace
 
 std::optional<BilingualText> ReadReason(const QString& path)
 {
     const QFileInfo info(path);
+    if (auto link = UnfollowableLink(path))
+        return link;
     if (info.isSymLink() && !info.exists())
         return BilingualText{QStringLiteral("%1是链接，其目标%2不存在").arg(path, info.symLinkTarget()),
                              QStringLiteral("%1 is a link to %2, which does not exist").arg(path, info.symLinkTarget())};
@@ -30,7 +43,10 @@ std::optional<BilingualText> ReadReason(const QString& path)
     return std::nullopt;
 }
 
-std::optional<BilingualText> WriteReason(const QString& path, int error)
+namespace {
+
+// The reasons that tell of the path itself, naming it; nothing where only the errno tells.
+std::optional<BilingualText> PathWriteReason(const QString& path, int error)
 {
     if (IsNonRegularFile(path))
         return NotRegular(path);
@@ -46,7 +62,33 @@ std::optional<BilingualText> WriteReason(const QString& path, int error)
     if (error == ENOTDIR)
         return BilingualText{QStringLiteral("%1的路径中有不是文件夹的一项").arg(path),
                              QStringLiteral("a part of the path %1 is not a folder").arg(path)};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<BilingualText> WriteReason(const QString& path, int error)
+{
+    if (auto reason = PathWriteReason(path, error))
+        return reason;
     return WriteErrorText(error);
+}
+
+BilingualText FileWriteReason(const QString& path, int error)
+{
+    if (auto reason = UnfollowableLink(path))
+        return *reason;
+    if (auto reason = PathWriteReason(path, error))
+        return *reason;
+    // A link is written through: the file it leads to, and its folder, are what refused.
+    const QString target = QDir::cleanPath(ResolveWritePath(path).file);
+    const bool link = !target.isEmpty() && target != QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const BilingualText file{link ? QStringLiteral("%1（链接到%2）").arg(path, target) : path,
+                             link ? QStringLiteral("%1 (a link to %2)").arg(path, target) : path};
+    const std::optional<BilingualText> why = WriteErrorText(error);
+    if (!why)
+        return file;
+    return {file.zh + QStringLiteral("：") + why->zh, file.en + QStringLiteral(": ") + why->en};
 }
 
 BilingualText WithReason(const BilingualText& text, const std::optional<BilingualText>& reason)

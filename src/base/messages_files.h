@@ -8,7 +8,8 @@
 #include <optional>
 
 // Why `path` cannot be read as it is: not a regular file (a folder, FIFO, socket or
-// device, also behind a link), a link whose target is missing, or no permission to
+// device, also behind a link), a link that cannot be followed (UnfollowableLinkWords)
+// or whose target is missing, or no permission to
 // read it. Nothing for a missing path (the caller's own "can not find") or a readable file.
 std::optional<BilingualText> ReadReason(const QString& path);
 // Why a write to `path` failed: what stands at the path first (not a regular file,
@@ -16,6 +17,10 @@ std::optional<BilingualText> ReadReason(const QString& path);
 // missing folder or a path through a file, or WriteErrorText (the disk is full, the file-size limit). Nothing
 // when neither tells.
 std::optional<BilingualText> WriteReason(const QString& path, int error);
+// WriteReason said of one file in a list, always naming it: "PATH: the disk is full",
+// a link as "PATH (a link to TARGET): ...", one that cannot be followed as such; the
+// path alone when nothing tells why.
+BilingualText FileWriteReason(const QString& path, int error);
 // `text` with the reason as its detail; `text` alone without one.
 BilingualText WithReason(const BilingualText& text, const std::optional<BilingualText>& reason);
 // "PATH is not a wave file!": a file given to the replay whose header is none.

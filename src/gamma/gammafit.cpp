@@ -93,10 +93,10 @@ QString GammaFitEquation(const std::array<double, 4>& c, int language)
                              c[3], c[2], c[1], c[0]);
 }
 
-GammaPointsRead ReadGammaCalibrationSheet(const QString& file)
+GammaPointsRead ReadGammaCalibrationSheet(const QString& file, const ReadProgress& progress)
 {
     GammaPointsRead read;
-    CSpreadSheet sheet(file, QStringLiteral("Sheet1"), false);
+    CSpreadSheet sheet(file, QStringLiteral("Sheet1"), false, progress);
     if (!sheet.IsOpen()) {
         read.message = {sheet.GetOpenMessage(0), sheet.GetOpenMessage(1)};
         return read;
@@ -126,10 +126,9 @@ BilingualText GammaFitDoneText(int skipped)
     return ImportDoneText({QStringLiteral("参数计算完成"), QStringLiteral("The parameters were calculated")}, skipped);
 }
 
-GammaFitRun RunGammaFit(CKoraApp& app, const QString& file)
+GammaFitRun RunGammaFit(CKoraApp& app, const GammaPointsRead& read)
 {
     GammaFitRun run;
-    const GammaPointsRead read = ReadGammaCalibrationSheet(file);
     if (!read.ok) {
         run.message = read.message;
         return run;

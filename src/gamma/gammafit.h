@@ -2,6 +2,7 @@
 // The gamma calibration fit: API = A·X³ + B·X² + C·X + D by least squares over
 // (count, API) points read from the sheet "Sheet1" of a workbook.
 #include "base/bilingualtext.h"
+#include "store/readprogress.h"
 
 #include <QString>
 #include <array>
@@ -37,7 +38,8 @@ struct GammaPointsRead {
 // both numbers a float holds, as the workbook imports read them, is a point; a
 // first row with no number in either cell is the heading, neither point nor
 // skipped; others (notes, "1,5", "0x10", empty rows) are skipped and counted.
-GammaPointsRead ReadGammaCalibrationSheet(const QString& file);
+// `progress` hears how far the read got; a read it stops ends not ok.
+GammaPointsRead ReadGammaCalibrationSheet(const QString& file, const ReadProgress& progress = {});
 
 // "The parameters were calculated" with the rows skipped, as the imports say
 // them (ImportDoneText, which a refused fit's message takes as well); empty
@@ -53,7 +55,7 @@ struct GammaFitRun {
     BilingualText message;
 };
 
-// The calibration's "计算参数": reads the file, fits and stores the four
+// The calibration's "计算参数" once the sheet is read: fits and stores the four
 // coefficients, constant term first, in the job file. Nothing is stored when
 // the sheet, the fit or the job file fails.
-GammaFitRun RunGammaFit(CKoraApp& app, const QString& file);
+GammaFitRun RunGammaFit(CKoraApp& app, const GammaPointsRead& read);

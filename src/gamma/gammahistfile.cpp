@@ -84,7 +84,7 @@ StoreStatus GammaHistFile::Load(const QString& path, std::vector<GammaData>& out
         return StoreStatus::Fail(text.zh, text.en);
     }
     if (!QFileInfo(path).isFile())
-        return kNotFound;
+        return CannotOpenStatus(path, kNotFound);
     // No read-out holds more records than the table: a larger file is refused unread.
     if (const qint64 size = QFileInfo(path).size(); size <= MaxFileBytes())
         out.reserve(out.size() + static_cast<std::size_t>(size) / kRecordSize);

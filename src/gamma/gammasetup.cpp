@@ -192,9 +192,16 @@ std::optional<BilingualText> ReadGammaProbeNumberNotKept(const CKoraApp& app)
     BilingualText unused;
     if (TypedGammaProbeNumber({}, read, unused))
         return std::nullopt;
-    return BilingualText{QStringLiteral("探管的编号“%1”不是数字，作业的伽马管编号仍为%2！").arg(read, app.m_strGammaProbeNumber),
-                         QStringLiteral("The probe's number \"%1\" is not a number; the job keeps its probe number %2!")
-                             .arg(read, app.m_strGammaProbeNumber)};
+    // Said as what the probe number must be: "777.0" and "70000" are numbers, but not the probe's.
+    const QString& kept = app.m_strGammaProbeNumber;
+    if (read.trimmed().isEmpty())
+        return BilingualText{QStringLiteral("探管的编号为空，作业的伽马管编号仍为%1！").arg(kept),
+                             QStringLiteral("The probe's number is empty; the job keeps its probe number %1!").arg(kept)};
+    const QString max = QString::number(CCommandFrames::kGammaProbeNumberMax);
+    return BilingualText{QStringLiteral("探管的编号“%1”不是0到%2之间的整数，作业的伽马管编号仍为%3！").arg(read, max, kept),
+                         QStringLiteral("The probe's number \"%1\" is not a whole number from 0 to %2; the job keeps "
+                                        "its probe number %3!")
+                             .arg(read, max, kept)};
 }
 
 QString GammaProbeDateText(const ClockFields& probe)

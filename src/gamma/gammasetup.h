@@ -49,7 +49,8 @@ std::optional<int> TypedGammaProbeNumber(const BilingualText& field, const QStri
 // the write may go out (empty returned).
 BilingualText ApplyGammaCalibrationProbeNumber(CKoraApp& app, const QString& text);
 // After a read of the probe's calibration information, which shows the probe's own
-// number text: when that is no number the job keeps its own, and this says so.
+// number text: when that is no whole number from 0 to 65535 (or empty) the job
+// keeps its own, and this says so.
 std::optional<BilingualText> ReadGammaProbeNumberNotKept(const CKoraApp& app);
 
 // The probe's clock answer counts its year from 2000.

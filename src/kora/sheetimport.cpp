@@ -2,7 +2,6 @@
 
 #include "kora/koraapp.h"
 #include "kora/progressstage.h"
-#include "store/backgroundread.h"
 #include "store/spreadsheet.h"
 #include "store/spreadsheetcell.h"
 
@@ -105,7 +104,7 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
 
 bool ReadSheetInPlace(qint64 bytes)
 {
-    return bytes <= kReadInPlaceBytes || bytes > static_cast<qint64>(kSheetMaxTextBytes);
+    return bytes > static_cast<qint64>(kSheetMaxTextBytes);
 }
 
 bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read)

@@ -50,8 +50,9 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
                              const std::function<bool(const QStringList&)>& take,
                              const std::function<void(std::size_t rows)>& expect = {},
                              const ReadProgress& progress = {});
-// Whether a sheet file of this size is read where it is asked for: it takes no
-// time, being small, or is larger than any sheet is read and is refused unread.
+// Whether a sheet file of this size is read where it is asked for: only one larger
+// than any sheet is read, refused unread. Every other goes to a worker under a bar:
+// a few compressed bytes can hold a million rows.
 bool ReadSheetInPlace(qint64 bytes);
 
 // What an import read of a sheet: the records its rows converted to, and how the read went.

@@ -141,7 +141,8 @@ DecodedLogPages::Opened DecodedLogPages::Open(const QString& path)
     Close();
     Opened load;
     if (!QFileInfo::exists(path)) {
-        load.message = {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")};
+        load.message = CannotOpenFileText(
+            path, {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")});
         return load;
     }
     if (const std::optional<BilingualText> unreadable = UnreadableFileText(path)) {

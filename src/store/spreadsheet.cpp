@@ -167,14 +167,22 @@ QString CSpreadSheet::GetCommitMessage(int language) const
     return {};
 }
 
+bool CSpreadSheet::RefuseMissing()
+{
+    // A link that cannot be followed is said as what it is, not as a missing file.
+    if (std::optional<BilingualText> link = UnreadableFileText(m_strFile))
+        return RefuseText(std::move(*link), {});
+    m_openStatus = OpenStatus::NoFile;
+    m_strLastError = QStringLiteral("Error in opening file\n");
+    return false;
+}
+
 bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
 {
     SpreadSheetSource source;
     switch (source.Open(m_strFile)) {
     case SpreadSheetSource::Status::Missing:
-        m_openStatus = OpenStatus::NoFile;
-        m_strLastError = QStringLiteral("Error in opening file\n");
-        return false;
+        return RefuseMissing();
     case SpreadSheetSource::Status::Empty:
         m_openStatus = OpenStatus::NoSheet;
         m_strLastError = QStringLiteral("Sheet not found:%1\n").arg(m_strSheet);
@@ -237,11 +245,8 @@ bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
 bool CSpreadSheet::ReadTextFile(const ReadProgress& progress)
 {
     QFile file(m_strFile);
-    if (!file.exists()) {
-        m_openStatus = OpenStatus::NoFile;
-        m_strLastError = QStringLiteral("Error in opening file\n");
-        return false;
-    }
+    if (!file.exists())
+        return RefuseMissing();
     // A folder, FIFO or device is never read: a FIFO would block here.
     if (std::optional<BilingualText> why = UnreadableFileText(m_strFile))
         return RefuseText(std::move(*why), {});

@@ -77,6 +77,8 @@ private:
     bool ReadTextFile(const ReadProgress& progress);
     // A text sheet not read: why (a whole sentence), or the reader's detail.
     bool RefuseText(BilingualText why, const QString& detail);
+    // Nothing readable at the path: NoFile, or why, for a link that cannot be followed. False.
+    bool RefuseMissing();
     bool CommitWorkbook();
     bool CommitText();
     bool RefuseCommit(CommitFailure failure, const BilingualText& detail, const QString& lastError);

@@ -44,7 +44,7 @@ StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::sp
     case SectionWriteResult::Written:
         return StoreStatus::Ok();
     case SectionWriteResult::Missing:
-        return missing;
+        return FailureAt(path, missing);
     case SectionWriteResult::NotWritable:
         return FailureAt(path, NotWritable(path));
     case SectionWriteResult::NotRegular:
@@ -84,10 +84,7 @@ std::optional<BilingualText> StoreFiles::Clear(const QString& path)
     errno = 0;
     if (SaveFileAtomic(path, {}))
         return std::nullopt;
-    const int error = errno;
-    if (const auto refused = UnfollowableLinkText(path))
-        return refused;
-    return WriteReason(path, error).value_or(BilingualText{path, path});
+    return FileWriteReason(path, errno);
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,

@@ -11,6 +11,14 @@
 
 namespace {
 
+// A path, the errno its write left, and what is said.
+struct ReasonCase {
+    const char* what;
+    QString path;
+    int error;
+    BilingualText said;
+};
+
 const BilingualText kFailed{QStringLiteral("写深度文件失败!"), QStringLiteral("Can not write the depth data file!")};
 
 TEST(MessagesFiles, AWriteThatFailedSaysWhyAfterItsOwnWords)
@@ -20,12 +28,7 @@ TEST(MessagesFiles, AWriteThatFailedSaysWhyAfterItsOwnWords)
     const QString file = dir.filePath(QStringLiteral("Depth.dat"));
     const QString folder = dir.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(testsupport::writeAll(file, "x") && QDir().mkpath(folder));
-    const struct {
-        const char* what;
-        QString path;
-        int error;
-        BilingualText said;
-    } cases[] = {
+    const ReasonCase cases[] = {
         {"full disk", file, ENOSPC,
          {QStringLiteral("写深度文件失败!（磁盘已满）"), QStringLiteral("Can not write the depth data file! (the disk is full)")}},
         {"file-size limit", file, EFBIG,
@@ -59,6 +62,40 @@ TEST(MessagesFiles, AReadReasonNamesALinkWithoutItsTargetAndNothingForAMissingFi
     EXPECT_EQ(ReadReason(link), (BilingualText{QStringLiteral("%1是链接，其目标%2不存在").arg(link, target),
                                                QStringLiteral("%1 is a link to %2, which does not exist").arg(link, target)}));
     EXPECT_FALSE(ReadReason(target).has_value());
+}
+
+// One file of a list the clear could not empty: always named, a link with the file
+// it leads to, a loop as such, whatever the errno tells.
+TEST(MessagesFiles, AFileWriteReasonNamesTheFileAndWhereItsLinkLeads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Depth.dat"));
+    const QString target = dir.filePath(QStringLiteral("ro/DeCode.dat"));
+    const QString link = dir.filePath(QStringLiteral("DeCode.dat"));
+    const QString loop = dir.filePath(QStringLiteral("a"));
+    ASSERT_TRUE(testsupport::writeAll(file, "x") && QDir().mkpath(dir.filePath(QStringLiteral("ro"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("ro/../ro/DeCode.dat"), link));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("b")), loop) && QFile::link(loop, dir.filePath(QStringLiteral("b"))));
+    const ReasonCase cases[] = {
+        {"full disk", file, ENOSPC, {file + QStringLiteral("：磁盘已满"), file + QStringLiteral(": the disk is full")}},
+        {"a link into a folder that may not be written", link, EACCES,
+         {QStringLiteral("%1（链接到%2）：只读或没有写入权限").arg(link, target),
+          QStringLiteral("%1 (a link to %2): read-only, or no permission to write").arg(link, target)}},
+        {"a loop, whatever the errno", loop, EACCES,
+         {QStringLiteral("%1是无法跟随的符号链接（链接构成循环或链接层数过多）").arg(loop),
+          QStringLiteral("%1 is a symbolic link that cannot be followed (its links form a loop or too long a chain)")
+              .arg(loop)}},
+        {"a missing folder, as WriteReason says it", dir.filePath(QStringLiteral("gone/out.txt")), ENOENT,
+         *WriteReason(dir.filePath(QStringLiteral("gone/out.txt")), ENOENT)},
+        {"no reason known", file, 0, {file, file}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FileWriteReason(c.path, c.error), c.said);
+    }
+    // Read, the loop is no link to a missing file either.
+    EXPECT_EQ(ReadReason(loop), FileWriteReason(loop, 0));
 }
 
 } // namespace

@@ -220,6 +220,48 @@ TEST(GammaProbeNumber, OnlyAWholeNumberTheProbeTakesIsStored)
     }
 }
 
+// The number the probe tells of itself, read with its calibration: one the probe
+// could not hold as 16 bits leaves the job's own, and is said to be no whole number
+// from 0 to 65535, or empty, not "no number" (777.0 and 70000 are numbers).
+TEST(GammaProbeNumber, OneReadThatIsNoProbeNumberIsSaidForWhatItIs)
+{
+    const struct {
+        const char* read;
+        const char* zh; // nullptr: taken, nothing said
+        const char* en;
+    } cases[] = {
+        {"815", nullptr, nullptr},
+        {"65535", nullptr, nullptr},
+        {"777.0", "探管的编号“777.0”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"777.0\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"70000", "探管的编号“70000”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"70000\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"-1", "探管的编号“-1”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"-1\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"G0815", "探管的编号“G0815”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"G0815\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"%1", "探管的编号“%1”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"%1\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"", "探管的编号为空，作业的伽马管编号仍为777！",
+         "The probe's number is empty; the job keeps its probe number 777!"},
+        {"  ", "探管的编号为空，作业的伽马管编号仍为777！",
+         "The probe's number is empty; the job keeps its probe number 777!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        CKoraApp app;
+        app.m_strGammaProbeNumber = QStringLiteral("777");
+        app.m_strGammaProbeNumberRead = QString::fromUtf8(c.read);
+        const std::optional<BilingualText> said = ReadGammaProbeNumberNotKept(app);
+        ASSERT_EQ(said.has_value(), c.zh != nullptr);
+        if (!said)
+            continue;
+        EXPECT_EQ(said->zh, QString::fromUtf8(c.zh));
+        EXPECT_EQ(said->en, QString::fromUtf8(c.en));
+        EXPECT_EQ(app.m_strGammaProbeNumber, QStringLiteral("777"));
+    }
+}
+
 TEST(GammaSetupClock, ProbeYearCountsFrom2000AndFieldsArePadded)
 {
     const ClockFields probe{13, 2, 5, 7, 3, 9};

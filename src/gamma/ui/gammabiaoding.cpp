@@ -9,6 +9,7 @@
 #include "gamma/gammafit.h"
 #include "gamma/gammasetup.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -224,15 +225,20 @@ void CGammaBiaoding::OnCollectOnce()
 
 void CGammaBiaoding::OnFit()
 {
-    const std::optional<QString> file =
-        DepthSheets::ChooseImport(m_app, {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")});
-    if (!file)
-        return;
-    const GammaFitRun run = RunGammaFit(m_app, *file);
-    if (!run.equation.isEmpty())
-        m_equation->setText(run.equation);
-    if (!run.message.zh.isEmpty())
-        Show(run.message);
+    // The points are read off the window, as every sheet is; the fit takes them here.
+    ReadSheetWithProgress<GammaPointsRead>(
+        this, m_app.m_nLanguage,
+        DepthSheets::ChooseImport(m_app, {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")}),
+        [](const QString& path, int, const ReadProgress& progress) {
+            return ReadGammaCalibrationSheet(path, progress);
+        },
+        [this](GammaPointsRead read) {
+            const GammaFitRun run = RunGammaFit(m_app, read);
+            if (!run.equation.isEmpty())
+                m_equation->setText(run.equation);
+            if (!run.message.zh.isEmpty())
+                Show(run.message);
+        });
 }
 
 qintptr CGammaBiaoding::OnKoraMessage(unsigned msg, quintptr wParam, qintptr lParam)

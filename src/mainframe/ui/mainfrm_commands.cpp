@@ -118,8 +118,9 @@ void CMainFrame::OnFileOpen()
     // A file that is missing or no job file is refused before it becomes the job.
     const std::optional<BilingualText> problem =
         QFile::exists(path) ? JobFileProblem(path)
-                            : std::optional<BilingualText>(BilingualText{QStringLiteral("找不到数据文件%1！").arg(path),
-                                                                         QStringLiteral("Can not find the data file %1!").arg(path)});
+                            : std::optional<BilingualText>(CannotOpenFileText(
+                                  path, {QStringLiteral("找不到数据文件%1！").arg(path),
+                                         QStringLiteral("Can not find the data file %1!").arg(path)}));
     if (problem) {
         m_app.ShowMessage(*problem, MessageKind::Error);
         return;

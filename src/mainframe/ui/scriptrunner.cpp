@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -143,6 +144,14 @@ private:
             PrintLine(stdout, QStringLiteral("DUMP\t") + line);
     }
 
+    static bool SheetImportShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+            return w->isVisible() && w->objectName() == QLatin1String("SheetImportProgress");
+        });
+    }
+
     void RunStep()
     {
         if (m_stopped)
@@ -153,6 +162,12 @@ private:
         }
         if (m_next >= m_plan.steps.size())
             return;
+        // A sheet import's bar is window-modal: as for the engineer, the next step
+        // waits until the read under it has ended and its rows are taken.
+        if (SheetImportShown()) {
+            Continue(kPollMs);
+            return;
+        }
         m_step = m_plan.steps[m_next++];
         switch (m_step.action) {
         case UiScriptAction::Command:

@@ -19,7 +19,8 @@
 // Each step runs from the event loop, so a command or click whose handler runs
 // a modal dialog goes on inside that dialog's loop: such a step is done when
 // its handler returns or a new modal dialog shows. Dialogs are looked up when
-// a step runs, the top modal one first.
+// a step runs, the top modal one first. While a sheet import's bar
+// ("SheetImportProgress") shows, the next step waits for it to go.
 //
 // Output on stdout, one flushed line each, tabs, line breaks and carriage
 // returns in texts written as \t, \n, \r, and '&' mnemonics of buttons and

@@ -9,6 +9,7 @@
 #include "store/depthrecords.h"
 #include "store/recordfile.h"
 #include "store/siderecords.h"
+#include "linkfiles.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -75,6 +76,16 @@ protected:
     QString ComDat(const char* name) const
     {
         return Root() + QStringLiteral("/com_dat/") + QLatin1String(name);
+    }
+    // The decoded-record view (32895) opened and closed once its list is shown empty.
+    testsupport::ProcessResult DecodedView(int language)
+    {
+        return Program(QStringLiteral("command 32895\n"
+                                      "waitfor DeCodeDataRecord\n"
+                                      "waitdump DeCodeDataRecord 1159 60000 #\t0\n"
+                                      "close DeCodeDataRecord\n"
+                                      "quit\n"),
+                       language, false);
     }
     testsupport::ProcessResult Program(const QString& script, int language, bool devices,
                                        const QStringList& wrapper = {})
@@ -144,14 +155,7 @@ TEST_F(BadFiles, EachIsRefusedWhereItIsReadWithAMessageInTheWindowsLanguage)
         return QStringList{
             TooLarge(ComDat("GouzaiBiaoding.dat"), CalibrationRecords::kMaxHookLoadListBytes, language)};
     };
-    const auto decodedView = [this](int language) {
-        return Program(QStringLiteral("command 32895\n"
-                                      "waitfor DeCodeDataRecord\n"
-                                      "waitdump DeCodeDataRecord 1159 60000 #\t0\n"
-                                      "close DeCodeDataRecord\n"
-                                      "quit\n"),
-                       language, false);
-    };
+    const auto decodedView = [this](int language) { return DecodedView(language); };
     const auto printPreview = [this](int language) {
         return Program(QStringLiteral("command 57609\n"
                                       "waitfor CPreParent\n"
@@ -336,6 +340,75 @@ TEST_F(BadFiles, EachDepthSideFileThatIsThereButCannotBeReadSaysWhy)
                     EXPECT_FALSE(err.contains(QString::fromUtf8(missing))) << missing << "\n"
                                                                            << err.toStdString();
             }
+        }
+}
+
+// A two-link loop (a -> b -> a) where a file is read: said to be a link that
+// cannot be followed, and why, in the window's language, never a missing file.
+TEST_F(BadFiles, ALinkLoopWhereAFileIsReadIsSaidAsSuchNeverMissing)
+{
+    const QString sheet = m_run.path("s.xlsx");
+    // The loop at `path`, through a second link beside it.
+    const auto loop = [](const QString& path) {
+        return testsupport::makeLink(path + QStringLiteral(".b"), path) &&
+               testsupport::makeLink(path, path + QStringLiteral(".b"));
+    };
+    const auto decodedView = [this](int language) { return DecodedView(language); };
+    // Read File, whose read the merge shares.
+    const auto read = [this](int language) {
+        return Program(QStringLiteral("command 32962\n"
+                                      "waitfor CGAMMAHISTODATA\n"
+                                      "click CGAMMAHISTODATA 1186\n"
+                                      "quit\n"),
+                       language, false);
+    };
+    // The depth import of the history manager, given the sheet; the buttons come back once it is read.
+    const auto depthImport = [this, sheet](int language) {
+        const QString button = language == 0 ? QStringLiteral("井深数据导入") : QStringLiteral("Import Depth Data");
+        return depthtest::RunScriptAs(
+            m_run,
+            QStringLiteral("command 32962\n"
+                           "waitfor CGAMMAHISTODATA\n"
+                           "click CGAMMAHISTODATA 1068\n"
+                           "waitdump CGAMMAHISTODATA 1068 60000 %1\t1\t0\n"
+                           "quit\n")
+                .arg(button),
+            {QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat") + QLatin1Char(',') + sheet,
+             QStringLiteral("HXMWD_ANSWERS=no")},
+            QString::number(language), {});
+    };
+    const struct {
+        const char* name;
+        QString path;
+        std::function<testsupport::ProcessResult(int language)> read;
+        BilingualText missing; // what was said of it before, never said of a loop
+    } rows[] = {
+        {"DeCode.dat, the decoded-record view", ComDat("DeCode.dat"), decodedView,
+         {QStringLiteral("找不到当前数据文件!"), QStringLiteral("Can not find the current data file!")}},
+        {"GammaHistData.dat, Read File", ComDat("GammaHistData.dat"), read,
+         {QStringLiteral("没有找到gamma历史数据文件"), QStringLiteral("Do not found the Gamma history records file!")}},
+        {"a sheet, the depth import", sheet, depthImport,
+         {QStringLiteral("文件 s.xlsx 不存在！"), QStringLiteral("The file s.xlsx does not exist.")}},
+    };
+    for (const auto& row : rows)
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(row.name) + (language == 0 ? ", Chinese" : ", English"));
+            QDir(Root()).removeRecursively();
+            QFile::remove(sheet);
+            QFile::remove(sheet + QStringLiteral(".b"));
+            ASSERT_TRUE(QDir().mkpath(Root() + QStringLiteral("/com_dat")));
+            ASSERT_TRUE(loop(row.path));
+            const testsupport::ProcessResult r = row.read(language);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const QString err = QString::fromUtf8(r.err);
+            const BilingualText said{
+                QStringLiteral("%1是无法跟随的符号链接（链接构成循环或链接层数过多）！").arg(row.path),
+                QStringLiteral("%1 is a symbolic link that cannot be followed (its links form a loop or too long a "
+                               "chain)!")
+                    .arg(row.path)};
+            EXPECT_TRUE(err.contains(said.For(language))) << err.toStdString();
+            EXPECT_FALSE(err.contains(row.missing.For(language))) << err.toStdString();
+            EXPECT_EQ(testsupport::linkText(row.path), row.path + QStringLiteral(".b")) << "the loop is left";
         }
 }
 

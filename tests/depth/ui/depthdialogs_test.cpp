@@ -5,6 +5,7 @@
 // leave every stored thing as it was.
 #include "../depthfixture.h"
 #include "base/typednumber.h"
+#include "depth/depthsheets.h"
 #include "depth/ui/compendepth.h"
 #include "depth/ui/depthcontrol.h"
 #include "depth/ui/depthinit.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -81,6 +83,20 @@ class DepthDialogs : public DepthFixture
     }
     static QLineEdit* Edit(QWidget& w, int id) { return w.findChild<QLineEdit*>(QString::number(id)); }
     static void Click(QWidget& w, int id) { w.findChild<QAbstractButton*>(QString::number(id))->click(); }
+    // Every sheet is read off the window: true once the import started over `window`
+    // has been read and taken (its bar gone).
+    static bool ImportTaken(QWidget& window)
+    {
+        return QTest::qWaitFor(
+            [&window] {
+                for (const QProgressDialog* bar :
+                     window.findChildren<QProgressDialog*>(QStringLiteral("SheetImportProgress")))
+                    if (bar->isVisible())
+                        return false;
+                return true;
+            },
+            120000);
+    }
 
     CDepthcontrol& Panel()
     {
@@ -101,6 +117,16 @@ class DepthDialogs : public DepthFixture
     }
     QString Stations() const { return ComDat("ParamOfVeticalDepth.dat"); }
     QString Drill() const { return ComDat("ZJDATA.dat"); }
+    // A sheet import through a dialog: the file it writes and what it takes.
+    struct ImportCase {
+        const char* what;
+        QString sheet;
+        QWidget* window;
+        std::function<void()> import;
+        const char* done;
+        QString file;
+        std::function<std::size_t()> taken;
+    };
 
     QString m_job;
     ScriptedFileChooser m_files{QStringList{}};
@@ -351,6 +377,7 @@ TEST_F(DepthDialogs, StationImportOfAHeaderOnlySheetLeavesAnEmptyStationFile)
     ChooseFiles({book});
     CRedressDepth dialog(m_app);
     dialog.OnImport();
+    ASSERT_TRUE(ImportTaken(dialog));
     EXPECT_TRUE(QFile::exists(Stations()));
     EXPECT_EQ(QFileInfo(Stations()).size(), 0);
     EXPECT_TRUE(m_app.m_vecVerticalDepthStations.empty());
@@ -374,6 +401,7 @@ TEST_F(DepthDialogs, StationExportOntoAnExistingNameIsRefusedAndImportKeepsTheLa
 
     ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(Stations()).ok);
     dialog.OnImport();
+    ASSERT_TRUE(ImportTaken(dialog));
     std::vector<CalcVeticalDepth> stations;
     ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stations).ok);
     ASSERT_EQ(stations.size(), 2u);
@@ -417,15 +445,7 @@ TEST_F(DepthDialogs, LargeImportsTakeTheirRowsOffTheWindowAndCancelChangesNothin
     CZJTableDlg& table = Table();
     CRedressDepth stations(m_app);
     stations.show();
-    const struct {
-        const char* what;
-        QString sheet;
-        QWidget* window;
-        std::function<void()> import;
-        const char* done;
-        QString file;
-        std::function<std::size_t()> taken;
-    } cases[] = {
+    const ImportCase cases[] = {
         {"drill table", drillSheet, &table, [&] { Click(table, 1239); }, "Import the drill table successfully !",
          Drill(), [&] { return m_app.m_vecZJTable.size(); }},
         {"stations", stationSheet, &stations, [&] { stations.OnImport(); }, "Import success!", Stations(),
@@ -474,6 +494,87 @@ TEST_F(DepthDialogs, LargeImportsTakeTheirRowsOffTheWindowAndCancelChangesNothin
     ASSERT_TRUE(SideRecords::LoadSurveyStations(Stations(), stored).ok);
     EXPECT_EQ(stored, m_app.m_vecVerticalDepthStations);
     EXPECT_FLOAT_EQ(m_app.m_fSurveyDepth, 100.0f + (kRows - 1) * 0.25f);
+}
+
+// A workbook few in bytes can hold many rows (repeated rows compress well): how
+// long its read takes is told by its rows, not its size. It too is read off the
+// window under the bar, and taken whole once read.
+TEST_F(DepthDialogs, AWorkbookSmallInBytesButManyRowsIsReadOffTheWindowUnderTheBar)
+{
+    constexpr int kRows = 200000;
+    // The heading row and kRows equal rows, each cell a number, packed as tightly as
+    // deflate packs them: a few hundred kilobytes at most.
+    const auto book = [this](const char* name, const BilingualText& sheetName, const QStringList& headings,
+                             const QStringList& row) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        const auto cells = [](const QStringList& texts, const char* cell) {
+            QString xml;
+            for (const QString& text : texts)
+                xml += QString::fromLatin1(cell).arg(text);
+            return QStringLiteral("<row>") + xml + QStringLiteral("</row>");
+        };
+        const auto r = testsupport::runProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys, zipfile\n"
+                 "path, sheet, heading, row, n = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])\n"
+                 "ns = 'http://schemas.openxmlformats.org/'\n"
+                 "rel = ns + 'package/2006/relationships'\n"
+                 "doc = ns + 'officeDocument/2006/relationships'\n"
+                 "main = ns + 'spreadsheetml/2006/main'\n"
+                 "ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'\n"
+                 "z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9)\n"
+                 "z.writestr('[Content_Types].xml', '<Types xmlns=\"' + ns + 'package/2006/content-types\">'\n"
+                 "  '<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>'\n"
+                 "  '<Override PartName=\"/xl/workbook.xml\" ContentType=\"' + ct + 'sheet.main+xml\"/>'\n"
+                 "  '<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"' + ct + 'worksheet+xml\"/></Types>')\n"
+                 "z.writestr('_rels/.rels', '<Relationships xmlns=\"' + rel + '\"><Relationship Id=\"rId1\" '\n"
+                 "  'Type=\"' + doc + '/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+                 "z.writestr('xl/workbook.xml', '<workbook xmlns=\"' + main + '\" xmlns:r=\"' + doc + '\"><sheets>'\n"
+                 "  '<sheet name=\"' + sheet + '\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+                 "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"' + rel + '\"><Relationship '\n"
+                 "  'Id=\"rId1\" Type=\"' + doc + '/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+                 "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"' + main + '\"><sheetData>' + heading\n"
+                 "  + row * n + '</sheetData></worksheet>')\n"),
+             path, sheetName.For(m_app.m_nLanguage),
+             cells(headings, "<c t=\"inlineStr\"><is><t>%1</t></is></c>"), cells(row, "<c><v>%1</v></c>"),
+             QString::number(kRows)},
+            {QStringLiteral("PYTHONIOENCODING=utf-8")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_LT(QFileInfo(path).size(), kReadInPlaceBytes / 2) << "small in bytes";
+        return path;
+    };
+    const int language = m_app.m_nLanguage;
+    const QString drillBook =
+        book("drill.xlsx", DepthSheets::kDrillSheet, DepthSheets::DrillHeadings(language),
+             {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("9.50"), QStringLiteral("1000.00"),
+              QStringLiteral("1000.00")});
+    const QString stationBook = book("stations.xlsx", DepthSheets::kStationSheet,
+                                     DepthSheets::StationHeadings(language),
+                                     {QStringLiteral("100.00"), QStringLiteral("3.50"), QStringLiteral("181.25")});
+    CZJTableDlg& table = Table();
+    CRedressDepth stations(m_app);
+    stations.show();
+    const ImportCase cases[] = {
+        {"drill table", drillBook, &table, [&] { Click(table, 1239); }, "Import the drill table successfully !",
+         Drill(), [&] { return m_app.m_vecZJTable.size(); }},
+        {"stations", stationBook, &stations, [&] { stations.OnImport(); }, "Import success!", Stations(),
+         [&] { return m_app.m_vecVerticalDepthStations.size(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        const std::size_t held = c.taken();
+        ChooseFiles({c.sheet});
+        c.import();
+        EXPECT_NE(c.window->findChild<QProgressDialog*>(QStringLiteral("SheetImportProgress")), nullptr)
+            << "read under the bar";
+        EXPECT_EQ(c.taken(), held) << "nothing is taken while the click returns";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_messages.Texts().isEmpty(); }, 120000));
+        EXPECT_EQ(m_messages.Texts(), QStringList{QString::fromUtf8(c.done)});
+        EXPECT_EQ(c.taken(), static_cast<std::size_t>(kRows));
+    }
 }
 
 // --- Depth compensation ---
@@ -685,7 +786,10 @@ TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
         ChooseFiles({path, path});
         m_messages.Clear();
         Click(dlg, 1239);
-        CRedressDepth(m_app).OnImport();
+        ASSERT_TRUE(ImportTaken(dlg));
+        CRedressDepth stations(m_app);
+        stations.OnImport();
+        ASSERT_TRUE(ImportTaken(stations));
         ASSERT_EQ(m_messages.Texts().size(), 2);
         for (const QString& text : m_messages.Texts())
             EXPECT_TRUE(text.contains(QStringLiteral("drill.xlsx")) ||
@@ -702,6 +806,7 @@ TEST_F(DepthDialogs, ExportImportRoundTripAndBadImportsChangeNothingStored)
     dlg.Grid()->OnMenuCommand(CZJTable::kClearList);
     ChooseFiles({book});
     Click(dlg, 1239);
+    ASSERT_TRUE(ImportTaken(dlg));
     EXPECT_EQ(m_messages.Texts().last(), QStringLiteral("Import the drill table successfully !"));
     EXPECT_EQ(m_app.m_vecZJTable, table);
     EXPECT_EQ(readAll(Drill()), drillBefore);

@@ -100,7 +100,46 @@ TEST(GammaBiaodingDialog, InformationAndNormalisationRoundTrips)
     dialog.reject();
 }
 
-// A probe that calls itself "G-77": read, it is shown and said to be no number,
+// A probe whose own number is one no 16 bits hold, or none: read with its
+// calibration, the job keeps its own, and the number is said to be no whole number
+// from 0 to 65535, or empty, in the window's language; never "not a number".
+TEST(GammaBiaodingDialog, AProbeNumberReadThatNoSixteenBitsHoldIsSaidForWhatItIs)
+{
+    const struct {
+        const char* read;
+        const char* zh;
+        const char* en;
+    } cases[] = {
+        {"777.0", "探管的编号“777.0”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"777.0\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"70000", "探管的编号“70000”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"70000\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"-1", "探管的编号“-1”不是0到65535之间的整数，作业的伽马管编号仍为777！",
+         "The probe's number \"-1\" is not a whole number from 0 to 65535; the job keeps its probe number 777!"},
+        {"", "探管的编号为空，作业的伽马管编号仍为777！",
+         "The probe's number is empty; the job keeps its probe number 777!"},
+    };
+    for (const auto& c : cases)
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << '"' << c.read << "\", language " << language);
+            DeviceSimulator::Script script = GammaScript();
+            script.GammaProbeNumber = QString::fromUtf8(c.read);
+            probetest::Rig rig(script, language);
+            ASSERT_TRUE(rig.ok);
+            rig.app.m_strGammaProbeNumber = QStringLiteral("777");
+            CGammaBiaoding dialog(rig.app);
+            dialog.show();
+            rig.messages.Clear(); // the job file's absence, said on opening
+            Find<QPushButton>(dialog, 1188)->click();
+            ASSERT_TRUE(WaitUntil([&] { return !rig.messages.Texts().isEmpty(); }));
+            EXPECT_EQ(rig.messages.Texts(), QStringList{QString::fromUtf8(language == 0 ? c.zh : c.en)});
+            EXPECT_EQ(Find<QLineEdit>(dialog, 1128)->text(), QString::fromUtf8(c.read));
+            EXPECT_EQ(rig.app.m_strGammaProbeNumber, QStringLiteral("777"));
+            dialog.reject();
+        }
+}
+
+// A probe that calls itself "G-77": read, it is shown and said to be no probe number,
 // and the job keeps its own; written straight back, the write is refused naming
 // the field and nothing reaches the probe, which would take the frame's number as 0.
 TEST(GammaBiaodingDialog, AProbesOwnTextWrittenBackIsRefusedAndNotSentAsZero)
@@ -116,8 +155,8 @@ TEST(GammaBiaodingDialog, AProbesOwnTextWrittenBackIsRefusedAndNotSentAsZero)
     Find<QPushButton>(dialog, 1188)->click();
     ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>(dialog, 1128)->text() == "G-77"; }));
     EXPECT_EQ(rig.messages.Texts(),
-              QStringList{QStringLiteral("The probe's number \"G-77\" is not a number; the job keeps its probe "
-                                         "number 777!")});
+              QStringList{QStringLiteral("The probe's number \"G-77\" is not a whole number from 0 to 65535; the job "
+                                         "keeps its probe number 777!")});
     EXPECT_EQ(rig.app.m_strGammaProbeNumber, QStringLiteral("777"));
     rig.messages.Clear();
     Find<QPushButton>(dialog, 1063)->click();

@@ -29,6 +29,14 @@ QString Line(int language, const char* kind, const QString& text)
     return testsupport::messageLine(language, kind, text);
 }
 
+// The depth import clicked; the sheet is read aside, and the buttons come back once it has been taken.
+QString ClickDepthImport(int language)
+{
+    return QStringLiteral("click CGAMMAHISTODATA 1068\n"
+                          "waitdump CGAMMAHISTODATA 1068 60000 %1\t1\t0\n")
+        .arg(language == 0 ? QStringLiteral("井深数据导入") : QStringLiteral("Import Depth Data"));
+}
+
 class GammaFileMessages : public ::testing::Test
 {
   protected:
@@ -118,7 +126,7 @@ TEST_F(GammaFileMessages, ADepthFileThatCanTakeNoImportIsRefusedBeforeAnyQuestio
         for (const int language : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.what << ", language " << language);
             ASSERT_TRUE(depthtest::SpoilFile(depth, c.spoil, m_run.path("")));
-            const auto r = Run(language, QStringLiteral("click CGAMMAHISTODATA 1068\n"), {book},
+            const auto r = Run(language, ClickDepthImport(language), {book},
                                testsupport::withoutFileModeOverride);
             ASSERT_EQ(r.exitCode, 0) << r.err.constData();
             const QStringList messages = Messages(r);
@@ -152,7 +160,7 @@ TEST_F(GammaFileMessages, AWorkbookThatCannotBeReadSaysWhyInTheWindowsLanguage)
     for (const auto& c : cases)
         for (const int language : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.path.toStdString() << ", language " << language);
-            const auto r = Run(language, QStringLiteral("click CGAMMAHISTODATA 1068\n"), {c.path});
+            const auto r = Run(language, ClickDepthImport(language), {c.path});
             ASSERT_EQ(r.exitCode, 0) << r.err.constData();
             const QString name = QFileInfo(c.path).fileName();
             const QString said = language == 0 ? QStringLiteral("无法读取文件 %1（%2）！").arg(name, c.reason.zh)

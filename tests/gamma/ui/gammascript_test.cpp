@@ -246,7 +246,7 @@ TEST_F(GammaScript, FitSaysHowManyRowsItSkipped)
 
 // The simulated gamma probe calls itself "G0815", no number. Read in the
 // information dialog and in the calibration, it is shown there and said to be
-// none; the job keeps its probe number 777, which the calibration's close and
+// no whole number from 0 to 65535; the job keeps its probe number 777, which the calibration's close and
 // the print settings show and store, in either language.
 TEST_F(GammaScript, AProbeNumberThatIsNoNumberIsShownAndTheJobKeepsItsOwn)
 {
@@ -269,8 +269,9 @@ TEST_F(GammaScript, AProbeNumberThatIsNoNumberIsShownAndTheJobKeepsItsOwn)
         int language;
         QString said;
     } cases[] = {
-        {0, QStringLiteral("探管的编号“G0815”不是数字，作业的伽马管编号仍为777！")},
-        {1, QStringLiteral("The probe's number \"G0815\" is not a number; the job keeps its probe number 777!")},
+        {0, QStringLiteral("探管的编号“G0815”不是0到65535之间的整数，作业的伽马管编号仍为777！")},
+        {1, QStringLiteral("The probe's number \"G0815\" is not a whole number from 0 to 65535; the job keeps its "
+                           "probe number 777!")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

@@ -84,12 +84,15 @@ TEST_F(GammaSheetScript, ListAndManagerWorkbooksInEachLanguage)
                                                       "click CGAMMAHISTODATA 1064\n"
                                                       "click CGAMMAHISTODATA 1063\n"
                                                       "click CGAMMAHISTODATA 1066\n"
+                                                      "waitdump CGAMMAHISTODATA 1066 60000 %1\t1\t0\n"
                                                       "dump CGAMMAHISTODATA 1\n"
                                                       "click CGAMMAHISTODATA 1211\n"
                                                       "close CGAMMAHISTODATA\n"
                                                       "command 32975\n"
                                                       "dump pane:0,2 1154\n"
-                                                      "quit\n"),
+                                                      "quit\n")
+                                           .arg(c.language ? QStringLiteral("Read Merged Data")
+                                                           : QStringLiteral("读井深合成数据")),
                                        {QStringLiteral("HXMWD_FILE_DIALOG=") + dialogs.join(QLatin1Char(',')),
                                         QStringLiteral("HXMWD_ANSWERS=no,no")},
                                        QString::number(c.language), root);
@@ -300,8 +303,10 @@ TEST_F(GammaSheetScript, DepthSheetOfTheOtherLanguageKeepsItsStatesAndDepthsBeyo
                                "command 32962\n"
                                "waitfor CGAMMAHISTODATA\n"
                                "click CGAMMAHISTODATA 1068\n"
+                               "waitdump CGAMMAHISTODATA 1068 60000 %1\t1\t0\n"
                                "close CGAMMAHISTODATA\n"
-                               "quit\n"),
+                               "quit\n")
+                    .arg(c.language == 0 ? QStringLiteral("井深数据导入") : QStringLiteral("Import Depth Data")),
                 {Path(c.language ? "beyond-job-en.dat" : "beyond-job-zh.dat"), listBook, depthBook}, "no,no",
                 c.language, root);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -5,13 +5,16 @@
 // old record is said to have changed and is left alone.
 #include "nodisplay.h"
 #include "store/depthrecords.h"
+#include "linkfiles.h"
 #include "testsupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -250,6 +253,73 @@ TEST_F(PendingDepthClear, FileNewOverAStoreItCannotClearSaysWhyAndMeasuresSaying
         EXPECT_GT(left, measuring) << r.err.constData();
         EXPECT_TRUE(testsupport::readAll(depth) == oldJob);
         EXPECT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+}
+
+// File>New over history stores that are links it cannot write through: each file
+// is named with its own reason, in the window's language (the links into a
+// read-only folder, a read-only file, a loop), not one reason said five times.
+TEST_F(PendingDepthClear, FileNewOverStoresItCannotClearNamesEachFileWithItsOwnReason)
+{
+    const QString ro = m_home.filePath(QStringLiteral("ro"));
+    const char* const intoFolder[] = {"DeCode.dat", "GammaHistData.dat", "DepthTempdata.dat"};
+    const struct {
+        const char* language;
+        const char* said; // %1 com_dat, %2 the read-only folder
+    } cases[] = {
+        {"1", "Can not clear the history data files: "
+              "%1/DeCode.dat (a link to %2/DeCode.dat): read-only, or no permission to write; "
+              "%1/GammaHistData.dat (a link to %2/GammaHistData.dat): read-only, or no permission to write; "
+              "%1/Depth.dat is read-only, or may not be written; "
+              "%1/ParamOfVeticalDepth.dat is a symbolic link that cannot be followed (its links form a loop or "
+              "too long a chain); "
+              "%1/DepthTempdata.dat (a link to %2/DepthTempdata.dat): read-only, or no permission to write!"},
+        {"0", "无法清空历史数据文件："
+              "%1/DeCode.dat（链接到%2/DeCode.dat）：只读或没有写入权限；"
+              "%1/GammaHistData.dat（链接到%2/GammaHistData.dat）：只读或没有写入权限；"
+              "%1/Depth.dat只读或没有写入权限；"
+              "%1/ParamOfVeticalDepth.dat是无法跟随的符号链接（链接构成循环或链接层数过多）；"
+              "%1/DepthTempdata.dat（链接到%2/DepthTempdata.dat）：只读或没有写入权限！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QDir(Root()).removeRecursively();
+        QDir(ro).removeRecursively();
+        auto r = Start(c.language, {},
+                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("a.dat"), QStringLiteral("HXMWD_ANSWERS=no")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        // The stores become links: three into a folder that may not be written, one to a
+        // read-only file there, one a loop.
+        ASSERT_TRUE(QDir().mkpath(ro));
+        for (const char* name : intoFolder) {
+            QFile::remove(ComDat(name));
+            ASSERT_TRUE(testsupport::writeAll(ro + QLatin1Char('/') + QLatin1String(name), {}));
+            ASSERT_TRUE(testsupport::makeLink(ro + QLatin1Char('/') + QLatin1String(name), ComDat(name)));
+        }
+        const QString depth = ro + QStringLiteral("/Depth.dat");
+        ASSERT_TRUE(testsupport::writeAll(depth, {}));
+        QFile::remove(ComDat("Depth.dat"));
+        ASSERT_TRUE(testsupport::makeLink(depth, ComDat("Depth.dat")));
+        ASSERT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner));
+        QFile::remove(ComDat("ParamOfVeticalDepth.dat"));
+        ASSERT_TRUE(testsupport::makeLink(ComDat("loop"), ComDat("ParamOfVeticalDepth.dat")));
+        ASSERT_TRUE(testsupport::makeLink(ComDat("ParamOfVeticalDepth.dat"), ComDat("loop")));
+        ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        const QString script = m_home.filePath(QStringLiteral("new.txt"));
+        ASSERT_TRUE(testsupport::writeAll(script, "command 57600\nquit\n"));
+        r = Start(c.language, {QStringLiteral("--script"), script},
+                  {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("b.dat"), QStringLiteral("HXMWD_ANSWERS=yes,yes")});
+        EXPECT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString said = QString::fromUtf8(c.said).arg(Root() + QStringLiteral("/com_dat"), ro);
+        const QStringList messages = nodisplay::Messages(r.err);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&said](const QString& line) { return line.endsWith(QLatin1Char('\t') + said); }))
+            << said.toStdString() << "\n" << r.err.constData();
+        for (const char* name : intoFolder)
+            EXPECT_EQ(testsupport::linkText(ComDat(name)), ro + QLatin1Char('/') + QLatin1String(name));
     }
 }
 

@@ -113,6 +113,7 @@ TEST_F(LinkedFiles, TheDepthImportWritesTheFileADepthLinkNames)
     const auto r = Run(QStringLiteral("command 32962\n"
                                       "waitfor CGAMMAHISTODATA\n"
                                       "click CGAMMAHISTODATA 1068\n"
+                                      "waitdump CGAMMAHISTODATA 1068 60000 Import Depth Data\t1\t0\n"
                                       "close CGAMMAHISTODATA\n"
                                       "quit\n"),
                        {book}, "no,no");
