@@ -27,7 +27,7 @@ const char kUsage[] =
     "usage: hxmwd-tool simulate [--devices instrument,gamma,probe,display,depth] [--dir-variant plain|extended]\n"
     "  [--packet-type 1|2|3|5|6] [--gamma-packet-type N] [--counts GX,GY,GZ,MX,MY,MZ] [--temperature C]\n"
     "  [--toolface DEG] [--gamma COUNT] [--gamma-calibration API] [--compensation BLOCKFILE]\n"
-    "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE] [--seed N]\n"
+    "  [--samples RAW,RAW,... | --wave FILE.mft] [--block-period MS] [--key KEY] [--log FILE [--log-blocks]] [--seed N]\n"
     "  [--blocks-at-once N]   N pressure blocks back to back each block period: the signal N times faster\n"
     "  [--working-minutes N] [--drop SOURCE,COMMAND,N ...]\n"
     "  [--toolface-threshold T,H]   the probe's work parameters: the defaults with toolface threshold T ± H\n"
@@ -115,6 +115,8 @@ int RunSimulate(const QStringList& args)
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
                probeHistory = value("probe-history"), probeAnnounce = value("probe-announce");
     const auto wrongEcho = value("wrong-echo"), hangUp = value("hang-up-on"), silentDisplay = value("silent-display");
+    const QCommandLineOption logBlocks(QStringLiteral("log-blocks"));
+    parser.addOption(logBlocks);
     if (!parser.parse(QStringList{QStringLiteral("simulate")} + args) || !parser.positionalArguments().isEmpty())
         return ToolUsageError(kUsage);
 
@@ -373,6 +375,11 @@ int RunSimulate(const QStringList& args)
             writeLine((answered ? QByteArrayLiteral("answered\t") : QByteArrayLiteral("unanswered\t")) +
                       RequestLine(r).toLatin1());
         };
+        // A line as each block period's pressure blocks go out: how many blocks went between two requests.
+        if (parser.isSet(logBlocks))
+            script.OnBlocks = [writeLine] { writeLine(QByteArrayLiteral("blocks")); };
+    } else if (parser.isSet(logBlocks)) {
+        return ToolError(QStringLiteral("--log-blocks writes into the --log FILE: give both"));
     }
 
     // The serving thread inherits the mask, so the signals reach sigwait alone.

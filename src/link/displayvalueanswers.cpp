@@ -15,15 +15,31 @@ DisplayValueAnswers::Claim DisplayValueAnswers::TryClaim(const DisplayValueFrame
                                                          Clock::time_point now)
 {
     const std::lock_guard lock(m_lock);
+    const bool pump = IsPumpPressure(frame);
+    if (pump && send == Send::First)
+        NotePumpTry(now);
     // The pump pressure may carry the counter of the one before it: only a resend says it is the same frame.
     if (m_waiting && (send == Send::First || m_waiting->id != frame)) {
         // Every send answered, the line is free; else an answer may still come
         // until the hold has passed (a claimed frame not yet written: from its claim).
         const Clock::time_point from = m_waiting->written ? m_waiting->lastSent : m_waiting->claimed;
         const Clock::time_point free = from + HoldLocked();
-        if (!AllAnswered(*m_waiting) && now < free)
+        if (!AllAnswered(*m_waiting) && now < free) {
+            if (pump && !IsPumpPressure(m_waiting->id))
+                m_pumpTurn = true; // a pane value kept it from this block
             return {false, free - now};
+        }
         m_waiting.reset(); // an answer of it now would be taken for the next frame's
+    }
+    if (pump) {
+        m_pumpTurn = false;
+    } else if (m_pumpTurn && send == Send::First) {
+        // The pump pressure's turn: the pane's next value goes after it, or
+        // once it no longer comes (the stream stopped, or its blocks went by).
+        const Clock::time_point until = PumpExpectedBy();
+        if (now < until)
+            return {false, until - now};
+        m_pumpTurn = false;
     }
     if (!m_waiting || m_waiting->id != frame)
         m_waiting = Waiting{frame, false, now, {}, {}};
@@ -79,10 +95,32 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
     return std::nullopt;
 }
 
+void DisplayValueAnswers::NotePumpTry(Clock::time_point now)
+{
+    if (m_pumpLastTry && now > *m_pumpLastTry)
+        m_pumpGap = now - *m_pumpLastTry;
+    m_pumpLastTry = now;
+}
+
+DisplayValueAnswers::Clock::time_point DisplayValueAnswers::PumpExpectedBy() const
+{
+    // A block late under load, or one whose gap another frame took, is still awaited.
+    const Clock::duration wait = m_pumpGap > Clock::duration::zero()
+                                     ? std::min<Clock::duration>(2 * m_pumpGap, kLeastHold)
+                                     : Clock::duration(kLeastHold);
+    return m_pumpLastTry ? *m_pumpLastTry + wait : Clock::time_point{};
+}
+
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::Hold() const
 {
     const std::lock_guard lock(m_lock);
     return HoldLocked();
+}
+
+DisplayValueAnswers::Clock::duration DisplayValueAnswers::AnswerWait() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_lateShown ? m_longestLate + kHoldMargin : Clock::duration::zero();
 }
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::HoldLocked() const
@@ -93,6 +131,7 @@ DisplayValueAnswers::Clock::duration DisplayValueAnswers::HoldLocked() const
 void DisplayValueAnswers::NoteLateness(Clock::duration late)
 {
     m_longestLate = std::max(m_longestLate, late);
+    m_lateShown = true;
 }
 
 void DisplayValueAnswers::Clear()
@@ -101,4 +140,8 @@ void DisplayValueAnswers::Clear()
     m_waiting.reset();
     m_lastSent.reset();
     m_longestLate = {};
+    m_lateShown = false;
+    m_pumpLastTry.reset();
+    m_pumpGap = {};
+    m_pumpTurn = false;
 }

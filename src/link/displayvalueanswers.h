@@ -13,6 +13,14 @@
 //   F answered --an answer for each of F's sends--> free
 //   F waits or answered --Hold() after F's last send--> free
 //
+// The two writers take turns, so that neither keeps the line: the pump
+// pressure is tried once a block and has no queue, the pane's values queue
+// and would take the line again the moment an answer frees it. So a pump
+// pressure refused while a pane value held the line has the next turn: the
+// pane's next value waits for the next block's pump pressure, as long as that
+// is expected (twice the gap between the pump's last two tries, at most
+// kLeastHold). At most one pane value goes between two blocks' pump frames.
+//
 // - A writer claims the line before it writes. While F waits, another value
 //   frame is refused (the pump pressure is skipped, the pane's value queues);
 //   F itself may go again (the pane's resends: the same counter, index and
@@ -33,6 +41,10 @@
 #include <mutex>
 #include <optional>
 #include <span>
+
+// The display index of the pump pressure the link writes after each sampling
+// block; every other value frame is the decoded-data pane's.
+inline constexpr int kPumpPressureIndex = 2;
 
 struct DisplayValueFrameId {
     std::uint8_t counter = 0; // the sequence byte the frame carried
@@ -59,7 +71,8 @@ public:
 
     enum class Send { First, Again };
     // The line for the value frame `frame`: granted when free, when the frame
-    // waiting has held it Hold(), or for Send::Again of the frame waiting.
+    // waiting has held it Hold(), or for Send::Again of the frame waiting; a
+    // pane value's first send only when the pump pressure has no turn due.
     Claim TryClaim(const DisplayValueFrameId& frame, Send send, Clock::time_point now = Clock::now());
     // A claimed frame that was not written after all: the line is free again.
     void Release(const DisplayValueFrameId& frame);
@@ -71,6 +84,10 @@ public:
     std::optional<DisplayValueFrameId> TakeAnswered(Clock::time_point read = Clock::now());
     // How long an unanswered frame holds the line after its last send.
     Clock::duration Hold() const;
+    // How long the display may take to answer, as far as it has shown: its
+    // longest lateness with a margin; zero while it has shown none. A sender
+    // waits at least this long before it sends a frame again.
+    Clock::duration AnswerWait() const;
     // A new connection: the line is free and the display's lateness unknown.
     void Clear();
 
@@ -86,12 +103,20 @@ private:
     };
 
     static bool AllAnswered(const Waiting& w);
+    static bool IsPumpPressure(const DisplayValueFrameId& frame) { return frame.index == kPumpPressureIndex; }
     // Under m_lock.
     Clock::duration HoldLocked() const;
     void NoteLateness(Clock::duration late);
+    void NotePumpTry(Clock::time_point now);
+    // Until when the pump pressure that has the turn is expected to try again.
+    Clock::time_point PumpExpectedBy() const;
 
     mutable std::mutex m_lock;
     std::optional<Waiting> m_waiting;
     std::optional<Clock::time_point> m_lastSent; // of any value frame, for an answer nothing waits for
     Clock::duration m_longestLate{};             // the longest lateness the display has shown
+    bool m_lateShown = false;                    // an answer has shown a lateness
+    std::optional<Clock::time_point> m_pumpLastTry; // the pump pressure's latest first send asked for
+    Clock::duration m_pumpGap{};                 // between its last two tries: a block's gap, or more
+    bool m_pumpTurn = false;                     // refused while a pane value held the line
 };

@@ -24,9 +24,6 @@ SendOutcome SendUnderTransmitState(LinkModel& model, int pending, const std::fun
 // After an acknowledgement or a writer's own time-out: back to the running stream's state.
 void RestoreSendState(LinkModel& model);
 
-// The display index of the pump pressure the link writes after each sampling block.
-inline constexpr int kPumpPressureIndex = 2;
-
 // The pump pressure after a sampling block, when the display's value line is
 // free: skipped while another value frame waits for its answer, so that the
 // answer finds that frame alone on the line. True when written.

@@ -257,7 +257,14 @@ void DecodedPaneLogic::WriteFrame()
 void DecodedPaneLogic::StartWaits()
 {
     m_timers->Start(kRestoreTimer, kRestoreMs);
-    m_timers->Start(kResendTimer, kResendMs);
+    m_timers->Start(kResendTimer, ResendMs());
+}
+
+int DecodedPaneLogic::ResendMs()
+{
+    // A resend before the answer could come costs the line a send's wait, and the pump pressure its turn.
+    const auto shown = std::chrono::ceil<std::chrono::milliseconds>(m_host.DisplayAnswerWait()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(shown, kResendMs, INT32_MAX));
 }
 
 void DecodedPaneLogic::OnPendingFrameWritten()

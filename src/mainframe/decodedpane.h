@@ -8,12 +8,13 @@
 // Forwarding: one value at a time, in order. A value goes out once the
 // display's value line (shared with the link's pump pressure) is free, then
 // waits for its answer on timer 0 (300 ms: the line goes back to the running
-// stream's state) and timer 1 (1 s: the value is sent again with its own
-// counter, twice at most), both counted from when the frame went out (a
-// pending one: when the transmit step wrote it). Values that come meanwhile
-// queue behind it, a newer value of a parameter taking the place of its
-// queued older one; the line refused, the queue tries again on timer 3 when
-// the frame on the line lets go of it, or at the next answer. While the depth
+// stream's state) and timer 1 (1 s, or as long as the display has shown it
+// may take to answer: the value is sent again with its own counter, twice at
+// most), both counted from when the frame went out (a pending one: when the
+// transmit step wrote it). Values that come meanwhile queue behind it, a newer
+// value of a parameter taking the place of its queued older one; the line
+// refused (another frame on it, or the pump pressure's turn), the queue tries
+// again on timer 3 when the line may be had, or at the next answer. While the depth
 // panel's request is on the line, values wait their turn on timer 2 (1 s each)
 // instead of holding the thread.
 // UI thread only.
@@ -74,6 +75,8 @@ public:
                                                         DisplayValueAnswers::Send send) = 0;
     // A claimed frame that did not go after all.
     virtual void ReleaseDisplayLine(const DisplayValueFrameId& frame) = 0;
+    // How long the display has shown it may take to answer (DisplayValueAnswers::AnswerWait).
+    virtual DisplayValueAnswers::Clock::duration DisplayAnswerWait() = 0;
     // A stored gamma record, to the gamma list and then the gamma curve.
     virtual void AnnounceGammaRecord(const GammaData& record) = 0;
 };
@@ -132,6 +135,8 @@ private:
     void WriteFrame();
     // Timers 0 and 1 from now.
     void StartWaits();
+    // Timer 1: a second, or longer for a display known to answer later.
+    int ResendMs();
     // This pane's frame waits for the transmit step, not yet written.
     bool OwnFramePending() const;
     void EndWait(bool restoreState);

@@ -825,7 +825,7 @@ void DeviceSimulator::Schedule(std::vector<Emission> emissions, bool stopStream)
             pieces.push_back({due,
                               Bytes(e.bytes.begin() + static_cast<std::ptrdiff_t>(from),
                                     e.bytes.begin() + static_cast<std::ptrdiff_t>(from + size)),
-                              e.streamed, e.late, from == 0});
+                              e.streamed, e.late, from == 0, e.blocks && from == 0});
             from += size;
             if (from < e.bytes.size())
                 due += std::chrono::milliseconds(m_script.ChunkPauseMs);
@@ -856,6 +856,8 @@ bool DeviceSimulator::WriteDue()
         b.erase(b.begin(), b.begin() + n);
         if (!b.empty())
             return true;
+        if (m_pending.front().blocks && m_script.OnBlocks)
+            m_script.OnBlocks();
         m_pending.pop_front();
     }
     return false;
@@ -877,6 +879,8 @@ void DeviceSimulator::Run()
                 std::vector<Emission> next;
                 for (int i = 0; i < std::max(1, m_script.BlocksAtOnce); ++i)
                     Emit(next, kSourceProbe, 3, PressureBlock(), i == 0 ? m_script.BlockIntervalMs : 0, true);
+                if (!next.empty())
+                    next.front().blocks = true;
                 Schedule(std::move(next), false);
             }
             if (!blocked && !m_pending.empty()) {

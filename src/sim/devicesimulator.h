@@ -192,6 +192,8 @@ public:
 
         // Called for every request frame as it arrives, under the simulator's lock.
         std::function<void(const Request&)> OnRequest;
+        // Called as each block period's blocks start going out, under the simulator's lock.
+        std::function<void()> OnBlocks;
     };
 
     DeviceSimulator();
@@ -235,6 +237,7 @@ private:
         int delayMs = 0;       // after the previous emission; a late one: after now
         bool streamed = false; // a pressure block, cancelled by a stop request
         bool late = false;     // holds back none of the emissions after it
+        bool blocks = false;   // the first of a block period's blocks
     };
     struct Pending {
         std::chrono::steady_clock::time_point due;
@@ -242,6 +245,7 @@ private:
         bool streamed = false;
         bool late = false;
         bool start = true; // the first piece of its frame
+        bool blocks = false; // the first piece of a block period's first block
     };
 
     // Under m_lock.

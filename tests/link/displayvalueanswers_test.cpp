@@ -1,7 +1,8 @@
 // The driller's display's value line: one value frame on it at a time, each
 // answer credited to the frame on the line, an unanswered frame holding the
-// line past the longest lateness the display has shown, over timelines of
-// claims, frames written and answers read.
+// line past the longest lateness the display has shown, the pump pressure and
+// the pane's values taking turns, over timelines of claims, frames written and
+// answers read.
 #include "link/commandframes.h"
 #include "link/displayvalueanswers.h"
 
@@ -135,6 +136,41 @@ TEST(DisplayValueLine, AnAnswerIsCreditedOnlyToTheFrameOnTheLine)
         Play(t);
 }
 
+// The pump pressure tries once a block (here each second); the pane's values
+// would take the line the moment an answer frees it.
+TEST(DisplayValueLine, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
+{
+    constexpr Id kPump5{5, 2};
+    const Timeline timelines[] = {
+        {"refused while a value held the line: the next value waits for the next block's pump pressure",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(1200, kPump1), Claims(1200, kTilt, true),
+          Writes(1200, kTilt), Claims(2000, kPump3, false), Answer(2400, kTilt), Claims(2400, kAzimuth, false),
+          Claims(3000, kPump5, true), Writes(3000, kPump5), Claims(3010, kAzimuth, false), Answer(4200, kPump5),
+          Claims(4200, kAzimuth, true)}},
+        {"refused by its own frame: no turn over a value",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Claims(1000, kPump3, false), Answer(1200, kPump1),
+          Claims(1200, kTilt, true)}},
+        {"a value's resends go while the pump pressure waits for its turn",
+         {Claims(0, kTilt, true), Writes(0, kTilt), Claims(500, kPump1, false),
+          Claims(1000, kTilt, true, Send::Again), Writes(1000, kTilt), Answer(1100, kTilt), Answer(1200, kTilt),
+          Claims(1200, kAzimuth, false), Claims(1500, kPump3, true)}},
+        // Tries a second apart: the turn lapses two seconds after the last.
+        {"a pump pressure that no longer comes (the stream stopped) gives its turn up",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(10, kPump1), Claims(20, kTilt, true),
+          Writes(20, kTilt), Claims(1000, kPump3, false), Answer(1500, kTilt), Claims(1500, kAzimuth, false),
+          Claims(2999, kAzimuth, false), Claims(3000, kAzimuth, true)}},
+        {"with one try seen, it is awaited for the least hold",
+         {Claims(0, kTilt, true), Writes(0, kTilt), Claims(100, kPump1, false), Answer(200, kTilt),
+          Claims(200, kAzimuth, false), Claims(100 + kLeast, kAzimuth, true)}},
+        {"blocks come late under load: awaited for at most the least hold",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(10, kPump1), Claims(20, kTilt, true), Writes(20, kTilt),
+          Claims(2500, kPump3, false), Answer(2600, kTilt), Claims(2600, kAzimuth, false),
+          Claims(2500 + kLeast - 1, kAzimuth, false), Claims(2500 + kLeast, kAzimuth, true)}},
+    };
+    for (const Timeline& t : timelines)
+        Play(t);
+}
+
 TEST(DisplayValueLine, OnlyValueFramesAndANewConnection)
 {
     CCommandFrames frames;
@@ -144,6 +180,7 @@ TEST(DisplayValueLine, OnlyValueFramesAndANewConnection)
     frames.BuildDisplaySamplesFrame(std::array<float, CCommandFrames::kDisplaySampleCount>{});
     line.NoteWritten(frames.m_frmDisplaySamples);
     EXPECT_EQ(line.TakeAnswered(), std::nullopt) << "only value frames take the line";
+    EXPECT_EQ(line.AnswerWait(), Clock::duration::zero()) << "no lateness shown yet";
 
     // A display shown 5 s late, then a new connection: the line is free and the hold back to its least.
     const Clock::time_point now = Clock::now();
@@ -151,8 +188,10 @@ TEST(DisplayValueLine, OnlyValueFramesAndANewConnection)
     line.NoteWritten(frames.m_frmDisplayValue, now - std::chrono::seconds(5));
     EXPECT_EQ(line.TakeAnswered(now), (Id{9, 16}));
     EXPECT_EQ(line.Hold(), std::chrono::seconds(5) + DisplayValueAnswers::kHoldMargin);
+    EXPECT_EQ(line.AnswerWait(), std::chrono::seconds(5) + DisplayValueAnswers::kHoldMargin);
     line.NoteWritten(frames.m_frmDisplayValue, now);
     line.Clear();
     EXPECT_EQ(line.TakeAnswered(now), std::nullopt);
     EXPECT_EQ(line.Hold(), DisplayValueAnswers::kLeastHold);
+    EXPECT_EQ(line.AnswerWait(), Clock::duration::zero());
 }

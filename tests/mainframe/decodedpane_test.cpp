@@ -8,6 +8,7 @@
 #include "kora/koraapp.h"
 #include "link/gammaapi.h"
 #include "link/sendstate.h"
+#include "link/transmitwrite.h"
 #include "mainframe/decodedpane.h"
 #include "mainframe/probestream.h"
 #include "mainframe/surveypanel.h"
@@ -41,6 +42,7 @@ public:
         return line.TryClaim(frame, send, Now());
     }
     void ReleaseDisplayLine(const DisplayValueFrameId& frame) override { line.Release(frame); }
+    DisplayValueAnswers::Clock::duration DisplayAnswerWait() override { return line.AnswerWait(); }
     void AnnounceGammaRecord(const GammaData& record) override { announced.push_back(record); }
 
     std::vector<std::vector<std::uint8_t>> frames;
@@ -120,6 +122,15 @@ protected:
             return false;
         m_host.line.Release(pump);
         return true;
+    }
+
+    // The link's pump pressure after a block: written when the line grants it, as the link does.
+    bool PumpPressureGoes()
+    {
+        return WritePumpPressure(
+            m_app, m_host.line,
+            [this](std::span<const std::uint8_t> frame) { m_host.line.NoteWritten(frame, m_host.Now()); },
+            m_host.Now());
     }
 
     // A depth record 25 s before now: drilling (1) or not (2).
@@ -541,6 +552,71 @@ TEST_F(DecodedPane, AValueWaitsBehindThePumpPressure)
     m_timers.Advance(1);
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
+}
+
+// A value held the line through a block: the block's pump pressure goes
+// before the next value, which waits for it as long as the blocks come.
+TEST_F(DecodedPane, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
+{
+    Streaming(kSendIdle);
+    m_logic.OnDecodedValue(Value(1, 1.0f));
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    m_timers.Advance(500);
+    EXPECT_FALSE(PumpPressureGoes());
+    m_logic.OnDecodedValue(Value(3, 2.0f));
+    m_timers.Advance(400);
+    DisplayAnswers(); // 0.9 s late
+    EXPECT_EQ(m_host.frames.size(), 1u) << "the pump pressure's turn";
+    m_timers.Advance(600);
+    EXPECT_TRUE(PumpPressureGoes());
+    m_timers.Advance(800);
+    EXPECT_EQ(m_host.frames.size(), 1u);
+    m_timers.Advance(100);
+    DisplayAnswers(); // the pump pressure's answer
+    ASSERT_EQ(m_host.frames.size(), 2u);
+    EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
+
+    // The stream stops while a value has the line: the next goes once no block came for its turn.
+    m_timers.Advance(500);
+    EXPECT_FALSE(PumpPressureGoes());
+    m_logic.OnDecodedValue(Value(9, 3.0f));
+    m_timers.Advance(400);
+    DisplayAnswers();
+    EXPECT_EQ(m_host.frames.size(), 2u);
+    m_timers.Advance(DisplayValueAnswers::kLeastHold.count());
+    ASSERT_EQ(m_host.frames.size(), 3u);
+    EXPECT_EQ(m_host.frames[2], ValueFrame(GetDisplayIndex(QStringLiteral("电池电压")), 3.0f, 3));
+}
+
+// A display that has shown itself 2.5 s late gets each resend after that
+// lateness, not after a second, and still three sends when it never answers.
+TEST_F(DecodedPane, AKnownLateDisplayIsResentOnlyAfterItsLateness)
+{
+    Streaming(kSendIdle);
+    ASSERT_TRUE(PumpPressureGoes());
+    m_timers.Advance(2500);
+    DisplayAnswers();
+    const int wait = 2500 + int(DisplayValueAnswers::kHoldMargin.count());
+
+    m_logic.OnDecodedValue(Value(1, 1.0f));
+    ASSERT_EQ(m_host.frames.size(), 1u);
+    m_timers.Advance(wait - 1);
+    EXPECT_EQ(m_host.frames.size(), 1u);
+    m_timers.Advance(1);
+    EXPECT_EQ(m_host.frames.size(), 2u);
+    m_timers.Advance(wait);
+    EXPECT_EQ(m_host.frames.size(), 3u);
+    m_timers.Advance(wait + DisplayValueAnswers::kLeastHold.count());
+    EXPECT_EQ(m_host.frames.size(), 3u) << "no fourth";
+    EXPECT_FALSE(m_logic.IsAwaitingAnswer());
+
+    // Answered within its lateness: sent once.
+    m_logic.OnDecodedValue(Value(3, 2.0f));
+    ASSERT_EQ(m_host.frames.size(), 4u);
+    m_timers.Advance(2500);
+    DisplayAnswers();
+    m_timers.Advance(10000);
+    EXPECT_EQ(m_host.frames.size(), 4u);
 }
 
 TEST_F(DecodedPane, TheLastWaitLeavesADepthRequestQueuedMeanwhile)

@@ -3,7 +3,9 @@
 // at the probe's rates, decoded values at random, a simulated display that
 // answers late, jittered, stepping, silent for a spell, or not at all. No
 // value the display never answered may be taken as delivered; every such
-// value goes out three times; the resends each display costs are printed.
+// value goes out three times; the pump pressure keeps reaching a display that
+// answers every frame, late or not, within a few blocks. The resends each
+// display costs and the longest time without an answered pump frame are printed.
 #include "base/deviceframe.h"
 #include "base/paramcodes.h"
 #include "base/windowtimers.h"
@@ -69,13 +71,23 @@ std::vector<Display> Displays()
         {"silent 5 s, twice", fixed(5), 50, 0, 0.03, 0, 20000, 5000},
         {"single losses 15%", fixed(5), 100, 0, 0.15},
         {"repeated losses", fixed(400), 100, 0, 0.03, 12},
+        // Every answer comes: the pump pressure's turns are what is looked at.
+        {"on time, every answer", fixed(5), 0, 0, 0.0},
+        {"1.2 s late, every answer", fixed(1200), 0, 0, 0.0},
+        {"2.5 s late, every answer", fixed(2500), 0, 0, 0.0},
+        {"5 ms, 1.2 s from 35 s, every answer", [](std::int64_t ms) { return ms < 35000 ? 5 : 1200; }, 0, 0, 0.0},
     };
 }
+
+// The longest time, at a block a second or faster, without a pump-pressure
+// frame the display answered, for a display that answers every frame.
+constexpr std::int64_t kPumpGapMs = 8000;
+constexpr int kPumpGapBlockMs = 1000;
 
 constexpr int kBlockPeriodsMs[] = {200, 500, 1000, 1300, 2000};
 constexpr unsigned kSeeds[] = {1, 2, 3};
 constexpr std::int64_t kRunMs = 60000;   // decoded values come this long
-constexpr std::int64_t kDrainMs = 20000; // then the queue and the waits run out
+constexpr std::int64_t kDrainMs = 45000; // then the queue and the waits run out, a display 2.5 s late's too
 constexpr int kReadMs = 2;               // this program reads an answer this much after it came
 
 struct Outcome {
@@ -87,6 +99,7 @@ struct Outcome {
     int wrongCredit = 0;      // answers credited to another frame than their own
     int shortOfThree = 0;     // never answered, yet sent fewer than three times
     int notSent = 0;          // forwarded, never sent, and no newer value of its parameter came
+    std::int64_t pumpGapMs = 0; // while values came: the longest time without a pump frame the display answered
 };
 
 class LineRun {
@@ -222,6 +235,8 @@ private:
         }
         if (Silent(Now()) || Lost())
             return;
+        if (frame.serial < 0)
+            m_pumpReached.push_back(Now());
         std::uniform_int_distribution<int> jitter(0, m_display.jitterMs);
         const std::int64_t answered = Now() + m_display.lateMs(Now()) + jitter(m_random);
         if (frame.serial >= 0)
@@ -248,6 +263,15 @@ private:
 
     Outcome Finish()
     {
+        std::int64_t last = 0;
+        for (std::int64_t at : m_pumpReached) {
+            if (last >= kRunMs)
+                break;
+            m_out.pumpGapMs = std::max(m_out.pumpGapMs, at - last);
+            last = at;
+        }
+        if (last < kRunMs)
+            m_out.pumpGapMs = std::max(m_out.pumpGapMs, kRunMs - last);
         m_answered.resize(m_serials.size(), false);
         m_out.sent = int(m_serials.size());
         for (std::size_t s = 0; s < m_serials.size(); ++s) {
@@ -282,6 +306,7 @@ private:
             return m_run.m_line.TryClaim(frame, send, m_run.ClockNow());
         }
         void ReleaseDisplayLine(const DisplayValueFrameId& frame) override { m_run.m_line.Release(frame); }
+        DisplayValueAnswers::Clock::duration DisplayAnswerWait() override { return m_run.m_line.AnswerWait(); }
         void AnnounceGammaRecord(const GammaData&) override {}
 
     private:
@@ -310,6 +335,7 @@ private:
     std::vector<int> m_taken;     // the pane's values an answer was credited to
     std::vector<std::pair<int, float>> m_forwarded; // each decoded value: display index, value
     std::set<float> m_sentValues;                    // the values the pane's frames carried
+    std::vector<std::int64_t> m_pumpReached;         // when each pump frame the display answered went out
     Outcome m_out;
 };
 
@@ -317,13 +343,13 @@ private:
 
 TEST(DisplayLineSimulation, NoValueTheDisplayNeverAnsweredIsTakenAsDelivered)
 {
-    std::string table = "resends / values sent (never answered), over seeds";
+    std::string table = "resends / values sent (never answered), longest without an answered pump frame";
     for (int blockMs : kBlockPeriodsMs)
         table += " | " + std::to_string(blockMs) + " ms";
     table += "\n";
     for (const Display& display : Displays()) {
         char row[64];
-        std::snprintf(row, sizeof row, "%-30s", display.name.c_str());
+        std::snprintf(row, sizeof row, "%-36s", display.name.c_str());
         table += row;
         for (int blockMs : kBlockPeriodsMs) {
             Outcome sum;
@@ -336,13 +362,18 @@ TEST(DisplayLineSimulation, NoValueTheDisplayNeverAnsweredIsTakenAsDelivered)
                 EXPECT_EQ(o.notSent, 0) << "values dropped unsent";
                 EXPECT_EQ(o.wrongCredit, 0) << "answers credited to another frame than their own";
                 EXPECT_GT(o.sent, 0);
+                if (display.lossRate == 0.0 && blockMs <= kPumpGapBlockMs) {
+                    EXPECT_LE(o.pumpGapMs, kPumpGapMs) << "ms without the pump pressure";
+                }
                 sum.values += o.values;
                 sum.sent += o.sent;
                 sum.sends += o.sends;
                 sum.neverAnswered += o.neverAnswered;
                 sum.wrongCredit += o.wrongCredit;
+                sum.pumpGapMs = std::max(sum.pumpGapMs, o.pumpGapMs);
             }
-            std::snprintf(row, sizeof row, " | %3d/%3d (%2d)", sum.sends - sum.sent, sum.sent, sum.neverAnswered);
+            std::snprintf(row, sizeof row, " | %3d/%3d (%2d) %4.1f s", sum.sends - sum.sent, sum.sent,
+                          sum.neverAnswered, double(sum.pumpGapMs) / 1000.0);
             table += row;
         }
         table += "\n";

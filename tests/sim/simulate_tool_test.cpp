@@ -93,6 +93,45 @@ TEST(SimulateTool, ServesAPtyStreamsSamplesAndLogsRequests)
     EXPECT_EQ(testsupport::readAll(log), QByteArray("E0\t00\t2\t\nE0\t00\t2\t00\nE0\t00\t4\t\n"));
 }
 
+// With --log-blocks the log says where each block period's blocks went out
+// among the requests: a line as the first of them goes, none after the stop.
+TEST(SimulateTool, LogsEachBlockPeriodAmongTheRequests)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    StartedTool started({QStringLiteral("--devices"), QStringLiteral("probe"), QStringLiteral("--block-period"),
+                         QStringLiteral("20"), QStringLiteral("--blocks-at-once"), QStringLiteral("3"),
+                         QStringLiteral("--log"), log, QStringLiteral("--log-blocks")});
+    ASSERT_TRUE(started.line) << started.process.readAllStandardError().toStdString();
+    Line& line = *started.line;
+    const CCommandFrames frames;
+    line.Write(frames.m_frmStartSampling);
+    int blocks = 0;
+    while (blocks < 7) { // into the third period
+        const auto f = line.Next();
+        ASSERT_TRUE(f);
+        blocks += f->command == 3 ? 1 : 0;
+    }
+    line.Write(frames.m_frmStopSampling);
+    line.Write(frames.m_frmPingProbe);
+    for (const auto& f : line.Until(4))
+        blocks += f.command == 3 ? 1 : 0;
+    started.process.terminate();
+    ASSERT_TRUE(started.process.waitForFinished(60000));
+    EXPECT_EQ(started.process.exitCode(), 0);
+
+    const QList<QByteArray> lines = testsupport::readAll(log).split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.front(), QByteArray("E0\t00\t2\t"));
+    EXPECT_EQ(lines.mid(lines.size() - 3), (QList<QByteArray>{"E0\t00\t2\t00", "E0\t00\t4\t", ""}));
+    const QList<QByteArray> periods = lines.mid(1, lines.size() - 4);
+    EXPECT_TRUE(std::all_of(periods.begin(), periods.end(), [](const QByteArray& l) { return l == "blocks"; }));
+    // The stop cuts the last period short.
+    const int n = static_cast<int>(periods.size());
+    EXPECT_GT(blocks, 3 * (n - 1));
+    EXPECT_LE(blocks, 3 * n);
+}
+
 // A log that cannot be written under the file-size limit (SIGXFSZ at its default,
 // which would end the tool without a word) is said once; the devices go on
 // answering, and the run ends failed.
@@ -171,6 +210,7 @@ TEST(SimulateTool, RefusesWhatItCannotServe)
         {QStringLiteral("--late"), QStringLiteral("40,12,-1")},
         {QStringLiteral("--drop-value"), QStringLiteral("18")},
         {QStringLiteral("--drop-value"), QStringLiteral("18,0")},
+        {QStringLiteral("--log-blocks")},
         {QStringLiteral("stray")},
     };
     for (const QStringList& args : cases) {

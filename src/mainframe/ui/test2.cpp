@@ -276,6 +276,11 @@ void CTest2::ReleaseDisplayLine(const DisplayValueFrameId& frame)
     m_pApp->m_link.m_displayValueAnswers.Release(frame);
 }
 
+DisplayValueAnswers::Clock::duration CTest2::DisplayAnswerWait()
+{
+    return m_pApp->m_link.m_displayValueAnswers.AnswerWait();
+}
+
 void CTest2::AnnounceGammaRecord(const GammaData& record)
 {
     QWidget* frame = window();

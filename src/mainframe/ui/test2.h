@@ -60,6 +60,7 @@ class CTest2 : public KoraView, private IDecodedPaneHost
     DisplayValueAnswers::Claim ClaimDisplayLine(const DisplayValueFrameId& frame,
                                                 DisplayValueAnswers::Send send) override;
     void ReleaseDisplayLine(const DisplayValueFrameId& frame) override;
+    DisplayValueAnswers::Clock::duration DisplayAnswerWait() override;
     void AnnounceGammaRecord(const GammaData& record) override;
     void Layout();
     void TabHousekeeping();

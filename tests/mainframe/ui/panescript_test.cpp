@@ -370,6 +370,11 @@ struct LateCase {
     // Each value waits for every answer of the one before it, and at the
     // probe's pace for a block's gap too: a newer toolface may replace a queued one.
     bool valuesMayGiveWay() const { return pastTheWait() || blockPeriodMs >= 1000; }
+    // A resend waits as long as the display has shown it may take to answer.
+    int resendMs() const
+    {
+        return std::max(DecodedPaneLogic::kResendMs, lateMs + int(DisplayValueAnswers::kHoldMargin.count()));
+    }
 };
 
 void PrintTo(const LateCase& c, std::ostream* os)
@@ -428,7 +433,7 @@ TEST_P(LostAnswer, EveryLostAnswerIsFollowedByAResendWithTheFramesCounter)
                                return false;
                            if (frames != framesSeen) {
                                framesSeen = frames;
-                               quiet.setRemainingTime(2 * DecodedPaneLogic::kResendMs + 500);
+                               quiet.setRemainingTime(2 * c.resendMs() + 500);
                            }
                            return quiet.hasExpired();
                        });
@@ -478,13 +483,17 @@ INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
                          });
 
 // The displays of a rig at the probe's pace, a block a second: value answers
-// late and jittered, a lateness that steps up mid-run, a display unplugged for
-// 5 s; two values' first answers lost besides. Every value the display never
-// answered goes out three times, and one answered goes out until it was: no
-// answer of another frame is taken for its own.
+// late and jittered, late by 1.2 s or 2.5 s, a lateness that steps up mid-run,
+// a display unplugged for 5 s; two values' first answers lost besides. Every
+// value the display never answered goes out three times, and one answered goes
+// out until it was: no answer of another frame is taken for its own. Where the
+// display answers, the pump pressure keeps reaching it between the values.
 struct DisplayRun {
     const char* name;
     QStringList options; // the simulator's, for the display
+    // > 0: the most blocks between two pump-pressure frames the display
+    // answered, where it answered every value frame between them.
+    int pumpEveryBlocks = 0;
 };
 
 void PrintTo(const DisplayRun& c, std::ostream* os)
@@ -492,28 +501,64 @@ void PrintTo(const DisplayRun& c, std::ostream* os)
     *os << c.name;
 }
 
+// The longest a resend waits in these runs: for the display 2.5 s late.
+constexpr int kLongestResendMs = 2500 + int(DisplayValueAnswers::kHoldMargin.count());
+
 class RigDisplay : public PaneScript, public ::testing::WithParamInterface<DisplayRun>
 {
 };
 
-// The simulator's log: each display value frame, and whether the display answered it.
+// The simulator's log: each display value frame, whether the display answered
+// it, and how many block periods' blocks went out since the frame before it.
 struct LoggedValueFrame {
     DisplayFrame frame;
     bool answered;
+    int blocksBefore;
 };
 
 std::vector<LoggedValueFrame> LoggedValueFrames(const QByteArray& log)
 {
     std::vector<LoggedValueFrame> frames;
+    int blocks = 0;
     for (const QByteArray& line : log.split('\n')) {
+        if (line == "blocks")
+            ++blocks;
         const bool answered = line.startsWith("answered\t");
         if (!answered && !line.startsWith("unanswered\t"))
             continue;
         const std::vector<DisplayFrame> f = DisplayFrames(line.mid(line.indexOf('\t') + 1));
-        if (f.size() == 1)
-            frames.push_back({f[0], answered});
+        if (f.size() == 1) {
+            frames.push_back({f[0], answered, blocks});
+            blocks = 0;
+        }
     }
     return frames;
+}
+
+// The pump-pressure frames the display answered, and the most blocks between
+// two of them with every value frame between them answered.
+struct PumpReach {
+    int answered = 0;
+    int longestBlocks = 0;
+};
+
+PumpReach PumpPressureReach(const std::vector<LoggedValueFrame>& logged)
+{
+    PumpReach reach;
+    int blocks = 0;
+    bool everyAnswered = false; // none counts before the first
+    for (const LoggedValueFrame& f : logged) {
+        blocks += f.blocksBefore;
+        everyAnswered = everyAnswered && f.answered;
+        if (f.frame.index != 2 || !f.answered)
+            continue;
+        if (everyAnswered)
+            reach.longestBlocks = std::max(reach.longestBlocks, blocks);
+        ++reach.answered;
+        blocks = 0;
+        everyAnswered = true;
+    }
+    return reach;
 }
 
 TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
@@ -525,7 +570,7 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
     QStringList options{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
                         QStringLiteral("--block-period"), QStringLiteral("1000"), QStringLiteral("--blocks-at-once"),
                         QStringLiteral("50"), QStringLiteral("--wave"), source, QStringLiteral("--log"),
-                        Path(QStringLiteral("requests.log"))};
+                        Path(QStringLiteral("requests.log")), QStringLiteral("--log-blocks")};
     for (const std::size_t lost : {std::size_t{1}, expected.size() - 1}) {
         const int index = GetDisplayIndex(GetParamNameCn(expected[lost].ParamId));
         const auto occurrence = std::count_if(expected.begin(), expected.begin() + std::ptrdiff_t(lost) + 1,
@@ -549,7 +594,7 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
             const std::size_t frames = FramesOf(SentValues(requests)); // the pump pressure goes on every block
             if (frames != framesSeen) {
                 framesSeen = frames;
-                quiet.setRemainingTime(DecodedPaneLogic::kMaxResends * DecodedPaneLogic::kResendMs + 1500);
+                quiet.setRemainingTime(DecodedPaneLogic::kMaxResends * kLongestResendMs + 1500);
             }
             return quiet.hasExpired();
         });
@@ -580,11 +625,22 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
         EXPECT_LE(v.sends, 3) << "value " << i;
     }
     EXPECT_TRUE(SentInOrder(sent, expected));
+
+    if (const int most = GetParam().pumpEveryBlocks) {
+        const PumpReach reach = PumpPressureReach(logged);
+        EXPECT_GE(reach.answered, 5);
+        EXPECT_LE(reach.longestBlocks, most) << "blocks without the pump pressure";
+    }
 }
 
 QStringList Seeded(QStringList options, int seed)
 {
     return options << QStringLiteral("--seed") << QString::number(seed);
+}
+
+QStringList LateValueAnswers(int ms)
+{
+    return {QStringLiteral("--late"), QStringLiteral("40,12,%1").arg(ms)};
 }
 
 // 0.9 s ± 0.3 s: from 0.6 to 1.2 s.
@@ -601,7 +657,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 5 ms, then from the display's 6th value answer on 1.2 s.
         DisplayRun{"StepFrom5msTo1200ms",
                    {QStringLiteral("--late"), QStringLiteral("40,12,5"), QStringLiteral("--late"),
-                    QStringLiteral("40,12,1195,0,6")}},
+                    QStringLiteral("40,12,1195,0,6")},
+                   8},
+        DisplayRun{"Late1200ms", LateValueAnswers(1200), 8},
+        DisplayRun{"Late2500ms", LateValueAnswers(2500), 8},
         DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
     [](const ::testing::TestParamInfo<DisplayRun>& info) { return std::string(info.param.name); });
 
