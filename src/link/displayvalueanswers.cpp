@@ -33,7 +33,7 @@ DisplayValueAnswers::Claim DisplayValueAnswers::TryClaim(const DisplayValueFrame
     }
     if (pump) {
         m_pumpTurn = false;
-    } else if (m_pumpTurn && send == Send::First) {
+    } else if (m_pumpTurn && send == Send::First && (!m_pumpReached || now - *m_pumpReached >= kPumpTurnAfter)) {
         // The pump pressure's turn: the pane's next value goes after it, or
         // once it no longer comes (the stream stopped, or its blocks went by).
         const Clock::time_point until = PumpExpectedBy();
@@ -87,6 +87,8 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
         const Clock::time_point sent = read >= m_waiting->lastSent ? m_waiting->lastSent : m_waiting->firstSent;
         NoteLateness(read - sent);
         ++m_waiting->answers;
+        if (IsPumpPressure(m_waiting->id))
+            m_pumpReached = m_waiting->firstSent;
         return m_waiting->id;
     }
     // An answer to a frame already given up: the display took at least this long.
@@ -144,4 +146,5 @@ void DisplayValueAnswers::Clear()
     m_pumpLastTry.reset();
     m_pumpGap = {};
     m_pumpTurn = false;
+    m_pumpReached.reset();
 }

@@ -16,10 +16,11 @@
 // The two writers take turns, so that neither keeps the line: the pump
 // pressure is tried once a block and has no queue, the pane's values queue
 // and would take the line again the moment an answer frees it. So a pump
-// pressure refused while a pane value held the line has the next turn: the
-// pane's next value waits for the next block's pump pressure, as long as that
-// is expected (twice the gap between the pump's last two tries, at most
-// kLeastHold). At most one pane value goes between two blocks' pump frames.
+// pressure refused while a pane value held the line, and not answered for
+// kPumpTurnAfter, has the next turn: the pane's next value waits for the next
+// block's pump pressure, as long as that is expected (twice the gap between
+// the pump's last two tries, at most kLeastHold). A late display then gets the
+// pump pressure at least every kPumpTurnAfter, its lateness twice and a block.
 //
 // - A writer claims the line before it writes. While F waits, another value
 //   frame is refused (the pump pressure is skipped, the pane's value queues);
@@ -61,6 +62,10 @@ public:
     // second apart. A display that turns later than it has shown so far, by
     // less than this, still has its answer credited to its own frame.
     static constexpr std::chrono::milliseconds kLeastHold{3000};
+    // The pump pressure not answered this long since it went has the next turn;
+    // until then the pane's values may follow one another (a burst of them
+    // from one telemetry frame).
+    static constexpr std::chrono::milliseconds kPumpTurnAfter{2000};
     // Past the longest lateness shown: reading and handling an answer take time too.
     static constexpr std::chrono::milliseconds kHoldMargin{300};
 
@@ -119,4 +124,5 @@ private:
     std::optional<Clock::time_point> m_pumpLastTry; // the pump pressure's latest first send asked for
     Clock::duration m_pumpGap{};                 // between its last two tries: a block's gap, or more
     bool m_pumpTurn = false;                     // refused while a pane value held the line
+    std::optional<Clock::time_point> m_pumpReached; // when the latest pump frame answered went out
 };

@@ -137,10 +137,12 @@ TEST(DisplayValueLine, AnAnswerIsCreditedOnlyToTheFrameOnTheLine)
 }
 
 // The pump pressure tries once a block (here each second); the pane's values
-// would take the line the moment an answer frees it.
+// would take the line the moment an answer frees it. Where no pump frame was
+// answered yet, the pump pressure's turn is due at once.
 TEST(DisplayValueLine, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
 {
-    constexpr Id kPump5{5, 2};
+    constexpr Id kPump5{5, 2}, kToolface{6, 18};
+    constexpr int kTurnAfter = int(DisplayValueAnswers::kPumpTurnAfter.count());
     const Timeline timelines[] = {
         {"refused while a value held the line: the next value waits for the next block's pump pressure",
          {Claims(0, kPump1, true), Writes(0, kPump1), Answer(1200, kPump1), Claims(1200, kTilt, true),
@@ -157,8 +159,15 @@ TEST(DisplayValueLine, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
         // Tries a second apart: the turn lapses two seconds after the last.
         {"a pump pressure that no longer comes (the stream stopped) gives its turn up",
          {Claims(0, kPump1, true), Writes(0, kPump1), Answer(10, kPump1), Claims(20, kTilt, true),
-          Writes(20, kTilt), Claims(1000, kPump3, false), Answer(1500, kTilt), Claims(1500, kAzimuth, false),
+          Writes(20, kTilt), Claims(1000, kPump3, false), Answer(2500, kTilt), Claims(2500, kAzimuth, false),
           Claims(2999, kAzimuth, false), Claims(3000, kAzimuth, true)}},
+        // The pump frame sent at 0 was answered: values may follow one another
+        // until it has gone kPumpTurnAfter without reaching the display.
+        {"values from one telemetry frame follow one another while the pump pressure reached the display lately",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(400, kPump1), Claims(400, kTilt, true),
+          Writes(400, kTilt), Claims(500, kPump3, false), Answer(800, kTilt), Claims(800, kAzimuth, true),
+          Writes(800, kAzimuth), Claims(1500, kPump3, false), Answer(kTurnAfter, kAzimuth),
+          Claims(kTurnAfter, kToolface, false), Claims(kTurnAfter + 100, kPump5, true)}},
         {"with one try seen, it is awaited for the least hold",
          {Claims(0, kTilt, true), Writes(0, kTilt), Claims(100, kPump1, false), Answer(200, kTilt),
           Claims(200, kAzimuth, false), Claims(100 + kLeast, kAzimuth, true)}},

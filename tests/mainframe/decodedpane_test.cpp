@@ -554,8 +554,9 @@ TEST_F(DecodedPane, AValueWaitsBehindThePumpPressure)
     EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
 }
 
-// A value held the line through a block: the block's pump pressure goes
-// before the next value, which waits for it as long as the blocks come.
+// A value held the line through a block, and the pump pressure has not
+// reached the display for 2 s: the block's pump pressure goes before the next
+// value, which waits for it as long as the blocks come.
 TEST_F(DecodedPane, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
 {
     Streaming(kSendIdle);
@@ -576,11 +577,14 @@ TEST_F(DecodedPane, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
     ASSERT_EQ(m_host.frames.size(), 2u);
     EXPECT_EQ(m_host.frames[1], ValueFrame(GetDisplayIndex(QStringLiteral("方位")), 2.0f, 2));
 
-    // The stream stops while a value has the line: the next goes once no block came for its turn.
+    // The stream stops while a value has the line, 2 s after the pump
+    // pressure last reached the display: the next value goes once no block
+    // came for the pump pressure's turn.
     m_timers.Advance(500);
     EXPECT_FALSE(PumpPressureGoes());
     m_logic.OnDecodedValue(Value(9, 3.0f));
-    m_timers.Advance(400);
+    m_timers.Advance(600);
+    ASSERT_EQ(DisplayValueAnswers::kPumpTurnAfter.count(), 2000);
     DisplayAnswers();
     EXPECT_EQ(m_host.frames.size(), 2u);
     m_timers.Advance(DisplayValueAnswers::kLeastHold.count());

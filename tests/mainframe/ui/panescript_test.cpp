@@ -501,9 +501,6 @@ void PrintTo(const DisplayRun& c, std::ostream* os)
     *os << c.name;
 }
 
-// The longest a resend waits in these runs: for the display 2.5 s late.
-constexpr int kLongestResendMs = 2500 + int(DisplayValueAnswers::kHoldMargin.count());
-
 class RigDisplay : public PaneScript, public ::testing::WithParamInterface<DisplayRun>
 {
 };
@@ -581,22 +578,24 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
     }
     const QString pty = testsupport::startSimulator(m_sim, options + GetParam().options);
     ASSERT_FALSE(pty.isEmpty());
-    // Until every value went out and no value frame followed for longer than
-    // a value's sends span: the last one's resends have ended.
-    std::size_t framesSeen = 0;
-    QDeadlineTimer quiet(QDeadlineTimer::Forever);
+    // Until every value went out and the value sent last was answered or went
+    // out three times: each one before it was done with too. The wave plays
+    // again meanwhile, so the values judged are those sent by then.
+    std::size_t judged = 0;
     const auto r = RunUntilLogged(
         QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\n")
             .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1"))),
         pty, Path(QStringLiteral("root")), Path(QStringLiteral("requests.log")), [&](const QByteArray& requests) {
             if (!LastValueSent(requests, expected))
                 return false;
-            const std::size_t frames = FramesOf(SentValues(requests)); // the pump pressure goes on every block
-            if (frames != framesSeen) {
-                framesSeen = frames;
-                quiet.setRemainingTime(DecodedPaneLogic::kMaxResends * kLongestResendMs + 1500);
-            }
-            return quiet.hasExpired();
+            const std::vector<SentValue> sent = SentValues(requests);
+            const std::vector<LoggedValueFrame> logged = LoggedValueFrames(requests);
+            const DisplayFrame& last = sent.back().frame;
+            const bool answered = std::any_of(logged.begin(), logged.end(), [&](const LoggedValueFrame& f) {
+                return f.answered && f.frame.counter == last.counter && f.frame.index == last.index;
+            });
+            judged = sent.size();
+            return answered || sent.back().sends >= 3;
         });
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     m_sim.terminate();
@@ -604,7 +603,9 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
 
     const QByteArray log = testsupport::readAll(Path(QStringLiteral("requests.log")));
     const std::vector<LoggedValueFrame> logged = LoggedValueFrames(log);
-    const std::vector<SentValue> sent = SentValues(log);
+    std::vector<SentValue> sent = SentValues(log);
+    ASSERT_GE(sent.size(), judged);
+    sent.resize(judged);
     ASSERT_FALSE(sent.empty());
     std::size_t at = 0; // the logged frames, in the order they went out
     for (std::size_t i = 0; i < sent.size(); ++i) {
