@@ -336,19 +336,26 @@ TEST_F(PaneScript, EveryDecodedValueReachesTheDrillersDisplay)
     DecodeLog::Load(root + QStringLiteral("/com_dat/DeCode.dat"), logged);
     ASSERT_GE(logged.size(), 6u);
 
-    // Each logged value, in order, among the value frames sent.
+    // The values awaited are the log's first ones: each, in order, among the
+    // value frames sent (none gave way to a newer one: the run ended only once
+    // each had reached the display).
+    ASSERT_GE(logged.size(), expected.size());
     const std::vector<DisplayFrame> sent = DisplayFrames(testsupport::readAll(log));
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const DisplayFrame& f) { return f.index == 2; }))
         << "the pump pressure too";
     std::size_t at = 0;
-    for (std::size_t i = 0; i < logged.size(); ++i) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         const QString name = logged[i].Name;
+        EXPECT_EQ(name, GetParamNameCn(expected[i].ParamId)) << "value " << i;
         while (at < sent.size() && !IsValue(sent[at], name, logged[i].Value))
             ++at;
         ASSERT_LT(at, sent.size()) << "value " << i << " (" << name.toStdString() << " "
                                    << DisplayedValue(name, logged[i].Value) << ") never reached the display";
         ++at;
     }
+    // The wave plays again while the run ends: a value of it decoded by then
+    // may still wait behind the value on the line when the program is told
+    // to end, or give way to a newer one of its parameter. It is not judged.
 }
 
 // One value answer lost, with the display answering on time or late: the
