@@ -3,25 +3,18 @@
 // always one of the keys' form, and every port name maps to a device name.
 #include "kora/startup.h"
 #include "link/descipher.h"
+#include "fuzzscratch.h"
 
 #include <QFile>
 #include <QSettings>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
 const QString& SettingsPath()
 {
-    static const QString path = [] {
-        char name[] = "/tmp/fuzz_settingsXXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return QString::fromLocal8Bit(name);
-    }();
+    static const QString path = FuzzScratchFile("settings.ini");
     return path;
 }
 

@@ -5,8 +5,8 @@
 // and a commit that succeeds leaves a workbook that reads back what was written.
 #include "store/spreadsheet.h"
 #include "store/spreadsheetsource.h"
+#include "fuzzscratch.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -15,16 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-QString WorkDir()
-{
-    static const QString dir = [] {
-        char pattern[] = "/tmp/fuzz_sheet.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return made ? QString::fromLocal8Bit(made) : QDir::tempPath();
-    }();
-    return dir;
-}
 
 bool WriteFile(const QString& path, const std::uint8_t* data, std::size_t size)
 {
@@ -68,8 +58,8 @@ void CommitRow(const QString& book, const QString& sheetName)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString book = WorkDir() + QStringLiteral("/input.xlsx");
-    const QString text = WorkDir() + QStringLiteral("/input.txt");
+    const QString book = FuzzScratchFile("input.xlsx");
+    const QString text = FuzzScratchFile("input.txt");
     if (!WriteFile(book, data, size) || !WriteFile(text, data, size))
         return 0;
 

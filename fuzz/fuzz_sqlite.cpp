@@ -4,11 +4,10 @@
 // crash, and every failure carries our text in both languages.
 #include "store/gammadatabase.h"
 #include "store/messagedatabase.h"
+#include "fuzzscratch.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,12 +24,9 @@ void CheckTexts(const StoreStatus& s)
     Check(s.ok || (!s.message.zh.isEmpty() && !s.message.en.isEmpty()));
 }
 
-// On a memory file system where there is one: every open may write and sync the file.
 QString DatabasePath()
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_sqlite-XXXXXX")
-                                                                       : QDir::tempPath() + "/fuzz_sqlite-XXXXXX");
-    return dir.filePath(QStringLiteral("input.db"));
+    return FuzzScratchFile("input.db");
 }
 } // namespace
 

@@ -10,13 +10,13 @@
 #include "mainframe/wavereplayfile.h"
 #include "base/messenger.h"
 #include "store/wavefile.h"
+#include "fuzzscratch.h"
 
 #include <QFile>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <unistd.h>
 
 namespace
 {
@@ -29,14 +29,7 @@ class SilentMessenger : public IMessenger
 
 const QString& TempPath()
 {
-    static const QString path = [] {
-        char name[] = "/tmp/fuzz_wavefileXXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return QString::fromLocal8Bit(name);
-    }();
+    static const QString path = FuzzScratchFile("input.mft");
     return path;
 }
 

@@ -55,6 +55,9 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString path(const char* name) const { return path(QString::fromUtf8(name)); }
+    // A serial device for a port no run here should open: nothing is there, and it
+    // is inside the test's folder, so a stray connect touches no device of the machine.
+    QString noPort() const { return path("no-port"); }
     // Writes the script and runs `hxmwd --root ROOT --lang LANGUAGE --script FILE`
     // offscreen with messages on stderr; env adds or overrides NAME=VALUE entries.
     // ROOT defaults to path("root"); `child` as for runProgram (limits of the run).

@@ -93,7 +93,7 @@ protected:
         // The first start keeps the stores laid out here; closing with the depth panel open is agreed.
         QStringList env{QStringLiteral("HXMWD_FILE_DIALOG=") + m_run.path("root/job.dat"),
                         QStringLiteral("HXMWD_ANSWERS=no,yes,yes,yes"),
-                        QStringLiteral("HXMWD_PORT_COM1=/dev/null")};
+                        QStringLiteral("HXMWD_PORT_COM1=") + m_run.noPort()};
         QProcess sim;
         if (devices) {
             const QString pty = testsupport::startSimulator(

@@ -41,7 +41,7 @@ TEST(CalibrationChooserScript, DeleteThenCancelAndCloseLeavesTheCurrentCalibrati
     ASSERT_TRUE(run.isValid());
     const QString job = run.path("root/job.dat");
     const QStringList firstEnv{QStringLiteral("HXMWD_FILE_DIALOG=") + job,
-                               QStringLiteral("HXMWD_PORT_COM1=/dev/null")};
+                               QStringLiteral("HXMWD_PORT_COM1=") + run.noPort()};
     ASSERT_EQ(run.runScript(QStringLiteral("quit\n"), firstEnv).exitCode, 0);
 
     // A fresh job's team "0" on the current calibration and on both history records,

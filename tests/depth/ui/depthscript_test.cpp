@@ -39,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(m_run.isValid());
         // The program makes its job file at its first start; the depth sections go into it.
-        ASSERT_EQ(Run(QStringLiteral("quit\n"), QStringLiteral("/dev/null")).exitCode, 0);
+        ASSERT_EQ(Run(QStringLiteral("quit\n"), m_run.noPort()).exitCode, 0);
         ASSERT_TRUE(QFile::copy(Path("root/job.dat"), Path("toolroot.dat")));
         for (const char* root : {"root", "toolroot"}) {
             CKoraApp app;

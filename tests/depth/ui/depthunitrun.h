@@ -21,7 +21,7 @@ public:
     {
         EXPECT_TRUE(m_run.isValid());
         const auto first = m_run.runScript(QStringLiteral("quit\n"), {QStringLiteral("HXMWD_FILE_DIALOG=") + Job(),
-                                                                       QStringLiteral("HXMWD_PORT_COM1=/dev/null")});
+                                                                       QStringLiteral("HXMWD_PORT_COM1=") + m_run.noPort()});
         EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
         EXPECT_TRUE(SaveExampleSetupIn(m_run.path("root"), Job()));
         EXPECT_TRUE(testsupport::writeAll(m_run.path("readings.txt"), readings.join(QLatin1Char('\n')).toUtf8()));

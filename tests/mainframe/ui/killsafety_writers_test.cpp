@@ -57,7 +57,7 @@ protected:
     testsupport::ProcessResult Start() const
     {
         return m_run.runScript(QStringLiteral("dump CMainFrame 130\nquit\n"),
-                               {QStringLiteral("HXMWD_FILE_DIALOG=") + Job(), QStringLiteral("HXMWD_PORT_COM1=/dev/null")});
+                               {QStringLiteral("HXMWD_FILE_DIALOG=") + Job(), QStringLiteral("HXMWD_PORT_COM1=") + m_run.noPort()});
     }
     // The start went to the end on the job, and said nothing was wrong.
     void ExpectStarted(const testsupport::ProcessResult& start) const

@@ -36,7 +36,7 @@ protected:
         return m_run.runScript(script,
                                {QStringLiteral("HXMWD_FILE_DIALOG=") + Path("job.dat") +
                                     (moreFiles.isEmpty() ? QString() : QLatin1Char(',') + moreFiles),
-                                QStringLiteral("HXMWD_PORT_COM1=/dev/null"), portVariable + QLatin1Char('=') + pty},
+                                QStringLiteral("HXMWD_PORT_COM1=") + m_run.noPort(), portVariable + QLatin1Char('=') + pty},
                                QString::number(language));
     }
 
@@ -340,7 +340,7 @@ TEST_F(LinkScript, SystemSettingsReachTheJobFile)
                                       "click Systemset 1100\n"
                                       "dump CMainFrame 32881\n"
                                       "quit\n"),
-                       QStringLiteral("/dev/null"), 1);
+                       m_run.noPort(), 1);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("DUMP\t")) << r.out.toStdString();
     EXPECT_TRUE(r.out.trimmed().endsWith("\t1\t0")) << r.out.toStdString(); // closed: no longer marked
