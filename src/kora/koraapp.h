@@ -361,8 +361,8 @@ public:
     bool LoadDepthTempData(DepthSnapshot* snapshot);
     bool CreateVerticalDepthFile();
     bool AppendSurveyStation(); // m_fSurveyDepth, m_fSurveyInclination, m_fSurveyAzimuth
-    // ParamOfVeticalDepth.dat replaced by m_vecVerticalDepthStations, whole.
-    bool SaveSurveyStations();
+    // ParamOfVeticalDepth.dat replaced by `stations`, whole.
+    bool SaveSurveyStations(const std::vector<CalcVeticalDepth>& stations);
     bool LoadSurveyStations();  // appends to m_vecVerticalDepthStations
     bool CreateGammaTempFile();
     bool CreateGammaTempCopyFile();

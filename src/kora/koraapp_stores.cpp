@@ -172,10 +172,10 @@ bool CKoraApp::AppendSurveyStation()
                                                           station));
 }
 
-bool CKoraApp::SaveSurveyStations()
+bool CKoraApp::SaveSurveyStations(const std::vector<CalcVeticalDepth>& stations)
 {
     return Report(*this, SideRecords::SaveSurveyStations(m_dataRoot.ComDat(QStringLiteral("ParamOfVeticalDepth.dat")),
-                                                         m_vecVerticalDepthStations));
+                                                         stations));
 }
 
 bool CKoraApp::LoadSurveyStations()

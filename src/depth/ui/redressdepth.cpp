@@ -105,10 +105,10 @@ void CRedressDepth::TakeStations(DepthSheets::Import<CalcVeticalDepth> sheet)
         DepthSheets::TakeImport(m_app, kStations, std::move(sheet));
     if (!read)
         return;
-    m_app.m_vecVerticalDepthStations = std::move(read->rows);
     // One write of the whole file: a million stations one append each held the window for most of a minute.
-    if (!m_app.SaveSurveyStations())
+    if (!m_app.SaveSurveyStations(read->rows))
         return;
+    m_app.m_vecVerticalDepthStations = std::move(read->rows);
     if (!m_app.m_vecVerticalDepthStations.empty()) {
         const CalcVeticalDepth& last = m_app.m_vecVerticalDepthStations.back();
         m_app.m_fSurveyInclination = last.Inclination;

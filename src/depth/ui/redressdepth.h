@@ -30,7 +30,8 @@ protected:
 
 private:
     QLineEdit* Edit(int id) const;
-    // What the import read becomes the station list and file, unless it is refused.
+    // What the import read becomes the station file and list, unless it is refused or
+    // the file cannot be written.
     void TakeStations(DepthSheets::Import<CalcVeticalDepth> sheet);
 
     CKoraApp& m_app;

@@ -110,11 +110,15 @@ void CZJTableDlg::ShowNumbers()
     m_tolerance->setText(RoundTripNumber(m_fCallTolerance, 2));
 }
 
-bool CZJTableDlg::StoreTable()
+bool CZJTableDlg::StoreTable(std::vector<ZJTableCell> rows)
 {
+    // The joint tracking takes its joints from the application's table: it holds only what the file holds.
+    if (!m_app.SaveDrillToolTable(rows, m_fBhaLength, m_fCallTolerance))
+        return false;
+    m_app.m_vecZJTable = std::move(rows);
     m_app.m_fCallTolerance = m_fCallTolerance;
     m_app.m_fBhaLength = m_fBhaLength;
-    return m_app.SaveDrillToolTable(m_app.m_vecZJTable, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+    return true;
 }
 
 void CZJTableDlg::OnSave()
@@ -123,8 +127,7 @@ void CZJTableDlg::OnSave()
     m_grid->setCurrentIndex(QModelIndex());
     if (!TakeNumbers(m_grid->Model().LengthRefusal(false)))
         return;
-    m_app.m_vecZJTable = m_grid->Model().TableFromGrid();
-    if (StoreTable())
+    if (StoreTable(m_grid->Model().TableFromGrid()))
         m_app.ShowMessage(kSaved);
 }
 
@@ -167,16 +170,14 @@ void CZJTableDlg::TakeTable(DepthSheets::DrillTableImport whole)
 {
     std::optional<DepthSheets::Import<ZJTableCell>> read =
         DepthSheets::TakeImport(m_app, kJoints, std::move(whole.sheet));
-    if (!read)
+    if (!read || !m_app.SaveDrillToolTable(whole.file))
         return;
     m_app.m_vecZJTable = std::move(read->rows);
     m_app.m_fCallTolerance = m_fCallTolerance;
     m_app.m_fBhaLength = m_fBhaLength;
-    const bool saved = m_app.SaveDrillToolTable(whole.file);
     m_grid->Model().Load(std::move(whole.grid));
     ShowNumbers();
-    if (saved)
-        m_app.ShowMessage(ImportDoneText(kImported, read->skipped));
+    m_app.ShowMessage(ImportDoneText(kImported, read->skipped));
 }
 
 void CZJTableDlg::OnClose()

@@ -43,9 +43,11 @@ private:
     // and nothing taken, when an edit holds no number or the grid's check refused.
     bool TakeNumbers(const std::optional<BilingualText>& gridRefusal);
     void ShowNumbers();
-    // The table with the two numbers of the edits into ZJDATA.dat; false when it was not written.
-    bool StoreTable();
-    // What the import read becomes the table, its file and the grid, unless it is refused.
+    // `rows` with the two numbers of the edits into ZJDATA.dat, then the application's
+    // table and numbers; false, with nothing taken, when the file was not written.
+    bool StoreTable(std::vector<ZJTableCell> rows);
+    // What the import read becomes the table, its file and the grid, unless it is
+    // refused or its file cannot be written.
     void TakeTable(DepthSheets::DrillTableImport whole);
 
     CKoraApp& m_app;

@@ -689,6 +689,79 @@ TEST_F(DepthDialogs, ASaveThatCannotWriteGivesTheStoreErrorNotSuccess)
         << m_messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
+// A save or an import whose file cannot be written (a folder stands at its path)
+// says why and takes nothing: the joint tracking and the survey go on from what the
+// files hold, and an import leaves the grid as it was.
+TEST_F(DepthDialogs, ASaveOrImportWhoseFileCannotBeWrittenTakesNothing)
+{
+    const std::vector<ZJTableCell> table{Joint(1, "A-1", 9.5f, 59.5f, 69.5f)};
+    ASSERT_TRUE(m_app.SaveDrillToolTable(table, 50.0f, 0.5f));
+    const std::vector<CalcVeticalDepth> stations{{100.0f, 1.0f, 2.0f}};
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(Stations(), stations[0]).ok);
+    m_app.m_vecVerticalDepthStations = stations;
+    m_app.m_fSurveyDepth = 100.0f;
+    const QString drillBook = m_dir.filePath(QStringLiteral("drill.xlsx"));
+    const QString stationBook = m_dir.filePath(QStringLiteral("stations.xlsx"));
+    for (const auto& [book, name, headers, row] :
+         {std::tuple{drillBook, "DrillTable", QStringList{"Flag", "Drill Number", "Single length", "Drill length", "Depth"},
+                     QStringList{"0", "B-7", "9.1", "0", "0"}},
+          std::tuple{stationBook, "Depth_MD_data", QStringList{"MD", "Tilt", "Azimuth"}, QStringList{"200", "3", "4"}}}) {
+        CSpreadSheet sheet(book, QString::fromLatin1(name), true);
+        sheet.BeginTransaction();
+        sheet.AddHeaders(headers);
+        sheet.AddRow(row);
+        ASSERT_TRUE(sheet.Commit());
+    }
+    CZJTableDlg& dlg = Table();
+    const struct {
+        const char* what;
+        QString file;
+        bool import;
+        std::function<void()> step;
+    } cases[] = {
+        {"drill table save", Drill(), false,
+         [&] {
+             dlg.Grid()->OnKeyDown(Qt::Key_Insert);
+             Edit(dlg, 1128)->setText(QStringLiteral("60"));
+             Click(dlg, 1);
+         }},
+        {"drill table import", Drill(), true,
+         [&] {
+             ChooseFiles({drillBook});
+             Click(dlg, 1239);
+             ASSERT_TRUE(ImportTaken(dlg));
+         }},
+        {"station import", Stations(), true,
+         [&] {
+             ChooseFiles({stationBook});
+             CRedressDepth dialog(m_app);
+             dialog.OnImport();
+             ASSERT_TRUE(ImportTaken(dialog));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = readAll(c.file);
+        ASSERT_TRUE(QFile::remove(c.file));
+        ASSERT_TRUE(QDir().mkpath(c.file));
+        const int gridRows = dlg.Grid()->Model().rowCount();
+        m_messages.Clear();
+        c.step();
+        EXPECT_EQ(m_app.m_vecZJTable, table);
+        EXPECT_FLOAT_EQ(m_app.m_fBhaLength, 50.0f);
+        EXPECT_EQ(m_app.m_vecVerticalDepthStations, stations);
+        EXPECT_FLOAT_EQ(m_app.m_fSurveyDepth, 100.0f);
+        if (c.import) {
+            EXPECT_EQ(dlg.Grid()->Model().rowCount(), gridRows);
+        }
+        ASSERT_EQ(m_messages.Texts().size(), 1) << m_messages.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m_messages.Texts()[0].contains(QStringLiteral("%1 is not a regular file").arg(c.file)))
+            << m_messages.Texts()[0].toStdString();
+        ASSERT_TRUE(QDir(c.file).removeRecursively());
+        ASSERT_TRUE(testsupport::writeAll(c.file, before));
+    }
+}
+
 TEST_F(DepthDialogs, DeleteNumbersColumnOneAgainWhateverTheAnswer)
 {
     ASSERT_TRUE(m_app.SaveDrillToolTable({Joint(0, "A", 9.5f), Joint(0, "B", 9.6f), Joint(0, "C", 9.4f)},
