@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -31,6 +32,15 @@ constexpr int kPartLevel = 6;
 constexpr std::size_t kDeflateBlockBytes = 1u << 20;
 constexpr std::size_t kDictionaryBytes = 32u * 1024u;
 constexpr unsigned kMostDeflateThreads = 4;
+
+// Part names compare without regard to (ASCII) case, as the zip lookups here
+// find them: a package may name a part otherwise than its relationships do.
+bool SamePart(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 const char* LocalName(const char* name)
 {
@@ -575,7 +585,7 @@ bool EditParts(const XlsxBookLayout& book, const std::vector<AddedSheet>& added,
             }
         }
         for (pugi::xml_node o = types.document_element().first_child(); o; o = o.next_sibling()) {
-            if (XmlIsNamed(o, "Override") && o.attribute("PartName").value() == "/" + calcChain) {
+            if (XmlIsNamed(o, "Override") && SamePart(o.attribute("PartName").value(), "/" + calcChain)) {
                 if (!RemoveElement(parts.contentTypes, o))
                     return why = QStringLiteral("its content types cannot be edited"), false;
                 parts.contentTypesChanged = true;
@@ -642,19 +652,17 @@ bool EditParts(const XlsxBookLayout& book, const std::vector<AddedSheet>& added,
     return true;
 }
 
-// The first free part name "<dir>worksheets/sheetN.xml" (part names compare
-// without regard to case).
+// The first free part name "<dir>worksheets/sheetN.xml".
 std::string FreeSheetPart(const std::vector<std::string>& entries, const std::string& dir,
                           const std::vector<AddedSheet>& taken)
 {
     for (unsigned n = 1;; ++n) {
         const std::string part = dir + "worksheets/sheet" + std::to_string(n) + ".xml";
-        const QString lower = QString::fromStdString(part).toLower();
         bool used = false;
         for (const auto& e : entries)
-            used = used || QString::fromStdString(e).toLower() == lower;
+            used = used || SamePart(e, part);
         for (const auto& t : taken)
-            used = used || QString::fromStdString(t.part).toLower() == lower;
+            used = used || SamePart(t.part, part);
         if (!used)
             return part;
     }
@@ -865,7 +873,7 @@ XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, 
             unz_file_info64 info{};
             if (!CurrentEntry(fresh.get(), name, info))
                 return failed(QStringLiteral("cannot read the new workbook back"));
-            const bool ok = name == targetFrame.part ? WriteSheet(zip, name, MetaOf(info), targetFrame, target)
+            const bool ok = SamePart(name, targetFrame.part) ? WriteSheet(zip, name, MetaOf(info), targetFrame, target)
                                                      : zip.CopyRaw(fresh.get(), name, info);
             if (!ok)
                 return failed(QStringLiteral("write failed"));
@@ -900,15 +908,15 @@ XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, 
         if (!CurrentEntry(old.get(), name, info))
             return failed(QStringLiteral("cannot read the workbook"));
         bool ok = true;
-        if (name == targetPart)
+        if (!targetPart.empty() && SamePart(name, targetPart))
             ok = WriteSheet(zip, name, MetaOf(info), targetFrame, target);
-        else if (name == calcChain)
+        else if (!calcChain.empty() && SamePart(name, calcChain))
             continue;
-        else if (name == book.workbookPart && parts.workbookChanged)
+        else if (SamePart(name, book.workbookPart) && parts.workbookChanged)
             ok = zip.Put(name, MetaOf(info), parts.workbook);
-        else if (name == book.workbookRelsPart && parts.relsChanged)
+        else if (SamePart(name, book.workbookRelsPart) && parts.relsChanged)
             ok = zip.Put(name, MetaOf(info), parts.rels);
-        else if (name == kContentTypesPart && parts.contentTypesChanged)
+        else if (SamePart(name, kContentTypesPart) && parts.contentTypesChanged)
             ok = zip.Put(name, MetaOf(info), parts.contentTypes);
         else
             ok = zip.CopyRaw(old.get(), name, info);

@@ -613,6 +613,82 @@ print(json.dumps({"sheets": wb.sheetnames, "formula": ws["A3"].value, "bold": ws
     }
 }
 
+TEST_F(SpreadSheetTest, ACommitFindsEachPartWhateverTheCaseOfItsEntryName)
+{
+    // A package whose entry names differ in case from what its relationships and
+    // content types name them, one part at a time; the zip lookups ignore case.
+    const QString make = QStringLiteral(R"(
+import sys, zipfile
+path, workbook, rels, sheet, types, calc = sys.argv[1:]
+rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+pkg = "http://schemas.openxmlformats.org/package/2006/"
+ct = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+def cell(r, c, t): return '<c r="%s%d" t="inlineStr"><is><t>%s</t></is></c>' % (c, r, t)
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr(types, '<Types xmlns="%scontent-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="%ssheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="%sworksheet+xml"/><Override PartName="/xl/calcChain.xml" ContentType="%scalcChain+xml"/></Types>' % (pkg, ct, ct, ct))
+    z.writestr("_rels/.rels", '<Relationships xmlns="%srelationships"><Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
+    z.writestr(workbook, '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>' % (main, rel))
+    z.writestr(rels, '<Relationships xmlns="%srelationships"><Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="%s/calcChain" Target="calcChain.xml"/></Relationships>' % (pkg, rel, rel))
+    z.writestr(sheet, '<worksheet xmlns="%s"><sheetData><row r="1">%s%s</row><row r="2">%s%s</row></sheetData></worksheet>' % (main, cell(1, "A", "Flag"), cell(1, "B", "Name"), cell(2, "A", "1"), cell(2, "B", "DP-01")))
+    z.writestr(calc, '<calcChain xmlns="%s"/>' % main)
+)");
+    // The entry names in lower case, and the content types as written.
+    const QString entries = QStringLiteral(R"(
+import json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = [n.lower() for n in z.namelist()]
+types = [n for n in z.namelist() if n.lower() == "[content_types].xml"]
+print(json.dumps({"names": names, "types": z.read(types[0]).decode() if len(types) == 1 else ""}))
+)");
+    const QStringList named{"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
+                            "[Content_Types].xml", "xl/calcChain.xml"};
+    const struct {
+        int part; // which of `named` is spelt otherwise, or -1
+        QString entry;
+    } cases[] = {
+        {-1, {}},
+        {0, "XL/Workbook.xml"},
+        {1, "xl/_rels/Workbook.xml.rels"},
+        {2, "xl/Worksheets/Sheet1.xml"},
+        {3, "[content_types].xml"},
+        {4, "xl/CALCCHAIN.xml"},
+    };
+    const std::vector<QStringList> before{{"Flag", "Name"}, {"1", "DP-01"}};
+    const std::vector<QStringList> after{{"Flag", "Name"}, {"1", "DP-01"}, {"2", "DP-02"}};
+    for (const auto& c : cases) {
+        QStringList names = named;
+        if (c.part >= 0)
+            names[c.part] = c.entry;
+        SCOPED_TRACE(names.join(' ').toStdString());
+        const QString file = Path(QStringLiteral("case%1.xlsx").arg(c.part + 1));
+        RunPython(make, QStringList{file} + names);
+        {
+            CSpreadSheet sheet(file, "Data", true);
+            ASSERT_TRUE(sheet.IsOpen());
+            sheet.BeginTransaction();
+            ASSERT_TRUE(sheet.AddRow({"2", "DP-02"}));
+            ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError().toStdString();
+        }
+        CSpreadSheet data(file, "Data", false);
+        EXPECT_EQ(ReadAllRows(data), after);
+        CSpreadSheet backup(file, "CSpreadSheetBackup", false);
+        EXPECT_EQ(ReadAllRows(backup), before);
+
+        // Each part once; the calculation chain gone with its relationship and
+        // content type; the backup sheet's part typed.
+        const QJsonObject package = QJsonDocument::fromJson(RunPython(entries, {file})).object();
+        QStringList lower = Strings(package["names"]);
+        const qsizetype count = lower.size();
+        lower.removeDuplicates();
+        EXPECT_EQ(lower.size(), count);
+        EXPECT_FALSE(lower.contains("xl/calcchain.xml"));
+        const QString types = package["types"].toString();
+        EXPECT_FALSE(types.contains("calcChain")) << types.toStdString();
+        EXPECT_TRUE(types.contains(R"(PartName="/xl/worksheets/sheet2.xml")")) << types.toStdString();
+    }
+}
+
 TEST_F(SpreadSheetTest, RefusesACommitThatWouldLoseOtherSheets)
 {
     const QString legacy = Path("old.xls");
