@@ -873,8 +873,9 @@ XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, 
             unz_file_info64 info{};
             if (!CurrentEntry(fresh.get(), name, info))
                 return failed(QStringLiteral("cannot read the new workbook back"));
-            const bool ok = SamePart(name, targetFrame.part) ? WriteSheet(zip, name, MetaOf(info), targetFrame, target)
-                                                     : zip.CopyRaw(fresh.get(), name, info);
+            const bool ok = SamePart(name, targetFrame.part)
+                                ? WriteSheet(zip, name, MetaOf(info), targetFrame, target)
+                                : zip.CopyRaw(fresh.get(), name, info);
             if (!ok)
                 return failed(QStringLiteral("write failed"));
         }
