@@ -136,30 +136,57 @@ BilingualText NotWritableFileText(const QString& path)
 
 std::optional<BilingualText> WriteErrorText(int error)
 {
+    const auto text = [](const char* zh, const char* en) {
+        return BilingualText{QString::fromUtf8(zh), QString::fromUtf8(en)};
+    };
     switch (error) {
     case 0:
         return std::nullopt;
     case ENOSPC:
-        return BilingualText{QStringLiteral("磁盘已满"), QStringLiteral("the disk is full")};
+        return text("磁盘已满", "the disk is full");
     case EDQUOT:
-        return BilingualText{QStringLiteral("超出磁盘配额"), QStringLiteral("the disk quota is used up")};
+        return text("超出磁盘配额", "the disk quota is used up");
     case EFBIG:
-        return BilingualText{QStringLiteral("超出文件大小限制"),
-                             QStringLiteral("the file size limit is reached")};
+        return text("超出文件大小限制", "the file size limit is reached");
     case EACCES:
     case EPERM:
-        return BilingualText{QStringLiteral("只读或没有写入权限"),
-                             QStringLiteral("read-only, or no permission to write")};
+        return text("只读或没有写入权限", "read-only, or no permission to write");
     case EROFS:
-        return BilingualText{QStringLiteral("文件系统只读"), QStringLiteral("the file system is read-only")};
+        return text("文件系统只读", "the file system is read-only");
+    case EIO:
+        return text("磁盘读写错误", "an input/output error of the disk");
+    case ENOMEM:
+        return text("内存不足", "out of memory");
+    case EMFILE:
+    case ENFILE:
+        return text("打开的文件过多", "too many open files");
+    case ENAMETOOLONG:
+        return text("文件名过长", "the file name is too long");
+    case ELOOP:
+        return text("符号链接层数过多", "too many levels of symbolic links");
+    case ENOENT:
+        return text("文件或文件夹不存在", "no such file or folder");
+    case ENOTDIR:
+        return text("路径中有不是文件夹的一项", "a part of the path is not a folder");
+    case EISDIR:
+        return text("是文件夹", "it is a folder");
+    case EEXIST:
+        return text("文件已存在", "the file exists already");
+    case EXDEV:
+        return text("不能跨文件系统改名", "a rename cannot cross file systems");
+    case EBUSY:
+        return text("文件正被占用", "the file is busy");
+    case ETXTBSY:
+        return text("文件是正在运行的程序", "the file is a program that is running");
     default:
         break;
     }
-    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    // An errno without words of its own: the system's, and its number, in both.
+    const QString system = QStringLiteral("%1, errno %2").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
     return BilingualText{system, system};
 }
 
-bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
+FileReplacement SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
 {
     return SaveFileAtomicWith(path, [bytes](QIODevice& out) {
         return out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
@@ -167,47 +194,66 @@ bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes)
     });
 }
 
-bool SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice& out)>& write)
+namespace
+{
+// The errno a failed call left; EIO when it left none (a Qt call that failed without one).
+int FailureErrno()
+{
+    return errno != 0 ? errno : EIO;
+}
+} // namespace
+
+FileReplacement SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice& out)>& write)
 {
     // A device node, FIFO, socket or folder is never replaced by a regular file.
     if (IsNonRegularFile(path))
-        return false;
+        return {};
     // A link is written through, its file there or not: that file is replaced or
     // made, the link stays. One that cannot be followed is left, nothing written.
     const WritePath target = ResolveWritePath(path);
     if (target.refused)
-        return false;
+        return {};
     const QFileInfo info(target.file);
     // A read-only file stays as it is, though its folder would let a rename replace it.
     if (info.exists() && !info.isWritable())
-        return false;
+        return {false, EACCES};
     QDir().mkpath(info.absolutePath());
     RemoveStaleTemporaries(info);
     QTemporaryFile temp(TemporaryTemplateFor(info));
+    errno = 0;
     if (!temp.open())
-        return false;
+        return {false, FailureErrno()};
     // Every byte reaches the temporary before it may take the file's place.
+    errno = 0;
     if (!write(temp) || !temp.flush())
-        return false;
-    const QString tempPath = temp.fileName(); // names the temporary only now, written whole
-    if (!ReplaceWithTemporary(tempPath, info.absoluteFilePath()))
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+        return {false, FailureErrno()};
+    // Names the temporary only now, written whole: a temporary without a name is
+    // linked into the folder here, which a full disk can refuse.
+    errno = 0;
+    const QString tempPath = temp.fileName();
+    const int linkError = errno;
+    if (!TemporaryIsNamed(tempPath, info))
+        return {false, linkError != 0 ? linkError : EIO};
+    const FileReplacement replaced = ReplaceWithTemporary(tempPath, info.absoluteFilePath());
+    if (replaced.replaced)
+        temp.setAutoRemove(false);
+    return replaced;
 }
 
-bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
+FileReplacement ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
 {
     // The new file is another file: a journal of the old one would no longer apply.
+    errno = 0;
     if (!FinishSectionWrite(path))
-        return false;
+        return {false, FailureErrno()};
     BinaryFile f;
+    errno = 0;
     if (offset < 0 || !f.Open(path, BinaryFile::Mode::Read))
-        return false;
+        return {false, offset < 0 ? EINVAL : FailureErrno()};
     std::vector<std::uint8_t> whole = f.ReadUpTo(0, static_cast<std::size_t>(offset));
     // What could not be read is not replaced by zeros.
     if (static_cast<qint64>(whole.size()) != std::min(f.Size(), offset))
-        return false;
+        return {false, FailureErrno()};
     f.Close();
     whole.resize(static_cast<std::size_t>(offset), 0);
     whole.insert(whole.end(), bytes.begin(), bytes.end());
@@ -271,6 +317,9 @@ bool MakeDurable(const QString& path)
     if (IsNonRegularFile(file))
         return false;
     const bool bytes = SyncPath(file, O_NONBLOCK);
+    const int first = errno;
     const bool entry = SyncPath(QFileInfo(file).absolutePath(), O_DIRECTORY);
+    if (!bytes)
+        errno = first;
     return bytes && entry;
 }

@@ -77,22 +77,35 @@ BilingualText NotWritableFileText(const QString& path);
 // Why a write failed, by its errno: the disk is full, the file-size limit, no
 // permission, a read-only file system, else the system's own words. Nothing for 0.
 std::optional<BilingualText> WriteErrorText(int error);
+// What a replacement of a whole file did. `replaced`: the new contents took the
+// file's place (the rename was done). `error`: the errno of the first step that
+// failed, 0 when none did; a later step's, or a cleanup's, never replaces it.
+// Replaced with an error: a sync after the rename failed. Every reader, a restart
+// too, finds the new contents, so the caller counts them as written and warns that
+// a power cut may lose them (ReplacementNotSyncedText); putting the old file back
+// would be one more write on the disk that just failed.
+struct FileReplacement {
+    bool replaced = false;
+    int error = 0;
+    bool Durable() const { return replaced && error == 0; }
+    explicit operator bool() const { return replaced; }
+};
 // Replaces a whole file through a temporary file and a rename, so a crash
 // leaves either the old or the new contents. Creates missing parent folders.
-// False, with the old file untouched, when any byte could not be written, and
+// Not replaced, with the old file untouched, when any byte could not be written, and
 // when the path names (also through a link) a folder, FIFO, socket or device:
 // only a regular file is ever replaced.
-bool SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
+FileReplacement SaveFileAtomic(const QString& path, std::span<const std::uint8_t> bytes);
 // As SaveFileAtomic, with the new contents written by `write` into the temporary
-// piece by piece (a file larger than memory); false, the file untouched, when
+// piece by piece (a file larger than memory); not replaced, the file untouched, when
 // `write` returns false.
-bool SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice& out)>& write);
+FileReplacement SaveFileAtomicWith(const QString& path, const std::function<bool(QIODevice& out)>& write);
 // Replaces everything of an existing file from offset on with the bytes, through a
 // temporary file and a rename: a kill leaves the old file or the new one, whole.
 // The bytes before offset stay as they are (zeros where the file was shorter);
 // a section write a kill cut short is finished first.
-// False, with the file untouched, when it does not exist or cannot be replaced.
-bool ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
+// Not replaced, with the file untouched, when it does not exist or cannot be replaced.
+FileReplacement ReplaceFileTail(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
 // Writes bytes at offset into an existing regular file without creating or
 // truncating it, whole or not at all, also across a kill (WriteSectionJournaled).
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes);
@@ -107,5 +120,6 @@ bool AppendToFile(const QString& path, std::span<const std::uint8_t> bytes);
 // file's written bytes and its entry in its folder (a creation, a rename onto it,
 // a removal beside it). A write the kernel only holds in memory is lost by a power
 // cut while a later file that says it was written survives: each writer that a
-// later write relies on calls this first. False when either sync fails.
+// later write relies on calls this first. False when either sync fails, errno
+// then the first one's.
 bool MakeDurable(const QString& path);

@@ -91,6 +91,16 @@ BilingualText FileWriteReason(const QString& path, int error)
     return {file.zh + QStringLiteral("：") + why->zh, file.en + QStringLiteral(": ") + why->en};
 }
 
+BilingualText ReplacedNotSyncedText(const QString& path, int error)
+{
+    const BilingualText why = WriteErrorText(error).value_or(BilingualText{QStringLiteral("原因不明"),
+                                                                          QStringLiteral("no reason given")});
+    return {QStringLiteral("%1已写入，但未能确认已保存到磁盘（%2）：现按已写入处理，断电可能使其丢失。").arg(path, why.zh),
+            QStringLiteral("%1 was written, but it could not be made sure on the disk (%2): it counts as written, "
+                           "and a power cut may lose it.")
+                .arg(path, why.en)};
+}
+
 BilingualText WithReason(const BilingualText& text, const std::optional<BilingualText>& reason)
 {
     return reason ? WithDetail(text, *reason) : text;

@@ -21,6 +21,9 @@ std::optional<BilingualText> WriteReason(const QString& path, int error);
 // a link as "PATH (a link to TARGET): ...", one that cannot be followed as such; the
 // path alone when nothing tells why.
 BilingualText FileWriteReason(const QString& path, int error);
+// The warning of a file whose new contents took its place while a sync after
+// the rename failed (FileReplacement): written, kept as written, said with why.
+BilingualText ReplacedNotSyncedText(const QString& path, int error);
 // `text` with the reason as its detail; `text` alone without one.
 BilingualText WithReason(const BilingualText& text, const std::optional<BilingualText>& reason);
 // "PATH is not a wave file!": a file given to the replay whose header is none.

@@ -266,9 +266,10 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
     errno = 0;
     if (FinishOn(journal, fd.get()) == Finish::Failed || ::fstat(fd.get(), &st) != 0)
         return failed(errno);
-    errno = 0;
-    if (!SaveFileAtomic(journal, EncodeJournal(IdentityOf(st), offset, bytes)))
-        return failed(errno);
+    // A journal in place counts, a sync after it failing or not: every reader finds it.
+    if (const FileReplacement journaled = SaveFileAtomic(journal, EncodeJournal(IdentityOf(st), offset, bytes));
+        !journaled.replaced)
+        return failed(journaled.error);
     // What the section's bytes hold now, so that a write cut short (file size
     // limit, full disk) can be taken back and the file stays as it was.
     const qint64 oldSize = st.st_size;

@@ -11,8 +11,10 @@
 #include "link/transmitwrite.h"
 #include "store/depthrecords.h"
 
+#include <QDebug>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 using namespace DepthControl;
@@ -60,6 +62,10 @@ const BilingualText kNotFlushed{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
                    "next start of reading or correction.")};
+const BilingualText kGammaStampsKept{
+    QStringLiteral("校正后的伽马深度已保留，将在伽马解码数据库可以写入时写入。"),
+    QStringLiteral("The corrected gamma depths are kept and will be written once the gamma decode database can be "
+                   "written again.")};
 const BilingualText kBitNotSynced{QStringLiteral("钻头深未同步为井眼深，未作任何改变。"),
                                   QStringLiteral("The bit depth was not set to the hole depth; nothing was changed.")};
 const BilingualText kRecordNotKept{QStringLiteral("未保存深度记录，未作任何改变。"),
@@ -191,6 +197,7 @@ void DepthEngine::Open()
     m_dPrevTravel = 0.0;
     m_nRecordsBeforeHoleEntry = m_nNextJointRow = m_nNextJointRows = 0;
     m_bHoleDepthSet = 0;
+    m_gammaStamps.clear();
 
     m_app.m_vecDepthData.clear();
     DepthSnapshot snap;
@@ -216,6 +223,7 @@ void DepthEngine::Open()
         m_bHoleDepthSet = m_nRecordsBeforeHoleEntry > 0 ? 1 : 0;
         m_nNextJointRow = snap.NextJointRow;
         m_nNextJointRows = snap.NextJointRows;
+        m_gammaStamps = std::move(snap.GammaStamps);
     }
     g_fLastRecordDepth = s.HoleDepth;
 
@@ -229,6 +237,9 @@ void DepthEngine::Open()
     m_app.m_vecZJTable.clear();
     DepthFiles::LoadDrillTable(m_app, false);
     FinishNextJoint();
+    // Gamma depths a correction before a kill or a full disk could not write.
+    if (!m_gammaStamps.empty() && WriteGammaStamps())
+        WriteSnapshot();
 }
 
 void DepthEngine::FinishNextJoint()
@@ -419,6 +430,8 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
 
     KeepRecordIfDue();
     m_view->Repaint();
+    if (!m_gammaStamps.empty())
+        WriteGammaStamps();
     WriteSnapshot();
 }
 
@@ -454,7 +467,8 @@ bool DepthEngine::QuietStore(int& shown, const std::function<bool()>& call)
     m_app.SetMessenger(&held);
     const bool ok = call();
     m_app.SetMessenger(installed);
-    if (!ok && held.held) {
+    // A failure, or a notice of a call that was done (a file written whose sync failed).
+    if (held.held) {
         m_app.m_strStoreStatusText = held.Text();
         if (!shown) {
             shown = 1;
@@ -472,6 +486,7 @@ DepthSnapshot DepthEngine::Snapshot() const
     snap.RecordsBeforeHoleEntry = static_cast<std::int32_t>(RecordsBeforeHoleEntry());
     snap.NextJointRow = m_nNextJointRow;
     snap.NextJointRows = m_nNextJointRows;
+    snap.GammaStamps = m_gammaStamps;
     return snap;
 }
 
@@ -500,7 +515,8 @@ DepthEngine::StepState DepthEngine::Capture() const
             m_app.m_vecDepthData,
             m_unwrittenRecords,
             m_unwrittenAt,
-            m_app.m_vecZJTable};
+            m_app.m_vecZJTable,
+            m_gammaStamps};
 }
 
 void DepthEngine::Restore(StepState&& state)
@@ -519,6 +535,7 @@ void DepthEngine::Restore(StepState&& state)
     m_unwrittenRecords = std::move(state.unwritten);
     m_unwrittenAt = state.unwrittenAt;
     m_app.m_vecZJTable = std::move(state.table);
+    m_gammaStamps = std::move(state.gammaStamps);
 }
 
 bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::function<void()>& change)
@@ -528,8 +545,14 @@ bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::functio
     // A snapshot kept unread at the opening is written over by nothing: nothing records the step.
     const StoreStatus written = m_bSnapshotHeld ? StoreStatus::Fail(kSnapshotHeld.zh, kSnapshotHeld.en)
                                                 : m_app.WriteDepthTempData(Snapshot());
-    if (written.ok)
+    if (written.ok) {
+        // In place, though a sync after failed: taken, as a restart would find it, and said.
+        if (written.HasNotice()) {
+            m_app.m_strStoreStatusText = written.notice.For(m_app.m_nLanguage);
+            m_app.ShowMessage(written.notice, MessageKind::Error);
+        }
         return true;
+    }
     // A restart would find the state from before the step, and a later step, or the
     // step done again, would build on that: the step is not taken.
     Restore(std::move(before));
@@ -636,7 +659,12 @@ DepthEngine::GammaDepths DepthEngine::ApplyCorrection(float length)
     // The gamma depths come from the records before the flush takes them; the
     // snapshot of the correction notes the records as going to Depth.dat, so that
     // a restart never corrects them a second time.
+    // Their rows in table Gamma go with the correction's snapshot, written until the
+    // database takes them.
     GammaDepths gamma = FindGammaDepths();
+    for (const auto& [i, depth] : gamma)
+        if (const GammaData& g = m_app.m_vecGammaData[i]; g.RowId != 0)
+            m_gammaStamps.push_back({g.RowId, g.Time, depth});
     StageFlush();
     return gamma;
 }
@@ -644,8 +672,13 @@ DepthEngine::GammaDepths DepthEngine::ApplyCorrection(float length)
 void DepthEngine::FinishCorrection(const GammaDepths& gamma)
 {
     ShowValues({kBlockHeight, kHoleDepth, kBitDepth, kBitToBottom, kJointLength, kRemaining});
-    RestampGamma(gamma);
+    for (const auto& [i, depth] : gamma)
+        m_app.m_vecGammaData[i].Depth = depth;
+    // Past the re-stamped records whether table Gamma took them or not: those it
+    // did not are kept in m_gammaStamps, no longer found from the records.
     m_app.m_nGammaDepthCount = static_cast<int>(m_app.m_vecGammaData.size());
+    if (!m_gammaStamps.empty() && WriteGammaStamps())
+        WriteSnapshot();
 
     // The panel's own message; without a panel the engine flushes itself.
     if (m_app.m_hDepthCtrlWnd)
@@ -677,36 +710,32 @@ DepthEngine::GammaDepths DepthEngine::FindGammaDepths() const
     return found;
 }
 
-void DepthEngine::RestampGamma(const GammaDepths& depths)
+bool DepthEngine::WriteGammaStamps()
 {
-    if (depths.empty())
-        return;
-    std::vector<GammaData>& gamma = m_app.m_vecGammaData;
     GammaDatabase* db = m_app.m_pGammaConn.get();
-    const bool inTransaction = db && db->IsOpen() && db->Begin().ok;
-    bool written = true;
-    QuietStore(m_bGammaUpdateErrorShown, [&] {
-        for (const auto& [i, depth] : depths) {
-            gamma[i].Depth = depth;
-            // The rows change together or not at all: after a failure the rest stays in memory only.
-            if (written)
-                written = m_app.UpdateGammaDepth(gamma[i].RowId, depth);
+    const StoreStatus written = db ? db->SetDepths(m_gammaStamps) : GammaDatabase::NotOpen();
+    if (!written.ok) {
+        if (db && !db->DriverError().isEmpty())
+            qWarning().noquote() << "database:" << db->DriverError();
+        const BilingualText said{written.message.zh + kGammaStampsKept.zh,
+                                 written.message.en + QLatin1Char(' ') + kGammaStampsKept.en};
+        m_app.m_strStoreStatusText = said.For(m_app.m_nLanguage);
+        if (!m_bGammaUpdateErrorShown) {
+            m_bGammaUpdateErrorShown = 1;
+            m_app.ShowMessage(said, MessageKind::Error);
         }
-        if (inTransaction) {
-            if (!written) {
-                db->Rollback();
-            } else if (const StoreStatus committed = db->Commit(); !committed.ok) {
-                m_app.ShowMessage(committed.message);
-                written = false;
-            }
-        }
-        // The flush after this lets the snapshot drop the records the re-stamp took
-        // its depths from: the commit is on the disk first (SQLite does not sync the
-        // folder that its journal's removal, the commit itself, is written to).
-        if (written && db && db->IsOpen())
-            MakeDurable(m_app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db")));
-        return written;
-    });
+        return false;
+    }
+    m_bGammaUpdateErrorShown = 0;
+    // Rows read from the table after the correction (a restart) take the depths too.
+    std::unordered_map<qint64, float> depths;
+    for (const GammaDepthStamp& stamp : m_gammaStamps)
+        depths[stamp.RowId] = stamp.Depth;
+    for (GammaData& g : m_app.m_vecGammaData)
+        if (const auto it = depths.find(g.RowId); g.RowId != 0 && it != depths.end())
+            g.Depth = it->second;
+    m_gammaStamps.clear();
+    return true;
 }
 
 void DepthEngine::StageFlush()

@@ -165,7 +165,12 @@ public:
     // in the snapshot with them: the opening tells by the bytes there whether
     // the append took them.
     std::optional<qint64> m_unwrittenAt;
-    int m_bGammaUpdateErrorShown = 0;
+    int m_bGammaUpdateErrorShown = 0; // back to 0 once table Gamma takes the depths
+    // Gamma depths the corrections found that table Gamma may not hold yet, in the
+    // snapshot with the correction: written again at each reading, correction and
+    // opening until the database takes them, so that no re-stamp is lost to a full
+    // disk or a kill. The rows hold them in memory already.
+    std::vector<GammaDepthStamp> m_gammaStamps;
 
 private:
     // Everything a step may change that the snapshot records, to put back a refused step.
@@ -184,13 +189,15 @@ private:
         std::vector<DepthData> unwritten;
         std::optional<qint64> unwrittenAt;
         std::vector<ZJTableCell> table;
+        std::vector<GammaDepthStamp> gammaStamps;
     };
     StepState Capture() const;
     void Restore(StepState&& state);
     // A step that another file, or a later step, relies on: `change` is made in memory
     // (nothing shown, no other file written), then the snapshot of the result is
-    // written. True once it is on the disk; otherwise the change is taken back, and
-    // why the snapshot failed is said with `refused` (what the step did not do).
+    // written. True once the file holds it (a sync after the rename that failed is
+    // said as a warning: a restart finds the step); otherwise the change is taken
+    // back, and why the snapshot failed is said with `refused` (what the step did not do).
     bool SnapshotFirst(const BilingualText& refused, const std::function<void()>& change);
     // A new depth for gamma records: the index in m_vecGammaData and the depth.
     using GammaDepths = std::vector<std::pair<std::size_t, float>>;
@@ -217,7 +224,10 @@ private:
     // The opening's end: the rows a next joint took, marked used in the table read.
     void FinishNextJoint();
     GammaDepths FindGammaDepths() const;
-    void RestampGamma(const GammaDepths& depths);
+    // The gamma depths kept in m_gammaStamps into table Gamma, all or none; true
+    // once it holds them (then none is kept). Said once a run of failures, with the
+    // file and why, and that they are kept.
+    bool WriteGammaStamps();
     void RequestWatchdogExpired();
     // Runs a store call with its message held back: shown the first time, then status text.
     bool QuietStore(int& shown, const std::function<bool()>& call);

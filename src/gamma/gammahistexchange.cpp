@@ -11,6 +11,7 @@
 #include "gamma/gammasheets.h"
 #include "kora/koraapp.h"
 #include "store/depthrecords.h"
+#include "store/storefiles.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -149,15 +150,18 @@ void CGammaHistManager::OnSaveReport()
     m_app.ReportStoreStatus(GammaHistFile::Load(HistFilePath(), records));
     const QByteArray text = GammaTextReport(*path, records, m_app.m_nLanguage);
     // Through the atomic save, which never replaces a device, FIFO or socket a link names.
-    errno = 0;
-    if (!SaveFileAtomic(*path, std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
-                                          static_cast<std::size_t>(text.size())))) {
-        m_app.ShowMessage(WithReason({QStringLiteral("无法写入文件 %1！").arg(*path),
-                                      QStringLiteral("Can not write the file %1!").arg(*path)},
-                                     WriteReason(*path, errno)),
-                          MessageKind::Error);
+    const StoreStatus saved = StoreFiles::Replaced(
+        *path,
+        SaveFileAtomic(*path, std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                        static_cast<std::size_t>(text.size()))),
+        StoreStatus::Fail(QStringLiteral("无法写入文件 %1！").arg(*path),
+                          QStringLiteral("Can not write the file %1!").arg(*path)));
+    if (!saved.ok) {
+        m_app.ShowMessage(saved.message, MessageKind::Error);
         return;
     }
+    if (saved.HasNotice())
+        m_app.ShowMessage(saved.notice, MessageKind::Error);
     Message("保存成功！", "Save success!");
 }
 

@@ -112,8 +112,5 @@ StoreStatus GammaHistFile::Replace(const QString& path, std::span<const GammaDat
     // The read-out's folder is made at start; one that has gone is not made again here.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return kWriteError;
-    errno = 0;
-    if (SaveFileAtomic(path, Encode(records)))
-        return StoreStatus::Ok();
-    return WithReason(kWriteError, WriteReason(path, errno));
+    return StoreFiles::Replaced(path, SaveFileAtomic(path, Encode(records)), kWriteError);
 }

@@ -177,11 +177,12 @@ OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old,
     if (size >= old.bound && DigestOfNext(f, old.bound, progress) == old.digest) {
         // What follows the old part goes through a temporary that then takes the
         // file's place, once the mark says what the file is to hold.
+        // In place counts as removed, a sync after it failing or not: every reader finds it so.
         const bool replaced = SaveFileAtomicWith(path, [&](QIODevice& out) {
             QCryptographicHash rest(QCryptographicHash::Sha256);
             return CopyRest(f, out, rest, progress)
                    && (!beforeReplace || beforeReplace(FilePart{size - old.bound, rest.result()}));
-        });
+        }).replaced;
         return replaced ? OldRecordsRemoval::Removed : OldRecordsRemoval::Failed;
     }
     // A start that took the old part away was stopped before it dropped the mark.

@@ -2,6 +2,7 @@
 
 #include "base/binaryfile.h"
 #include "base/messages_files.h"
+#include "store/storefiles.h"
 
 #include <cerrno>
 
@@ -57,8 +58,5 @@ StoreStatus WriteFileAbnormal(const QString& path, int error)
 
 StoreStatus SaveTextExport(const QString& path, std::span<const std::uint8_t> bytes)
 {
-    errno = 0;
-    if (SaveFileAtomic(path, bytes))
-        return StoreStatus::Ok();
-    return WriteFileAbnormal(path, errno);
+    return StoreFiles::Replaced(path, SaveFileAtomic(path, bytes), WriteFileAbnormal(path, 0));
 }

@@ -3,6 +3,7 @@
 #include "base/binaryfile.h"
 #include "base/gbk.h"
 #include "probe/gbktextwriter.h"
+#include "store/storefiles.h"
 
 #include <QFile>
 #include <algorithm>
@@ -149,15 +150,9 @@ StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoReco
 {
     // The section is the file's tail: rewriting the file through a temporary one
     // leaves, whenever the program is killed, the old history or the new one whole.
-    errno = 0;
-    if (ReplaceFileTail(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)))
-        return StoreStatus::Ok();
-    const int error = errno;
-    if (IsUnwritableFile(jobFile)) {
-        const BilingualText text = NotWritableFileText(jobFile);
-        return StoreStatus::Fail(text.zh, text.en);
-    }
-    return WriteFileAbnormal(jobFile, error);
+    return StoreFiles::Replaced(jobFile,
+                                ReplaceFileTail(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)),
+                                WriteFileAbnormal(jobFile, 0));
 }
 
 StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std::vector<HistoRecord>& out)
@@ -203,9 +198,8 @@ StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std
 
 StoreStatus SaveMultiPointFile(const QString& path, std::span<const HistoRecord> records)
 {
-    if (SaveFileAtomic(path, EncodeMultiPointFile(records)))
-        return StoreStatus::Ok();
-    return StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Save data file abnormal!"));
+    return StoreFiles::Replaced(path, SaveFileAtomic(path, EncodeMultiPointFile(records)),
+                                StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Save data file abnormal!")));
 }
 
 StoreStatus LoadMultiPointFile(const QString& path, std::size_t capacity, std::vector<HistoRecord>& out)

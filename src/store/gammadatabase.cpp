@@ -1,8 +1,11 @@
 #include "store/gammadatabase.h"
 
+#include "base/binaryfile.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -147,6 +150,52 @@ StoreStatus GammaDatabase::UpdateDepth(qint64 rowId, float depth)
 {
     return ChangeRow(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE rowid = ?"), {Rounded(depth, 6), rowId},
                      kUpdateFailed);
+}
+
+StoreStatus GammaDatabase::SetDepths(std::span<const GammaDepthStamp> stamps)
+{
+    if (!IsOpen())
+        return Unopened();
+    QSqlDatabase db = m_conn.Database();
+    // Why, with the file: the errno behind SQLite's failure where it gives one, else its own words.
+    const auto failed = [this](int error) {
+        const QString path = m_conn.Path();
+        const BilingualText text{QStringLiteral("更新伽马解码数据库%1出错!").arg(path),
+                                 QStringLiteral("Can't update the gamma decode database %1!").arg(path)};
+        const std::optional<BilingualText> why = WriteErrorText(error);
+        const BilingualText said =
+            why ? WithDetail(text, *why)
+                : m_conn.ErrorText().isEmpty() ? text : WithDetail(text, BilingualText::ChineseOnly(m_conn.ErrorText()));
+        return StoreStatus::Fail(said.zh, said.en);
+    };
+    if (!db.transaction()) {
+        const int error = m_conn.SystemError();
+        m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
+        return failed(error);
+    }
+    QSqlQuery& q = m_conn.Prepared(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE rowid = ? AND Time = ?"));
+    for (const GammaDepthStamp& stamp : stamps) {
+        q.bindValue(0, Rounded(stamp.Depth, 6));
+        q.bindValue(1, stamp.RowId);
+        q.bindValue(2, TimeKey(stamp.Time));
+        if (!m_conn.Exec(q)) {
+            const int error = m_conn.SystemError();
+            db.rollback();
+            return failed(error);
+        }
+        q.finish();
+    }
+    if (!db.commit()) {
+        const int error = m_conn.SystemError();
+        m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
+        db.rollback();
+        return failed(error);
+    }
+    // SQLite does not sync the folder its journal's removal, the commit itself, is written to.
+    errno = 0;
+    if (!MakeDurable(m_conn.Path()))
+        return failed(errno != 0 ? errno : EIO);
+    return StoreStatus::Ok();
 }
 
 StoreStatus GammaDatabase::Delete(qint64 rowId)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <span>
 #include <vector>
 
 class GammaDatabase {
@@ -42,6 +43,11 @@ public:
     // Sets every field but the time of row rowId.
     StoreStatus Update(qint64 rowId, const GammaDecodeData& row);
     StoreStatus UpdateDepth(qint64 rowId, float depth);
+    // Sets each row's depth, the row found by its rowid and time, in one transaction
+    // on the disk (its folder synced too) before it is done: all or none. A row that is
+    // gone is left out. A failure names the file and the first failure's reason (the
+    // disk is full, an I/O error), never the rollback's.
+    StoreStatus SetDepths(std::span<const GammaDepthStamp> stamps);
     // Deletes row rowId; an error when there is none.
     StoreStatus Delete(qint64 rowId);
     StoreStatus DeleteAll();

@@ -24,3 +24,12 @@ struct GammaDecodeData {
 
     friend bool operator==(const GammaDecodeData&, const GammaDecodeData&) = default;
 };
+
+// A new depth for one row of table Gamma: the row by its rowid and its time (a row
+// that took a deleted one's rowid is another row), and the depth.
+struct GammaDepthStamp {
+    qint64 RowId = 0;
+    KoraDateTime Time;
+    float Depth = 0.0f;
+    friend bool operator==(const GammaDepthStamp&, const GammaDepthStamp&) = default;
+};

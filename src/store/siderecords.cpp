@@ -87,6 +87,8 @@ constexpr std::int32_t kUnwrittenBlock = -1;
 constexpr std::size_t kBlockHeadSize = 8;    // tag, length
 constexpr std::size_t kUnwrittenHeadSize = 12; // offset, count
 constexpr qint64 kPlaceUnknown = -1;
+constexpr std::int32_t kGammaStampBlock = -0x4753; // negative: never a count of unwritten records
+constexpr std::size_t kGammaStampSize = SideRecords::kGammaStampSize;
 
 void PutI64(ByteWriter& w, qint64 v)
 {
@@ -117,6 +119,25 @@ bool ParseUnwrittenBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s
     return true;
 }
 
+// The gamma stamps block; false when its payload is not one.
+bool ParseGammaStampBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s)
+{
+    if (payload.size() < 4)
+        return false;
+    ByteReader r(payload);
+    const std::int32_t m = r.i32();
+    if (m <= 0 || static_cast<std::size_t>(m) * kGammaStampSize != r.remaining())
+        return false;
+    for (std::int32_t i = 0; i < m; ++i) {
+        GammaDepthStamp stamp;
+        stamp.RowId = GetI64(r);
+        stamp.Time = r.dateTime();
+        stamp.Depth = r.f32();
+        s.GammaStamps.push_back(stamp);
+    }
+    return true;
+}
+
 bool HasStateBlock(const DepthSnapshot& s)
 {
     return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0;
@@ -138,7 +159,9 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
     const std::size_t unwrittenPayload = kUnwrittenHeadSize + kSnapshotRecordSize * s.Unwritten.size();
     const std::size_t unwritten = s.Unwritten.empty() ? 0 : kBlockHeadSize + unwrittenPayload;
     const std::size_t state = HasStateBlock(s) ? kSnapshotStateBlockSize : 0;
-    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten + state);
+    const std::size_t stampsPayload = 4 + kGammaStampSize * s.GammaStamps.size();
+    const std::size_t stamps = s.GammaStamps.empty() ? 0 : kBlockHeadSize + stampsPayload;
+    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten + state + stamps);
     FieldWriter head(w);
     DepthSnapshotHeadLayout::Visit(head, s);
     w.i32(static_cast<std::int32_t>(s.Records.size()));
@@ -157,6 +180,16 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
         w.i32(static_cast<std::int32_t>(DepthSnapshotStateLayout::kSize));
         FieldWriter values(w);
         DepthSnapshotStateLayout::Visit(values, s);
+    }
+    if (stamps != 0) {
+        w.i32(kGammaStampBlock);
+        w.i32(static_cast<std::int32_t>(stampsPayload));
+        w.i32(static_cast<std::int32_t>(s.GammaStamps.size()));
+        for (const GammaDepthStamp& stamp : s.GammaStamps) {
+            PutI64(w, stamp.RowId);
+            w.dateTime(stamp.Time);
+            w.f32(stamp.Depth);
+        }
     }
     return w.take();
 }
@@ -195,6 +228,7 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
     s.Unwritten.clear();
     s.UnwrittenAt.reset();
     s.RecordsBeforeHoleEntry = s.NextJointRow = s.NextJointRows = 0;
+    s.GammaStamps.clear();
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
     if (r.remaining() < 4)
         return r.remaining();
@@ -225,6 +259,10 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
             }
         } else if (tag == DepthSnapshotStateLayout::kTag) {
             ParseStatePayload(payload, s);
+        } else if (tag == kGammaStampBlock) {
+            s.GammaStamps.clear();
+            if (!ParseGammaStampBlock(payload, s))
+                s.GammaStamps.clear();
         }
         r.skip(kBlockHeadSize + static_cast<std::size_t>(length));
     }

@@ -63,6 +63,10 @@ struct DepthSnapshot {
     // count (0: none). Set while ZJDATA.dat may not yet hold them as used.
     std::int32_t NextJointRow = 0;
     std::int32_t NextJointRows = 0;
+    // Gamma depths a correction found that table Gamma may not hold yet: written
+    // again until the database takes them. A block of its own after the others,
+    // only when there are any; a reader that knows no such block skips it.
+    std::vector<GammaDepthStamp> GammaStamps;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -198,9 +202,15 @@ public:
     // in their block (tag, length, place, count); then the state block.
     static constexpr qint64 kUnwrittenBlockOverhead = 4 + 4 + 8 + 4;
     static constexpr qint64 kSnapshotStateBlockSize = 8 + DepthSnapshotStateLayout::kSize;
+    // The gamma stamps' block (tag, length, count, then rowid, time and depth each):
+    // at most one a gamma record, no more of them than a job keeps depth records.
+    static constexpr std::size_t kGammaStampSize = 8 + 12 + 4;
+    static constexpr qint64 kMaxGammaStamps = DepthRecords::kMaxRecords;
+    static constexpr qint64 kGammaStampBlockMax = 4 + 4 + 4 + kMaxGammaStamps * qint64{kGammaStampSize};
     static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + kUnwrittenBlockOverhead +
                                                 DepthRecords::kMaxRecords * qint64{kSnapshotRecordSize} +
-                                                kSnapshotStateBlockSize + kSnapshotRecordSize - 1;
+                                                kSnapshotStateBlockSize + kGammaStampBlockMax +
+                                                kSnapshotRecordSize - 1;
     // No job surveys more often than it keeps depth records.
     static constexpr qint64 kMaxStationsBytes =
         DepthRecords::kMaxRecords * qint64{kStationSize} + kStationSize - 1;

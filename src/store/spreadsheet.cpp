@@ -522,8 +522,7 @@ bool CSpreadSheet::CommitText()
 {
     // Row by row into the new file, so that a sheet costs no more memory to write than to read.
     bool rowsRead = true;
-    errno = 0;
-    const bool written = SaveFileAtomicWith(m_strFile, [&](QIODevice& out) {
+    const FileReplacement written = SaveFileAtomicWith(m_strFile, [&](QIODevice& out) {
         std::vector<std::uint8_t> bytes;
         for (long r = 0; r < m_aRows.Count(); ++r) {
             if (!m_aRows.Read(r, m_cells))
@@ -547,7 +546,7 @@ bool CSpreadSheet::CommitText()
         return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
                             QStringLiteral("Error writing file\n"));
     if (!written)
-        return RefuseCommit(CommitFailure::WriteFailed, WriteFailure(m_strFile, errno),
+        return RefuseCommit(CommitFailure::WriteFailed, WriteFailure(m_strFile, written.error),
                             QStringLiteral("Error writing file\n"));
     return true;
 }
@@ -627,14 +626,17 @@ bool CSpreadSheet::CommitWorkbook()
                                 .arg(failure));
     if (result == XlsxWriteResult::Failed && !m_aRows.Error().empty())
         failure = QString::fromStdString(m_aRows.Error());
+    int error = errno;
     if (failure.isEmpty() && result == XlsxWriteResult::Written) {
-        if (!ReplaceWithTemporary(tempPath, m_strFile))
+        const FileReplacement replaced = ReplaceWithTemporary(tempPath, m_strFile);
+        if (!replaced) {
             failure = QStringLiteral("cannot replace the file");
-        else
+            error = replaced.error;
+        } else {
             temp.setAutoRemove(false);
+        }
     }
     if (!failure.isEmpty() || result != XlsxWriteResult::Written) {
-        const int error = errno;
         // The package writer's own "write failed" tells no more than that: the path or errno may.
         const BilingualText why = failure.isEmpty() || failure == QLatin1String("write failed")
                                       ? WriteFailure(m_strFile, error)

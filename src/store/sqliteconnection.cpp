@@ -241,6 +241,12 @@ sqlite3* Handle(const QSqlDatabase& db)
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 } // namespace
 
+int SqliteConnection::SystemError() const
+{
+    sqlite3* db = Handle(Database());
+    return db ? sqlite3_system_errno(db) : 0;
+}
+
 SqliteRows::SqliteRows(SqliteConnection& conn, const char* sql) : m_conn(conn)
 {
     m_conn.KeepError({});

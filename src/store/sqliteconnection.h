@@ -64,6 +64,11 @@ public:
     // translated sentence; the whole text where SQLite gave none.
     static QString DriverText(const QSqlError& error);
     void KeepError(const QString& text) { m_error = text; }
+    // The errno of the system call behind SQLite's latest failure (a full disk at its
+    // journal's write, EIO at a sync); 0 when none is known. Read it at the failure,
+    // before a rollback or another statement.
+    int SystemError() const;
+    const QString& Path() const { return m_path; }
 
 private:
     OpenFailure OpenFile(const QString& path, const QString& createTable, const QString& table,

@@ -69,22 +69,28 @@ std::optional<std::vector<std::uint8_t>> StoreFiles::ReadSection(const QString& 
     return f.ReadUpTo(offset, n);
 }
 
+StoreStatus StoreFiles::Replaced(const QString& path, const FileReplacement& replacement, const StoreStatus& refused)
+{
+    if (replacement.Durable())
+        return StoreStatus::Ok();
+    if (replacement.replaced)
+        return {true, {}, ReplacedNotSyncedText(path, replacement.error)};
+    return FailureAt(path, WithWriteReason(refused, path, replacement.error));
+}
+
 StoreStatus StoreFiles::Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                 const StoreStatus& cannotCreate)
 {
-    errno = 0;
-    if (SaveFileAtomic(path, bytes))
-        return StoreStatus::Ok();
-    const int error = errno;
-    return FailureAt(path, WithWriteReason(cannotCreate, path, error));
+    return Replaced(path, SaveFileAtomic(path, bytes), cannotCreate);
 }
 
 std::optional<BilingualText> StoreFiles::Clear(const QString& path)
 {
-    errno = 0;
-    if (SaveFileAtomic(path, {}))
+    // Emptied, even where a sync after could not be made sure: the file is empty for every reader.
+    const FileReplacement cleared = SaveFileAtomic(path, {});
+    if (cleared.replaced)
         return std::nullopt;
-    return FileWriteReason(path, errno);
+    return FileWriteReason(path, cleared.error);
 }
 
 StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t> bytes,

@@ -2,6 +2,7 @@
 // File steps shared by the record stores, each turning a failed step into the
 // store's own message. Every call opens, does its one read or write and closes.
 #include "base/bilingualtext.h"
+#include "base/binaryfile.h"
 #include "store/storestatus.h"
 
 #include <QString>
@@ -29,11 +30,17 @@ public:
     // A folder, FIFO, socket or device at the path (also behind a link) stays:
     // cannotCreate, with why after it, as for a write that failed (the disk is full).
     // So does a file that may not be written, said as such (NotWritableFileText); so
-    // also for Append.
+    // also for Append. Replaced.
     static StoreStatus Rewrite(const QString& path, std::span<const std::uint8_t> bytes,
                                const StoreStatus& cannotCreate);
+    // What a whole-file replacement is to the store: Ok once on the disk; ok with a
+    // warning as its notice when the file was replaced but a sync after failed
+    // (it counts as written: every reader, a restart too, finds it); else
+    // `refused` with the first failure's reason after it (WriteReason), a file
+    // that may not be written or a link that cannot be followed said as such.
+    static StoreStatus Replaced(const QString& path, const FileReplacement& replacement, const StoreStatus& refused);
     // Empties the file (a temporary file and rename), creating a missing one.
-    // nullopt when done; else why not, naming the path (a folder or device there,
+    // nullopt when done (replaced, a sync after it failing or not); else why not, naming the path (a folder or device there,
     // a link that cannot be followed, read-only, a full disk), or the path alone
     // when nothing tells.
     static std::optional<BilingualText> Clear(const QString& path);

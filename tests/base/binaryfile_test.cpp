@@ -95,9 +95,9 @@ TEST_F(WholeFileRewrite, AFailedWriteKeepsTheOldFileAndFails)
         std::function<bool()> save;
     } cases[] = {
         {"bytes larger than the limit", plain, Pattern(120, 1), 1024,
-         [&] { return SaveFileAtomic(plain, Span(Pattern(2000, 2))); }},
+         [&] { return SaveFileAtomic(plain, Span(Pattern(2000, 2))).replaced; }},
         {"nothing may be written", plain, Pattern(120, 1), 0,
-         [&] { return SaveFileAtomic(plain, Span(Pattern(10, 3))); }},
+         [&] { return SaveFileAtomic(plain, Span(Pattern(10, 3))).replaced; }},
         {"drill-tool table", zjdata, table, 1024, [&] { return m_app.SaveDrillToolTable(rows, 86.5f, 0.5f); }},
         {"text sheet and its backup", text, QByteArray("a,b\r\n1,2\r\n"), 0,
          [&] {
@@ -123,7 +123,7 @@ TEST_F(WholeFileRewrite, ASaveWithinTheLimitReplacesTheFile)
     const QString path = m_dir.filePath(QStringLiteral("plain.bin"));
     ASSERT_TRUE(writeAll(path, Pattern(120, 1)));
     const QByteArray after = Pattern(1024, 5);
-    EXPECT_EQ(SaveUnderFileSizeLimit(1024, [&] { return SaveFileAtomic(path, Span(after)); }),
+    EXPECT_EQ(SaveUnderFileSizeLimit(1024, [&] { return SaveFileAtomic(path, Span(after)).replaced; }),
               std::optional<bool>(true));
     EXPECT_EQ(readAll(path), after);
 

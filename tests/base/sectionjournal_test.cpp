@@ -124,7 +124,7 @@ TEST_F(SectionJournal, ACutWriteReadsWholeAndIsFinishedByTheNextWriteOfTheFile)
          [this, &system] { return WriteSection(File(), 0x1400, Span(system)); },
          [&system](QByteArray b) { return b.replace(0x1400, system.size(), system); }, true},
         {"a write of the history behind the sections", whole,
-         [this, &history] { return ReplaceFileTail(File(), 0xC800, Span(history)); },
+         [this, &history] { return ReplaceFileTail(File(), 0xC800, Span(history)).replaced; },
          [&history](QByteArray b) {
              b.resize(0xC800, 0);
              return b + history;
