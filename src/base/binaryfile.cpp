@@ -134,53 +134,44 @@ BilingualText NotWritableFileText(const QString& path)
             QStringLiteral("%1 can not be written (the file is read-only or may not be written)!").arg(path)};
 }
 
+namespace
+{
+struct ErrnoWords {
+    int error;
+    const char* zh;
+    const char* en;
+};
+// The errnos a file write can meet, in the engineer's words.
+constexpr ErrnoWords kWriteErrors[] = {
+    {ENOSPC, "磁盘已满", "the disk is full"},
+    {EDQUOT, "超出磁盘配额", "the disk quota is used up"},
+    {EFBIG, "超出文件大小限制", "the file size limit is reached"},
+    {EACCES, "只读或没有写入权限", "read-only, or no permission to write"},
+    {EPERM, "只读或没有写入权限", "read-only, or no permission to write"},
+    {EROFS, "文件系统只读", "the file system is read-only"},
+    {EIO, "磁盘读写错误", "an input/output error of the disk"},
+    {ENOMEM, "内存不足", "out of memory"},
+    {EMFILE, "打开的文件过多", "too many open files"},
+    {ENFILE, "打开的文件过多", "too many open files"},
+    {ENAMETOOLONG, "文件名过长", "the file name is too long"},
+    {ELOOP, "符号链接层数过多", "too many levels of symbolic links"},
+    {ENOENT, "文件或文件夹不存在", "no such file or folder"},
+    {ENOTDIR, "路径中有不是文件夹的一项", "a part of the path is not a folder"},
+    {EISDIR, "是文件夹", "it is a folder"},
+    {EEXIST, "文件已存在", "the file exists already"},
+    {EXDEV, "不能跨文件系统改名", "a rename cannot cross file systems"},
+    {EBUSY, "文件正被占用", "the file is busy"},
+    {ETXTBSY, "文件是正在运行的程序", "the file is a program that is running"},
+};
+} // namespace
+
 std::optional<BilingualText> WriteErrorText(int error)
 {
-    const auto text = [](const char* zh, const char* en) {
-        return BilingualText{QString::fromUtf8(zh), QString::fromUtf8(en)};
-    };
-    switch (error) {
-    case 0:
+    if (error == 0)
         return std::nullopt;
-    case ENOSPC:
-        return text("磁盘已满", "the disk is full");
-    case EDQUOT:
-        return text("超出磁盘配额", "the disk quota is used up");
-    case EFBIG:
-        return text("超出文件大小限制", "the file size limit is reached");
-    case EACCES:
-    case EPERM:
-        return text("只读或没有写入权限", "read-only, or no permission to write");
-    case EROFS:
-        return text("文件系统只读", "the file system is read-only");
-    case EIO:
-        return text("磁盘读写错误", "an input/output error of the disk");
-    case ENOMEM:
-        return text("内存不足", "out of memory");
-    case EMFILE:
-    case ENFILE:
-        return text("打开的文件过多", "too many open files");
-    case ENAMETOOLONG:
-        return text("文件名过长", "the file name is too long");
-    case ELOOP:
-        return text("符号链接层数过多", "too many levels of symbolic links");
-    case ENOENT:
-        return text("文件或文件夹不存在", "no such file or folder");
-    case ENOTDIR:
-        return text("路径中有不是文件夹的一项", "a part of the path is not a folder");
-    case EISDIR:
-        return text("是文件夹", "it is a folder");
-    case EEXIST:
-        return text("文件已存在", "the file exists already");
-    case EXDEV:
-        return text("不能跨文件系统改名", "a rename cannot cross file systems");
-    case EBUSY:
-        return text("文件正被占用", "the file is busy");
-    case ETXTBSY:
-        return text("文件是正在运行的程序", "the file is a program that is running");
-    default:
-        break;
-    }
+    for (const ErrnoWords& w : kWriteErrors)
+        if (w.error == error)
+            return BilingualText{QString::fromUtf8(w.zh), QString::fromUtf8(w.en)};
     // An errno without words of its own: the system's, and its number, in both.
     const QString system = QStringLiteral("%1, errno %2").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
     return BilingualText{system, system};

@@ -49,14 +49,18 @@ void GbkTextWriter::EndLine()
     m_bytes.push_back('\n');
 }
 
+StoreStatus WriteFileAbnormal()
+{
+    return StoreStatus::Fail(QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!"));
+}
+
 StoreStatus WriteFileAbnormal(const QString& path, int error)
 {
-    const BilingualText text = WithReason({QStringLiteral("写入文件异常!"), QStringLiteral("Write file abnormal!")},
-                                          WriteReason(path, error));
+    const BilingualText text = WithReason(WriteFileAbnormal().message, WriteReason(path, error));
     return StoreStatus::Fail(text.zh, text.en);
 }
 
 StoreStatus SaveTextExport(const QString& path, std::span<const std::uint8_t> bytes)
 {
-    return StoreFiles::Replaced(path, SaveFileAtomic(path, bytes), WriteFileAbnormal(path, 0));
+    return StoreFiles::Replaced(path, SaveFileAtomic(path, bytes), WriteFileAbnormal());
 }

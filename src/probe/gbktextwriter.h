@@ -38,3 +38,5 @@ StoreStatus SaveTextExport(const QString& path, std::span<const std::uint8_t> by
 // "Write file abnormal!" with why the export at `path` was not written: what is at
 // the path (not a regular file, read-only), else `error`, the errno the write left.
 StoreStatus WriteFileAbnormal(const QString& path, int error);
+// The words alone, for StoreFiles::Replaced to add why.
+StoreStatus WriteFileAbnormal();

@@ -152,7 +152,7 @@ StoreStatus SaveHistorySection(const QString& jobFile, std::span<const HistoReco
     // leaves, whenever the program is killed, the old history or the new one whole.
     return StoreFiles::Replaced(jobFile,
                                 ReplaceFileTail(jobFile, JobFileLayout::kHistoryOffset, EncodeHistorySection(records)),
-                                WriteFileAbnormal(jobFile, 0));
+                                WriteFileAbnormal());
 }
 
 StoreStatus LoadHistorySection(const QString& jobFile, std::size_t capacity, std::vector<HistoRecord>& out)

@@ -15,6 +15,20 @@
 
 namespace depthtest {
 
+// Writes the lines to a running tool and reads as many state lines back.
+inline QStringList FeedLines(QProcess& tool, const QStringList& lines)
+{
+    tool.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    QStringList read;
+    while (read.size() < lines.size() && tool.state() == QProcess::Running) {
+        if (!tool.canReadLine() && !tool.waitForReadyRead(60000))
+            break;
+        while (tool.canReadLine())
+            read << QString::fromUtf8(tool.readLine()).trimmed();
+    }
+    return read;
+}
+
 struct DiskFailure {
     const char* call;  // HXMWD_FAIL_CALL
     const char* error; // HXMWD_FAIL_ERRNO
@@ -49,19 +63,7 @@ public:
     }
     bool Started() const { return m_started; }
 
-    // Writes the lines and reads as many state lines back.
-    QStringList Feed(const QStringList& lines)
-    {
-        m_tool.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        QStringList read;
-        while (read.size() < lines.size() && m_tool.state() == QProcess::Running) {
-            if (!m_tool.canReadLine() && !m_tool.waitForReadyRead(60000))
-                break;
-            while (m_tool.canReadLine())
-                read << QString::fromUtf8(m_tool.readLine()).trimmed();
-        }
-        return read;
-    }
+    QStringList Feed(const QStringList& lines) { return FeedLines(m_tool, lines); }
     // The messages said so far, one a line.
     QStringList Messages()
     {

@@ -5,8 +5,7 @@
 // nothing was corrected, and leaves the tool's state, the snapshot and Depth.dat
 // as they were. Once there is space again, a correction in the same run, or after
 // a restart with the joint typed again, writes each record once.
-#include "depthfixture.h"
-#include "testsupport.h"
+#include "failingtool.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -31,20 +30,7 @@ protected:
     }
     QString Full() const { return m_dir.filePath(QStringLiteral("disk-full")); }
 
-    // Writes the lines and reads as many state lines back.
-    static QStringList Feed(QProcess& tool, const QStringList& lines)
-    {
-        tool.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        QStringList read;
-        QByteArray pending;
-        while (read.size() < lines.size() && tool.state() == QProcess::Running) {
-            if (!tool.canReadLine() && !tool.waitForReadyRead(60000))
-                break;
-            while (tool.canReadLine())
-                read << QString::fromUtf8(tool.readLine()).trimmed();
-        }
-        return read;
-    }
+    static QStringList Feed(QProcess& tool, const QStringList& lines) { return FeedLines(tool, lines); }
 };
 
 } // namespace
