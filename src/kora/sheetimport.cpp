@@ -5,6 +5,7 @@
 #include "store/spreadsheet.h"
 #include "store/spreadsheetcell.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -102,9 +103,9 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
     return result;
 }
 
-bool ReadSheetInPlace(qint64 bytes)
+bool ReadSheetInPlace(const QString& path)
 {
-    return bytes > static_cast<qint64>(kSheetMaxTextBytes);
+    return !CSpreadSheet::IsWorkbookFile(path) && QFileInfo(path).size() > static_cast<qint64>(kSheetMaxTextBytes);
 }
 
 bool ReportSheetOpened(CKoraApp& app, const SheetReadResult& read)

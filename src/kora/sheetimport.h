@@ -50,10 +50,11 @@ SheetReadResult ReadWorkbook(const QString& path, const QString& sheet,
                              const std::function<bool(const QStringList&)>& take,
                              const std::function<void(std::size_t rows)>& expect = {},
                              const ReadProgress& progress = {});
-// Whether a sheet file of this size is read where it is asked for: only one larger
-// than any sheet is read, refused unread. Every other goes to a worker under a bar:
-// a few compressed bytes can hold a million rows.
-bool ReadSheetInPlace(qint64 bytes);
+// Whether the sheet file at `path` is read where it is asked for: only a text sheet
+// larger than any sheet, which is refused unread. Every other goes to a worker
+// under a bar: a few compressed bytes can hold a million rows, and a workbook of
+// any size may hold a small sheet beside its pictures.
+bool ReadSheetInPlace(const QString& path);
 
 // What an import read of a sheet: the records its rows converted to, and how the read went.
 template <class Record> struct SheetRecords {

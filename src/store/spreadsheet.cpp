@@ -86,8 +86,7 @@ CSpreadSheet::CSpreadSheet(const QString& file, const QString& sheetOrSeparator,
                            const ReadProgress& progress)
     : m_bBackup(backup), m_strFile(file)
 {
-    const QString lower = file.toLower();
-    m_bExcel = lower.endsWith(QLatin1String(".xls")) || lower.endsWith(QLatin1String(".xlsx"));
+    m_bExcel = IsWorkbookFile(file);
     if (m_bExcel) {
         m_strSheet = sheetOrSeparator;
         m_strSeparator = QStringLiteral(",;.?");
@@ -109,6 +108,12 @@ CSpreadSheet::CSpreadSheet(const QString& file, const QString& sheetOrSeparator,
 }
 
 CSpreadSheet::~CSpreadSheet() = default;
+
+bool CSpreadSheet::IsWorkbookFile(const QString& file)
+{
+    return file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
+           || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
 
 QString CSpreadSheet::GetOpenMessage(int language) const
 {
@@ -160,6 +165,10 @@ QString CSpreadSheet::GetCommitMessage(int language) const
         // A link that cannot be followed is the whole reason: the sentence names it.
         if (const auto link = UnfollowableLinkText(m_strFile))
             return link->For(language);
+        if (!m_commitOverFile)
+            return language ? QStringLiteral("Writing the file %1 failed (%2); no file was made.")
+                                  .arg(file, m_commitDetail.en)
+                            : QStringLiteral("写入文件 %1 失败（%2），未生成文件！").arg(file, m_commitDetail.zh);
         return language ? QStringLiteral("Writing the file %1 failed (%2); the old file is left as it was.")
                               .arg(file, m_commitDetail.en)
                         : QStringLiteral("写入文件 %1 失败（%2），原文件保持原样！").arg(file, m_commitDetail.zh);
@@ -224,8 +233,7 @@ bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
                                      });
     if (!ok) {
         m_openStatus = OpenStatus::Unreadable;
-        m_openDetail = m_aRows.Error().empty() ? source.Reason()
-                                               : BilingualText::ChineseOnly(QString::fromStdString(m_aRows.Error()));
+        m_openDetail = m_aRows.Error().zh.isEmpty() ? source.Reason() : m_aRows.Error();
         m_strLastError = QStringLiteral("Error reading row\n");
         m_aRows.Clear();
         return false;
@@ -255,7 +263,7 @@ bool CSpreadSheet::ReadTextFile(const ReadProgress& progress)
         return RefuseText(TooLargeStatus(m_strFile, size, static_cast<qint64>(kSheetMaxTextBytes)).message,
                           {});
     if (!file.open(QIODevice::ReadOnly))
-        return RefuseText({}, file.errorString());
+        return RefuseText({}, BilingualText::ChineseOnly(file.errorString()));
     const QString path = QDir::toNativeSeparators(m_strFile);
     QStringList cells;
     // One line at a time, and none longer than a workbook's row may be (with its
@@ -267,12 +275,12 @@ bool CSpreadSheet::ReadTextFile(const ReadProgress& progress)
     while (!file.atEnd()) {
         if (m_nTotalRows % kRowsBetweenLooks == 0) {
             if (progress.Cancelled())
-                return RefuseText({}, QStringLiteral("cancelled"));
+                return RefuseText({}, BilingualText::ChineseOnly(QStringLiteral("cancelled")));
             progress.Report(file.pos(), size);
         }
         const qint64 n = file.readLine(buffer.get(), room);
         if (n < 0)
-            return RefuseText({}, file.errorString());
+            return RefuseText({}, BilingualText::ChineseOnly(file.errorString()));
         QByteArray line = QByteArray::fromRawData(buffer.get(), n);
         if (!line.endsWith('\n') && !file.atEnd())
             return RefuseText(
@@ -303,22 +311,22 @@ bool CSpreadSheet::ReadTextFile(const ReadProgress& progress)
         m_aRows.BeginRow();
         m_aRows.AddCell(0, text);
         if (!m_aRows.Append())
-            return RefuseText({}, QString::fromStdString(m_aRows.Error()));
+            return RefuseText({}, m_aRows.Error());
         ++m_nTotalRows;
     }
     if (file.error() != QFileDevice::NoError)
-        return RefuseText({}, file.errorString());
+        return RefuseText({}, BilingualText::ChineseOnly(file.errorString()));
     m_openStatus = OpenStatus::Opened;
     m_nCurrentRow = 1;
     m_bExists = m_nTotalColumns != 0;
     return true;
 }
 
-bool CSpreadSheet::RefuseText(BilingualText why, const QString& detail)
+bool CSpreadSheet::RefuseText(BilingualText why, BilingualText detail)
 {
     m_openStatus = OpenStatus::Unreadable;
     m_openText = std::move(why);
-    m_openDetail = BilingualText::ChineseOnly(detail);
+    m_openDetail = std::move(detail);
     m_strLastError = QStringLiteral("Error in opening file\n");
     m_aRows.Clear();
     m_nTotalRows = m_nTotalColumns = 0;
@@ -489,7 +497,7 @@ bool CSpreadSheet::AddRow(const QStringList& cells, long row, bool replace)
             ++m_nTotalRows;
     }
     if (!ok) {
-        m_strLastError = QStringLiteral("Error keeping the rows: %1\n").arg(QString::fromStdString(m_aRows.Error()));
+        m_strLastError = QStringLiteral("Error keeping the rows: %1\n").arg(m_aRows.Error().en);
         return false;
     }
     if (!m_bTransaction)
@@ -501,6 +509,8 @@ bool CSpreadSheet::Commit()
 {
     m_commitFailure = CommitFailure::None;
     m_commitDetail = {};
+    // A link that cannot be followed is said as such; one to nothing makes its file.
+    m_commitOverFile = QFileInfo::exists(ResolveWritePath(m_strFile).file);
     // A link is written through; one that cannot be followed is left as it is.
     if (UnfollowableLinkText(m_strFile))
         return RefuseCommit(CommitFailure::WriteFailed, BilingualText{}, QStringLiteral("The file is a link that cannot be followed\n"));
@@ -543,7 +553,7 @@ bool CSpreadSheet::CommitText()
         return true;
     });
     if (!rowsRead)
-        return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
+        return RefuseCommit(CommitFailure::WriteFailed, m_aRows.Error(),
                             QStringLiteral("Error writing file\n"));
     if (!written)
         return RefuseCommit(CommitFailure::WriteFailed, WriteFailure(m_strFile, written.error),
@@ -579,8 +589,8 @@ bool CSpreadSheet::CommitWorkbook()
     std::vector<SheetRowCell> cells;
     RowsSurvey survey;
     if (!SurveyRows(m_aRows.Count(), cells, current, survey))
-        return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
-                            QStringLiteral("Error writing file: %1\n").arg(QString::fromStdString(m_aRows.Error())));
+        return RefuseCommit(CommitFailure::WriteFailed, m_aRows.Error(),
+                            QStringLiteral("Error writing file: %1\n").arg(m_aRows.Error().en));
     if (survey.tooLong)
         return RefuseCommit(CommitFailure::WriteFailed, tooLong, QStringLiteral("Error writing file: %1\n").arg(tooLong));
     XlsxSheetPlan plan;
@@ -595,8 +605,8 @@ bool CSpreadSheet::CommitWorkbook()
     if (withBackup) {
         RowsSurvey old;
         if (!SurveyRows(m_aRows.SealedCount(), cells, sealed, old))
-            return RefuseCommit(CommitFailure::WriteFailed, QString::fromStdString(m_aRows.Error()),
-                                QStringLiteral("Error writing file: %1\n").arg(QString::fromStdString(m_aRows.Error())));
+            return RefuseCommit(CommitFailure::WriteFailed, m_aRows.Error(),
+                                QStringLiteral("Error writing file: %1\n").arg(m_aRows.Error().en));
         backup.name = kBackupSheet;
         backup.extent = old.extent;
         backup.xmlBytes = old.xmlBytes;
@@ -615,33 +625,32 @@ bool CSpreadSheet::CommitWorkbook()
     temp.close();
 
     QString failure;
-    errno = 0;
+    int error = 0;
     const XlsxWriteResult result =
         WriteWorkbookWithSheet(format == SpreadSheetSource::Format::Xlsx ? m_strFile : QString(), tempPath, plan,
-                               withBackup ? &backup : nullptr, failure);
+                               withBackup ? &backup : nullptr, failure, error);
     if (result == XlsxWriteResult::CannotEdit)
         return RefuseCommit(CommitFailure::CannotEdit, failure,
                             QStringLiteral("The sheet cannot be replaced without changing the other sheets (%1), so the "
                                            "workbook is not replaced\n")
                                 .arg(failure));
-    if (result == XlsxWriteResult::Failed && !m_aRows.Error().empty())
-        failure = QString::fromStdString(m_aRows.Error());
-    int error = errno;
-    if (failure.isEmpty() && result == XlsxWriteResult::Written) {
+    bool written = result == XlsxWriteResult::Written;
+    if (written) {
         const FileReplacement replaced = ReplaceWithTemporary(tempPath, m_strFile);
-        if (!replaced) {
-            failure = QStringLiteral("cannot replace the file");
-            error = replaced.error;
-        } else {
+        written = bool(replaced);
+        if (written) {
             temp.setAutoRemove(false);
+        } else {
+            error = replaced.error;
+            failure = QStringLiteral("cannot replace the file");
         }
     }
-    if (!failure.isEmpty() || result != XlsxWriteResult::Written) {
-        // The package writer's own "write failed" tells no more than that: the path or errno may.
-        const BilingualText why = failure.isEmpty() || failure == QLatin1String("write failed")
-                                      ? WriteFailure(m_strFile, error)
-                                      : BilingualText{failure, failure};
-        return RefuseCommit(CommitFailure::WriteFailed, why, QStringLiteral("Error writing file: %1\n").arg(why.en));
+    if (!written) {
+        // The rows' store, the path or the errno say why in both languages; the
+        // writers' own words (English, a library's) only go to GetLastError.
+        const BilingualText why = !m_aRows.Error().zh.isEmpty() ? m_aRows.Error() : WriteFailure(m_strFile, error);
+        return RefuseCommit(CommitFailure::WriteFailed, why,
+                            QStringLiteral("Error writing file: %1\n").arg(failure.isEmpty() ? why.en : failure));
     }
     if (!m_bExists) {
         m_nTotalColumns = static_cast<int>(m_aFieldNames.size());

@@ -43,6 +43,9 @@ public:
     // Most rows a sheet can hold (that of the .xlsx format).
     static constexpr long kMaxRows = 1048576;
 
+    // Whether `file` is read and written as a workbook (by its name), else as delimited text.
+    static bool IsWorkbookFile(const QString& file);
+
     // `progress` hears how far the read has got (a text file's bytes) and may stop
     // it: a read stopped that way leaves the sheet unread (Unreadable).
     CSpreadSheet(const QString& file, const QString& sheetOrSeparator, bool backup = true,
@@ -76,7 +79,7 @@ private:
     bool ReadWorkbook(const ReadProgress& progress);
     bool ReadTextFile(const ReadProgress& progress);
     // A text sheet not read: why (a whole sentence), or the reader's detail.
-    bool RefuseText(BilingualText why, const QString& detail);
+    bool RefuseText(BilingualText why, BilingualText detail);
     // Nothing readable at the path: NoFile, or why, for a link that cannot be followed. False.
     bool RefuseMissing();
     bool CommitWorkbook();
@@ -112,4 +115,5 @@ private:
     bool m_bBackupPending = false;  // the next workbook commit adds the sheet as read as the backup sheet
     CommitFailure m_commitFailure = CommitFailure::None;
     BilingualText m_commitDetail;   // why the last commit wrote nothing
+    bool m_commitOverFile = false;  // the last commit was to replace a file (else to make one)
 };

@@ -1,5 +1,7 @@
 #include "store/spreadsheetrows.h"
 
+#include "base/binaryfile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -80,6 +82,7 @@ void SpreadSheetRows::Clear()
         ::close(m_fd);
     m_fd = -1;
     m_spoolInMemory = false;
+    m_spoolErrno = 0;
     m_memorySpool.clear();
     m_flushed = 0;
     m_writeBuffer.clear();
@@ -93,12 +96,29 @@ void SpreadSheetRows::Clear()
     m_replaced.clear();
     m_inMemory = false;
     m_rows.clear();
-    m_error.clear();
+    m_error = {};
 }
 
 bool SpreadSheetRows::Fail(const char* why)
 {
-    m_error = why;
+    m_error = BilingualText::ChineseOnly(QString::fromUtf8(why));
+    return false;
+}
+
+bool SpreadSheetRows::SpoolInMemory(int error, std::uint64_t bytes)
+{
+    if (!m_spoolInMemory)
+        m_spoolErrno = error != 0 ? error : ENOSPC; // a write of nothing: no room
+    m_spoolInMemory = true;
+    if (bytes <= kMemorySpoolBytes)
+        return true;
+    // Memory without bound would end the program: the rows are refused, saying where they could not go.
+    m_memorySpool.clear();
+    m_memorySpool.shrink_to_fit();
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+    const BilingualText why = WriteErrorText(m_spoolErrno).value_or(BilingualText{});
+    m_error = {QStringLiteral("临时文件夹%1无法存放工作表的行：%2").arg(folder, why.zh),
+               QStringLiteral("the temporary folder %1 cannot hold the sheet's rows: %2").arg(folder, why.en)};
     return false;
 }
 
@@ -169,9 +189,12 @@ bool SpreadSheetRows::SpoolWrite(const char* data, std::size_t size)
 {
     if (!m_spoolInMemory && m_fd < 0) {
         m_fd = OpenUnnamedFile();
-        m_spoolInMemory = m_fd < 0;
+        if (m_fd < 0)
+            SpoolInMemory(errno, 0);
     }
     if (m_spoolInMemory) {
+        if (!SpoolInMemory(m_spoolErrno, std::uint64_t{m_memorySpool.size()} + size))
+            return false;
         m_memorySpool.append(data, size);
         return true;
     }
@@ -184,13 +207,16 @@ bool SpreadSheetRows::Flush()
     if (m_spoolInMemory || m_writeBuffer.empty())
         return true;
     std::size_t done = 0;
+    int error = 0;
     while (done < m_writeBuffer.size()) {
         const ssize_t n = ::pwrite(m_fd, m_writeBuffer.data() + done, m_writeBuffer.size() - done,
                                    static_cast<off_t>(m_flushed + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
             break;
+        }
         done += static_cast<std::size_t>(n);
     }
     if (done == m_writeBuffer.size()) {
@@ -198,7 +224,14 @@ bool SpreadSheetRows::Flush()
         m_writeBuffer.clear();
         return true;
     }
-    // The temporary file is full or broken: go on with the rows in memory.
+    // The temporary file is full or broken: go on with the rows in memory, while they fit.
+    if (!SpoolInMemory(error, m_flushed + m_writeBuffer.size())) {
+        m_writeBuffer.clear();
+        m_readBuffer.clear();
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
     m_memorySpool.resize(m_flushed);
     std::size_t got = 0;
     while (got < m_flushed) {
@@ -214,7 +247,6 @@ bool SpreadSheetRows::Flush()
     m_readBuffer.clear();
     ::close(m_fd);
     m_fd = -1;
-    m_spoolInMemory = true;
     return true;
 }
 

@@ -7,7 +7,11 @@
 // Seal() stay readable as they were, for a backup of the sheet as read.
 //
 // A row is its non-empty cells, each a column and UTF-8 text. When no
-// temporary file can be made or written, the rows are kept in memory.
+// temporary file can be made or written, the rows are kept in memory, up to
+// kMemorySpoolBytes: beyond that a row is refused, saying that the temporary
+// folder cannot hold them and why.
+#include "base/bilingualtext.h"
+
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
@@ -23,6 +27,9 @@ struct SheetRowCell {
 
 class SpreadSheetRows {
 public:
+    // What the rows may take in memory when the temporary folder cannot hold them.
+    static constexpr std::size_t kMemorySpoolBytes = std::size_t{128} << 20;
+
     SpreadSheetRows();
     ~SpreadSheetRows();
     SpreadSheetRows(const SpreadSheetRows&) = delete;
@@ -45,8 +52,8 @@ public:
     bool Insert(long index);
 
     void Clear();
-    // What went wrong when a call returned false.
-    const std::string& Error() const { return m_error; }
+    // What went wrong when a call returned false; empty when nothing did.
+    const BilingualText& Error() const { return m_error; }
 
 private:
     bool SpoolWrite(const char* data, std::size_t size);
@@ -56,9 +63,13 @@ private:
     bool Decode(const std::string& payload, std::vector<SheetRowCell>& cells);
     bool MoveIntoMemory();
     bool Fail(const char* why);
+    // The spool cannot go to its file (errno `error`): it goes on in memory while
+    // `bytes` fit there; else the rows are refused, saying why.
+    bool SpoolInMemory(int error, std::uint64_t bytes);
 
     int m_fd = -1;
     bool m_spoolInMemory = false;  // no temporary file: the spool's bytes are in m_memorySpool
+    int m_spoolErrno = 0;          // why there is none
     std::string m_memorySpool;
     std::uint64_t m_flushed = 0;   // bytes written to the file
     std::string m_writeBuffer;     // bytes after them
@@ -77,5 +88,5 @@ private:
 
     std::string m_row;             // the row being made (encoded)
     std::string m_payload;         // the row last read (encoded)
-    std::string m_error;
+    BilingualText m_error;
 };

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -768,15 +769,20 @@ int FindBookSheet(const XlsxBookLayout& book, const QString& name)
 }
 
 XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, const XlsxSheetPlan& target,
-                                       const XlsxSheetPlan* backup, QString& error)
+                                       const XlsxSheetPlan* backup, QString& error, int& errorNumber)
 {
+    errorNumber = 0;
     auto cannot = [&error](const QString& why) {
         error = why;
         return XlsxWriteResult::CannotEdit;
     };
-    auto failed = [&error](const QString& why) {
-        if (error.isEmpty())
+    // Taken before the objects on the way out close their files.
+    errno = 0;
+    auto failed = [&error, &errorNumber](const QString& why) {
+        if (error.isEmpty()) {
             error = why;
+            errorNumber = errno;
+        }
         return XlsxWriteResult::Failed;
     };
 

@@ -75,5 +75,7 @@ enum class XlsxWriteResult {
 // change when a sheet is added, and the calculation chain (a cache of formula
 // cells) is left out when a sheet is replaced, since it may name cells the
 // sheet no longer has.
+// `error` is the writers' own words (English); `errorNumber` the errno a failed
+// write left, 0 when none did.
 XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, const XlsxSheetPlan& target,
-                                       const XlsxSheetPlan* backup, QString& error);
+                                       const XlsxSheetPlan* backup, QString& error, int& errorNumber);

@@ -60,4 +60,29 @@ TEST(SheetImport, TextSheetsTooLargeOrNoFileAreRefusedUnread)
     EXPECT_EQ(QFileInfo(big).size(), qint64{2} << 30) << "left as it was";
 }
 
+// Only a text sheet larger than any sheet is refused in place; a workbook of any
+// size, whose pictures may make it so, is read on a worker as every other sheet.
+TEST(SheetImport, OnlyATextSheetTooLargeForAnySheetIsReadInPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qint64 over = static_cast<qint64>(kSheetMaxTextBytes) + 1;
+    const struct {
+        const char* name;
+        qint64 bytes;
+        bool inPlace;
+    } cases[] = {
+        {"depth.csv", over, true}, {"depth.xlsx", over, false}, {"DEPTH.XLS", over, false},
+        {"depth.csv", 4096, false}, {"depth.xlsx", 4096, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(c.bytes)); // sparse: costs no disk
+        f.close();
+        EXPECT_EQ(ReadSheetInPlace(path), c.inPlace);
+    }
+}
+
 } // namespace

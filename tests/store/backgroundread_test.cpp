@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -58,7 +61,8 @@ TEST(BackgroundRead, TheStartersLoopRunsWhileTheReadWorksAndTheResultComesBackOn
         [&](std::vector<int> result) {
             results.push_back(std::move(result));
             doneOn = QThread::currentThread();
-        });
+        },
+        [](const BilingualText&) { ADD_FAILURE() << "failed"; });
     // The loop runs and hands on the progress while the read waits.
     ASSERT_TRUE(PumpUntil([&] { return !shares.empty(); }));
     EXPECT_EQ(shares.front(), ReadProgress::kRange / 2);
@@ -82,7 +86,8 @@ TEST(BackgroundRead, AStarterThatGaveUpGetsNothing)
         GatedRead read;
         int results = 0;
         QFuture<std::vector<int>> future = ReadInBackground<std::vector<int>>(
-            context.get(), read.Read(), [](int) {}, [&](std::vector<int>) { ++results; });
+            context.get(), read.Read(), [](int) {}, [&](std::vector<int>) { ++results; },
+            [&](const BilingualText&) { ++results; });
         if (deleteContext)
             context.reset();
         else
@@ -92,5 +97,42 @@ TEST(BackgroundRead, AStarterThatGaveUpGetsNothing)
         QCoreApplication::processEvents();
         EXPECT_EQ(results, 0);
         EXPECT_EQ(read.cancelledSeen, !deleteContext);
+    }
+}
+
+// A read that ends by an exception never lets it reach the pool, which would end
+// the program: the starter hears why once, on its thread, and gets no result.
+TEST(BackgroundRead, AReadThatThrowsIsSaidToTheStarterAndEndsNothing)
+{
+    const struct {
+        const char* what;
+        std::function<std::vector<int>()> thrower;
+        BilingualText said;
+    } cases[] = {
+        {"no memory", [] () -> std::vector<int> { throw std::bad_alloc(); },
+         {QStringLiteral("读取未完成（内存不足），未作任何改变！"),
+          QStringLiteral("The read did not finish (not enough memory); nothing was changed!")}},
+        {"other", [] () -> std::vector<int> { throw std::runtime_error("broken"); },
+         {QStringLiteral("读取未完成（broken），未作任何改变！"),
+          QStringLiteral("The read did not finish (broken); nothing was changed!")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QObject context;
+        int results = 0;
+        std::vector<BilingualText> failures;
+        QThread* failedOn = nullptr;
+        const QFuture<std::vector<int>> future = ReadInBackground<std::vector<int>>(
+            &context, [&c](const ReadProgress&) { return c.thrower(); }, [](int) {},
+            [&](std::vector<int>) { ++results; },
+            [&](const BilingualText& why) {
+                failures.push_back(why);
+                failedOn = QThread::currentThread();
+            });
+        ASSERT_TRUE(PumpUntil([&] { return !failures.empty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(failures, std::vector<BilingualText>{c.said});
+        EXPECT_EQ(failedOn, QThread::currentThread());
+        EXPECT_EQ(results, 0);
     }
 }

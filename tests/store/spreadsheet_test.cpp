@@ -1,5 +1,6 @@
 #include "../depth/sidefilecases.h"
 #include "base/binaryfile.h"
+#include "filesizelimit.h"
 #include "memorylimit.h"
 #include "store/spreadsheet.h"
 #include "store/spreadsheetcell.h"
@@ -482,6 +483,49 @@ TEST_F(SpreadSheetTest, TextSheetsBeyondWhatASheetHoldsAreRefused)
     EXPECT_TRUE(testsupport::readAll(full + ".bak") == rows);
     // A text sheet takes no row beyond those, as a workbook does not.
     EXPECT_FALSE(sheet.AddRow({"more"}));
+}
+
+// A commit that cannot write its file (writes past the size limit fail as on a
+// full disk) says why in the chosen language, not in a writer library's words,
+// and says the old file is left only where there was one; nothing else is left.
+TEST_F(SpreadSheetTest, ACommitThatCannotWriteSaysWhyAndWhetherAnOldFileStays)
+{
+    for (const char* name : {"book.xlsx", "text.csv"}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (old ? " over an old file" : " as a new file"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString file = dir.filePath(QLatin1String(name));
+            if (old) {
+                CSpreadSheet first(file, file.endsWith(".xlsx") ? QStringLiteral("Data") : QStringLiteral(","), false);
+                first.BeginTransaction();
+                ASSERT_TRUE(first.AddHeaders({"kept"}) && first.Commit());
+            }
+            const QByteArray before = old ? testsupport::readAll(file) : QByteArray();
+            CSpreadSheet sheet(file, file.endsWith(".xlsx") ? QStringLiteral("Data") : QStringLiteral(","), false);
+            sheet.BeginTransaction();
+            ASSERT_TRUE(sheet.AddHeaders({"MD", "Tilt", "Azimuth"}, true));
+            for (int r = 0; r < 20000; ++r)
+                ASSERT_TRUE(sheet.AddRow({QString::number(1000.0 + r * 0.25, 'f', 2), "3.50", "181.25"}));
+            {
+                const FileSizeLimit full(8192);
+                EXPECT_FALSE(sheet.Commit());
+            }
+            const QString zh = old ? QStringLiteral("写入文件 %1 失败（超出文件大小限制），原文件保持原样！")
+                                   : QStringLiteral("写入文件 %1 失败（超出文件大小限制），未生成文件！");
+            const QString en = old ? QStringLiteral("Writing the file %1 failed (the file size limit is reached); the "
+                                                    "old file is left as it was.")
+                                   : QStringLiteral("Writing the file %1 failed (the file size limit is reached); no "
+                                                    "file was made.");
+            EXPECT_EQ(sheet.GetCommitMessage(0), zh.arg(QLatin1String(name)));
+            EXPECT_EQ(sheet.GetCommitMessage(1), en.arg(QLatin1String(name)));
+            EXPECT_EQ(QFile::exists(file), old);
+            if (old)
+                EXPECT_EQ(testsupport::readAll(file), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                      old ? 1 : 0);
+        }
+    }
 }
 
 // What is no file is named for what it is, and never read: a FIFO would block.

@@ -95,7 +95,7 @@ void CRedressDepth::OnImport()
     // A workbook or sheet that did not open, or of which no row converted, leaves
     // the station file and list as they were.
     ReadSheetWithProgress<DepthSheets::Import<CalcVeticalDepth>>(
-        this, m_app.m_nLanguage, DepthSheets::ChooseImport(m_app, kImportWords), &DepthSheets::ImportStations,
+        this, m_app, DepthSheets::ChooseImport(m_app, kImportWords), &DepthSheets::ImportStations,
         [this](DepthSheets::Import<CalcVeticalDepth> read) { TakeStations(std::move(read)); });
 }
 

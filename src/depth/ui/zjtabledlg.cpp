@@ -158,7 +158,7 @@ void CZJTableDlg::OnImport()
         return;
     // The grid's texts and the file's bytes are made with the read, off this thread.
     ReadSheetWithProgress<DepthSheets::DrillTableImport>(
-        this, m_app.m_nLanguage, DepthSheets::ChooseImport(m_app, kImportWords),
+        this, m_app, DepthSheets::ChooseImport(m_app, kImportWords),
         [bha = m_fBhaLength, tolerance = m_fCallTolerance](const QString& path, int language,
                                                             const ReadProgress& progress) {
             return DepthSheets::ImportDrillTableWhole(path, language, bha, tolerance, progress);

@@ -227,7 +227,7 @@ void CGammaBiaoding::OnFit()
 {
     // The points are read off the window, as every sheet is; the fit takes them here.
     ReadSheetWithProgress<GammaPointsRead>(
-        this, m_app.m_nLanguage,
+        this, m_app,
         DepthSheets::ChooseImport(m_app, {QStringLiteral("导入选中数据"), QStringLiteral("Import Select Data")}),
         [](const QString& path, int, const ReadProgress& progress) {
             return ReadGammaCalibrationSheet(path, progress);

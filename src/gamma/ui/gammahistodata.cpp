@@ -4,6 +4,7 @@
 #include "gamma/gammahistfile.h"
 #include "gamma/gammamerge.h"
 #include "kora/koraapp.h"
+#include "kora/ui/readaside.h"
 #include "store/backgroundread.h"
 #include "store/depthrecords.h"
 
@@ -245,6 +246,11 @@ template <class T, class Read, class Done> void CGAMMAHISTODATA::ReadAside(Read 
             m_bReadingFile = false;
             done(std::move(result));
             ButtonsChanged();
+        },
+        [this](const BilingualText& message) {
+            m_bReadingFile = false;
+            ButtonsChanged();
+            ShowReadFailed(m_app, message);
         });
 }
 
@@ -284,7 +290,7 @@ template <class T, class Read, class Done>
 void CGAMMAHISTODATA::ReadSheetAside(const std::optional<QString>& path, Read read, Done done)
 {
     const int language = m_app.m_nLanguage;
-    if (ReadSheetInPlace(QFileInfo(*path).size())) {
+    if (ReadSheetInPlace(*path)) {
         done(read(*path, language, ReadProgress()));
         return;
     }

@@ -59,6 +59,11 @@ void RunSayingFirst(CKoraApp& app, QWidget* parent, qint64 bytes, const Bilingua
     CloseReadProgress(shown.dialog);
 }
 
+void ShowReadFailed(CKoraApp& app, const BilingualText& message)
+{
+    app.ShowMessage(message, MessageKind::Error);
+}
+
 SayingStep SayingFirstOver(CKoraApp& app, QWidget* parent)
 {
     return [&app, parent](qint64 bytes, const BilingualText& doing,

@@ -2,6 +2,7 @@
 // A window's read of a file that may be large: in place when it is small, else
 // on a worker under a progress dialog with a bar and Cancel. Cancel drops the
 // read: nothing it would have changed changes.
+#include "kora/koraapp.h"
 #include "kora/progressstage.h"
 #include "kora/sheetimport.h"
 #include "kora/slicedwork.h"
@@ -36,16 +37,20 @@ void CloseReadProgress(QProgressDialog* dialog);
 // would only be finished later.
 void RunSayingFirst(CKoraApp& app, QWidget* parent, qint64 bytes, const BilingualText& doing,
                     const std::function<void(const ReadProgress&)>& step);
+// Shows why a read on a worker failed (ReadInBackground's onFailed), as an error.
+void ShowReadFailed(CKoraApp& app, const BilingualText& message);
+
 // RunSayingFirst over `parent`, as a SayingStep.
 SayingStep SayingFirstOver(CKoraApp& app, QWidget* parent);
 
 // read(progress) then done(result): at once when `inPlace` (the read takes no
 // time); else read on a worker under the dialog, done on this thread unless the
-// read was cancelled or the parent has gone. Returns the running read (finished
-// when done in place).
-template <class T, class Read, class Done>
+// read was cancelled or the parent has gone. A read on the worker that ended by
+// an exception closes the dialog and runs failed(message) instead of done.
+// Returns the running read (finished when done in place).
+template <class T, class Read, class Done, class Failed>
 QFuture<T> ReadWithProgress(QWidget* parent, bool inPlace, const QString& objectName, const QString& title,
-                            const QString& label, const QString& cancel, Read read, Done done)
+                            const QString& label, const QString& cancel, Read read, Done done, Failed failed)
 {
     if (inPlace) {
         done(read(ReadProgress()));
@@ -57,6 +62,10 @@ QFuture<T> ReadWithProgress(QWidget* parent, bool inPlace, const QString& object
         [dialog = shown.dialog, done = std::move(done)](T result) mutable {
             CloseReadProgress(dialog);
             done(std::move(result));
+        },
+        [dialog = shown.dialog, failed = std::move(failed)](const BilingualText& message) mutable {
+            CloseReadProgress(dialog);
+            failed(message);
         });
     QObject::connect(shown.dialog, &QProgressDialog::canceled, shown.dialog,
                      [dialog = shown.dialog, future]() mutable {
@@ -67,23 +76,25 @@ QFuture<T> ReadWithProgress(QWidget* parent, bool inPlace, const QString& object
 }
 
 // A sheet import's read of the chosen `path` (nothing when none was chosen):
-// read(path, language, progress), then done(result). Language 0 Chinese, 1 English.
+// read(path, language, progress), then done(result), in the app's language. A read
+// that failed on the worker is said as an error, nothing taken.
 template <class T, class Read, class Done>
-void ReadSheetWithProgress(QWidget* parent, int language, const std::optional<QString>& path, Read read,
+void ReadSheetWithProgress(QWidget* parent, CKoraApp& app, const std::optional<QString>& path, Read read,
                            Done done)
 {
     if (!path)
         return;
+    const int language = app.m_nLanguage;
     const bool zh = language == 0;
     ReadWithProgress<T>(
-        parent, ReadSheetInPlace(QFileInfo(*path).size()), QStringLiteral("SheetImportProgress"),
+        parent, ReadSheetInPlace(*path), QStringLiteral("SheetImportProgress"),
         zh ? QStringLiteral("导入数据") : QStringLiteral("Import data"),
         zh ? QStringLiteral("正在读取工作表……") : QStringLiteral("Reading the sheet..."),
         zh ? QStringLiteral("取消") : QStringLiteral("Cancel"),
         [path = *path, language, read](const ReadProgress& progress) {
             return read(path, language, progress);
         },
-        std::move(done));
+        std::move(done), [&app](const BilingualText& message) { ShowReadFailed(app, message); });
 }
 
 // Runs `work` (nothing when null): at once when its first slice ends it; else its

@@ -260,7 +260,7 @@ void CGAMMALIST::OnListCommand(int id)
     case kImport:
         // The rows go into table Gamma in slices under a bar: its connection lives on this thread.
         ReadSheetWithProgress<SheetRecords<GammaData>>(
-            this, m_pApp->m_nLanguage, ChooseGammaListImport(*m_pApp), &ReadGammaListSheet,
+            this, *m_pApp, ChooseGammaListImport(*m_pApp), &ReadGammaListSheet,
             [this](SheetRecords<GammaData> read) {
                 RunImportInSlices(this, m_pApp->m_nLanguage, StartGammaListImport(*m_pApp, std::move(read)),
                                   [this](bool changed) {

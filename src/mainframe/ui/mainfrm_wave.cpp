@@ -108,6 +108,10 @@ void CMainFrame::IndexWaveThenReplay(const QString& path)
             CloseReadProgress(dialog);
             m_app.m_waveLineIndex = std::move(*index);
             StartReplay(path);
+        },
+        [this, dialog](const BilingualText& message) {
+            CloseReadProgress(dialog);
+            ShowReadFailed(m_app, message);
         });
     connect(dialog, &QProgressDialog::canceled, dialog, [dialog, read]() mutable {
         read.cancel();

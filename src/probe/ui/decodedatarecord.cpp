@@ -137,7 +137,8 @@ void DeCodeDataRecord::OnExport()
         [log, count, path = *path, language](const ReadProgress& p) {
             return ExportDecodedLog(log, count, path, language, p);
         },
-        [this](const StoreStatus& status) { ShowExported(status); });
+        [this](const StoreStatus& status) { ShowExported(status); },
+        [this](const BilingualText& message) { ShowReadFailed(m_app, message); });
 }
 
 void DeCodeDataRecord::ShowExported(const StoreStatus& status)
