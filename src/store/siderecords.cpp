@@ -119,7 +119,7 @@ bool ParseUnwrittenBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s
 
 bool HasStateBlock(const DepthSnapshot& s)
 {
-    return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0;
+    return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0 || s.NextJointLength != 0.0f;
 }
 
 // The state block's values: those a shorter block lacks read as 0, what a longer
@@ -195,6 +195,7 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
     s.Unwritten.clear();
     s.UnwrittenAt.reset();
     s.RecordsBeforeHoleEntry = s.NextJointRow = s.NextJointRows = 0;
+    s.NextJointLength = 0.0f;
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
     if (r.remaining() < 4)
         return r.remaining();

@@ -63,6 +63,9 @@ struct DepthSnapshot {
     // count (0: none). Set while ZJDATA.dat may not yet hold them as used.
     std::int32_t NextJointRow = 0;
     std::int32_t NextJointRows = 0;
+    // Those rows' lengths added up, to tell them in a table replaced since (0 in a
+    // snapshot written before it was noted: the joint length tells them).
+    float NextJointLength = 0.0f;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -127,12 +130,13 @@ struct DepthSnapshotHeadLayout {
 struct DepthSnapshotStateLayout {
     using Record = DepthSnapshot;
     static constexpr std::int32_t kTag = -0x5354; // negative: never a count of unwritten records
-    static constexpr std::size_t kSize = 12;
+    static constexpr std::size_t kSize = 16;
     template <class V, class R> static void Visit(V& v, R& s)
     {
         v("RecordsBeforeHoleEntry", s.RecordsBeforeHoleEntry);
         v("NextJointRow", s.NextJointRow);
         v("NextJointRows", s.NextJointRows);
+        v("NextJointLength", s.NextJointLength);
     }
 };
 
