@@ -9,6 +9,7 @@
 #include "store/siderecords.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
