@@ -22,18 +22,6 @@ KoraDateTime At(int seconds)
     return KoraDateTime::FromQDateTime(kT0.addSecs(seconds));
 }
 
-// The engine's readouts, with reading stopped or running as the step wants.
-class PanelView final : public IDepthView {
-public:
-    void SetControlText(int id, const QString& text) override { texts.SetControlText(id, text); }
-    QString ControlText(int id) const override { return texts.ControlText(id); }
-    void EnableDrillingLocked(bool) override {}
-    void Repaint() override {}
-    bool ReadingRuns() const override { return reading; }
-    DepthReadouts texts;
-    bool reading = false;
-};
-
 struct Step {
     const char* name;
     bool reading;

@@ -18,18 +18,6 @@ using namespace DepthControl;
 
 namespace {
 
-// The panel's readouts, with reading stopped or running.
-class PanelView final : public IDepthView {
-public:
-    void SetControlText(int id, const QString& text) override { texts.SetControlText(id, text); }
-    QString ControlText(int id) const override { return texts.ControlText(id); }
-    void EnableDrillingLocked(bool) override {}
-    void Repaint() override {}
-    bool ReadingRuns() const override { return reading; }
-    DepthReadouts texts;
-    bool reading = true;
-};
-
 // One run of the engine on a data root of its own, opened as the panel opens.
 struct Run {
     explicit Run(int language)
@@ -74,7 +62,7 @@ struct Run {
     CKoraApp app;
     FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(8, 0))};
     FakeTimerClock timers;
-    PanelView view;
+    PanelView view{true};
     DepthEngine engine{app, timers, clock, &view};
     double travel = 0.0; // m, of the last reading
 };
