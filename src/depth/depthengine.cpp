@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <iterator>
+#include <utility>
 
 namespace {
 using namespace DepthControl;
@@ -55,9 +57,9 @@ const BilingualText kNotCorrected{
     QStringLiteral("未校正：井深、深度记录和伽马深度均未改变。"),
     QStringLiteral("Nothing was corrected: the depths, the depth records and the gamma depths are as they were.")};
 const BilingualText kNextJointNotTaken{
-    QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变。"),
+    QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变，将在下次读数时再试。"),
     QStringLiteral("The next single was not taken: the depths, the depth records and the drill-string table are as "
-                   "they were.")};
+                   "they were; it is tried again at the next reading.")};
 const BilingualText kNotFlushed{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
@@ -74,6 +76,11 @@ const BilingualText kNotReset{
     QStringLiteral("未复位：游车高和计数基准均未改变，也未向深度单元发送复位。"),
     QStringLiteral("Nothing was reset: the block height and the count reference are as they were, and no reset "
                    "was sent to the depth unit.")};
+// Why a store failed, then what that means for the step.
+BilingualText Followed(const BilingualText& why, const BilingualText& what)
+{
+    return {why.zh + what.zh, why.en + QLatin1Char(' ') + what.en};
+}
 BilingualText NotEntered(const BilingualText& field)
 {
     return {QStringLiteral("%1未输入，未作任何改变。").arg(field.zh),
@@ -181,6 +188,7 @@ void DepthEngine::SetMode(int state)
 void DepthEngine::Open()
 {
     m_bAutoTrack = 0;
+    m_bNextJointDue = false;
     m_timers->Kill(kNextJointTimer);
     if (DepthFiles::JobFileThere(m_app)) {
         m_app.LoadDepthInitParams();
@@ -196,6 +204,7 @@ void DepthEngine::Open()
     m_fLastJointDepth = 0.0f;
     m_dPrevTravel = 0.0;
     m_nRecordsBeforeHoleEntry = m_nNextJointRow = m_nNextJointRows = 0;
+    m_fNextJointLength = 0.0f;
     m_bHoleDepthSet = 0;
     m_gammaStamps.clear();
 
@@ -224,6 +233,8 @@ void DepthEngine::Open()
         m_nNextJointRow = snap.NextJointRow;
         m_nNextJointRows = snap.NextJointRows;
         m_gammaStamps = std::move(snap.GammaStamps);
+        // A snapshot from before the rows' lengths were noted: the joint's, as the next joint left it.
+        m_fNextJointLength = snap.NextJointLength != 0.0f ? snap.NextJointLength : snap.JointLength;
     }
     g_fLastRecordDepth = s.HoleDepth;
 
@@ -233,41 +244,53 @@ void DepthEngine::Open()
         m_view->SetControlText(kMode, kUnknownText.For(m_app.m_nLanguage));
         ShowRemaining();
     }
-    // The store appends the file's rows: a second opening would double the table.
-    m_app.m_vecZJTable.clear();
-    DepthFiles::LoadDrillTable(m_app, false);
-    FinishNextJoint();
+    LoadDrillTable(false);
     // Gamma depths a correction before a kill or a full disk could not write.
     if (!m_gammaStamps.empty() && WriteGammaStamps())
         WriteSnapshot();
 }
 
-void DepthEngine::FinishNextJoint()
+void DepthEngine::LoadDrillTable(bool sayMissing)
+{
+    // The store appends the file's rows: a second read would double the table.
+    m_app.m_vecZJTable.clear();
+    DepthFiles::LoadDrillTable(m_app, sayMissing);
+    WriteNextJointRows();
+}
+
+namespace {
+// The lengths of rows [first, end) of the table added up.
+float RowsLength(const std::vector<ZJTableCell>& table, std::size_t first, std::size_t end)
+{
+    float length = 0.0f;
+    for (std::size_t k = first; k < end; ++k)
+        length += table[k].SingleLength;
+    return length;
+}
+} // namespace
+
+void DepthEngine::WriteNextJointRows()
 {
     if (m_nNextJointRows <= 0)
         return;
-    // The rows are the joint's when they still add up to its length; a table
-    // replaced since is left as it is.
+    // The rows are the joint's when they still add up to what they did; the memory
+    // may hold them marked while the file does not: written whatever the marks.
     std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
     const std::size_t first = static_cast<std::size_t>(std::max(0, m_nNextJointRow));
     const std::size_t end = first + static_cast<std::size_t>(m_nNextJointRows);
-    bool saved = true;
-    if (end <= table.size()) {
-        float length = 0.0f;
+    if (end <= table.size() && RowsLength(table, first, end) == m_fNextJointLength) {
+        // Waiting rows only: one that is invalid between two joints' rows stays so.
         for (std::size_t k = first; k < end; ++k)
-            length += table[k].SingleLength;
-        const bool unmarked = std::any_of(table.begin() + static_cast<std::ptrdiff_t>(first),
-                                          table.begin() + static_cast<std::ptrdiff_t>(end),
-                                          [](const ZJTableCell& c) { return c.Flag != 1; });
-        if (length == m_app.m_depthState.JointLength && unmarked) {
-            for (std::size_t k = first; k < end; ++k)
+            if (table[k].Flag == 0)
                 table[k].Flag = 1;
-            saved = m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
-        }
+        if (!QuietStore(m_bTableErrorShown, [&] {
+                return m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+            }))
+            return; // kept, in memory and in the snapshot, for the next chance
+        m_bTableErrorShown = 0;
     }
-    if (!saved)
-        return; // tried again at the next opening
     m_nNextJointRow = m_nNextJointRows = 0;
+    m_fNextJointLength = 0.0f;
     WriteSnapshot();
 }
 
@@ -324,6 +347,11 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
 {
     m_timers->Kill(kWatchdogTimer);
     m_app.m_bDepthRequestBusy = 0;
+    // On the state it was refused on, before this reading moves anything.
+    if (m_bNextJointDue) {
+        m_timers->Kill(kNextJointTimer);
+        AddNextJoint();
+    }
 
     // A jump is the counter starting over or a bad frame: it only moves the baseline.
     if (!m_nPrevCount || std::fabs(static_cast<double>(*m_nPrevCount) - static_cast<double>(count)) >= kJumpLimit) {
@@ -487,6 +515,7 @@ DepthSnapshot DepthEngine::Snapshot() const
     snap.NextJointRow = m_nNextJointRow;
     snap.NextJointRows = m_nNextJointRows;
     snap.GammaStamps = m_gammaStamps;
+    snap.NextJointLength = m_nNextJointRows > 0 ? m_fNextJointLength : 0.0f;
     return snap;
 }
 
@@ -512,6 +541,7 @@ DepthEngine::StepState DepthEngine::Capture() const
             m_nRecordsBeforeHoleEntry,
             m_nNextJointRow,
             m_nNextJointRows,
+            m_fNextJointLength,
             m_app.m_vecDepthData,
             m_unwrittenRecords,
             m_unwrittenAt,
@@ -531,6 +561,7 @@ void DepthEngine::Restore(StepState&& state)
     m_nRecordsBeforeHoleEntry = state.recordsBeforeHoleEntry;
     m_nNextJointRow = state.nextJointRow;
     m_nNextJointRows = state.nextJointRows;
+    m_fNextJointLength = state.nextJointLength;
     m_app.m_vecDepthData = std::move(state.records);
     m_unwrittenRecords = std::move(state.unwritten);
     m_unwrittenAt = state.unwrittenAt;
@@ -538,7 +569,7 @@ void DepthEngine::Restore(StepState&& state)
     m_gammaStamps = std::move(state.gammaStamps);
 }
 
-bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::function<void()>& change)
+bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::function<void()>& change, bool say)
 {
     StepState before = Capture();
     change();
@@ -558,7 +589,8 @@ bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::functio
     Restore(std::move(before));
     const BilingualText& why = written.message;
     m_app.m_strStoreStatusText = why.For(m_app.m_nLanguage);
-    m_app.ShowMessage({why.zh + refused.zh, why.en + QLatin1Char(' ') + refused.en}, MessageKind::Error);
+    if (say)
+        m_app.ShowMessage(Followed(why, refused), MessageKind::Error);
     return false;
 }
 
@@ -623,6 +655,7 @@ bool DepthEngine::CorrectJointDepth()
     GammaDepths gamma;
     if (!SnapshotFirst(kNotCorrected, [&] { gamma = ApplyCorrection(*length); }))
         return false;
+    m_bNextJointDue = false; // the crew's correction takes the place of a refused next joint
     FinishCorrection(gamma);
     return true;
 }
@@ -665,7 +698,7 @@ DepthEngine::GammaDepths DepthEngine::ApplyCorrection(float length)
     for (const auto& [i, depth] : gamma)
         if (const GammaData& g = m_app.m_vecGammaData[i]; g.RowId != 0)
             m_gammaStamps.push_back({g.RowId, g.Time, depth});
-    StageFlush();
+    StageFlush(kept.size());
     return gamma;
 }
 
@@ -738,17 +771,15 @@ bool DepthEngine::WriteGammaStamps()
     return true;
 }
 
-void DepthEngine::StageFlush()
+void DepthEngine::StageFlush(std::size_t count)
 {
     // The drilling records in list order; records an earlier flush could not write
     // go first, as they would have. The others are dropped.
-    std::vector<DepthData> drilling = std::move(m_unwrittenRecords);
-    m_unwrittenRecords.clear();
-    for (const DepthData& d : m_app.m_vecDepthData)
-        if (d.State == 1)
-            drilling.push_back(d);
-    m_app.m_vecDepthData.clear();
-    m_unwrittenRecords = std::move(drilling);
+    std::vector<DepthData>& kept = m_app.m_vecDepthData;
+    const auto staged = kept.begin() + static_cast<std::ptrdiff_t>(std::min(count, kept.size()));
+    std::copy_if(kept.begin(), staged, std::back_inserter(m_unwrittenRecords),
+                 [](const DepthData& d) { return d.State == 1; });
+    kept.erase(kept.begin(), staged);
     m_unwrittenAt = DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
 }
 
@@ -761,11 +792,17 @@ void DepthEngine::OnFlushDepthRecords()
     // a second time. Each step is on the disk before the next relies on it: the
     // snapshot before the append, the append before the snapshot that clears them.
     // A correction has noted its records already: nothing new, nothing to write first.
-    const bool noted = m_app.m_vecDepthData.empty()
+    FlushRecords(m_app.m_vecDepthData.size());
+}
+
+bool DepthEngine::FlushRecords(std::size_t count)
+{
+    const bool noted = count == 0
         && m_unwrittenAt == DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
-    if (!noted && !SnapshotFirst(kNotFlushed, [this] { StageFlush(); }))
-        return;
+    if (!noted && !SnapshotFirst(kNotFlushed, [&] { StageFlush(count); }))
+        return false;
     AppendUnwritten();
+    return true;
 }
 
 void DepthEngine::AppendUnwritten()
@@ -777,7 +814,7 @@ void DepthEngine::AppendUnwritten()
     const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
         const StoreStatus status = DepthRecords::Append(depthFile, m_unwrittenRecords);
         if (!status.ok && status.HasMessage())
-            m_app.ShowMessage(status.message);
+            m_app.ShowMessage(Followed(status.message, kNotFlushed), MessageKind::Error);
         return status.ok;
     });
     if (!written)
@@ -792,6 +829,10 @@ void DepthEngine::AppendUnwritten()
 void DepthEngine::AddNextJoint()
 {
     m_nSlipsPhase = 0;
+    // A try again is said only as status text: its refusal was said.
+    const bool again = std::exchange(m_bNextJointDue, false);
+    // Rows an earlier joint took that ZJDATA.dat could not take: not to be taken again.
+    WriteNextJointRows();
     std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
     std::size_t first = 0;
     while (first < table.size() && (table[first].Flag == 1 || table[first].Flag == 2))
@@ -821,27 +862,29 @@ void DepthEngine::AddNextJoint()
     // rows go from it: a kill in between leaves the rows for the next opening to
     // mark, never a used single with no joint current.
     GammaDepths gamma;
-    const bool taken = SnapshotFirst(kNextJointNotTaken, [&] {
+    const auto take = [&] {
         if (correction)
             gamma = ApplyCorrection(*correction);
-        float length = 0.0f;
-        for (std::size_t k = first; k <= *match; ++k) {
-            length += table[k].SingleLength;
-            table[k].Flag = 1;
-        }
-        s.JointLength = length;
+        s.JointLength = RowsLength(table, first, *match + 1);
         s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
-        m_nNextJointRow = static_cast<int>(first);
-        m_nNextJointRows = static_cast<int>(*match - first + 1);
-    });
-    if (!taken)
+        for (std::size_t k = first; k <= *match; ++k)
+            table[k].Flag = 1;
+        // Rows of an earlier joint still not written stay noted with these.
+        const std::size_t from = m_nNextJointRows > 0 ? std::min<std::size_t>(m_nNextJointRow, first) : first;
+        m_nNextJointRow = static_cast<int>(from);
+        m_nNextJointRows = static_cast<int>(*match - from + 1);
+        m_fNextJointLength = RowsLength(table, from, *match + 1);
+    };
+    const bool taken = SnapshotFirst(kNextJointNotTaken, take, !again);
+    if (!taken) {
+        // Tried again once the snapshot can be written: the string holds the single.
+        m_bNextJointDue = true;
+        m_timers->StartSingleShot(kNextJointTimer, kNextJointMs);
         return;
+    }
     if (correction)
         FinishCorrection(gamma);
-    if (m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance)) {
-        m_nNextJointRow = m_nNextJointRows = 0;
-        WriteSnapshot();
-    }
+    WriteNextJointRows();
     m_view->SetControlText(kJointLengthEdit, QString());
     ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
 }
@@ -883,6 +926,7 @@ bool DepthEngine::EnterJointLength(float value)
             s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
         }))
         return false;
+    m_bNextJointDue = false; // the crew's joint takes the place of a refused next joint
     m_view->SetControlText(kJointLengthEdit, QString());
     ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
     return true;
@@ -924,13 +968,14 @@ bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
             if (reading) {
                 m_bHoleDepthSet = 0;
                 m_nRecordsBeforeHoleEntry = 0;
-                StageFlush();
+                StageFlush(m_app.m_vecDepthData.size());
             } else {
                 m_bHoleDepthSet = 1;
                 m_nRecordsBeforeHoleEntry = static_cast<int>(m_app.m_vecDepthData.size());
             }
         }))
         return false;
+    m_bNextJointDue = false; // the crew's depth takes the place of a refused next joint
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
     if (reading)
@@ -950,8 +995,10 @@ void DepthEngine::SetDrillOverride(int override)
 void DepthEngine::SetAutoTrack(int on)
 {
     m_bAutoTrack = on ? 1 : 0;
-    if (!on)
+    if (!on) {
         m_timers->Kill(kNextJointTimer);
+        m_bNextJointDue = false;
+    }
 }
 
 bool DepthEngine::ResetEncoderReference()
@@ -971,13 +1018,19 @@ bool DepthEngine::ResetEncoderReference()
 
 void DepthEngine::OnReadingStart()
 {
-    if (m_bHoleDepthSet != 1)
+    if (m_bHoleDepthSet != 1) {
+        if (!m_unwrittenRecords.empty())
+            FlushRecords(0);
         return;
+    }
+    // Only those kept before the hole depth was typed: those kept since (a start
+    // refused before, reading run on) were measured from it, for the correction.
     // Refused, the records stay kept as measured for the next start or correction.
     if (!SnapshotFirst(kNotFlushed, [this] {
+            const std::size_t before = RecordsBeforeHoleEntry();
             m_bHoleDepthSet = 0;
             m_nRecordsBeforeHoleEntry = 0;
-            StageFlush();
+            StageFlush(before);
         }))
         return;
     AppendUnwritten();

@@ -86,8 +86,14 @@ public:
     // last correction): the hole measured since then stretched onto the corrected one,
     // never above the reference nor below the corrected hole.
     static double CorrectedRecordDepth(double depth, double reference, double measuredHole, double correctedHole);
-    // Timer 5: the next single of the drill-string table.
+    // Timer 5: the next single of the drill-string table. Refused because its snapshot
+    // cannot be written, it is tried again at the next reading, or by timer 5 when none
+    // comes, until it is written or another step of the crew's takes its place.
     void AddNextJoint();
+    // The drill-string table read from ZJDATA.dat into m_vecZJTable (the opening's and
+    // the table dialog's read), with the rows of a next joint the file could not take yet
+    // marked used and written (WriteNextJointRows). A missing file is said when asked.
+    void LoadDrillTable(bool sayMissing);
 
     // --- The panel's commands on the engine's values ---
     // Each is in the snapshot before it counts: false, with why, and nothing changed
@@ -104,15 +110,17 @@ public:
     bool EnterHoleDepth(float value, const QString& typed);
     // Check boxes 1059/1060: 1 forced drilling, 2 forced not drilling, 0 automatic.
     void SetDrillOverride(int override);
-    void SetAutoTrack(int on);            // 1061; off also stops timer 5
+    void SetAutoTrack(int on);            // 1061; off also stops timer 5 and a refused next joint
     // The reset of the encoder reference (1069, answered Yes); the counter reset
     // request itself is the panel's, sent only when this is true.
     bool ResetEncoderReference();
     // A request just went out: clear the answer flag and arm the watchdog.
     void ArmRequestWatchdog();
-    // Start of reading: after a hole depth typed while stopped the kept drilling records
-    // go to Depth.dat, the others are dropped. When the snapshot that notes them as
-    // going cannot be written they stay as they were, for the next start or correction.
+    // Start of reading: after a hole depth typed while stopped the drilling records kept
+    // before it go to Depth.dat, the others of them are dropped; those kept since were
+    // measured from the typed depth and stay for the correction. When the snapshot that
+    // notes them as going cannot be written they stay as they were, for the next start
+    // or correction. Records an earlier append could not write go too.
     void OnReadingStart();
 
     // Timer handler of the engine's timers (4 and 5).
@@ -149,15 +157,20 @@ public:
     // snapshot, so that a close, a restart or a kill before the next start keeps them.
     int m_nRecordsBeforeHoleEntry = 0;
     // The drill-string rows the next joint took while ZJDATA.dat may not hold them as
-    // used yet: in the snapshot, so that the opening after a kill marks them.
+    // used yet, and their lengths' sum: in the snapshot, so that the opening after a
+    // kill or a failed write marks them (WriteNextJointRows).
     int m_nNextJointRow = 0;
     int m_nNextJointRows = 0;
+    float m_fNextJointLength = 0.0f;
+    // A next joint refused because its snapshot could not be written: tried again.
+    bool m_bNextJointDue = false;
     // Store failures of the reading path: shown once, then status text only.
     int m_bSnapshotErrorShown = 0;
     // A snapshot refused unread at the opening that could not be renamed: no
     // snapshot is written over it until the panel opens again (DepthFiles).
     bool m_bSnapshotHeld = false;
     int m_bDepthFileErrorShown = 0; // back to 0 after a successful append: each run of failures is said
+    int m_bTableErrorShown = 0;     // the same for the next joint's rows in ZJDATA.dat
     // Drilling records, already corrected, that Depth.dat is not known to hold:
     // kept in the snapshot and appended first at the next flush that succeeds.
     std::vector<DepthData> m_unwrittenRecords;
@@ -185,6 +198,7 @@ private:
         int recordsBeforeHoleEntry = 0;
         int nextJointRow = 0;
         int nextJointRows = 0;
+        float nextJointLength = 0.0f;
         std::vector<DepthData> records;
         std::vector<DepthData> unwritten;
         std::optional<qint64> unwrittenAt;
@@ -197,8 +211,9 @@ private:
     // (nothing shown, no other file written), then the snapshot of the result is
     // written. True once the file holds it (a sync after the rename that failed is
     // said as a warning: a restart finds the step); otherwise the change is taken
-    // back, and why the snapshot failed is said with `refused` (what the step did not do).
-    bool SnapshotFirst(const BilingualText& refused, const std::function<void()>& change);
+    // back, and why the snapshot failed is said with `refused` (what the step did not do),
+    // or, without `say`, only kept as status text.
+    bool SnapshotFirst(const BilingualText& refused, const std::function<void()>& change, bool say = true);
     // A new depth for gamma records: the index in m_vecGammaData and the depth.
     using GammaDepths = std::vector<std::pair<std::size_t, float>>;
     // The correction's length from edit 1134, or nothing, said why.
@@ -208,10 +223,14 @@ private:
     GammaDepths ApplyCorrection(float length);
     // After its snapshot: the readouts, the gamma records, Depth.dat, the gamma list.
     void FinishCorrection(const GammaDepths& gamma);
-    // The drilling records go to the unwritten ones, with where Depth.dat takes them.
-    void StageFlush();
+    // The drilling records of the first `count` kept ones go to the unwritten ones, with
+    // where Depth.dat takes them; the others of them are dropped, the rest stay kept.
+    void StageFlush(std::size_t count);
     // The unwritten records into Depth.dat, then the snapshot without them.
     void AppendUnwritten();
+    // What the snapshot notes as going, then the append: the first `count` kept records
+    // after those an earlier flush could not write. False when the snapshot was refused.
+    bool FlushRecords(std::size_t count);
     void SetMode(int state);
     void ShowValue(int id);
     void ShowValues(std::initializer_list<int> ids);
@@ -221,8 +240,11 @@ private:
     void KeepRecord();
     // The kept records measured from the hole depth before the last entry.
     std::size_t RecordsBeforeHoleEntry() const;
-    // The opening's end: the rows a next joint took, marked used in the table read.
-    void FinishNextJoint();
+    // The rows a next joint took while ZJDATA.dat may not hold them as used: marked in
+    // the table as it is now and written, then let go; kept for the next chance when
+    // the write fails. A table where they no longer add up to their lengths (replaced
+    // since) is left as it is. Wherever the table is read, and before a next joint.
+    void WriteNextJointRows();
     GammaDepths FindGammaDepths() const;
     // The gamma depths kept in m_gammaStamps into table Gamma, all or none; true
     // once it holds them (then none is kept). Said once a run of failures, with the

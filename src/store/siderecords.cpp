@@ -140,7 +140,7 @@ bool ParseGammaStampBlock(std::span<const std::uint8_t> payload, DepthSnapshot& 
 
 bool HasStateBlock(const DepthSnapshot& s)
 {
-    return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0;
+    return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0 || s.NextJointLength != 0.0f;
 }
 
 // The state block's values: those a shorter block lacks read as 0, what a longer
@@ -229,6 +229,7 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
     s.UnwrittenAt.reset();
     s.RecordsBeforeHoleEntry = s.NextJointRow = s.NextJointRows = 0;
     s.GammaStamps.clear();
+    s.NextJointLength = 0.0f;
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
     if (r.remaining() < 4)
         return r.remaining();

@@ -67,6 +67,9 @@ struct DepthSnapshot {
     // again until the database takes them. A block of its own after the others,
     // only when there are any; a reader that knows no such block skips it.
     std::vector<GammaDepthStamp> GammaStamps;
+    // Those rows' lengths added up, to tell them in a table replaced since (0 in a
+    // snapshot written before it was noted: the joint length tells them).
+    float NextJointLength = 0.0f;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -131,12 +134,13 @@ struct DepthSnapshotHeadLayout {
 struct DepthSnapshotStateLayout {
     using Record = DepthSnapshot;
     static constexpr std::int32_t kTag = -0x5354; // negative: never a count of unwritten records
-    static constexpr std::size_t kSize = 12;
+    static constexpr std::size_t kSize = 16;
     template <class V, class R> static void Visit(V& v, R& s)
     {
         v("RecordsBeforeHoleEntry", s.RecordsBeforeHoleEntry);
         v("NextJointRow", s.NextJointRow);
         v("NextJointRows", s.NextJointRows);
+        v("NextJointLength", s.NextJointLength);
     }
 };
 

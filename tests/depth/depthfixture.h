@@ -98,6 +98,19 @@ inline QStringList ShownDepths(const QString& path)
     return depths;
 }
 
+// The panel's readouts, with reading stopped or running as a step wants.
+class PanelView final : public IDepthView {
+public:
+    explicit PanelView(bool readingRuns = false) : reading(readingRuns) {}
+    void SetControlText(int id, const QString& text) override { texts.SetControlText(id, text); }
+    QString ControlText(int id) const override { return texts.ControlText(id); }
+    void EnableDrillingLocked(bool) override {}
+    void Repaint() override {}
+    bool ReadingRuns() const override { return reading; }
+    DepthReadouts texts;
+    bool reading = false;
+};
+
 // Records the program messages it receives.
 class MessageSink final : public QObject, public KoraMessageTarget {
 public:

@@ -22,18 +22,6 @@ KoraDateTime At(int seconds)
     return KoraDateTime::FromQDateTime(kT0.addSecs(seconds));
 }
 
-// The engine's readouts, with reading stopped or running as the step wants.
-class PanelView final : public IDepthView {
-public:
-    void SetControlText(int id, const QString& text) override { texts.SetControlText(id, text); }
-    QString ControlText(int id) const override { return texts.ControlText(id); }
-    void EnableDrillingLocked(bool) override {}
-    void Repaint() override {}
-    bool ReadingRuns() const override { return reading; }
-    DepthReadouts texts;
-    bool reading = false;
-};
-
 struct Step {
     const char* name;
     bool reading;
@@ -59,9 +47,9 @@ const Step kSteps[] = {
      {QStringLiteral("未校正：井深、深度记录和伽马深度均未改变。"),
       QStringLiteral("Nothing was corrected: the depths, the depth records and the gamma depths are as they were.")}},
     {"next joint", false, [](DepthEngine& e) { e.AddNextJoint(); },
-     {QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变。"),
+     {QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变，将在下次读数时再试。"),
       QStringLiteral("The next single was not taken: the depths, the depth records and the drill-string table are "
-                     "as they were.")}},
+                     "as they were; it is tried again at the next reading.")}},
     {"hole depth while reading", true, [](DepthEngine& e) { e.EnterHoleDepth(1005.0f, QStringLiteral("1005")); },
      NotEntered("井眼深", "Hole depth")},
     {"hole depth while stopped", false, [](DepthEngine& e) { e.EnterHoleDepth(1005.0f, QStringLiteral("1005")); },

@@ -32,7 +32,7 @@ void CDepthcontrol::OnDrillTable()
         m_zjTableDlg->activateWindow();
         return;
     }
-    m_zjTableDlg = new CZJTableDlg(m_app, this);
+    m_zjTableDlg = new CZJTableDlg(m_app, this, &m_engine);
     m_zjTableDlg->move(20, 80);
     m_zjTableDlg->show();
     m_zjTableDlg->raise();

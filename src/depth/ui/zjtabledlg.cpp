@@ -3,6 +3,7 @@
 #include "base/bilingualtext.h"
 #include "base/controlid.h"
 #include "base/numbertext.h"
+#include "depth/depthengine.h"
 #include "depth/depthfiles.h"
 #include "depth/depthsheets.h"
 #include "depth/typedentries.h"
@@ -31,7 +32,8 @@ const BilingualText kBhaField{QStringLiteral("井底钻具组合"), QStringLiter
 const BilingualText kToleranceField{QStringLiteral("调用误差"), QStringLiteral("Call tolerance")};
 } // namespace
 
-CZJTableDlg::CZJTableDlg(CKoraApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+CZJTableDlg::CZJTableDlg(CKoraApp& app, QWidget* parent, DepthEngine* engine)
+    : QDialog(parent), m_app(app), m_engine(engine)
 {
     setObjectName(QStringLiteral("CZJTableDlg"));
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
@@ -82,8 +84,13 @@ void CZJTableDlg::OnInitDialog()
 {
     m_fBhaLength = 0.0f;
     m_fCallTolerance = 0.0f;
-    m_app.m_vecZJTable.clear();
-    DepthFiles::LoadDrillTable(m_app, true);
+    // Through the panel's engine: a next joint's rows the file could not take yet stay used.
+    if (m_engine) {
+        m_engine->LoadDrillTable(true);
+    } else {
+        m_app.m_vecZJTable.clear();
+        DepthFiles::LoadDrillTable(m_app, true);
+    }
     m_fBhaLength = m_app.m_fBhaLength;
     m_fCallTolerance = m_app.m_fCallTolerance;
     m_grid->Model().Load(m_app.m_vecZJTable);

@@ -13,6 +13,7 @@
 
 class CKoraApp;
 class CZJTable;
+class DepthEngine;
 class QLineEdit;
 
 class CZJTableDlg : public QDialog {
@@ -21,7 +22,8 @@ public:
     static constexpr int kBhaEdit = 1128;
     static constexpr int kToleranceEdit = 1129;
 
-    explicit CZJTableDlg(CKoraApp& app, QWidget* parent = nullptr);
+    // `engine`: the panel's, whose next joint's rows the table read must hold as used.
+    explicit CZJTableDlg(CKoraApp& app, QWidget* parent = nullptr, DepthEngine* engine = nullptr);
 
     CZJTable* Grid() const { return m_grid; }
 
@@ -51,6 +53,7 @@ private:
     void TakeTable(DepthSheets::DrillTableImport whole);
 
     CKoraApp& m_app;
+    DepthEngine* m_engine = nullptr;
     CZJTable* m_grid = nullptr;
     QLineEdit* m_bha = nullptr;
     QLineEdit* m_tolerance = nullptr;
