@@ -8,6 +8,10 @@
 //   correct            button 1078      nextjoint    timer 5
 //   override N (0..2)  autotrack N (0/1)   reset   the encoder reference
 //   wait MS            time passes for the engine's timers (timer 5)
+//   stop | read        button 1070: reading stops; reading starts (its flush)
+//   close | open       the panel closed (answered Yes) and opened again (stopped)
+//   drilltable         the drill-table dialog opened: the table read from its file
+// Reading runs from the start, as with no panel.
 // After each line: m_nDrillState, RefHookLoad, HookLoad, BlockHeight, KellyIn,
 // JointLength, JointValue2, BitDepth, HoleDepth ("%.3f") and the kept records,
 // tab-separated. The snapshot and Depth.dat are written under DIR/com_dat as the
@@ -19,6 +23,7 @@
 #include "base/windowtimers.h"
 #include "depth/depthengine.h"
 #include "depth/depthfiles.h"
+#include "depth/depthview.h"
 #include "kora/koraapp.h"
 #include "kora/sheetimport.h"
 #include "mainframe/gammarecords.h"
@@ -32,6 +37,22 @@
 #include <string>
 
 namespace {
+
+// The panel as the engine sees it: its texts, and whether reading runs.
+class ToolView final : public IDepthView {
+public:
+    void SetControlText(int id, const QString& text) override { m_texts.SetControlText(id, text); }
+    QString ControlText(int id) const override { return m_texts.ControlText(id); }
+    void EnableDrillingLocked(bool enable) override { m_texts.EnableDrillingLocked(enable); }
+    void Repaint() override { m_texts.Repaint(); }
+    bool ReadingRuns() const override { return reading; }
+
+    bool reading = true;
+    bool open = true;
+
+private:
+    DepthReadouts m_texts;
+};
 
 const char kUsage[] = "usage: hxmwd-tool depth --root DIR [--job FILE] [--lang 0|1] < ACTIONS";
 
@@ -47,7 +68,8 @@ QString StateLine(const CKoraApp& app)
 }
 
 // Applies one line of input; false with `why` set when it cannot be read.
-bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QString& why)
+bool Apply(CKoraApp& app, DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QString& line,
+           QString& why)
 {
     const QStringList reading = line.split(QLatin1Char('\t'));
     if (reading.size() == 2) {
@@ -59,6 +81,11 @@ bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QSt
             why = QStringLiteral("a reading is COUNT<TAB>RAW: a 32-bit count and a sensor value 0..65535");
             return false;
         }
+        // Readings come only while the panel polls the unit.
+        if (!view.open || !view.reading) {
+            why = QStringLiteral("no reading comes while the panel is closed or reading is stopped");
+            return false;
+        }
         engine.OnDepthSensors(count, static_cast<int>(raw));
         return true;
     }
@@ -68,11 +95,48 @@ bool Apply(DepthEngine& engine, FakeTimerClock& timers, const QString& line, QSt
         return false;
     }
     const QString& action = words[0];
-    const bool bare = action == QLatin1String("correct") || action == QLatin1String("nextjoint")
-        || action == QLatin1String("reset");
+    const QStringList bareActions{QStringLiteral("correct"), QStringLiteral("nextjoint"), QStringLiteral("reset"),
+                                  QStringLiteral("stop"),    QStringLiteral("read"),      QStringLiteral("close"),
+                                  QStringLiteral("open"),    QStringLiteral("drilltable")};
+    const bool bare = bareActions.contains(action);
     if (bare && words.size() != 1) {
         why = QStringLiteral("'%1' takes no value").arg(action);
         return false;
+    }
+    // A closed panel takes nothing but its opening.
+    if (!view.open && action != QLatin1String("open")) {
+        why = QStringLiteral("the panel is closed: only 'open'");
+        return false;
+    }
+    if (action == QLatin1String("open") || action == QLatin1String("close")) {
+        if (view.open == (action == QLatin1String("open"))) {
+            why = QStringLiteral("the panel is %1 already").arg(view.open ? "open" : "closed");
+            return false;
+        }
+        if (view.open) {
+            engine.WriteSnapshot();
+            engine.Close();
+        } else {
+            engine.Open();
+            view.reading = false;
+        }
+        view.open = !view.open;
+        return true;
+    }
+    if (action == QLatin1String("read") || action == QLatin1String("stop")) {
+        if (view.reading == (action == QLatin1String("read"))) {
+            why = QStringLiteral("reading is %1 already").arg(view.reading ? "on" : "off");
+            return false;
+        }
+        view.reading = !view.reading;
+        if (view.reading)
+            engine.OnReadingStart();
+        return true;
+    }
+    if (action == QLatin1String("drilltable")) {
+        app.m_vecZJTable.clear();
+        DepthFiles::LoadDrillTable(app, true);
+        return true;
     }
     if (words.size() == 1) {
         if (action == QLatin1String("correct"))
@@ -185,7 +249,8 @@ int RunDepth(const QStringList& args)
 
     SystemClock clock;
     FakeTimerClock timers;
-    DepthEngine engine(app, timers, clock);
+    ToolView view;
+    DepthEngine engine(app, timers, clock, &view);
     engine.Open();
 
     std::string text;
@@ -196,7 +261,7 @@ int RunDepth(const QStringList& args)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         QString why;
-        if (!Apply(engine, timers, line, why)) {
+        if (!Apply(app, engine, view, timers, line, why)) {
             std::fflush(stdout);
             return ToolError(QStringLiteral("line %1: %2").arg(number).arg(why));
         }

@@ -1,0 +1,553 @@
+// One table over the depth engine's steps, through hxmwd-tool depth: each step
+// (the panel's entries, 校正, the next joint, the hole entry while reading and
+// while stopped, the start of reading's flush, reset, the close) with one of the
+// file calls it makes failing (ENOSPC for the rest of the step, EIO once, or a
+// kill there: the preloaded shim of common/failrename.c), then what comes next
+// (the step again, Stop and Read, 校正, the next joint, the panel closed and
+// opened, the drill-table dialog, a restart), then a common tail (reading,
+// drilling a little, 校正, the next connection's joint). Depth.dat, the snapshot,
+// table Gamma and ZJDATA.dat must then read as after the same script with no
+// failure, or with the step never asked: a failed step may be taken or not,
+// never half, and nothing built on it later may go wrong.
+// Which occurrences of a call a step makes is found by trying: a call the shim
+// never saw fail ends that call's list. A listed call a step never makes is a
+// fault of the table. HXMWD_FAILURE_TABLE_ROWS=N runs every N-th row only.
+#include "depthfixture.h"
+#include "store/depthrecords.h"
+#include "store/siderecords.h"
+#include "testsupport.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+#include <map>
+
+using namespace depthtest;
+
+namespace {
+
+const char* const kSnapshotFile = "DepthTempdata.dat";
+const char* const kDepthFile = "Depth.dat";
+const char* const kTableFile = "ZJDATA.dat";
+const char* const kGammaFile = "GammaDecodeData.db";
+const char* const kJournalFile = "GammaDecodeData.db-journal";
+
+struct FileCall {
+    const char* file;
+    const char* call;
+};
+
+// The calls of a snapshot written in place (a temporary synced, then put in its place).
+const std::vector<FileCall> kSnapshotCalls{{kSnapshotFile, "open"},
+                                           {kSnapshotFile, "write"},
+                                           {kSnapshotFile, "sync"},
+                                           {kSnapshotFile, "link"},
+                                           {kSnapshotFile, "rename"},
+                                           {kSnapshotFile, "dirsync"}};
+const std::vector<FileCall> kDepthCalls{{kDepthFile, "open"}, {kDepthFile, "write"}, {kDepthFile, "sync"}};
+const std::vector<FileCall> kTableCalls{
+    {kTableFile, "open"}, {kTableFile, "write"}, {kTableFile, "sync"}, {kTableFile, "link"}, {kTableFile, "rename"}};
+// The re-stamp's transaction: its journal, then the database's pages.
+const std::vector<FileCall> kGammaCalls{{kJournalFile, "open"}, {kJournalFile, "write"}, {kJournalFile, "sync"},
+                                        {kGammaFile, "write"},  {kGammaFile, "sync"}};
+
+std::vector<FileCall> Calls(std::initializer_list<const std::vector<FileCall>*> parts)
+{
+    std::vector<FileCall> all;
+    for (const auto* part : parts)
+        all.insert(all.end(), part->begin(), part->end());
+    return all;
+}
+
+// The panel's state that decides which lines may come.
+struct Panel {
+    bool open = true;
+    bool reading = true;
+};
+
+enum class Needs { Either, Reading, Stopped };
+
+struct Step {
+    const char* name;
+    QStringList pre; // after the common start, before the step
+    QString line;
+    Needs needs;
+    std::vector<FileCall> calls;
+};
+
+// The common start: 0.45 m drilled on the seeded joint, its readouts shown.
+const QStringList kDrill{QStringLiteral("override 1"), QStringLiteral("10000\t2000"), QStringLiteral("9964\t2000"),
+                         QStringLiteral("9928\t2000"), QStringLiteral("9892\t2000")};
+
+const std::vector<Step>& Steps()
+{
+    static const std::vector<Step> steps{
+        {"ref", {}, "ref 310", Needs::Either, kSnapshotCalls},
+        {"block", {}, "block 4.6", Needs::Either, kSnapshotCalls},
+        {"joint", {}, "joint 9.6", Needs::Either, kSnapshotCalls},
+        {"bit", {}, "bit 1009.5", Needs::Either, kSnapshotCalls},
+        {"holeReading", {}, "hole 1010", Needs::Reading, Calls({&kSnapshotCalls, &kDepthCalls})},
+        {"holeStopped", {"stop"}, "hole 1010", Needs::Stopped, kSnapshotCalls},
+        {"readStart", {"stop", "hole 1010"}, "read", Needs::Stopped, Calls({&kSnapshotCalls, &kDepthCalls})},
+        {"correct", {}, "correct", Needs::Either, Calls({&kSnapshotCalls, &kDepthCalls, &kGammaCalls})},
+        {"nextJoint", {}, "nextjoint", Needs::Either,
+         Calls({&kSnapshotCalls, &kDepthCalls, &kGammaCalls, &kTableCalls})},
+        {"reset", {}, "reset", Needs::Either, kSnapshotCalls},
+        {"close", {}, "close", Needs::Either, kSnapshotCalls},
+    };
+    return steps;
+}
+
+enum class Next { Again, StopRead, Correct, NextJoint, Reopen, DrillTable, Restart };
+const Next kNexts[] = {Next::Again,  Next::StopRead,   Next::Correct, Next::NextJoint,
+                       Next::Reopen, Next::DrillTable, Next::Restart};
+
+const char* NextName(Next n)
+{
+    switch (n) {
+    case Next::Again: return "the step again";
+    case Next::StopRead: return "Stop and Read";
+    case Next::Correct: return "correct";
+    case Next::NextJoint: return "the next joint";
+    case Next::Reopen: return "the panel closed and opened";
+    case Next::DrillTable: return "the drill-table dialog";
+    case Next::Restart: return "a restart";
+    }
+    return "";
+}
+
+// What the lines do to the panel's state.
+void Follow(Panel& panel, const QStringList& lines)
+{
+    for (const QString& l : lines) {
+        if (l == QLatin1String("close"))
+            panel.open = false;
+        else if (l == QLatin1String("open"))
+            panel = {true, false};
+        else if (l == QLatin1String("stop"))
+            panel.reading = false;
+        else if (l == QLatin1String("read"))
+            panel.reading = true;
+    }
+}
+
+// The lines that bring the panel to what `needs` asks, the panel open.
+QStringList Ready(Panel panel, Needs needs)
+{
+    QStringList lines;
+    if (!panel.open) {
+        lines << QStringLiteral("open");
+        panel = {true, false};
+    }
+    if (needs == Needs::Reading && !panel.reading)
+        lines << QStringLiteral("read");
+    if (needs == Needs::Stopped && panel.reading)
+        lines << QStringLiteral("stop");
+    return lines;
+}
+
+// What comes after the step; a restart is a split, not lines.
+QStringList NextLines(const Step& step, Next next, const Panel& panel)
+{
+    switch (next) {
+    case Next::Again: return Ready(panel, step.needs) << step.line;
+    case Next::StopRead: {
+        QStringList lines = Ready(panel, Needs::Either);
+        Panel ready = panel;
+        Follow(ready, lines);
+        if (!ready.open)
+            ready = {true, false};
+        if (ready.reading)
+            lines << QStringLiteral("stop");
+        return lines << QStringLiteral("read");
+    }
+    case Next::Correct: return Ready(panel, Needs::Either) << QStringLiteral("correct");
+    case Next::NextJoint: return Ready(panel, Needs::Either) << QStringLiteral("nextjoint");
+    case Next::Reopen:
+        return panel.open ? QStringList{QStringLiteral("close"), QStringLiteral("open")} : QStringList{"open"};
+    case Next::DrillTable: return Ready(panel, Needs::Either) << QStringLiteral("drilltable");
+    case Next::Restart: return {};
+    }
+    return {};
+}
+
+// The tail every row ends with: reading, 0.45 m drilled, 校正, then the block
+// put on the kelly-down depth of the table's 3# and the next joint taken.
+QStringList Tail(const Panel& panel)
+{
+    QStringList lines = Ready(panel, Needs::Reading);
+    lines << QStringLiteral("override 1") << QStringLiteral("9892\t2000") << QStringLiteral("9856\t2000")
+          << QStringLiteral("9820\t2000") << QStringLiteral("9784\t2000") << QStringLiteral("correct")
+          << QStringLiteral("block 4.6") << QStringLiteral("nextjoint");
+    return lines;
+}
+
+// A whole script: the first run's lines up to and with the step, the rest of
+// the first run, and the run after a restart (empty when there is none).
+struct Script {
+    QStringList before;
+    QString step; // empty: the step never asked
+    QStringList after;
+    QStringList restarted;
+};
+
+Script MakeScript(const Step& step, Next next, bool killed, bool withStep)
+{
+    Script s;
+    s.before = kDrill + step.pre;
+    Panel panel;
+    Follow(panel, s.before);
+    if (withStep) {
+        s.step = step.line;
+        Follow(panel, {step.line});
+    }
+    if (killed || next == Next::Restart) {
+        panel = {};
+        // After a kill, what comes next is done on the restarted tool.
+        const QStringList nextLines = killed ? NextLines(step, next, panel) : QStringList{};
+        Follow(panel, nextLines);
+        s.restarted = nextLines + Tail(panel);
+    } else {
+        s.after = NextLines(step, next, panel);
+        Follow(panel, s.after);
+        s.after += Tail(panel);
+    }
+    return s;
+}
+
+// What a row leaves, as compared: records by depth and state (their times are
+// the clock's), the snapshot's values, the table's bytes, the gamma depths.
+struct Outcome {
+    QStringList depth;
+    QString snapshot;
+    QByteArray table;
+    QStringList gamma;
+    QString order; // empty, or where Depth.dat runs back in time or holds a record twice
+
+    bool operator==(const Outcome& o) const
+    {
+        return depth == o.depth && snapshot == o.snapshot && table == o.table && gamma == o.gamma && order.isEmpty()
+            && o.order.isEmpty();
+    }
+    // The parts that differ from `o`, named.
+    QString Differences(const Outcome& o) const
+    {
+        QStringList parts;
+        if (depth != o.depth)
+            parts << QStringLiteral("Depth.dat [%1] / [%2]").arg(depth.join(' '), o.depth.join(' '));
+        if (snapshot != o.snapshot)
+            parts << QStringLiteral("snapshot {%1} / {%2}").arg(snapshot, o.snapshot);
+        if (table != o.table)
+            parts << QStringLiteral("ZJDATA.dat");
+        if (gamma != o.gamma)
+            parts << QStringLiteral("gamma [%1] / [%2]").arg(gamma.join(' '), o.gamma.join(' '));
+        if (!order.isEmpty())
+            parts << order;
+        return parts.join(QStringLiteral("; "));
+    }
+};
+
+QString Records(const std::vector<DepthData>& records)
+{
+    QStringList cells;
+    for (const DepthData& d : records)
+        cells << DepthEngine::Number(d.Depth) + QLatin1Char('/') + QString::number(d.State);
+    return cells.join(QLatin1Char(' '));
+}
+
+QString SnapshotText(const QString& path)
+{
+    DepthSnapshot s;
+    if (!SideRecords::LoadDepthSnapshot(path, s).ok)
+        return QStringLiteral("unreadable");
+    QStringList cells;
+    for (float v : {s.RefHookLoad, s.HookLoad, s.BlockHeight, s.KellyIn, s.JointLength, s.BitDepth, s.HoleDepth,
+                    s.JointValue2, s.HoleDepthMark})
+        cells << DepthEngine::Number(v);
+    cells << DepthEngine::Number(s.Travel) << QStringLiteral("kept %1").arg(Records(s.Records))
+          << QStringLiteral("unwritten %1 at %2")
+                 .arg(Records(s.Unwritten))
+                 .arg(s.UnwrittenAt ? QString::number(*s.UnwrittenAt) : QStringLiteral("-"))
+          << QStringLiteral("before hole %1 next rows %2+%3")
+                 .arg(s.RecordsBeforeHoleEntry)
+                 .arg(s.NextJointRow)
+                 .arg(s.NextJointRows);
+    return cells.join(QLatin1Char(' '));
+}
+
+class FailureTable : public ::testing::TestWithParam<std::tuple<int, const char*>> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Seed(Root("seed"));
+    }
+
+    QString Root(const QString& name) const { return m_dir.filePath(name); }
+    QString Marker() const { return m_dir.filePath(QStringLiteral("failing")); }
+    static QString ComDat(const QString& root, const char* name)
+    {
+        return root + QStringLiteral("/com_dat/") + QLatin1String(name);
+    }
+    static QStringList Args(const QString& root)
+    {
+        return {QStringLiteral("depth"), QStringLiteral("--root"), root, QStringLiteral("--job"),
+                root + QStringLiteral("/Data/job.dat")};
+    }
+
+    // The example job; the joint from 1000 m drilled to 1009.3 m with three records
+    // kept, Depth.dat with three of the joints before; the drill table with 1# used,
+    // 2# waiting at the kelly-down depth the drilling leaves; a gamma row before the
+    // joint and one at each kept record's time.
+    void Seed(const QString& root) const
+    {
+        RecordingMessenger messages;
+        CKoraApp app;
+        app.SetMessenger(&messages);
+        app.m_dataRoot = DataRoot(root);
+        ASSERT_TRUE(app.m_dataRoot.EnsureFolders());
+        const QString job = app.m_dataRoot.Data(QStringLiteral("job.dat"));
+        ASSERT_TRUE(testsupport::writeAll(job, QByteArray(0x8000, '\0')));
+        app.SetDataFilePath(job);
+        app.m_fHookLoadPerMeter = 0.26f;
+        ASSERT_TRUE(SaveExampleSetup(app));
+
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime joint = now.addSecs(-600);
+        std::vector<DepthData> old;
+        std::vector<DepthData> kept;
+        for (int i = 0; i < 3; ++i) {
+            old.push_back({KoraDateTime::FromQDateTime(now.addSecs(-3000 + i)), 900.0f + 30.0f * static_cast<float>(i),
+                           0.0f, 1});
+            kept.push_back({KoraDateTime::FromQDateTime(joint.addSecs(10 * i)),
+                            1000.0f + 3.1f * static_cast<float>(i + 1), 0.0f, 1});
+        }
+        ASSERT_TRUE(DepthRecords::Rewrite(app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")), old).ok);
+        ASSERT_TRUE(app.SaveDepthTempData(MakeDepthSnapshot(ExampleJoint(), 0.0, 1000.0f, kept)));
+        ASSERT_TRUE(app.SaveDrillToolTable({{1, QStringLiteral("1"), 9.5f, 9.5f, 1004.8f},
+                                            {0, QStringLiteral("2"), 9.6f, 19.1f, 1014.3f},
+                                            {0, QStringLiteral("3"), 9.4f, 28.5f, 1023.7f}},
+                                           30.0f, 0.5f));
+        ASSERT_TRUE(app.OpenGammaDatabase());
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        ASSERT_NE(app.InsertGammaRecord(now.addSecs(-4000).toString(format), 950.0f, 10.0f, 20.0f, 16,
+                                        QStringLiteral("钻进"), 1),
+                  0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(app.InsertGammaRecord(joint.addSecs(10 * i).toString(format), 1000.0f, 10.0f, 20.0f, 16,
+                                            QStringLiteral("钻进"), 1),
+                      0);
+    }
+
+    void Fresh(const QString& root) const
+    {
+        std::filesystem::remove_all(root.toStdString());
+        std::filesystem::copy(Root("seed").toStdString(), root.toStdString(), std::filesystem::copy_options::recursive);
+    }
+
+    static Outcome Read(const QString& root)
+    {
+        Outcome o;
+        std::vector<DepthData> records;
+        if (!DepthRecords::Load(ComDat(root, kDepthFile), records).ok)
+            o.depth << QStringLiteral("unreadable");
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            o.depth << DepthEngine::Number(records[i].Depth) + QLatin1Char('/') + QString::number(records[i].State);
+            if (i > 0 && records[i].Time.m_dt < records[i - 1].Time.m_dt && o.order.isEmpty())
+                o.order = QStringLiteral("Depth.dat goes back in time at record %1").arg(i);
+            for (std::size_t j = 0; j < i && o.order.isEmpty(); ++j)
+                if (records[j].Time.m_dt == records[i].Time.m_dt && records[j].Depth == records[i].Depth)
+                    o.order = QStringLiteral("Depth.dat holds record %1 twice").arg(i);
+        }
+        o.snapshot = SnapshotText(ComDat(root, kSnapshotFile));
+        o.table = testsupport::readAll(ComDat(root, kTableFile));
+        const auto r = testsupport::runProgram(
+            QStringLiteral("sqlite3"),
+            {ComDat(root, kGammaFile), QStringLiteral("SELECT printf('%.3f', Depth) FROM Gamma ORDER BY rowid")});
+        o.gamma = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (r.exitCode != 0)
+            o.gamma << QStringLiteral("unreadable: ") + QString::fromUtf8(r.err).trimmed();
+        return o;
+    }
+
+    static QByteArray Input(const QStringList& lines)
+    {
+        return lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    }
+
+    // Writes the lines and reads as many state lines back (fewer when the tool ends).
+    static int Feed(QProcess& tool, const QStringList& lines)
+    {
+        tool.write(Input(lines));
+        int read = 0;
+        while (read < lines.size() && tool.state() == QProcess::Running) {
+            if (!tool.canReadLine() && !tool.waitForReadyRead(60000))
+                break;
+            while (tool.canReadLine()) {
+                tool.readLine();
+                ++read;
+            }
+        }
+        return read;
+    }
+
+    // The script without any failure, on a fresh root.
+    Outcome Reference(const Script& s)
+    {
+        const QString root = Root(QStringLiteral("reference"));
+        Fresh(root);
+        QStringList first = s.before;
+        if (!s.step.isEmpty())
+            first << s.step;
+        first += s.after;
+        const auto r = testsupport::runTool(Args(root), Input(first));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        if (!s.restarted.isEmpty()) {
+            const auto again = testsupport::runTool(Args(root), Input(s.restarted));
+            EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        }
+        return Read(root);
+    }
+
+    // The references, made once a script.
+    const Outcome& ReferenceOf(const Step& step, Next next, bool killed, bool withStep)
+    {
+        const Script s = MakeScript(step, next, killed, withStep);
+        const QString key = (QStringList{s.before.join('|'), s.step, s.after.join('|'), s.restarted.join('|')})
+                                .join(QStringLiteral("#"));
+        auto it = m_references.find(key);
+        if (it == m_references.end())
+            it = m_references.emplace(key, Reference(s)).first;
+        return it->second;
+    }
+
+    struct RowRun {
+        bool fired = false;  // the shim failed the call
+        bool killed = false; // the tool ended there
+        Outcome outcome;
+    };
+
+    // The script with the call failing from its `skip`-th match on while the step runs.
+    RowRun RunRow(const Step& step, Next next, const FileCall& fc, const QString& error, int skip)
+    {
+        const bool kill = error == QLatin1String("KILL");
+        const Script s = MakeScript(step, next, kill, true);
+        const QString root = Root(QStringLiteral("row"));
+        Fresh(root);
+        QFile::remove(Marker());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HXMWD_FAIL_RENAME));
+        env.insert(QStringLiteral("HXMWD_FAIL_FILE"), ComDat(root, fc.file));
+        env.insert(QStringLiteral("HXMWD_FAIL_CALL"), QLatin1String(fc.call));
+        env.insert(QStringLiteral("HXMWD_FAIL_ERRNO"), error);
+        env.insert(QStringLiteral("HXMWD_FAIL_SKIP"), QString::number(skip));
+        env.insert(QStringLiteral("HXMWD_FAIL_WHILE"), Marker());
+        RowRun row;
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(HXMWD_TOOL_PATH), Args(root));
+        if (!tool.waitForStarted(30000)) {
+            ADD_FAILURE() << "the tool did not start";
+            return row;
+        }
+        EXPECT_EQ(Feed(tool, s.before), s.before.size());
+        // A full disk stays full to the step's end; an I/O error is once.
+        const QByteArray failures = error == QLatin1String("ENOSPC") ? "1000\n" : "1\n";
+        EXPECT_TRUE(testsupport::writeAll(Marker(), failures));
+        const int answered = Feed(tool, {s.step});
+        row.fired = !QFile::exists(Marker()) || testsupport::readAll(Marker()) != failures;
+        QFile::remove(Marker());
+        if (answered == 0) {
+            tool.waitForFinished(30000);
+            row.killed = tool.exitStatus() == QProcess::CrashExit;
+            EXPECT_TRUE(kill && row.killed) << "the tool ended at the step: " << tool.readAllStandardError().toStdString();
+        } else {
+            Feed(tool, s.after);
+            tool.closeWriteChannel();
+            tool.waitForFinished(60000);
+            EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        }
+        if (!s.restarted.isEmpty()) {
+            const auto again = testsupport::runTool(Args(root), Input(s.restarted));
+            EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        }
+        row.outcome = Read(root);
+        return row;
+    }
+
+    QTemporaryDir m_dir;
+    std::map<QString, Outcome> m_references;
+};
+
+int EveryNthRow()
+{
+    const int n = qEnvironmentVariableIntValue("HXMWD_FAILURE_TABLE_ROWS");
+    return n > 0 ? n : 1;
+}
+
+constexpr int kMostOccurrences = 3; // of one call within one step
+
+} // namespace
+
+TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheStep)
+{
+    const Step& step = Steps()[static_cast<std::size_t>(std::get<0>(GetParam()))];
+    const QString error = QLatin1String(std::get<1>(GetParam()));
+    const bool kill = error == QLatin1String("KILL");
+    QElapsedTimer took;
+    took.start();
+    int rows = 0;
+    int failed = 0;
+    int counter = 0;
+    for (const FileCall& fc : step.calls) {
+        for (int k = 0; k < kMostOccurrences; ++k) {
+            bool made = true;
+            for (const Next next : kNexts) {
+                // After a kill the tool restarts anyway.
+                if (kill && next == Next::Restart)
+                    continue;
+                // Only the first next action finds whether the call is made.
+                if (next != kNexts[0] && ++counter % EveryNthRow() != 0)
+                    continue;
+                const QString row = QStringLiteral("%1: %2 %3 #%4 %5, then %6")
+                                        .arg(QLatin1String(step.name), QLatin1String(fc.file), QLatin1String(fc.call))
+                                        .arg(k + 1)
+                                        .arg(error, QLatin1String(NextName(next)));
+                SCOPED_TRACE(row.toStdString());
+                const RowRun run = RunRow(step, next, fc, error, k);
+                if (!run.fired) {
+                    // The step makes this call k times only.
+                    made = false;
+                    EXPECT_GT(k, 0) << "the step never makes this call";
+                    break;
+                }
+                ++rows;
+                const Outcome& taken = ReferenceOf(step, next, kill, true);
+                const Outcome& notAsked = ReferenceOf(step, next, kill, false);
+                if (run.outcome == taken || run.outcome == notAsked)
+                    continue;
+                ++failed;
+                ADD_FAILURE() << row.toStdString() << "\n  against the run without the failure: "
+                              << run.outcome.Differences(taken).toStdString()
+                              << "\n  against the run without the step: "
+                              << run.outcome.Differences(notAsked).toStdString();
+            }
+            if (!made)
+                break;
+        }
+    }
+    std::fprintf(stderr, "%s %s: %d rows, %d failed, %lld s\n", step.name, qPrintable(error), rows, failed,
+                 static_cast<long long>(took.elapsed() / 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailureTable,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(Steps().size())),
+                                            ::testing::Values("ENOSPC", "EIO", "KILL")),
+                         [](const ::testing::TestParamInfo<FailureTable::ParamType>& info) {
+                             return std::string(Steps()[static_cast<std::size_t>(std::get<0>(info.param))].name)
+                                 + "_" + std::get<1>(info.param);
+                         });
