@@ -19,8 +19,8 @@ using namespace DepthControl;
 namespace {
 
 // One run of the engine on a data root of its own, opened as the panel opens.
-struct Run {
-    explicit Run(int language)
+struct EngineRun {
+    explicit EngineRun(int language)
     {
         EXPECT_TRUE(dir.isValid());
         app.m_dataRoot = DataRoot(dir.path());
@@ -67,12 +67,12 @@ struct Run {
     double travel = 0.0; // m, of the last reading
 };
 
-using Step = std::function<void(Run&)>;
+using Step = std::function<void(EngineRun&)>;
 
 // A reading with nothing moving.
-const Step kReading = [](Run& r) { r.Reading(); };
+const Step kReading = [](EngineRun& r) { r.Reading(); };
 // 0.45 m drilled with drilling forced, a record at each reading.
-const Step kDrill = [](Run& r) {
+const Step kDrill = [](EngineRun& r) {
     r.engine.SetDrillOverride(1);
     for (int i = 0; i < 3; ++i) {
         r.travel -= 0.15;
@@ -80,27 +80,27 @@ const Step kDrill = [](Run& r) {
     }
     r.engine.SetDrillOverride(0);
 };
-const Step kCorrect = [](Run& r) { r.engine.OnCorrectButton(); };
-const Step kNextJoint = [](Run& r) { r.engine.AddNextJoint(); };
-const Step kTimerRuns = [](Run& r) { r.timers.Advance(DepthEngine::kNextJointMs); };
-const Step kStop = [](Run& r) { r.view.reading = false; };
-const Step kRead = [](Run& r) {
+const Step kCorrect = [](EngineRun& r) { r.engine.OnCorrectButton(); };
+const Step kNextJoint = [](EngineRun& r) { r.engine.AddNextJoint(); };
+const Step kTimerRuns = [](EngineRun& r) { r.timers.Advance(DepthEngine::kNextJointMs); };
+const Step kStop = [](EngineRun& r) { r.view.reading = false; };
+const Step kRead = [](EngineRun& r) {
     r.view.reading = true;
     r.engine.OnReadingStart();
 };
-const Step kHoleAndBit = [](Run& r) {
+const Step kHoleAndBit = [](EngineRun& r) {
     r.engine.EnterHoleDepth(1015.0f, QStringLiteral("1015"));
     r.engine.EnterBitDepth(1015.0f);
 };
-const Step kCloseAndOpen = [](Run& r) {
+const Step kCloseAndOpen = [](EngineRun& r) {
     r.engine.WriteSnapshot();
     r.engine.Close();
     r.engine.Open();
 };
 // The drill-table dialog reads the table as it opens.
-const Step kTableDialog = [](Run& r) { r.engine.LoadDrillTable(true); };
+const Step kTableDialog = [](EngineRun& r) { r.engine.LoadDrillTable(true); };
 // The next connection: the block where kelly down puts 3#.
-const Step kOnThree = [](Run& r) {
+const Step kOnThree = [](EngineRun& r) {
     r.engine.EnterBlockHeight(1023.7f - r.app.m_depthState.BitDepth);
 };
 
@@ -159,12 +159,12 @@ const Case kCases[] = {
      {kNextJoint, kStop, kRead},
      0, "Depth.dat", kRefusedFlush},
     {"Depth.dat not written at a hole depth while reading, then Stop and Read",
-     {[](Run& r) { r.engine.EnterHoleDepth(1015.0f, QStringLiteral("1015")); }, kStop, kRead},
+     {[](EngineRun& r) { r.engine.EnterHoleDepth(1015.0f, QStringLiteral("1015")); }, kStop, kRead},
      0, "Depth.dat", kRefusedFlush},
 };
 
 // `step` with `file`'s place taken by a folder, the file as it was put back after.
-void WithFileFailing(Run& r, const char* file, const Step& step)
+void WithFileFailing(EngineRun& r, const char* file, const Step& step)
 {
     const QString path = r.ComDat(file);
     const QString away = path + QStringLiteral(".away");
@@ -185,7 +185,7 @@ struct Outcome {
 
 Outcome RunCase(const Case& c, int language, bool fail, QStringList* said)
 {
-    Run r(language);
+    EngineRun r(language);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         if (fail && i == c.failing)
             WithFileFailing(r, c.file, c.steps[i]);
@@ -223,12 +223,12 @@ TEST(StepsAfterRefusal, TheStepsAfterAFailedOneLeaveTheFilesOfARunWithoutTheFail
 // it is on, and the records measured from a typed hole depth are stretched by 校正.
 TEST(StepsAfterRefusal, TheRunsWithoutAFailureEndAsTheDrillerExpects)
 {
-    Run joint(1);
+    EngineRun joint(1);
     for (const Step& step : {kNextJoint, kReading, kDrill, kCorrect, kOnThree, kNextJoint})
         step(joint);
     EXPECT_FLOAT_EQ(joint.app.m_depthState.JointLength, 9.4f);
 
-    Run hole(1);
+    EngineRun hole(1);
     for (const Step& step : {kStop, kHoleAndBit, kRead, kDrill, kStop, kRead, kStop, kCorrect})
         step(hole);
     EXPECT_EQ(ShownDepths(hole.ComDat("Depth.dat")),
