@@ -134,8 +134,7 @@ bool Apply(CKoraApp& app, DepthEngine& engine, ToolView& view, FakeTimerClock& t
         return true;
     }
     if (action == QLatin1String("drilltable")) {
-        app.m_vecZJTable.clear();
-        DepthFiles::LoadDrillTable(app, true);
+        engine.LoadDrillTable(true);
         return true;
     }
     if (words.size() == 1) {

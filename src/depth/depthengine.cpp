@@ -598,6 +598,10 @@ bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::functio
 
 void DepthEngine::OnCorrectButton()
 {
+    // The single a refused next joint matched is in the string: that joint's
+    // correction is this one, taken whole with its rows, as the next reading would.
+    if (TakeDueNextJoint() != NextJointTry::NotMatched)
+        return;
     if (m_app.m_depthState.JointLength == 0.0f) {
         m_app.ShowMessage(kNoJointLength);
         return;
@@ -826,7 +830,16 @@ void DepthEngine::AppendUnwritten()
 
 // --- Next joint ---
 
-void DepthEngine::AddNextJoint()
+DepthEngine::NextJointTry DepthEngine::TakeDueNextJoint()
+{
+    if (!m_bNextJointDue)
+        return NextJointTry::NotMatched;
+    m_timers->Kill(kNextJointTimer);
+    m_bNextJointDue = false; // asked for now: a refusal is said
+    return AddNextJoint();
+}
+
+DepthEngine::NextJointTry DepthEngine::AddNextJoint()
 {
     m_nSlipsPhase = 0;
     // A try again is said only as status text: its refusal was said.
@@ -839,7 +852,7 @@ void DepthEngine::AddNextJoint()
         ++first;
     if (first == table.size()) {
         m_app.ShowMessage(kTableUsedUp);
-        return;
+        return NextJointTry::NotMatched;
     }
     DepthState& s = m_app.m_depthState;
     const float kellyDown = s.BlockHeight + s.BitDepth;
@@ -851,12 +864,12 @@ void DepthEngine::AddNextJoint()
         }
     }
     if (!match)
-        return;
+        return NextJointTry::NotMatched;
     // With no single length current there is nothing to correct: running the
     // correction would pull every kept record onto the last joint's depth.
     std::optional<float> correction;
     if (s.JointLength != 0.0f && !(correction = CorrectionLength()))
-        return;
+        return NextJointTry::Refused;
     // One snapshot takes the correction and the joint with its rows, before
     // Depth.dat, table Gamma and ZJDATA.dat (each synced before the next); then the
     // rows go from it: a kill in between leaves the rows for the next opening to
@@ -880,13 +893,14 @@ void DepthEngine::AddNextJoint()
         // Tried again once the snapshot can be written: the string holds the single.
         m_bNextJointDue = true;
         m_timers->StartSingleShot(kNextJointTimer, kNextJointMs);
-        return;
+        return NextJointTry::Refused;
     }
     if (correction)
         FinishCorrection(gamma);
     WriteNextJointRows();
     m_view->SetControlText(kJointLengthEdit, QString());
     ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
+    return NextJointTry::Taken;
 }
 
 // --- The panel's commands ---
@@ -920,6 +934,7 @@ bool DepthEngine::AddBlockHeight(float value)
 
 bool DepthEngine::EnterJointLength(float value)
 {
+    TakeDueNextJoint();
     DepthState& s = m_app.m_depthState;
     if (!SnapshotFirst(NotEntered(kJointLengthField), [&] {
             s.JointLength = value;
@@ -954,6 +969,7 @@ bool DepthEngine::KeepRecordNow()
 
 bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
 {
+    TakeDueNextJoint();
     DepthState& s = m_app.m_depthState;
     // The records kept so far were measured from the old depth. After a stop the next
     // start writes them; while reading runs no start comes, and the next correction

@@ -88,8 +88,10 @@ public:
     static double CorrectedRecordDepth(double depth, double reference, double measuredHole, double correctedHole);
     // Timer 5: the next single of the drill-string table. Refused because its snapshot
     // cannot be written, it is tried again at the next reading, or by timer 5 when none
-    // comes, until it is written or another step of the crew's takes its place.
-    void AddNextJoint();
+    // comes, until it is written; a step of the crew's in between takes it first (a
+    // 校正 is then its correction).
+    enum class NextJointTry { NotMatched, Taken, Refused };
+    NextJointTry AddNextJoint();
     // The drill-string table read from ZJDATA.dat into m_vecZJTable (the opening's and
     // the table dialog's read), with the rows of a next joint the file could not take yet
     // marked used and written (WriteNextJointRows). A missing file is said when asked.
@@ -164,6 +166,8 @@ public:
     float m_fNextJointLength = 0.0f;
     // A next joint refused because its snapshot could not be written: tried again.
     bool m_bNextJointDue = false;
+    // The due next joint tried before a step of the crew's: said when refused again.
+    NextJointTry TakeDueNextJoint();
     // Store failures of the reading path: shown once, then status text only.
     int m_bSnapshotErrorShown = 0;
     // A snapshot refused unread at the opening that could not be renamed: no

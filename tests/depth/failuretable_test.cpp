@@ -24,6 +24,7 @@
 #include <QProcessEnvironment>
 
 #include <filesystem>
+#include <sqlite3.h>
 #include <map>
 
 using namespace depthtest;
@@ -251,6 +252,28 @@ struct Outcome {
     }
 };
 
+// Table Gamma's depths in row order, read as another program would read the file.
+QStringList GammaDepths(const QString& path)
+{
+    QStringList depths;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, "SELECT printf('%.3f', Depth) FROM Gamma ORDER BY rowid", -1, &q, nullptr)
+               != SQLITE_OK) {
+        depths << QStringLiteral("unreadable: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        int step;
+        while ((step = sqlite3_step(q)) == SQLITE_ROW)
+            depths << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        if (step != SQLITE_DONE)
+            depths << QStringLiteral("unreadable: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return depths;
+}
+
 QString Records(const std::vector<DepthData>& records)
 {
     QStringList cells;
@@ -272,10 +295,12 @@ QString SnapshotText(const QString& path)
           << QStringLiteral("unwritten %1 at %2")
                  .arg(Records(s.Unwritten))
                  .arg(s.UnwrittenAt ? QString::number(*s.UnwrittenAt) : QStringLiteral("-"))
-          << QStringLiteral("before hole %1 next rows %2+%3")
+          << QStringLiteral("before hole %1 next rows %2+%3 of %4 gamma kept %5")
                  .arg(s.RecordsBeforeHoleEntry)
                  .arg(s.NextJointRow)
-                 .arg(s.NextJointRows);
+                 .arg(s.NextJointRows)
+                 .arg(DepthEngine::Number(s.NextJointLength))
+                 .arg(s.GammaStamps.size());
     return cells.join(QLatin1Char(' '));
 }
 
@@ -365,12 +390,7 @@ protected:
         }
         o.snapshot = SnapshotText(ComDat(root, kSnapshotFile));
         o.table = testsupport::readAll(ComDat(root, kTableFile));
-        const auto r = testsupport::runProgram(
-            QStringLiteral("sqlite3"),
-            {ComDat(root, kGammaFile), QStringLiteral("SELECT printf('%.3f', Depth) FROM Gamma ORDER BY rowid")});
-        o.gamma = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (r.exitCode != 0)
-            o.gamma << QStringLiteral("unreadable: ") + QString::fromUtf8(r.err).trimmed();
+        o.gamma = GammaDepths(ComDat(root, kGammaFile));
         return o;
     }
 
