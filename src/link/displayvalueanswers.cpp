@@ -99,18 +99,29 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
 
 void DisplayValueAnswers::NotePumpTry(Clock::time_point now)
 {
-    if (m_pumpLastTry && now > *m_pumpLastTry)
-        m_pumpGap = now - *m_pumpLastTry;
-    m_pumpLastTry = now;
+    m_pumpTries.push_back(now);
+    // A period up to kLeastHold long is still among the gaps kept.
+    while (m_pumpTries.size() > 2 && now - m_pumpTries[1] > kLeastHold)
+        m_pumpTries.pop_front();
+}
+
+DisplayValueAnswers::Clock::duration DisplayValueAnswers::PumpPeriod() const
+{
+    Clock::duration longest{};
+    for (std::size_t i = 1; i < m_pumpTries.size(); ++i)
+        longest = std::max(longest, m_pumpTries[i] - m_pumpTries[i - 1]);
+    return longest;
 }
 
 DisplayValueAnswers::Clock::time_point DisplayValueAnswers::PumpExpectedBy() const
 {
+    if (m_pumpTries.empty())
+        return {};
     // A block late under load, or one whose gap another frame took, is still awaited.
-    const Clock::duration wait = m_pumpGap > Clock::duration::zero()
-                                     ? std::min<Clock::duration>(2 * m_pumpGap, kLeastHold)
-                                     : Clock::duration(kLeastHold);
-    return m_pumpLastTry ? *m_pumpLastTry + wait : Clock::time_point{};
+    const Clock::duration period = PumpPeriod();
+    const Clock::duration wait = period > Clock::duration::zero() ? std::min<Clock::duration>(2 * period, kLeastHold)
+                                                                  : Clock::duration(kLeastHold);
+    return m_pumpTries.back() + wait;
 }
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::Hold() const
@@ -132,7 +143,7 @@ DisplayValueAnswers::Clock::duration DisplayValueAnswers::HoldLocked() const
 
 void DisplayValueAnswers::NoteLateness(Clock::duration late)
 {
-    m_longestLate = std::max(m_longestLate, late);
+    m_longestLate = std::max<Clock::duration>(m_longestLate, std::min<Clock::duration>(late, kMostLate));
     m_lateShown = true;
 }
 
@@ -143,8 +154,7 @@ void DisplayValueAnswers::Clear()
     m_lastSent.reset();
     m_longestLate = {};
     m_lateShown = false;
-    m_pumpLastTry.reset();
-    m_pumpGap = {};
+    m_pumpTries.clear();
     m_pumpTurn = false;
     m_pumpReached.reset();
 }
