@@ -20,14 +20,10 @@ DisplayValueAnswers::Claim DisplayValueAnswers::TryClaim(const DisplayValueFrame
         NotePumpTry(now);
     // The pump pressure may carry the counter of the one before it: only a resend says it is the same frame.
     if (m_waiting && (send == Send::First || m_waiting->id != frame)) {
-        // Every send answered, the line is free; else an answer may still come
-        // until the hold has passed (a claimed frame not yet written: from its claim).
-        const Clock::time_point from = m_waiting->written ? m_waiting->lastSent : m_waiting->claimed;
-        const Clock::time_point free = from + HoldLocked();
-        if (!AllAnswered(*m_waiting) && now < free) {
+        if (const auto free = HeldUntil(now)) {
             if (pump && !IsPumpPressure(m_waiting->id))
                 m_pumpTurn = true; // a pane value kept it from this block
-            return {false, free - now};
+            return {false, *free - now};
         }
         m_waiting.reset(); // an answer of it now would be taken for the next frame's
     }
@@ -44,6 +40,24 @@ DisplayValueAnswers::Claim DisplayValueAnswers::TryClaim(const DisplayValueFrame
     if (!m_waiting || m_waiting->id != frame)
         m_waiting = Waiting{frame, false, now, {}, {}};
     return {true, {}};
+}
+
+std::optional<DisplayValueAnswers::Clock::time_point> DisplayValueAnswers::HeldUntil(Clock::time_point now) const
+{
+    // Every send answered, the line is free; else an answer may still come
+    // until the hold has passed (a claimed frame not yet written: from its claim).
+    if (!m_waiting || AllAnswered(*m_waiting))
+        return std::nullopt;
+    const Clock::time_point free = (m_waiting->written ? m_waiting->lastSent : m_waiting->claimed) + HoldLocked();
+    return now < free ? std::optional{free} : std::nullopt;
+}
+
+void DisplayValueAnswers::NotePumpKeptOff(Clock::time_point now)
+{
+    const std::lock_guard lock(m_lock);
+    NotePumpTry(now);
+    if (HeldUntil(now) && !IsPumpPressure(m_waiting->id))
+        m_pumpTurn = true;
 }
 
 void DisplayValueAnswers::Release(const DisplayValueFrameId& frame)

@@ -92,6 +92,10 @@ public:
     // waiting has held it Hold(), or for Send::Again of the frame waiting; a
     // pane value's first send only when the pump pressure has no turn due.
     Claim TryClaim(const DisplayValueFrameId& frame, Send send, Clock::time_point now = Clock::now());
+    // A block after which the pump pressure was not tried: the transmit state
+    // was taken (a frame just written, or one pending for the transmit step).
+    // It counts as a try refused, and gives the turn when a pane value held the line.
+    void NotePumpKeptOff(Clock::time_point now = Clock::now());
     // A claimed frame that was not written after all: the line is free again.
     void Release(const DisplayValueFrameId& frame);
     // Notes a display value frame going out; other frames are ignored. One
@@ -121,6 +125,8 @@ private:
     };
 
     static bool AllAnswered(const Waiting& w);
+    // Under m_lock: when the frame waiting lets go of the line, if it still holds it at `now`.
+    std::optional<Clock::time_point> HeldUntil(Clock::time_point now) const;
     static bool IsPumpPressure(const DisplayValueFrameId& frame) { return frame.index == kPumpPressureIndex; }
     // Under m_lock.
     Clock::duration HoldLocked() const;

@@ -36,6 +36,7 @@ struct Step {
         Release, // a claimed frame not written after all
         Written, // the frame `id` went out
         Answer,  // a value answer read then: `told` is the frame it is credited to
+        KeptOff, // a block whose pump pressure was not tried: the transmit state was taken
     } kind;
     int ms;
     Id id{};
@@ -55,6 +56,10 @@ Step Releases(int ms, Id id)
 Step Writes(int ms, Id id)
 {
     return {Step::Written, ms, id};
+}
+Step KeptOff(int ms)
+{
+    return {Step::KeptOff, ms};
 }
 Step Answer(int ms, std::optional<Id> told = std::nullopt)
 {
@@ -88,6 +93,9 @@ void Play(const Timeline& t, DisplayValueAnswers& line)
             break;
         case Step::Answer:
             EXPECT_EQ(line.TakeAnswered(at(s.ms)), s.told);
+            break;
+        case Step::KeptOff:
+            line.NotePumpKeptOff(at(s.ms));
             break;
         }
     }
@@ -207,6 +215,15 @@ TEST(DisplayValueLine, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
           Claims(1200, kTilt, true), Writes(1200, kTilt), Claims(2000, kPump3, false), Claims(2300, kPump3, false),
           Answer(2400, kTilt), Claims(2400, kAzimuth, false), Claims(3999, kAzimuth, false), Claims(4000, kPump5, true),
           Writes(4000, kPump5), Answer(5200, kPump5), Claims(5200, kAzimuth, true)}},
+        // The pane's value had just gone: the block came while the transmit
+        // state waited for that frame, and the pump pressure was not tried.
+        {"a block whose pump pressure a value's transmit state kept off: its turn too",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(1200, kPump1), Claims(1200, kTilt, true),
+          Writes(1200, kTilt), KeptOff(1300), Answer(2400, kTilt), Claims(2400, kAzimuth, false),
+          Claims(2600, kPump3, true)}},
+        {"a block kept off by the pump pressure's own frame: no turn",
+         {Claims(0, kPump1, true), Writes(0, kPump1), KeptOff(300), Answer(1200, kPump1),
+          Claims(1200, kTilt, true)}},
         {"bursts that stop: the turn lapses the least hold after the last try",
          {Claims(0, kPump1, true), Writes(0, kPump1), Claims(300, kPump1, false), Answer(1200, kPump1),
           Claims(1200, kTilt, true), Writes(1200, kTilt), Claims(2000, kPump3, false), Claims(2300, kPump3, false),

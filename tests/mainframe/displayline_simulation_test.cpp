@@ -193,6 +193,8 @@ private:
             WritePumpPressure(m_app, m_line, [this](std::span<const std::uint8_t> f) { Wire(f); }, ClockNow());
             Samples();
             At(Now() + 300, [this] { TransmitStepNow(); });
+        } else {
+            m_line.NotePumpKeptOff(ClockNow());
         }
         if (next + 1 < m_blocks.burst)
             At(Now() + m_blocks.burstGapMs, [this, next] { Block(next + 1); });
