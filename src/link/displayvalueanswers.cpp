@@ -20,14 +20,10 @@ DisplayValueAnswers::Claim DisplayValueAnswers::TryClaim(const DisplayValueFrame
         NotePumpTry(now);
     // The pump pressure may carry the counter of the one before it: only a resend says it is the same frame.
     if (m_waiting && (send == Send::First || m_waiting->id != frame)) {
-        // Every send answered, the line is free; else an answer may still come
-        // until the hold has passed (a claimed frame not yet written: from its claim).
-        const Clock::time_point from = m_waiting->written ? m_waiting->lastSent : m_waiting->claimed;
-        const Clock::time_point free = from + HoldLocked();
-        if (!AllAnswered(*m_waiting) && now < free) {
+        if (const auto free = HeldUntil(now)) {
             if (pump && !IsPumpPressure(m_waiting->id))
                 m_pumpTurn = true; // a pane value kept it from this block
-            return {false, free - now};
+            return {false, *free - now};
         }
         m_waiting.reset(); // an answer of it now would be taken for the next frame's
     }
@@ -44,6 +40,24 @@ DisplayValueAnswers::Claim DisplayValueAnswers::TryClaim(const DisplayValueFrame
     if (!m_waiting || m_waiting->id != frame)
         m_waiting = Waiting{frame, false, now, {}, {}};
     return {true, {}};
+}
+
+std::optional<DisplayValueAnswers::Clock::time_point> DisplayValueAnswers::HeldUntil(Clock::time_point now) const
+{
+    // Every send answered, the line is free; else an answer may still come
+    // until the hold has passed (a claimed frame not yet written: from its claim).
+    if (!m_waiting || AllAnswered(*m_waiting))
+        return std::nullopt;
+    const Clock::time_point free = (m_waiting->written ? m_waiting->lastSent : m_waiting->claimed) + HoldLocked();
+    return now < free ? std::optional{free} : std::nullopt;
+}
+
+void DisplayValueAnswers::NotePumpKeptOff(Clock::time_point now)
+{
+    const std::lock_guard lock(m_lock);
+    NotePumpTry(now);
+    if (HeldUntil(now) && !IsPumpPressure(m_waiting->id))
+        m_pumpTurn = true;
 }
 
 void DisplayValueAnswers::Release(const DisplayValueFrameId& frame)
@@ -99,18 +113,29 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
 
 void DisplayValueAnswers::NotePumpTry(Clock::time_point now)
 {
-    if (m_pumpLastTry && now > *m_pumpLastTry)
-        m_pumpGap = now - *m_pumpLastTry;
-    m_pumpLastTry = now;
+    m_pumpTries.push_back(now);
+    // A period up to kLeastHold long is still among the gaps kept.
+    while (m_pumpTries.size() > 2 && now - m_pumpTries[1] > kLeastHold)
+        m_pumpTries.pop_front();
+}
+
+DisplayValueAnswers::Clock::duration DisplayValueAnswers::PumpPeriod() const
+{
+    Clock::duration longest{};
+    for (std::size_t i = 1; i < m_pumpTries.size(); ++i)
+        longest = std::max(longest, m_pumpTries[i] - m_pumpTries[i - 1]);
+    return longest;
 }
 
 DisplayValueAnswers::Clock::time_point DisplayValueAnswers::PumpExpectedBy() const
 {
+    if (m_pumpTries.empty())
+        return {};
     // A block late under load, or one whose gap another frame took, is still awaited.
-    const Clock::duration wait = m_pumpGap > Clock::duration::zero()
-                                     ? std::min<Clock::duration>(2 * m_pumpGap, kLeastHold)
-                                     : Clock::duration(kLeastHold);
-    return m_pumpLastTry ? *m_pumpLastTry + wait : Clock::time_point{};
+    const Clock::duration period = PumpPeriod();
+    const Clock::duration wait = period > Clock::duration::zero() ? std::min<Clock::duration>(2 * period, kLeastHold)
+                                                                  : Clock::duration(kLeastHold);
+    return m_pumpTries.back() + wait;
 }
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::Hold() const
@@ -132,7 +157,7 @@ DisplayValueAnswers::Clock::duration DisplayValueAnswers::HoldLocked() const
 
 void DisplayValueAnswers::NoteLateness(Clock::duration late)
 {
-    m_longestLate = std::max(m_longestLate, late);
+    m_longestLate = std::max<Clock::duration>(m_longestLate, std::min<Clock::duration>(late, kMostLate));
     m_lateShown = true;
 }
 
@@ -143,8 +168,7 @@ void DisplayValueAnswers::Clear()
     m_lastSent.reset();
     m_longestLate = {};
     m_lateShown = false;
-    m_pumpLastTry.reset();
-    m_pumpGap = {};
+    m_pumpTries.clear();
     m_pumpTurn = false;
     m_pumpReached.reset();
 }

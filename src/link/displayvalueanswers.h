@@ -18,9 +18,14 @@
 // and would take the line again the moment an answer frees it. So a pump
 // pressure refused while a pane value held the line, and not answered for
 // kPumpTurnAfter, has the next turn: the pane's next value waits for the next
-// block's pump pressure, as long as that is expected (twice the gap between
-// the pump's last two tries, at most kLeastHold). A late display then gets the
-// pump pressure at least every kPumpTurnAfter, its lateness twice and a block.
+// block's pump pressure, as long as that is expected (twice the pump's period,
+// at most kLeastHold). A late display then gets the pump pressure at least
+// every kPumpTurnAfter, its lateness twice and a block (or a burst of them).
+//
+// The pump's period is the longest gap between its tries over the last
+// kLeastHold. The instrument may hand the blocks over in bursts, and the link
+// then tries the pump pressure more than once a burst, close together: the
+// gap inside a burst is not the period, the gap between bursts is.
 //
 // - A writer claims the line before it writes. While F waits, another value
 //   frame is refused (the pump pressure is skipped, the pane's value queues);
@@ -34,11 +39,17 @@
 //   less than kLeastHold. Its answer, however late within that, still finds F.
 // - An answer read while no frame waits belongs to a frame already given up:
 //   the display was later than any answer showed, and the hold lengthens.
+// - One answer teaches a lateness of at most kMostLate, so the hold and the
+//   resend wait never pass kMostLate and the margin: a stray answer long after
+//   the last frame must not hold the line that long for the rest of the
+//   connection. An answer later than the hold is still credited to the frame
+//   on the line then: a one-byte answer cannot tell.
 //
 // Any thread: NoteWritten runs under the frame writer's lock, so the send
 // time kept is the frame's time on the wire.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -68,6 +79,8 @@ public:
     static constexpr std::chrono::milliseconds kPumpTurnAfter{2000};
     // Past the longest lateness shown: reading and handling an answer take time too.
     static constexpr std::chrono::milliseconds kHoldMargin{300};
+    // The most lateness one answer can show.
+    static constexpr std::chrono::milliseconds kMostLate{10000};
 
     struct Claim {
         bool granted = false;
@@ -79,6 +92,10 @@ public:
     // waiting has held it Hold(), or for Send::Again of the frame waiting; a
     // pane value's first send only when the pump pressure has no turn due.
     Claim TryClaim(const DisplayValueFrameId& frame, Send send, Clock::time_point now = Clock::now());
+    // A block after which the pump pressure was not tried: the transmit state
+    // was taken (a frame just written, or one pending for the transmit step).
+    // It counts as a try refused, and gives the turn when a pane value held the line.
+    void NotePumpKeptOff(Clock::time_point now = Clock::now());
     // A claimed frame that was not written after all: the line is free again.
     void Release(const DisplayValueFrameId& frame);
     // Notes a display value frame going out; other frames are ignored. One
@@ -108,11 +125,15 @@ private:
     };
 
     static bool AllAnswered(const Waiting& w);
+    // Under m_lock: when the frame waiting lets go of the line, if it still holds it at `now`.
+    std::optional<Clock::time_point> HeldUntil(Clock::time_point now) const;
     static bool IsPumpPressure(const DisplayValueFrameId& frame) { return frame.index == kPumpPressureIndex; }
     // Under m_lock.
     Clock::duration HoldLocked() const;
     void NoteLateness(Clock::duration late);
     void NotePumpTry(Clock::time_point now);
+    // The longest gap between the pump pressure's tries kept: its period.
+    Clock::duration PumpPeriod() const;
     // Until when the pump pressure that has the turn is expected to try again.
     Clock::time_point PumpExpectedBy() const;
 
@@ -121,8 +142,9 @@ private:
     std::optional<Clock::time_point> m_lastSent; // of any value frame, for an answer nothing waits for
     Clock::duration m_longestLate{};             // the longest lateness the display has shown
     bool m_lateShown = false;                    // an answer has shown a lateness
-    std::optional<Clock::time_point> m_pumpLastTry; // the pump pressure's latest first send asked for
-    Clock::duration m_pumpGap{};                 // between its last two tries: a block's gap, or more
+    // When the pump pressure's first sends were asked for, oldest first: those
+    // of the last kLeastHold before the latest, and the one before them.
+    std::deque<Clock::time_point> m_pumpTries;
     bool m_pumpTurn = false;                     // refused while a pane value held the line
     std::optional<Clock::time_point> m_pumpReached; // when the latest pump frame answered went out
 };

@@ -577,6 +577,8 @@ void ReplyDispatcher::OnSamplingBlock(Data data)
         frames.BuildDisplaySamplesFrame(m_app.m_fDisplaySamples);
         m_link.WriteFrame(frames.m_frmDisplaySamples);
         Send(m_link.m_hMainWnd, WM_START_TRANSMIT);
+    } else if (m_app.m_bDisplayPresent == 1) {
+        m_link.m_displayValueAnswers.NotePumpKeptOff();
     }
     SendKoraMessage<WM_PRESSURE_SAMPLES>(m_link.m_hSamplingWnd, &block);
 }

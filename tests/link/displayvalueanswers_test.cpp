@@ -27,6 +27,7 @@ using Send = DisplayValueAnswers::Send;
 constexpr Id kPump1{1, 2}, kPump3{3, 2}, kTilt{2, 16}, kAzimuth{4, 17};
 constexpr int kLeast = int(DisplayValueAnswers::kLeastHold.count());
 constexpr int kMargin = int(DisplayValueAnswers::kHoldMargin.count());
+constexpr int kMostLate = int(DisplayValueAnswers::kMostLate.count());
 
 // One step of a timeline, at `ms` from its start.
 struct Step {
@@ -35,6 +36,7 @@ struct Step {
         Release, // a claimed frame not written after all
         Written, // the frame `id` went out
         Answer,  // a value answer read then: `told` is the frame it is credited to
+        KeptOff, // a block whose pump pressure was not tried: the transmit state was taken
     } kind;
     int ms;
     Id id{};
@@ -55,6 +57,10 @@ Step Writes(int ms, Id id)
 {
     return {Step::Written, ms, id};
 }
+Step KeptOff(int ms)
+{
+    return {Step::KeptOff, ms};
+}
 Step Answer(int ms, std::optional<Id> told = std::nullopt)
 {
     return {Step::Answer, ms, {}, false, Send::First, told};
@@ -65,11 +71,10 @@ struct Timeline {
     std::vector<Step> steps;
 };
 
-void Play(const Timeline& t)
+void Play(const Timeline& t, DisplayValueAnswers& line)
 {
     SCOPED_TRACE(t.name);
     CCommandFrames frames;
-    DisplayValueAnswers line;
     const Clock::time_point start = Clock::now();
     auto at = [&](int ms) { return start + std::chrono::milliseconds(ms); };
     int n = 0;
@@ -89,8 +94,17 @@ void Play(const Timeline& t)
         case Step::Answer:
             EXPECT_EQ(line.TakeAnswered(at(s.ms)), s.told);
             break;
+        case Step::KeptOff:
+            line.NotePumpKeptOff(at(s.ms));
+            break;
         }
     }
+}
+
+void Play(const Timeline& t)
+{
+    DisplayValueAnswers line;
+    Play(t, line);
 }
 
 } // namespace
@@ -136,6 +150,29 @@ TEST(DisplayValueLine, AnAnswerIsCreditedOnlyToTheFrameOnTheLine)
         Play(t);
 }
 
+// An answer a minute late, whether a frame was still on the line for it or
+// not: the display is taken to be at most kMostLate late, for every frame after.
+TEST(DisplayValueLine, OneLateAnswerLengthensTheHoldAtMostToTheMostLateness)
+{
+    constexpr int kMinute = 60000, kHold = kMostLate + kMargin;
+    const Timeline timelines[] = {
+        {"a stray answer a minute after the last frame",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(10, kPump1), Answer(kMinute), Claims(kMinute, kTilt, true),
+          Writes(kMinute, kTilt), Claims(kMinute + kHold - 1, kAzimuth, false),
+          Claims(kMinute + kHold, kAzimuth, true)}},
+        {"the frame on the line answered a minute after it went",
+         {Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMinute, kTilt), Claims(kMinute, kPump3, true),
+          Writes(kMinute, kPump3), Claims(kMinute + kHold - 1, kAzimuth, false),
+          Claims(kMinute + kHold, kAzimuth, true)}},
+    };
+    for (const Timeline& t : timelines) {
+        DisplayValueAnswers line;
+        Play(t, line);
+        EXPECT_EQ(line.Hold(), DisplayValueAnswers::kMostLate + DisplayValueAnswers::kHoldMargin) << t.name;
+        EXPECT_EQ(line.AnswerWait(), DisplayValueAnswers::kMostLate + DisplayValueAnswers::kHoldMargin) << t.name;
+    }
+}
+
 // The pump pressure tries once a block (here each second); the pane's values
 // would take the line the moment an answer frees it. Where no pump frame was
 // answered yet, the pump pressure's turn is due at once.
@@ -171,6 +208,26 @@ TEST(DisplayValueLine, APumpPressureKeptOffByAValueGoesBeforeTheNextValue)
         {"with one try seen, it is awaited for the least hold",
          {Claims(0, kTilt, true), Writes(0, kTilt), Claims(100, kPump1, false), Answer(200, kTilt),
           Claims(200, kAzimuth, false), Claims(100 + kLeast, kAzimuth, true)}},
+        // Bursts each 2 s, the link trying the pump pressure twice in each,
+        // 0.3 s apart: its period is the 1.7 s between bursts, not the 0.3 s.
+        {"blocks in bursts: the next value waits for the next burst's pump pressure",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Claims(300, kPump1, false), Answer(1200, kPump1),
+          Claims(1200, kTilt, true), Writes(1200, kTilt), Claims(2000, kPump3, false), Claims(2300, kPump3, false),
+          Answer(2400, kTilt), Claims(2400, kAzimuth, false), Claims(3999, kAzimuth, false), Claims(4000, kPump5, true),
+          Writes(4000, kPump5), Answer(5200, kPump5), Claims(5200, kAzimuth, true)}},
+        // The pane's value had just gone: the block came while the transmit
+        // state waited for that frame, and the pump pressure was not tried.
+        {"a block whose pump pressure a value's transmit state kept off: its turn too",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(1200, kPump1), Claims(1200, kTilt, true),
+          Writes(1200, kTilt), KeptOff(1300), Answer(2400, kTilt), Claims(2400, kAzimuth, false),
+          Claims(2600, kPump3, true)}},
+        {"a block kept off by the pump pressure's own frame: no turn",
+         {Claims(0, kPump1, true), Writes(0, kPump1), KeptOff(300), Answer(1200, kPump1),
+          Claims(1200, kTilt, true)}},
+        {"bursts that stop: the turn lapses the least hold after the last try",
+         {Claims(0, kPump1, true), Writes(0, kPump1), Claims(300, kPump1, false), Answer(1200, kPump1),
+          Claims(1200, kTilt, true), Writes(1200, kTilt), Claims(2000, kPump3, false), Claims(2300, kPump3, false),
+          Answer(2400, kTilt), Claims(2300 + kLeast - 1, kAzimuth, false), Claims(2300 + kLeast, kAzimuth, true)}},
         {"blocks come late under load: awaited for at most the least hold",
          {Claims(0, kPump1, true), Writes(0, kPump1), Answer(10, kPump1), Claims(20, kTilt, true), Writes(20, kTilt),
           Claims(2500, kPump3, false), Answer(2600, kTilt), Claims(2600, kAzimuth, false),

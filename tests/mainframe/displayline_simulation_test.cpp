@@ -1,11 +1,12 @@
 // The driller's display's value line over a sampling run, with the pane's own
 // logic and the link's own pump-pressure writer on one simulated clock: blocks
-// at the probe's rates, decoded values at random, a simulated display that
-// answers late, jittered, stepping, silent for a spell, or not at all. No
-// value the display never answered may be taken as delivered; every such
-// value goes out three times; the pump pressure keeps reaching a display that
-// answers every frame, late or not, within a few blocks. The resends each
-// display costs and the longest time without an answered pump frame are printed.
+// at the probe's rates, one at a time or in bursts, decoded values at random,
+// a simulated display that answers late, jittered, stepping, silent for a
+// spell, or not at all. No value the display never answered may be taken as
+// delivered; every such value goes out three times; the pump pressure keeps
+// reaching a display that answers every frame, late or not, within the line's
+// bound. The resends each display costs and the longest time without an
+// answered pump frame are printed.
 #include "base/deviceframe.h"
 #include "base/paramcodes.h"
 #include "base/windowtimers.h"
@@ -79,12 +80,34 @@ std::vector<Display> Displays()
     };
 }
 
-// The longest time, at a block a second or faster, without a pump-pressure
-// frame the display answered, for a display that answers every frame.
-constexpr std::int64_t kPumpGapMs = 8000;
-constexpr int kPumpGapBlockMs = 1000;
+// How the link gets the probe's blocks: one each period, or a burst of them
+// each period, the instrument handing them over together and the link taking
+// them one after another.
+struct Blocks {
+    int periodMs;
+    int burst = 1;      // blocks a period
+    int burstGapMs = 0; // between two blocks of a burst, as the link takes them
+};
 
-constexpr int kBlockPeriodsMs[] = {200, 500, 1000, 1300, 2000};
+constexpr Blocks kBlocks[] = {{200}, {500}, {1000}, {1300}, {2000}, {1000, 4, 100}, {1500, 2, 300}, {1500, 4, 100},
+                              {2000, 2, 300}, {2000, 4, 100}};
+
+std::string Name(const Blocks& b)
+{
+    const std::string period = std::to_string(b.periodMs) + " ms";
+    return b.burst == 1 ? period : std::to_string(b.burst) + " each " + period;
+}
+
+// The longest time without a pump-pressure frame the display answered, for a
+// display that answers every frame: the pump pressure's turn comes once it
+// has gone kPumpTurnAfter unanswered, the value on the line then still takes
+// up to twice the display's lateness (its own answer, then the pump frame's),
+// and the pump pressure tries again at the next block or burst.
+std::int64_t PumpGapBoundMs(int lateMs, const Blocks& blocks)
+{
+    return DisplayValueAnswers::kPumpTurnAfter.count() + 2 * std::int64_t(lateMs) + blocks.periodMs;
+}
+
 constexpr unsigned kSeeds[] = {1, 2, 3};
 constexpr std::int64_t kRunMs = 60000;   // decoded values come this long
 constexpr std::int64_t kDrainMs = 45000; // then the queue and the waits run out, a display 2.5 s late's too
@@ -100,11 +123,13 @@ struct Outcome {
     int shortOfThree = 0;     // never answered, yet sent fewer than three times
     int notSent = 0;          // forwarded, never sent, and no newer value of its parameter came
     std::int64_t pumpGapMs = 0; // while values came: the longest time without a pump frame the display answered
+    int lateMostMs = 0;         // the display's longest lateness
 };
 
 class LineRun {
 public:
-    LineRun(const Display& display, int blockMs, unsigned seed) : m_display(display), m_blockMs(blockMs), m_random(seed)
+    LineRun(const Display& display, const Blocks& blocks, unsigned seed)
+        : m_display(display), m_blocks(blocks), m_random(seed)
     {
         m_app.m_dataRoot = DataRoot(m_dir.path());
         m_app.m_bDisplayPresent = 1;
@@ -159,17 +184,23 @@ private:
     }
 
     // The link after a block, as OnSamplingBlock: the pump pressure when the
-    // line is free, the samples frame, then the transmit step.
-    void Block()
+    // line is free, the samples frame, then the transmit step. `next` is the
+    // block's place in its burst.
+    void Block(int next = 0)
     {
         if (m_app.m_nSendState == kSendSampling) {
             m_app.m_nSendState = kSendLineBusy;
             WritePumpPressure(m_app, m_line, [this](std::span<const std::uint8_t> f) { Wire(f); }, ClockNow());
             Samples();
             At(Now() + 300, [this] { TransmitStepNow(); });
+        } else {
+            m_line.NotePumpKeptOff(ClockNow());
         }
-        if (Now() < kRunMs + kDrainMs)
-            At(Now() + m_blockMs, [this] { Block(); });
+        if (next + 1 < m_blocks.burst)
+            At(Now() + m_blocks.burstGapMs, [this, next] { Block(next + 1); });
+        else if (const std::int64_t start = Now() - std::int64_t(next) * m_blocks.burstGapMs;
+                 start + m_blocks.periodMs < kRunMs + kDrainMs)
+            At(start + m_blocks.periodMs, [this] { Block(); });
     }
 
     // The main frame's transmit step: the samples answer or its timer.
@@ -238,7 +269,9 @@ private:
         if (frame.serial < 0)
             m_pumpReached.push_back(Now());
         std::uniform_int_distribution<int> jitter(0, m_display.jitterMs);
-        const std::int64_t answered = Now() + m_display.lateMs(Now()) + jitter(m_random);
+        const int late = m_display.lateMs(Now()) + jitter(m_random);
+        m_out.lateMostMs = std::max(m_out.lateMostMs, late);
+        const std::int64_t answered = Now() + late;
         if (frame.serial >= 0)
             m_answered.resize(m_serials.size(), false);
         At(answered, [this, frame] {
@@ -314,7 +347,7 @@ private:
     };
 
     const Display& m_display;
-    const int m_blockMs;
+    const Blocks m_blocks;
     std::mt19937 m_random;
     QTemporaryDir m_dir;
     CKoraApp m_app;
@@ -344,26 +377,25 @@ private:
 TEST(DisplayLineSimulation, NoValueTheDisplayNeverAnsweredIsTakenAsDelivered)
 {
     std::string table = "resends / values sent (never answered), longest without an answered pump frame";
-    for (int blockMs : kBlockPeriodsMs)
-        table += " | " + std::to_string(blockMs) + " ms";
+    for (const Blocks& blocks : kBlocks)
+        table += " | " + Name(blocks);
     table += "\n";
     for (const Display& display : Displays()) {
         char row[64];
         std::snprintf(row, sizeof row, "%-36s", display.name.c_str());
         table += row;
-        for (int blockMs : kBlockPeriodsMs) {
+        for (const Blocks& blocks : kBlocks) {
             Outcome sum;
             for (unsigned seed : kSeeds) {
-                SCOPED_TRACE(display.name + ", a block each " + std::to_string(blockMs) + " ms, seed " +
-                             std::to_string(seed));
-                const Outcome o = LineRun(display, blockMs, seed).Run();
+                SCOPED_TRACE(display.name + ", blocks " + Name(blocks) + ", seed " + std::to_string(seed));
+                const Outcome o = LineRun(display, blocks, seed).Run();
                 EXPECT_EQ(o.takenUnanswered, 0) << "values taken as delivered the display never answered";
                 EXPECT_EQ(o.shortOfThree, 0) << "values never answered sent fewer than three times";
                 EXPECT_EQ(o.notSent, 0) << "values dropped unsent";
                 EXPECT_EQ(o.wrongCredit, 0) << "answers credited to another frame than their own";
                 EXPECT_GT(o.sent, 0);
-                if (display.lossRate == 0.0 && blockMs <= kPumpGapBlockMs) {
-                    EXPECT_LE(o.pumpGapMs, kPumpGapMs) << "ms without the pump pressure";
+                if (display.lossRate == 0.0) {
+                    EXPECT_LE(o.pumpGapMs, PumpGapBoundMs(o.lateMostMs, blocks)) << "ms without the pump pressure";
                 }
                 sum.values += o.values;
                 sum.sent += o.sent;

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -489,18 +490,28 @@ INSTANTIATE_TEST_SUITE_P(PaneScript, LostAnswer,
                              return std::string(info.param.name);
                          });
 
-// The displays of a rig at the probe's pace, a block a second: value answers
-// late and jittered, late by 1.2 s or 2.5 s, a lateness that steps up mid-run,
-// a display unplugged for 5 s; two values' first answers lost besides. Every
-// value the display never answered goes out three times, and one answered goes
-// out until it was: no answer of another frame is taken for its own. Where the
-// display answers, the pump pressure keeps reaching it between the values.
+// The displays of a rig at the probe's pace, a burst of blocks a second, or
+// each 1.5 s or 2 s: value answers late and jittered, late by 1.2 s or 2.5 s,
+// a lateness that steps up mid-run, a display unplugged for 5 s; two values'
+// first answers lost besides. Every value the display never answered goes out
+// three times, and one answered goes out until it was: no answer of another
+// frame is taken for its own. Where the display answers, the pump pressure
+// keeps reaching it between the values.
 struct DisplayRun {
     const char* name;
     QStringList options; // the simulator's, for the display
-    // > 0: the most blocks between two pump-pressure frames the display
-    // answered, where it answered every value frame between them.
-    int pumpEveryBlocks = 0;
+    // >= 0: the display's value answers are at most this late, and the pump
+    // pressure reaches it within the line's bound (kPumpTurnAfter, twice the
+    // lateness and a burst), where it answered every value frame meanwhile.
+    int pumpLateMs = -1;
+    int burstPeriodMs = 1000;
+
+    // The most bursts between two pump-pressure frames the display answered.
+    int PumpEveryBursts() const
+    {
+        const int bound = int(DisplayValueAnswers::kPumpTurnAfter.count()) + 2 * pumpLateMs + burstPeriodMs;
+        return (bound + burstPeriodMs - 1) / burstPeriodMs;
+    }
 };
 
 void PrintTo(const DisplayRun& c, std::ostream* os)
@@ -572,7 +583,8 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
     ASSERT_GT(WriteTelemetryWave(source, &expected, {6, 4}), 0);
     // The first sends of the second and the last value go unanswered.
     QStringList options{QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
-                        QStringLiteral("--block-period"), QStringLiteral("1000"), QStringLiteral("--blocks-at-once"),
+                        QStringLiteral("--block-period"), QString::number(GetParam().burstPeriodMs),
+                        QStringLiteral("--blocks-at-once"),
                         QStringLiteral("50"), QStringLiteral("--wave"), source, QStringLiteral("--log"),
                         Path(QStringLiteral("requests.log")), QStringLiteral("--log-blocks")};
     for (const std::size_t lost : {std::size_t{1}, expected.size() - 1}) {
@@ -634,10 +646,12 @@ TEST_P(RigDisplay, EveryValueTheDisplayNeverAnsweredGoesOutThreeTimes)
     }
     EXPECT_TRUE(SentInOrder(sent, expected));
 
-    if (const int most = GetParam().pumpEveryBlocks) {
+    if (GetParam().pumpLateMs >= 0) {
         const PumpReach reach = PumpPressureReach(logged);
+        std::printf("pump pressure: %d frames answered, at most %d bursts apart (bound %d)\n", reach.answered,
+                    reach.longestBlocks, GetParam().PumpEveryBursts());
         EXPECT_GE(reach.answered, 5);
-        EXPECT_LE(reach.longestBlocks, most) << "blocks without the pump pressure";
+        EXPECT_LE(reach.longestBlocks, GetParam().PumpEveryBursts()) << "bursts without the pump pressure";
     }
 }
 
@@ -666,9 +680,13 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayRun{"StepFrom5msTo1200ms",
                    {QStringLiteral("--late"), QStringLiteral("40,12,5"), QStringLiteral("--late"),
                     QStringLiteral("40,12,1195,0,6")},
-                   8},
-        DisplayRun{"Late1200ms", LateValueAnswers(1200), 8},
-        DisplayRun{"Late2500ms", LateValueAnswers(2500), 8},
+                   1200},
+        DisplayRun{"Late1200ms", LateValueAnswers(1200), 1200},
+        DisplayRun{"Late2500ms", LateValueAnswers(2500), 2500},
+        DisplayRun{"BurstsEach1500msLate1200ms", LateValueAnswers(1200), 1200, 1500},
+        DisplayRun{"BurstsEach1500msLate2500ms", LateValueAnswers(2500), 2500, 1500},
+        DisplayRun{"BurstsEach2000msLate1200ms", LateValueAnswers(1200), 1200, 2000},
+        DisplayRun{"BurstsEach2000msLate2500ms", LateValueAnswers(2500), 2500, 2000},
         DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
     [](const ::testing::TestParamInfo<DisplayRun>& info) { return std::string(info.param.name); });
 
