@@ -18,9 +18,11 @@ std::optional<BilingualText> ReadReason(const QString& path);
 // when neither tells.
 std::optional<BilingualText> WriteReason(const QString& path, int error);
 // WriteReason said of one file in a list, always naming it: "PATH: the disk is full",
-// a link as "PATH (a link to TARGET): ...", one that cannot be followed as such; the
-// path alone when nothing tells why.
-BilingualText FileWriteReason(const QString& path, int error);
+// a link as "PATH (a link to TARGET): ...", one that cannot be followed as such.
+// Where neither the path nor `error` tells why, `otherwise` does (a library's own
+// words), else the path stands alone.
+BilingualText FileWriteReason(const QString& path, int error,
+                              const std::optional<BilingualText>& otherwise = std::nullopt);
 // `text` with the reason as its detail; `text` alone without one.
 BilingualText WithReason(const BilingualText& text, const std::optional<BilingualText>& reason);
 // "PATH is not a wave file!": a file given to the replay whose header is none.

@@ -64,6 +64,10 @@ public:
     // translated sentence; the whole text where SQLite gave none.
     static QString DriverText(const QSqlError& error);
     void KeepError(const QString& text) { m_error = text; }
+    // Why the latest statement run by Exec could not write, naming the file as a list
+    // of files that could not be written does ("PATH: the disk is full", a link with
+    // where it leads): the errno behind SQLite's failure, else SQLite's own words.
+    BilingualText WriteFailureText() const;
 
 private:
     OpenFailure OpenFile(const QString& path, const QString& createTable, const QString& table,
@@ -74,6 +78,7 @@ private:
     bool m_refused = false; // ... and it was no database of ours (NotUsable)
     bool m_failed = false;  // ... or could not be opened at all (NotUsable, NotWritable)
     QString m_error;
+    int m_errno = 0; // the errno behind the latest failure, 0 where none told
     std::map<QString, QSqlQuery> m_statements;
 };
 
