@@ -74,7 +74,7 @@ std::optional<BilingualText> WriteReason(const QString& path, int error)
     return WriteErrorText(error);
 }
 
-BilingualText FileWriteReason(const QString& path, int error)
+BilingualText FileWriteReason(const QString& path, int error, const std::optional<BilingualText>& otherwise)
 {
     if (auto reason = UnfollowableLink(path))
         return *reason;
@@ -85,7 +85,9 @@ BilingualText FileWriteReason(const QString& path, int error)
     const bool link = !target.isEmpty() && target != QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const BilingualText file{link ? QStringLiteral("%1（链接到%2）").arg(path, target) : path,
                              link ? QStringLiteral("%1 (a link to %2)").arg(path, target) : path};
-    const std::optional<BilingualText> why = WriteErrorText(error);
+    std::optional<BilingualText> why = WriteErrorText(error);
+    if (!why)
+        why = otherwise;
     if (!why)
         return file;
     return {file.zh + QStringLiteral("：") + why->zh, file.en + QStringLiteral(": ") + why->en};

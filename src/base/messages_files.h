@@ -18,9 +18,11 @@ std::optional<BilingualText> ReadReason(const QString& path);
 // when neither tells.
 std::optional<BilingualText> WriteReason(const QString& path, int error);
 // WriteReason said of one file in a list, always naming it: "PATH: the disk is full",
-// a link as "PATH (a link to TARGET): ...", one that cannot be followed as such; the
-// path alone when nothing tells why.
-BilingualText FileWriteReason(const QString& path, int error);
+// a link as "PATH (a link to TARGET): ...", one that cannot be followed as such.
+// Where neither the path nor `error` tells why, `otherwise` does (a library's own
+// words), else the path stands alone.
+BilingualText FileWriteReason(const QString& path, int error,
+                              const std::optional<BilingualText>& otherwise = std::nullopt);
 // The warning of a file whose new contents took its place while a sync after
 // the rename failed (FileReplacement): written, kept as written, said with why.
 BilingualText ReplacedNotSyncedText(const QString& path, int error);

@@ -279,19 +279,32 @@ void CKoraApp::ClearHistoryFiles()
 {
     // A file that cannot be emptied does not stop the others; the engineer is told which stayed.
     // The emptied depth snapshot is the new job's start: the depth panel opens on its start values.
-    // Each file kept is named with why it stayed (read-only, a folder there, a full disk).
+    // Each file kept is named with why it stayed (read-only, a folder there, a full disk),
+    // the gamma database among them: one list of all that stayed.
     QStringList keptZh, keptEn;
-    for (const char* name : kHistoryFiles)
-        if (const auto why = StoreFiles::Clear(m_dataRoot.ComDat(QLatin1String(name)))) {
+    const auto keep = [&](const std::optional<BilingualText>& why) {
+        if (why) {
             keptZh << why->zh;
             keptEn << why->en;
         }
+    };
+    for (const char* name : kHistoryFiles)
+        keep(StoreFiles::Clear(m_dataRoot.ComDat(QLatin1String(name))));
+    const bool database = m_pGammaConn && m_pGammaConn->IsOpen();
+    if (database) {
+        const std::optional<BilingualText> why = m_pGammaConn->Clear();
+        if (why)
+            qWarning().noquote() << "database:" << m_pGammaConn->DriverError();
+        keep(why);
+    }
     if (!keptZh.isEmpty())
         ShowMessage({QStringLiteral("无法清空历史数据文件：%1！").arg(keptZh.join(QStringLiteral("；"))),
                      QStringLiteral("Can not clear the history data files: %1!")
                          .arg(keptEn.join(QStringLiteral("; ")))},
                     MessageKind::Error);
-    DeleteAllGammaRecords();
+    // A database that is not open has its own word: why it could not be opened.
+    if (!database)
+        DeleteAllGammaRecords();
 }
 
 namespace {

@@ -207,9 +207,20 @@ StoreStatus GammaDatabase::DeleteAll()
 {
     if (!IsOpen())
         return Unopened();
+    const std::optional<BilingualText> why = Clear();
+    if (!why)
+        return StoreStatus::Ok();
+    const BilingualText text = WithDetail(kClearFailed.message, *why);
+    return StoreStatus::Fail(text.zh, text.en);
+}
+
+std::optional<BilingualText> GammaDatabase::Clear()
+{
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("DELETE FROM Gamma"));
-    return m_conn.Exec(q) ? StoreStatus::Ok() : kClearFailed;
+    if (m_conn.Exec(q))
+        return std::nullopt;
+    return m_conn.WriteFailureText();
 }
 
 namespace {

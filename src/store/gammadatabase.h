@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <functional>
 #include <span>
+#include <optional>
 #include <vector>
 
 class GammaDatabase {
@@ -50,7 +51,11 @@ public:
     StoreStatus SetDepths(std::span<const GammaDepthStamp> stamps);
     // Deletes row rowId; an error when there is none.
     StoreStatus Delete(qint64 rowId);
+    // Empties the table; a failure says the file and why ("Can't empty...! (PATH: the disk is full)").
     StoreStatus DeleteAll();
+    // The same for a list of stores emptied together: nullopt when done, else why not,
+    // naming the file as StoreFiles::Clear does. The database must be open.
+    std::optional<BilingualText> Clear();
     // The number of rows; 0 when it cannot be read.
     qint64 Count() const;
     // Hands every row with its rowid to each, in insertion order, one row at a time and

@@ -2,6 +2,7 @@
 
 #include "base/binaryfile.h"
 #include "base/linkpath.h"
+#include "base/messages_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <cerrno>
 #include <limits>
 #include <sqlite3.h>
 
@@ -21,6 +23,39 @@ bool IsWriteFailure(const QSqlError& e)
     const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
     constexpr int kPerm = 3, kReadOnly = 8, kIoErr = 10, kFull = 13, kCantOpen = 14;
     return ok && (code == kPerm || code == kReadOnly || code == kIoErr || code == kFull || code == kCantOpen);
+}
+
+sqlite3* Handle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The errno behind a failed statement, read before anything else runs on the handle.
+// SQLite keeps the system's errno only for a file it could not open or an I/O error,
+// and leaves it as it was otherwise; a full disk and a read-only file it tells by its code.
+int FailureErrno(const QSqlDatabase& db, const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (!ok)
+        return 0;
+    switch (code) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        if (sqlite3* handle = Handle(db))
+            return sqlite3_system_errno(handle);
+        return 0;
+    case SQLITE_FULL:
+        return ENOSPC;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return EACCES;
+    default:
+        return 0;
+    }
 }
 } // namespace
 
@@ -188,11 +223,19 @@ bool SqliteConnection::Run(QSqlQuery& q, std::initializer_list<QVariant> values)
 bool SqliteConnection::Exec(QSqlQuery& q)
 {
     m_error.clear();
+    m_errno = 0;
     // A statement that did not prepare (its table gone, say) keeps that reason.
     if (!q.lastError().isValid() && q.exec())
         return true;
     m_error = DriverText(q.lastError());
+    m_errno = FailureErrno(Database(), q.lastError());
     return false;
+}
+
+BilingualText SqliteConnection::WriteFailureText() const
+{
+    return FileWriteReason(m_path, m_errno,
+                           m_error.isEmpty() ? std::nullopt : std::optional(BilingualText::ChineseOnly(m_error)));
 }
 
 bool SqliteConnection::Succeeded(const QSqlQuery& q)
@@ -229,14 +272,6 @@ bool SqliteTransaction::Commit()
 }
 
 namespace {
-sqlite3* Handle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 // Whole numbers a double holds exactly: within them a conversion through double or not agrees.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 } // namespace

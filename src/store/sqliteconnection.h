@@ -69,6 +69,10 @@ public:
     // before a rollback or another statement.
     int SystemError() const;
     const QString& Path() const { return m_path; }
+    // Why the latest statement run by Exec could not write, naming the file as a list
+    // of files that could not be written does ("PATH: the disk is full", a link with
+    // where it leads): the errno behind SQLite's failure, else SQLite's own words.
+    BilingualText WriteFailureText() const;
 
 private:
     OpenFailure OpenFile(const QString& path, const QString& createTable, const QString& table,
@@ -79,6 +83,7 @@ private:
     bool m_refused = false; // ... and it was no database of ours (NotUsable)
     bool m_failed = false;  // ... or could not be opened at all (NotUsable, NotWritable)
     QString m_error;
+    int m_errno = 0; // the errno behind the latest failure, 0 where none told
     std::map<QString, QSqlQuery> m_statements;
 };
 

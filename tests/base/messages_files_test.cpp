@@ -94,6 +94,12 @@ TEST(MessagesFiles, AFileWriteReasonNamesTheFileAndWhereItsLinkLeads)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FileWriteReason(c.path, c.error), c.said);
     }
+    // A library's own words stand where nothing else tells why, and only there.
+    const BilingualText driver = BilingualText::ChineseOnly(QStringLiteral("disk I/O error"));
+    EXPECT_EQ(FileWriteReason(file, 0, driver),
+              (BilingualText{file + QStringLiteral("：disk I/O error"), file + QStringLiteral(": disk I/O error")}));
+    EXPECT_EQ(FileWriteReason(file, ENOSPC, driver), cases[0].said);
+    EXPECT_EQ(FileWriteReason(loop, 0, driver), cases[2].said);
     // Read, the loop is no link to a missing file either.
     EXPECT_EQ(ReadReason(loop), FileWriteReason(loop, 0));
 }

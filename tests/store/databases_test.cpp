@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -447,8 +448,6 @@ TEST_F(Databases, DriverFailuresShowOurTextsAndKeepTheDriversForTheLog)
          "Can't update the gamma decode database!"},
         {"delete", [&] { return gamma.Delete(1); }, gammaDriver, "删除伽马解码数据库记录出错!",
          "Can't delete from the gamma decode database!"},
-        {"delete all", [&] { return gamma.DeleteAll(); }, gammaDriver, "清空伽马解码数据库出错!",
-         "Can't empty the gamma decode database!"},
         {"load", [&] { return gamma.Load(rows); }, gammaDriver, "读取伽马解码数据库出错!",
          "Can't read the gamma decode database!"},
         {"message load", [&] { return messages.Load(texts); }, messageDriver, "读取消息记录数据库出错!",
@@ -465,6 +464,80 @@ TEST_F(Databases, DriverFailuresShowOurTextsAndKeepTheDriversForTheLog)
         EXPECT_EQ(status.message.zh, QString::fromUtf8(c.zh));
         EXPECT_EQ(status.message.en, QString::fromUtf8(c.en));
         EXPECT_THAT(c.driver().toStdString(), ::testing::HasSubstr("no such table"));
+    }
+}
+
+// A table that cannot be emptied is said with its file and the first failure's
+// reason in both languages, and keeps every row. Run where root's override of
+// file modes does not reach.
+TEST_F(Databases, AnEmptyingThatFailsNamesTheFileAndWhy)
+{
+    const QString ro = Path("ro");
+    const QString link = Path("linked.db");
+    const QString target = ro + QStringLiteral("/g.db");
+    const auto renameTable = [](const QString& path) {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        other.open();
+        QSqlQuery(other).exec(QStringLiteral("ALTER TABLE Gamma RENAME TO Kept"));
+        other.close();
+    };
+    const struct {
+        const char* what;
+        QString path;
+        QFileDevice::Permissions mode; // of the file, or the folder its link leads into
+        bool sizeLimit;                // no byte may be written
+        bool tableGone;                // renamed by another connection once open
+        QString zh, en;                // the reason, %1 the file, %2 where its link leads
+    } cases[] = {
+        {"the file size limit (the journal's write)", Path("limit.db"), {}, true, false,
+         QStringLiteral("%1：超出文件大小限制"), QStringLiteral("%1: the file size limit is reached")},
+        {"a read-only file", Path("ro.db"), QFileDevice::ReadOwner, false, false,
+         QStringLiteral("%1只读或没有写入权限"), QStringLiteral("%1 is read-only, or may not be written")},
+        {"a link into a folder that may not be written (no journal)", link,
+         QFileDevice::ReadOwner | QFileDevice::ExeOwner, false, false,
+         QStringLiteral("%1（链接到%2）：只读或没有写入权限"),
+         QStringLiteral("%1 (a link to %2): read-only, or no permission to write")},
+        {"no errno: SQLite's own words", Path("gone.db"), {}, false, true, QStringLiteral("%1：no such table: Gamma"),
+         QStringLiteral("%1: no such table: Gamma")},
+    };
+    ASSERT_TRUE(QDir().mkpath(ro));
+    ASSERT_TRUE(QFile::link(target, link));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            GammaDatabase made;
+            ASSERT_TRUE(made.Open(c.path));
+            for (int second = 0; second < 3; ++second)
+                ASSERT_TRUE(made.Insert(QStringLiteral("2011-03-05 14:07:0%1").arg(second), 1, 2, 3, 16,
+                                        QStringLiteral("钻进"), 1));
+        }
+        const QString moded = c.path == link ? ro : c.path;
+        const QFileDevice::Permissions was = QFile::permissions(moded);
+        if (c.mode)
+            ASSERT_TRUE(QFile::setPermissions(moded, c.mode));
+        const QByteArray said = testsupport::runInChild(testsupport::withoutFileModeOverride, [&] {
+            GammaDatabase db;
+            db.Open(c.path);
+            if (c.tableGone)
+                renameTable(c.path);
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(0);
+            const StoreStatus status = db.DeleteAll();
+            limit.reset();
+            return status.ok ? QByteArray("ok") : (status.message.zh + QLatin1Char('\n') + status.message.en).toUtf8();
+        });
+        ASSERT_TRUE(QFile::setPermissions(moded, was));
+        const auto reason = [&](QString text) {
+            return text.replace(QLatin1String("%1"), c.path).replace(QLatin1String("%2"), target);
+        };
+        EXPECT_EQ(QString::fromUtf8(said), QStringLiteral("清空伽马解码数据库出错!（") + reason(c.zh) +
+                                               QStringLiteral("）\nCan't empty the gamma decode database! (") +
+                                               reason(c.en) + QLatin1Char(')'));
+        EXPECT_EQ(Sqlite(c.path, QStringLiteral("SELECT COUNT(*) FROM ") +
+                                     (c.tableGone ? QStringLiteral("Kept") : QStringLiteral("Gamma"))),
+                  QStringLiteral("3"));
     }
 }
 

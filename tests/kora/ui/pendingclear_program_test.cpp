@@ -5,6 +5,7 @@
 // old record is said to have changed and is left alone.
 #include "nodisplay.h"
 #include "store/depthrecords.h"
+#include "store/gammadatabase.h"
 #include "linkfiles.h"
 #include "testsupport.h"
 
@@ -256,16 +257,19 @@ TEST_F(PendingDepthClear, FileNewOverAStoreItCannotClearSaysWhyAndMeasuresSaying
     }
 }
 
-// File>New over history stores that are links it cannot write through: each file
-// is named with its own reason, in the window's language (the links into a
-// read-only folder, a read-only file, a loop), not one reason said five times.
+// File>New over stores that are links it cannot write through: each file, the
+// gamma database among them, is named with its own reason, in the window's
+// language (the links into a read-only folder, a read-only file, a loop), not one
+// reason said five times; the summary then names every store whose old records stay.
 TEST_F(PendingDepthClear, FileNewOverStoresItCannotClearNamesEachFileWithItsOwnReason)
 {
     const QString ro = m_home.filePath(QStringLiteral("ro"));
-    const char* const intoFolder[] = {"DeCode.dat", "GammaHistData.dat", "DepthTempdata.dat"};
+    const std::pair<const char*, QByteArray> intoFolder[] = {
+        {"DeCode.dat", QByteArray(96 * 3, 'D')}, {"GammaHistData.dat", QByteArray(64 * 2, 'G')}, {"DepthTempdata.dat", {}}};
     const struct {
         const char* language;
         const char* said; // %1 com_dat, %2 the read-only folder
+        const char* left;
     } cases[] = {
         {"1", "Can not clear the history data files: "
               "%1/DeCode.dat (a link to %2/DeCode.dat): read-only, or no permission to write; "
@@ -273,16 +277,21 @@ TEST_F(PendingDepthClear, FileNewOverStoresItCannotClearNamesEachFileWithItsOwnR
               "%1/Depth.dat is read-only, or may not be written; "
               "%1/ParamOfVeticalDepth.dat is a symbolic link that cannot be followed (its links form a loop or "
               "too long a chain); "
-              "%1/DepthTempdata.dat (a link to %2/DepthTempdata.dat): read-only, or no permission to write!"},
+              "%1/DepthTempdata.dat (a link to %2/DepthTempdata.dat): read-only, or no permission to write; "
+              "%1/GammaDecodeData.db (a link to %2/GammaDecodeData.db): read-only, or no permission to write!",
+         "could not all be cleared (DeCode.dat, GammaHistData.dat, Depth.dat, GammaDecodeData.db);"},
         {"0", "无法清空历史数据文件："
               "%1/DeCode.dat（链接到%2/DeCode.dat）：只读或没有写入权限；"
               "%1/GammaHistData.dat（链接到%2/GammaHistData.dat）：只读或没有写入权限；"
               "%1/Depth.dat只读或没有写入权限；"
               "%1/ParamOfVeticalDepth.dat是无法跟随的符号链接（链接构成循环或链接层数过多）；"
-              "%1/DepthTempdata.dat（链接到%2/DepthTempdata.dat）：只读或没有写入权限！"},
+              "%1/DepthTempdata.dat（链接到%2/DepthTempdata.dat）：只读或没有写入权限；"
+              "%1/GammaDecodeData.db（链接到%2/GammaDecodeData.db）：只读或没有写入权限！",
+         "未能全部清空（DeCode.dat, GammaHistData.dat, Depth.dat, GammaDecodeData.db）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
+        const bool english = c.language[0] == '1';
         QDir(Root()).removeRecursively();
         QDir(ro).removeRecursively();
         auto r = Start(c.language, {},
@@ -291,13 +300,24 @@ TEST_F(PendingDepthClear, FileNewOverStoresItCannotClearNamesEachFileWithItsOwnR
         // The stores become links: three into a folder that may not be written, one to a
         // read-only file there, one a loop.
         ASSERT_TRUE(QDir().mkpath(ro));
-        for (const char* name : intoFolder) {
+        for (const auto& [name, bytes] : intoFolder) {
             QFile::remove(ComDat(name));
-            ASSERT_TRUE(testsupport::writeAll(ro + QLatin1Char('/') + QLatin1String(name), {}));
+            ASSERT_TRUE(testsupport::writeAll(ro + QLatin1Char('/') + QLatin1String(name), bytes));
             ASSERT_TRUE(testsupport::makeLink(ro + QLatin1Char('/') + QLatin1String(name), ComDat(name)));
         }
+        // The gamma database with the old job's rows: no journal can be made beside it.
+        const QString gamma = ro + QStringLiteral("/GammaDecodeData.db");
+        ASSERT_TRUE(QFile::rename(ComDat("GammaDecodeData.db"), gamma));
+        {
+            GammaDatabase db;
+            ASSERT_TRUE(db.Open(gamma));
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(db.Insert(QStringLiteral("2024-03-01 10:00:0%1").arg(i), 1000.0f + static_cast<float>(i),
+                                      60.0f, 50.0f, 1, QStringLiteral("钻进"), 1));
+        }
+        ASSERT_TRUE(testsupport::makeLink(gamma, ComDat("GammaDecodeData.db")));
         const QString depth = ro + QStringLiteral("/Depth.dat");
-        ASSERT_TRUE(testsupport::writeAll(depth, {}));
+        ASSERT_TRUE(testsupport::writeAll(depth, Records(QDateTime(QDate(2024, 3, 1), QTime(10, 0)), 1000.0f, 4)));
         QFile::remove(ComDat("Depth.dat"));
         ASSERT_TRUE(testsupport::makeLink(depth, ComDat("Depth.dat")));
         ASSERT_TRUE(QFile::setPermissions(depth, QFileDevice::ReadOwner));
@@ -318,8 +338,12 @@ TEST_F(PendingDepthClear, FileNewOverStoresItCannotClearNamesEachFileWithItsOwnR
         EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                                 [&said](const QString& line) { return line.endsWith(QLatin1Char('\t') + said); }))
             << said.toStdString() << "\n" << r.err.constData();
-        for (const char* name : intoFolder)
+        // The gamma database has no word of its own: it is in the list above.
+        EXPECT_FALSE(r.err.contains(english ? "gamma decode database" : "伽马解码数据库")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.left)) << c.left << "\n" << r.err.constData();
+        for (const auto& [name, bytes] : intoFolder)
             EXPECT_EQ(testsupport::linkText(ComDat(name)), ro + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_EQ(testsupport::linkText(ComDat("GammaDecodeData.db")), gamma);
     }
 }
 

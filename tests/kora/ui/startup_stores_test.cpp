@@ -251,7 +251,7 @@ TEST_F(LastJobStores, DamagedSettingsOrAMissingJobNeverEmptyTheStores)
 }
 
 // A clear at File>New that cannot empty the gamma table (a file-size limit
-// stops its journal) keeps the mark; the next start takes the old job's rows
+// stops its journal) says so with the file and why, and keeps the mark; the next start takes the old job's rows
 // away and keeps what the new job stored meanwhile.
 TEST_F(LastJobStores, AFailedClearIsFinishedByTheNextStartWhichKeepsTheNewJobsRecords)
 {
@@ -268,11 +268,11 @@ TEST_F(LastJobStores, AFailedClearIsFinishedByTheNextStartWhichKeepsTheNewJobsRe
         const char* cantEmpty;
         const char* left;
     } cases[] = {
-        {"1", "MSG\ten\tinfo\tCan't empty the gamma decode database!",
+        {"1", "MSG\ten\terror\tCan not clear the history data files: %1: the file size limit is reached!",
          "MSG\ten\terror\tThe previous decoded and depth data could not all be cleared (GammaDecodeData.db); "
          "what is "
          "left of them is cleared at the next start!"},
-        {"0", "MSG\tzh\tinfo\t清空伽马解码数据库出错!",
+        {"0", "MSG\tzh\terror\t无法清空历史数据文件：%1：超出文件大小限制！",
          "MSG\tzh\terror\t先前解码及井深数据未能全部清空（GammaDecodeData."
          "db），剩余部分将在下次启动时清除！"},
     };
@@ -289,7 +289,11 @@ TEST_F(LastJobStores, AFailedClearIsFinishedByTheNextStartWhichKeepsTheNewJobsRe
             fileSizeLimit);
         ASSERT_EQ(r.exitCode, 0) << r.err.constData();
         const QStringList messages = nodisplay::Messages(r.err);
-        EXPECT_TRUE(messages.contains(QString::fromUtf8(c.cantEmpty))) << r.err.constData();
+        // Said with the file and why, among the history files' words, not as a word of its own.
+        EXPECT_TRUE(messages.contains(QString::fromUtf8(c.cantEmpty).arg(ComDat("GammaDecodeData.db"))))
+            << r.err.constData();
+        EXPECT_FALSE(r.err.contains(c.language[0] == '1' ? "gamma decode database" : "伽马解码数据库"))
+            << r.err.constData();
         EXPECT_TRUE(messages.contains(QString::fromUtf8(c.left))) << r.err.constData();
         // Qt's own warnings still reach stderr; only the offscreen platform's noise goes.
         EXPECT_TRUE(r.err.contains("database: ")) << r.err.constData();
