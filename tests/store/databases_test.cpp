@@ -514,8 +514,9 @@ TEST_F(Databases, AnEmptyingThatFailsNamesTheFileAndWhy)
         }
         const QString moded = c.path == link ? ro : c.path;
         const QFileDevice::Permissions was = QFile::permissions(moded);
-        if (c.mode)
+        if (c.mode) {
             ASSERT_TRUE(QFile::setPermissions(moded, c.mode));
+        }
         const QByteArray said = testsupport::runInChild(testsupport::withoutFileModeOverride, [&] {
             GammaDatabase db;
             db.Open(c.path);
