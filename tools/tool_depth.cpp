@@ -68,7 +68,7 @@ QString StateLine(const CKoraApp& app)
 }
 
 // Applies one line of input; false with `why` set when it cannot be read.
-bool Apply(CKoraApp& app, DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QString& line,
+bool Apply(DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QString& line,
            QString& why)
 {
     const QStringList reading = line.split(QLatin1Char('\t'));
@@ -260,7 +260,7 @@ int RunDepth(const QStringList& args)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         QString why;
-        if (!Apply(app, engine, view, timers, line, why)) {
+        if (!Apply(engine, view, timers, line, why)) {
             std::fflush(stdout);
             return ToolError(QStringLiteral("line %1: %2").arg(number).arg(why));
         }

@@ -169,7 +169,7 @@ StoreStatus GammaDatabase::SetDepths(std::span<const GammaDepthStamp> stamps)
         return StoreStatus::Fail(said.zh, said.en);
     };
     if (!db.transaction()) {
-        const int error = m_conn.SystemError();
+        const int error = m_conn.SystemError(db.lastError());
         m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
         return failed(error);
     }
@@ -179,14 +179,14 @@ StoreStatus GammaDatabase::SetDepths(std::span<const GammaDepthStamp> stamps)
         q.bindValue(1, stamp.RowId);
         q.bindValue(2, TimeKey(stamp.Time));
         if (!m_conn.Exec(q)) {
-            const int error = m_conn.SystemError();
+            const int error = m_conn.SystemError(q.lastError());
             db.rollback();
             return failed(error);
         }
         q.finish();
     }
     if (!db.commit()) {
-        const int error = m_conn.SystemError();
+        const int error = m_conn.SystemError(db.lastError());
         m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
         db.rollback();
         return failed(error);

@@ -66,7 +66,7 @@ struct DepthSnapshot {
     // Gamma depths a correction found that table Gamma may not hold yet: written
     // again until the database takes them. A block of its own after the others,
     // only when there are any; a reader that knows no such block skips it.
-    std::vector<GammaDepthStamp> GammaStamps;
+    std::vector<GammaDepthStamp> GammaStamps{};
     // Those rows' lengths added up, to tell them in a table replaced since (0 in a
     // snapshot written before it was noted: the joint length tells them).
     float NextJointLength = 0.0f;

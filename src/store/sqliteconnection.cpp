@@ -39,14 +39,26 @@ sqlite3* Handle(const QSqlDatabase& db)
 int FailureErrno(const QSqlDatabase& db, const QSqlError& e)
 {
     bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
-    if (!ok)
-        return 0;
+    int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    // A commit's failure comes without its code: the handle still holds it.
+    if (!ok) {
+        sqlite3* handle = Handle(db);
+        if (!handle)
+            return 0;
+        code = sqlite3_errcode(handle) & 0xFF;
+    }
     switch (code) {
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
-        if (sqlite3* handle = Handle(db))
-            return sqlite3_system_errno(handle);
+        if (sqlite3* handle = Handle(db)) {
+            const int error = sqlite3_system_errno(handle);
+            // A journal that could not be made beside a database that is there: SQLite
+            // tries it again read-only, which leaves ENOENT. A folder it may not write
+            // it tells as read-only; what is left is room.
+            if (code == SQLITE_CANTOPEN && error == ENOENT && QFileInfo::exists(db.databaseName()))
+                return ENOSPC;
+            return error;
+        }
         return 0;
     case SQLITE_FULL:
         return ENOSPC;
@@ -276,10 +288,9 @@ namespace {
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 } // namespace
 
-int SqliteConnection::SystemError() const
+int SqliteConnection::SystemError(const QSqlError& error) const
 {
-    sqlite3* db = Handle(Database());
-    return db ? sqlite3_system_errno(db) : 0;
+    return FailureErrno(Database(), error);
 }
 
 SqliteRows::SqliteRows(SqliteConnection& conn, const char* sql) : m_conn(conn)

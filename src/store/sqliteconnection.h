@@ -64,10 +64,10 @@ public:
     // translated sentence; the whole text where SQLite gave none.
     static QString DriverText(const QSqlError& error);
     void KeepError(const QString& text) { m_error = text; }
-    // The errno of the system call behind SQLite's latest failure (a full disk at its
-    // journal's write, EIO at a sync); 0 when none is known. Read it at the failure,
-    // before a rollback or another statement.
-    int SystemError() const;
+    // The errno behind SQLite's failure `error` (a full disk at its journal's write,
+    // EIO at a sync); 0 when none is known. Read it at the failure, before a rollback
+    // or another statement.
+    int SystemError(const QSqlError& error) const;
     const QString& Path() const { return m_path; }
     // Why the latest statement run by Exec could not write, naming the file as a list
     // of files that could not be written does ("PATH: the disk is full", a link with

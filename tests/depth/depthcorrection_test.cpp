@@ -687,8 +687,11 @@ TEST_F(DepthCorrection, AGammaDatabaseThatIsGoneIsShownOnceAndMemoryIsRestamped)
     m_engine.CorrectJointDepth();
     EXPECT_NEAR(m_app.m_vecGammaData[1].Depth, 999.5, 1e-4);
     EXPECT_NEAR(m_app.m_vecGammaData[2].Depth, 1009.0, 1e-3);
-    EXPECT_EQ(m_messages.Texts(), QStringList{"Can't find the gamma decode database!"});
-    EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Can't find the gamma decode database!"));
+    // Kept for the database's return, and said so.
+    const QString said = QStringLiteral("Can't find the gamma decode database! The corrected gamma depths are kept "
+                                        "and will be written once the gamma decode database can be written again.");
+    EXPECT_EQ(m_messages.Texts(), QStringList{said});
+    EXPECT_EQ(m_app.m_strStoreStatusText, said);
 }
 
 // Records Depth.dat could not take stay, in memory and in the snapshot, and go

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 
 namespace depthtest {
@@ -18,6 +19,8 @@ namespace depthtest {
 // Writes the lines to a running tool and reads as many state lines back.
 inline QStringList FeedLines(QProcess& tool, const QStringList& lines)
 {
+    if (lines.isEmpty())
+        return {};
     tool.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     QStringList read;
     while (read.size() < lines.size() && tool.state() == QProcess::Running) {
@@ -64,11 +67,18 @@ public:
     bool Started() const { return m_started; }
 
     QStringList Feed(const QStringList& lines) { return FeedLines(m_tool, lines); }
-    // The messages said so far, one a line.
+    // The messages said so far, one a line; the log's lines (a driver's words) are not messages.
     QStringList Messages()
     {
+        // Said before the state line that answered its step, but on a pipe of its own:
+        // what is in it yet may not have been read.
+        m_tool.setReadChannel(QProcess::StandardError);
+        if (m_tool.bytesAvailable() == 0)
+            m_tool.waitForReadyRead(500);
+        m_tool.setReadChannel(QProcess::StandardOutput);
         m_err += QString::fromUtf8(m_tool.readAllStandardError());
-        return m_err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return m_err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^MSG\t")));
     }
     // Ends it as a kill would: nothing more is written.
     void Kill()

@@ -91,7 +91,7 @@ TEST_F(GammaRestamp, AFailedRestampIsKeptAndWrittenOnceTheDatabaseServesAgain)
                                                 << ", language " << language);
                 QStringList said;
                 const QStringList outcome = Run(step, next, language, f.failure, said);
-                EXPECT_EQ(said, QStringList{NotUpdated(f.why).For(language)});
+                EXPECT_EQ(said, QStringList{NotUpdated(f.why).For(language)}) << said.join(QLatin1Char('\n')).toStdString();
                 EXPECT_EQ(outcome, expected);
             }
         }
