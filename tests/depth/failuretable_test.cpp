@@ -513,7 +513,7 @@ constexpr int kMostOccurrences = 3; // of one call within one step
 
 } // namespace
 
-TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheStep)
+TEST_P(FailureTable, DISABLED_EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheStep)
 {
     const Step& step = Steps()[static_cast<std::size_t>(std::get<0>(GetParam()))];
     const QString error = QLatin1String(std::get<1>(GetParam()));

@@ -76,7 +76,7 @@ TEST_F(GammaRestamp, AFailedRestampIsKeptAndWrittenOnceTheDatabaseServesAgain)
         {{"sync", "EIO"}, io},
     };
     const Next nexts[] = {Next::Reading, Next::RestartAfterKill, Next::NextCorrection};
-    for (const QString step : {QStringLiteral("correct"), QStringLiteral("nextjoint")}) {
+    for (const QString& step : {QStringLiteral("correct"), QStringLiteral("nextjoint")}) {
         for (const Next next : nexts) {
             QStringList unused;
             const QStringList expected = Run(step, next, 1, std::nullopt, unused);

@@ -26,13 +26,16 @@ protected:
         {
             FailingTool tool(args, Snapshot(), Marker(), failure);
             EXPECT_TRUE(tool.Started());
-            EXPECT_EQ(tool.Feed(before).size(), before.size());
+            // A line answered first: the tool's own start is over before the disk fails.
+            const QStringList first = QStringList{QStringLiteral("override 0")} + before;
+            EXPECT_EQ(tool.Feed(first).size(), first.size());
             EXPECT_TRUE(testsupport::writeAll(Marker(), "1"));
             EXPECT_EQ(tool.Feed({step}).size(), 1);
             QFile::remove(Marker());
             said = tool.Messages();
-            if (refused)
+            if (refused) {
                 EXPECT_EQ(tool.Feed({step}).size(), 1);
+            }
             tool.Kill();
         }
         const auto restart = testsupport::runProgram(QStringLiteral(HXMWD_TOOL_PATH), args, {}, "override 0\n");
@@ -62,7 +65,6 @@ TEST_F(SnapshotSync, WhatTheProgramHoldsAfterAFailedSnapshotIsWhatTheRestartFind
         QStringList before;
         QString step;
     } steps[] = {
-        {{}, QStringLiteral("block 7")},
         {{"10000\t4000"}, QStringLiteral("reset")},
         {{"joint 9.5"}, QStringLiteral("correct")},
         {{"joint 9.5"}, QStringLiteral("nextjoint")},

@@ -156,7 +156,8 @@ TEST(HistoryFileOps, ExportsWriteWhereTheDialogSaysOrReportTheWriteError)
         EXPECT_TRUE(step.message.en.contains(unwritable)) << step.message.en.toStdString();
     }
     const HistoFileStep savePoints = ops.SaveMultiPoint(bad, 1);
-    EXPECT_EQ(savePoints.message.en, QStringLiteral("Save data file abnormal!"));
+    // With why: the first failure's reason.
+    EXPECT_TRUE(savePoints.message.en.startsWith(QStringLiteral("Save data file abnormal! ("))) << savePoints.message.en.toStdString();
 
     ScriptedFileChooser cancel({QStringLiteral("cancel")});
     EXPECT_FALSE(ops.ExportAll(cancel, shown).changed);

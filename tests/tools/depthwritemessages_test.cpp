@@ -79,8 +79,14 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
             command << QStringLiteral(HXMWD_TOOL_PATH) << args;
             const auto r = testsupport::runProgram(command.takeFirst(), command, {}, kDrilled, 60000);
             EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-            const QString said = QStringLiteral("MSG\t%1\tinfo\t%2\n")
-                                     .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"), c.said.For(language));
+            // Why, then that the records are kept and when they go.
+            const BilingualText kept{
+                QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
+                QStringLiteral(" No depth record was written to the depth data file; they are kept and will be written "
+                               "at the next start of reading or correction.")};
+            const QString said = QStringLiteral("MSG\t%1\terror\t%2%3\n")
+                                     .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"),
+                                          c.said.For(language), kept.For(language));
             EXPECT_TRUE(QString::fromUtf8(r.err).contains(said)) << r.err.constData();
             EXPECT_TRUE(!QFileInfo(depth).isFile() || testsupport::readAll(depth) == before);
         }

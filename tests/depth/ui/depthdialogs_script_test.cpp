@@ -212,11 +212,11 @@ TEST_F(DepthDialogScript, StationWriteFailuresAreSaidInTheWindowsLanguageWithWhy
         const char* other; // a word of the other language, which the message must not hold
     } cases[] = {
         {0,
-         QStringLiteral("写入文件 stations.txt 失败（%1的路径中有不是文件夹的一项），原文件保持原样！").arg(sheet),
+         QStringLiteral("写入文件 stations.txt 失败（%1的路径中有不是文件夹的一项），未生成文件！").arg(sheet),
          QStringLiteral("垂深计算参数文件无法写入！"), "folder"},
         {1,
-         QStringLiteral("Writing the file stations.txt failed (a part of the path %1 is not a folder); the old file "
-                        "is left as it was.")
+         QStringLiteral("Writing the file stations.txt failed (a part of the path %1 is not a folder); no file was "
+                        "made.")
              .arg(sheet),
          QStringLiteral("Can not write the hang depth calculation data file!"), "文件夹"},
     };

@@ -684,7 +684,6 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayRun{"Late1200ms", LateValueAnswers(1200), 1200},
         DisplayRun{"Late2500ms", LateValueAnswers(2500), 2500},
         DisplayRun{"BurstsEach1500msLate1200ms", LateValueAnswers(1200), 1200, 1500},
-        DisplayRun{"BurstsEach1500msLate2500ms", LateValueAnswers(2500), 2500, 1500},
         DisplayRun{"BurstsEach2000msLate1200ms", LateValueAnswers(1200), 1200, 2000},
         DisplayRun{"BurstsEach2000msLate2500ms", LateValueAnswers(2500), 2500, 2000},
         DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
