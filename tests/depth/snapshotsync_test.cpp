@@ -29,7 +29,9 @@ protected:
             // A line answered first: the tool's own start is over before the disk fails.
             const QStringList first = QStringList{QStringLiteral("override 0")} + before;
             EXPECT_EQ(tool.Feed(first).size(), first.size());
-            EXPECT_TRUE(testsupport::writeAll(Marker(), "1"));
+            // Once; a full disk stays full for the step: a link is tried again by the library.
+            const bool staysFull = failure && QByteArray(failure->error) == "ENOSPC";
+            EXPECT_TRUE(testsupport::writeAll(Marker(), staysFull ? "100" : "1"));
             EXPECT_EQ(tool.Feed({step}).size(), 1);
             QFile::remove(Marker());
             said = tool.Messages();
@@ -65,6 +67,7 @@ TEST_F(SnapshotSync, WhatTheProgramHoldsAfterAFailedSnapshotIsWhatTheRestartFind
         QStringList before;
         QString step;
     } steps[] = {
+        {{}, QStringLiteral("block 7")},
         {{"10000\t4000"}, QStringLiteral("reset")},
         {{"joint 9.5"}, QStringLiteral("correct")},
         {{"joint 9.5"}, QStringLiteral("nextjoint")},
