@@ -64,6 +64,10 @@ const BilingualText kNotFlushed{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
                    "next start of reading or correction.")};
+const BilingualText kNotAppended{
+    QStringLiteral("深度记录未写入深度文件，仍保留，将在下次读数或校正时写入。"),
+    QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
+                   "next reading or correction.")};
 const BilingualText kGammaStampsKept{
     QStringLiteral("校正后的伽马深度已保留，将在伽马解码数据库可以写入时写入。"),
     QStringLiteral("The corrected gamma depths are kept and will be written once the gamma decode database can be "
@@ -458,8 +462,10 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
 
     KeepRecordIfDue();
     m_view->Repaint();
+    // What a full disk held back goes once the disk takes it, not a joint later.
     if (!m_gammaStamps.empty())
         WriteGammaStamps();
+    AppendUnwritten();
     WriteSnapshot();
 }
 
@@ -818,7 +824,7 @@ void DepthEngine::AppendUnwritten()
     const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
         const StoreStatus status = DepthRecords::Append(depthFile, m_unwrittenRecords);
         if (!status.ok && status.HasMessage())
-            m_app.ShowMessage(Followed(status.message, kNotFlushed), MessageKind::Error);
+            m_app.ShowMessage(Followed(status.message, kNotAppended), MessageKind::Error);
         return status.ok;
     });
     if (!written)

@@ -8,11 +8,14 @@
 // drilling a little, 校正, the next connection's joint). Depth.dat, the snapshot,
 // table Gamma and ZJDATA.dat must then read as after the same script with no
 // failure, or with the step never asked: a failed step may be taken or not,
-// never half, and nothing built on it later may go wrong.
+// never half, and nothing built on it later may go wrong. A step the tool said
+// refused must read as never asked (unless asked again, or a next joint, which
+// the next reading takes); a 校正 while a refused next joint is due may be that
+// joint's own correction.
 // Which occurrences of a call a step makes is found by trying: a call the shim
 // never saw fail ends that call's list. A listed call a step never makes is a
 // fault of the table. HXMWD_FAILURE_TABLE_ROWS=N runs every N-th row only.
-#include "depthfixture.h"
+#include "failingtool.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
@@ -22,10 +25,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <filesystem>
-#include <sqlite3.h>
 #include <map>
+#include <sqlite3.h>
 
 using namespace depthtest;
 
@@ -196,7 +201,7 @@ struct Script {
     QStringList restarted;
 };
 
-Script MakeScript(const Step& step, Next next, bool killed, bool withStep)
+Script MakeScript(const Step& step, Next next, bool killed, bool withStep, bool withNext = true)
 {
     Script s;
     s.before = kDrill + step.pre;
@@ -209,11 +214,12 @@ Script MakeScript(const Step& step, Next next, bool killed, bool withStep)
     if (killed || next == Next::Restart) {
         panel = {};
         // After a kill, what comes next is done on the restarted tool.
-        const QStringList nextLines = killed ? NextLines(step, next, panel) : QStringList{};
+        const QStringList nextLines = killed && withNext ? NextLines(step, next, panel) : QStringList{};
         Follow(panel, nextLines);
         s.restarted = nextLines + Tail(panel);
     } else {
-        s.after = NextLines(step, next, panel);
+        if (withNext)
+            s.after = NextLines(step, next, panel);
         Follow(panel, s.after);
         s.after += Tail(panel);
     }
@@ -228,6 +234,7 @@ struct Outcome {
     QByteArray table;
     QStringList gamma;
     QString order; // empty, or where Depth.dat runs back in time or holds a record twice
+    QStringList messages; // what the run said, shown with a difference, not compared
 
     bool operator==(const Outcome& o) const
     {
@@ -248,6 +255,8 @@ struct Outcome {
             parts << QStringLiteral("gamma [%1] / [%2]").arg(gamma.join(' '), o.gamma.join(' '));
         if (!order.isEmpty())
             parts << order;
+        if (!parts.isEmpty())
+            parts << QStringLiteral("said [%1] / [%2]").arg(messages.join(QStringLiteral(" | ")), o.messages.join(QStringLiteral(" | ")));
         return parts.join(QStringLiteral("; "));
     }
 };
@@ -302,6 +311,16 @@ QString SnapshotText(const QString& path)
                  .arg(DepthEngine::Number(s.NextJointLength))
                  .arg(s.GammaStamps.size());
     return cells.join(QLatin1Char(' '));
+}
+
+// Whether the run said a step was refused, its snapshot not written (the tool speaks English).
+bool SaidRefused(const QStringList& messages)
+{
+    static const QRegularExpression refusal(
+        QStringLiteral("was not entered; nothing was changed|Nothing was corrected:|Nothing was reset:|"
+                       "The next single was not taken"));
+    return std::any_of(messages.begin(), messages.end(),
+                       [](const QString& m) { return refusal.match(m).hasMatch(); });
 }
 
 class FailureTable : public ::testing::TestWithParam<std::tuple<int, const char*>> {
@@ -363,7 +382,7 @@ protected:
                                         QStringLiteral("钻进"), 1),
                   0);
         for (int i = 0; i < 3; ++i)
-            ASSERT_NE(app.InsertGammaRecord(joint.addSecs(10 * i).toString(format), 1000.0f, 10.0f, 20.0f, 16,
+            ASSERT_NE(app.InsertGammaRecord(joint.addSecs(10 * i).toString(format), kept[i].Depth, 10.0f, 20.0f, 16,
                                             QStringLiteral("钻进"), 1),
                       0);
     }
@@ -399,20 +418,17 @@ protected:
         return lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     }
 
-    // Writes the lines and reads as many state lines back (fewer when the tool ends).
-    static int Feed(QProcess& tool, const QStringList& lines)
+    static testsupport::ProcessResult RunTool(const QString& root, const QByteArray& input)
     {
-        tool.write(Input(lines));
-        int read = 0;
-        while (read < lines.size() && tool.state() == QProcess::Running) {
-            if (!tool.canReadLine() && !tool.waitForReadyRead(60000))
-                break;
-            while (tool.canReadLine()) {
-                tool.readLine();
-                ++read;
-            }
-        }
-        return read;
+        return testsupport::runTool(Args(root), input);
+    }
+
+    static QStringList Said(const QByteArray& err)
+    {
+        return QString::fromUtf8(err)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^MSG\t")))
+            .replaceInStrings(QRegularExpression(QStringLiteral("^MSG\t")), QString());
     }
 
     // The script without any failure, on a fresh root.
@@ -424,19 +440,23 @@ protected:
         if (!s.step.isEmpty())
             first << s.step;
         first += s.after;
-        const auto r = testsupport::runTool(Args(root), Input(first));
+        const auto r = RunTool(root, Input(first));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList said = Said(r.err);
         if (!s.restarted.isEmpty()) {
-            const auto again = testsupport::runTool(Args(root), Input(s.restarted));
+            const auto again = RunTool(root, Input(s.restarted));
             EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+            said << QStringLiteral("(restart)") << Said(again.err);
         }
-        return Read(root);
+        Outcome o = Read(root);
+        o.messages = said;
+        return o;
     }
 
     // The references, made once a script.
-    const Outcome& ReferenceOf(const Step& step, Next next, bool killed, bool withStep)
+    const Outcome& ReferenceOf(const Step& step, Next next, bool killed, bool withStep, bool withNext = true)
     {
-        const Script s = MakeScript(step, next, killed, withStep);
+        const Script s = MakeScript(step, next, killed, withStep, withNext);
         const QString key = (QStringList{s.before.join('|'), s.step, s.after.join('|'), s.restarted.join('|')})
                                 .join(QStringLiteral("#"));
         auto it = m_references.find(key);
@@ -474,28 +494,34 @@ protected:
             ADD_FAILURE() << "the tool did not start";
             return row;
         }
-        EXPECT_EQ(Feed(tool, s.before), s.before.size());
+        EXPECT_EQ(FeedLines(tool, s.before).size(), s.before.size());
         // A full disk stays full to the step's end; an I/O error is once.
         const QByteArray failures = error == QLatin1String("ENOSPC") ? "1000\n" : "1\n";
         EXPECT_TRUE(testsupport::writeAll(Marker(), failures));
-        const int answered = Feed(tool, {s.step});
+        const qsizetype answered = FeedLines(tool, {s.step}).size();
         row.fired = !QFile::exists(Marker()) || testsupport::readAll(Marker()) != failures;
         QFile::remove(Marker());
+        QByteArray err;
         if (answered == 0) {
             tool.waitForFinished(30000);
+            err = tool.readAllStandardError();
             row.killed = tool.exitStatus() == QProcess::CrashExit;
-            EXPECT_TRUE(kill && row.killed) << "the tool ended at the step: " << tool.readAllStandardError().toStdString();
+            EXPECT_TRUE(kill && row.killed) << "the tool ended at the step: " << err.toStdString();
         } else {
-            Feed(tool, s.after);
+            FeedLines(tool, s.after);
             tool.closeWriteChannel();
             tool.waitForFinished(60000);
-            EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+            err = tool.readAllStandardError();
+            EXPECT_EQ(tool.exitCode(), 0) << err.toStdString();
         }
+        QStringList said = Said(err);
         if (!s.restarted.isEmpty()) {
-            const auto again = testsupport::runTool(Args(root), Input(s.restarted));
+            const auto again = RunTool(root, Input(s.restarted));
             EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+            said << QStringLiteral("(restart)") << Said(again.err);
         }
         row.outcome = Read(root);
+        row.outcome.messages = said;
         return row;
     }
 
@@ -513,7 +539,7 @@ constexpr int kMostOccurrences = 3; // of one call within one step
 
 } // namespace
 
-TEST_P(FailureTable, DISABLED_EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheStep)
+TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheStep)
 {
     const Step& step = Steps()[static_cast<std::size_t>(std::get<0>(GetParam()))];
     const QString error = QLatin1String(std::get<1>(GetParam()));
@@ -548,10 +574,29 @@ TEST_P(FailureTable, DISABLED_EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWi
                 ++rows;
                 const Outcome& taken = ReferenceOf(step, next, kill, true);
                 const Outcome& notAsked = ReferenceOf(step, next, kill, false);
-                if (run.outcome == taken || run.outcome == notAsked)
+                // A step said refused is not on the disk, unless asked again or, as a
+                // next joint, taken at the next reading once the disk takes it.
+                if (SaidRefused(run.outcome.messages) && next != Next::Again
+                    && step.line != QLatin1String("nextjoint")) {
+                    if (run.outcome == notAsked)
+                        continue;
+                } else if (run.outcome == taken || run.outcome == notAsked) {
+                    continue;
+                }
+                // A 校正 while a refused next joint is due is that joint's own correction,
+                // as the next reading would have taken it: the step taken, the 校正 nothing more.
+                if (step.line == QLatin1String("nextjoint") && next == Next::Correct && !kill
+                    && run.outcome == ReferenceOf(step, next, kill, true, false))
                     continue;
                 ++failed;
-                ADD_FAILURE() << row.toStdString() << "\n  against the run without the failure: "
+                const Script script = MakeScript(step, next, kill, true);
+                ADD_FAILURE() << row.toStdString() << "\n  lines: "
+                              << (QStringList{script.before.join(" | "), script.step, script.after.join(" | "),
+                                              script.restarted.join(" | ")}
+                                      .join(QStringLiteral(" || ")))
+                                     .toStdString()
+                              << (SaidRefused(run.outcome.messages) ? "\n  said refused: as without the step" : "")
+                              << "\n  against the run without the failure: "
                               << run.outcome.Differences(taken).toStdString()
                               << "\n  against the run without the step: "
                               << run.outcome.Differences(notAsked).toStdString();

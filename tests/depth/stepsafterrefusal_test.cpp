@@ -116,6 +116,10 @@ const BilingualText kRefusedFlush{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
                    "next start of reading or correction.")};
+const BilingualText kAppendFailed{
+    QStringLiteral("深度记录未写入深度文件，仍保留，将在下次读数或校正时写入。"),
+    QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
+                   "next reading or correction.")};
 const BilingualText kRefusedJoint{
     QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变，将在下次读数时再试。"),
     QStringLiteral("The next single was not taken: the depths, the depth records and the drill-string table are as "
@@ -151,16 +155,19 @@ const Case kCases[] = {
     {"table not written, then 校正, the table dialog and the next joint",
      {kNextJoint, kDrill, kCorrect, kTableDialog, kOnThree, kNextJoint},
      0, "ZJDATA.dat", kAnyText},
-    // Depth.dat not appended to: kept, and written at the next start of reading.
+    // Depth.dat not appended to: kept, and written at the next reading or start of reading.
+    {"Depth.dat not written at 校正, then drilling on",
+     {kCorrect, kDrill},
+     0, "Depth.dat", kAppendFailed},
     {"Depth.dat not written at 校正, then Stop and Read",
      {kCorrect, kStop, kRead},
-     0, "Depth.dat", kRefusedFlush},
+     0, "Depth.dat", kAppendFailed},
     {"Depth.dat not written at the next joint, then Stop and Read",
      {kNextJoint, kStop, kRead},
-     0, "Depth.dat", kRefusedFlush},
+     0, "Depth.dat", kAppendFailed},
     {"Depth.dat not written at a hole depth while reading, then Stop and Read",
      {[](EngineRun& r) { r.engine.EnterHoleDepth(1015.0f, QStringLiteral("1015")); }, kStop, kRead},
-     0, "Depth.dat", kRefusedFlush},
+     0, "Depth.dat", kAppendFailed},
 };
 
 // `step` with `file`'s place taken by a folder, the file as it was put back after.

@@ -81,9 +81,9 @@ TEST(ToolDepthWrite, SaysWhyDepthDatCouldNotBeWrittenInEachLanguage)
             EXPECT_EQ(r.exitCode, 0) << r.err.constData();
             // Why, then that the records are kept and when they go.
             const BilingualText kept{
-                QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
+                QStringLiteral("深度记录未写入深度文件，仍保留，将在下次读数或校正时写入。"),
                 QStringLiteral(" No depth record was written to the depth data file; they are kept and will be written "
-                               "at the next start of reading or correction.")};
+                               "at the next reading or correction.")};
             const QString said = QStringLiteral("MSG\t%1\terror\t%2%3\n")
                                      .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"),
                                           c.said.For(language), kept.For(language));
