@@ -180,16 +180,38 @@ std::size_t FramesOf(const std::vector<SentValue>& sent)
 }
 
 // The values sent are the decoded ones in order, up to the stream's last; a
-// value queued behind a slow answer may have given way to a newer one of its parameter.
+// value queued behind a slow answer may have given way to a newer one of its
+// parameter, which then goes out in the older one's place in the queue.
 ::testing::AssertionResult SentInOrder(const std::vector<SentValue>& sent, const std::vector<DecodedParam>& expected)
 {
-    auto from = expected.begin();
+    std::vector<bool> done(expected.size(), false); // sent, or given way to a newer one
     for (const SentValue& v : sent) {
-        from = std::find_if(from, expected.end(), [&](const DecodedParam& e) { return IsValue(v.frame, e); });
-        if (from == expected.end())
-            return ::testing::AssertionFailure()
-                   << "index " << v.frame.index << " value " << v.frame.value << " out of order";
-        if (++from == expected.end())
+        std::size_t at = 0;
+        while (at < expected.size() && (done[at] || !IsValue(v.frame, expected[at])))
+            ++at;
+        if (at == expected.size()) {
+            // The wave's first value again: it plays again, ahead of a last value decoded late.
+            if (done[0] && IsValue(v.frame, expected[0]))
+                break;
+            return ::testing::AssertionFailure() << "index " << v.frame.index << " value " << v.frame.value
+                                                 << " never decoded, or sent twice";
+        }
+        // Its place in the queue: that of the oldest value of its parameter still queued.
+        std::size_t place = at;
+        for (std::size_t k = 0; k < at; ++k) {
+            if (!done[k] && GetDisplayIndex(GetParamNameCn(expected[k].ParamId)) == v.frame.index) {
+                place = std::min(place, k);
+                done[k] = true;
+            }
+        }
+        for (std::size_t k = 0; k < place; ++k) {
+            if (!done[k])
+                return ::testing::AssertionFailure()
+                       << "index " << v.frame.index << " value " << v.frame.value << " went before value "
+                       << k << ", decoded before it";
+        }
+        done[at] = true;
+        if (at + 1 == expected.size())
             break; // the wave plays again after its last value
     }
     return ::testing::AssertionSuccess();
@@ -670,23 +692,23 @@ const QStringList kLateJittered{QStringLiteral("--late"), QStringLiteral("40,12,
 
 INSTANTIATE_TEST_SUITE_P(
     PaneScript, RigDisplay,
-    ::testing::Values(
-        DisplayRun{"Late900Jitter300Seed1", Seeded(kLateJittered, 1)},
-        DisplayRun{"Late900Jitter300Seed2", Seeded(kLateJittered, 2)},
-        DisplayRun{"Late900Jitter300Seed3", Seeded(kLateJittered, 3)},
-        DisplayRun{"Late900Jitter300Seed4", Seeded(kLateJittered, 4)},
-        DisplayRun{"Late900Jitter300Seed5", Seeded(kLateJittered, 5)},
-        // 5 ms, then from the display's 6th value answer on 1.2 s.
-        DisplayRun{"StepFrom5msTo1200ms",
-                   {QStringLiteral("--late"), QStringLiteral("40,12,5"), QStringLiteral("--late"),
-                    QStringLiteral("40,12,1195,0,6")},
-                   1200},
-        DisplayRun{"Late1200ms", LateValueAnswers(1200), 1200},
-        DisplayRun{"Late2500ms", LateValueAnswers(2500), 2500},
-        DisplayRun{"BurstsEach1500msLate1200ms", LateValueAnswers(1200), 1200, 1500},
-        DisplayRun{"BurstsEach2000msLate1200ms", LateValueAnswers(1200), 1200, 2000},
-        DisplayRun{"BurstsEach2000msLate2500ms", LateValueAnswers(2500), 2500, 2000},
-        DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
+    ::testing::Values(DisplayRun{"Late900Jitter300Seed1", Seeded(kLateJittered, 1)},
+                      DisplayRun{"Late900Jitter300Seed2", Seeded(kLateJittered, 2)},
+                      DisplayRun{"Late900Jitter300Seed3", Seeded(kLateJittered, 3)},
+                      DisplayRun{"Late900Jitter300Seed4", Seeded(kLateJittered, 4)},
+                      DisplayRun{"Late900Jitter300Seed5", Seeded(kLateJittered, 5)},
+                      // 5 ms, then from the display's 6th value answer on 1.2 s.
+                      DisplayRun{"StepFrom5msTo1200ms",
+                                 {QStringLiteral("--late"), QStringLiteral("40,12,5"),
+                                  QStringLiteral("--late"), QStringLiteral("40,12,1195,0,6")},
+                                 1200},
+                      DisplayRun{"Late1200ms", LateValueAnswers(1200), 1200},
+                      DisplayRun{"Late2500ms", LateValueAnswers(2500), 2500},
+                      DisplayRun{"BurstsEach1500msLate1200ms", LateValueAnswers(1200), 1200, 1500},
+                      DisplayRun{"BurstsEach1500msLate2500ms", LateValueAnswers(2500), 2500, 1500},
+                      DisplayRun{"BurstsEach2000msLate1200ms", LateValueAnswers(1200), 1200, 2000},
+                      DisplayRun{"BurstsEach2000msLate2500ms", LateValueAnswers(2500), 2500, 2000},
+                      DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
     [](const ::testing::TestParamInfo<DisplayRun>& info) { return std::string(info.param.name); });
 
 TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
