@@ -120,9 +120,11 @@ struct DepthImportRun {
 
 // A workbook past the size of the largest text sheet (a picture makes it so) is
 // read aside like any other: the click returns with the buttons held, the bar
-// fills and the sheet's records replace Depth.dat.
+// fills and the sheet's records replace Depth.dat. Rows enough that the read
+// outlasts the script's next step however busy the machine.
 TEST(SheetSizeScript, AWorkbookLargerThanAnyTextSheetIsReadAside)
 {
+    constexpr int kRows = 200000;
     for (const int language : {0, 1}) {
         SCOPED_TRACE(language);
         DepthImportRun import;
@@ -132,7 +134,7 @@ TEST(SheetSizeScript, AWorkbookLargerThanAnyTextSheetIsReadAside)
         ASSERT_TRUE(WriteWorkbook(book, QString::fromUtf8(kDepthSheet[language]), pad,
                                   QStringLiteral(R"([["Time","MD","TVD","Status"],)"
                                                  R"(["2024-03-01 10:00:00","1000.500","0.000","1"]])"),
-                                  3));
+                                  kRows));
         ASSERT_GT(QFileInfo(book).size(), static_cast<qint64>(kSheetMaxTextBytes));
         const QString button = QString::fromUtf8(kImportButton[language]);
         const QString err = import.Go(
@@ -145,8 +147,8 @@ TEST(SheetSizeScript, AWorkbookLargerThanAnyTextSheetIsReadAside)
         EXPECT_TRUE(err.contains(QString::fromUtf8(kImportDone[language]))) << err.toStdString();
         std::vector<DepthData> records;
         ASSERT_TRUE(DepthRecords::Load(import.Depth(), records).ok);
-        ASSERT_EQ(records.size(), 3u);
-        EXPECT_FLOAT_EQ(records[2].Depth, 1000.5f);
+        ASSERT_EQ(records.size(), std::size_t{kRows});
+        EXPECT_FLOAT_EQ(records.back().Depth, 1000.5f);
     }
 }
 
