@@ -26,8 +26,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sqlite3.h>
@@ -323,8 +323,43 @@ bool SaidRefused(const QStringList& messages)
                        [](const QString& m) { return refusal.match(m).hasMatch(); });
 }
 
-class FailureTable : public ::testing::TestWithParam<std::tuple<int, const char*>> {
-protected:
+// The files a step's calls fail, one ctest case each with an error: a case stays
+// short on a busy machine. The gamma journal goes with its database.
+const char* FilePart(const char* file)
+{
+    if (file == kSnapshotFile)
+        return "snapshot";
+    if (file == kDepthFile)
+        return "records";
+    if (file == kTableFile)
+        return "table";
+    return "gamma";
+}
+
+struct Shard {
+    std::size_t step;
+    const char* part; // FilePart
+    const char* error;
+};
+
+std::vector<Shard> Shards()
+{
+    std::vector<Shard> shards;
+    for (std::size_t i = 0; i < Steps().size(); ++i) {
+        std::vector<const char*> parts;
+        for (const FileCall& fc : Steps()[i].calls)
+            if (std::find(parts.begin(), parts.end(), FilePart(fc.file)) == parts.end())
+                parts.push_back(FilePart(fc.file));
+        for (const char* part : parts)
+            for (const char* error : {"ENOSPC", "EIO", "KILL"})
+                shards.push_back({i, part, error});
+    }
+    return shards;
+}
+
+class FailureTable : public ::testing::TestWithParam<Shard>
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -541,8 +576,8 @@ constexpr int kMostOccurrences = 3; // of one call within one step
 
 TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheStep)
 {
-    const Step& step = Steps()[static_cast<std::size_t>(std::get<0>(GetParam()))];
-    const QString error = QLatin1String(std::get<1>(GetParam()));
+    const Step& step = Steps()[GetParam().step];
+    const QString error = QLatin1String(GetParam().error);
     const bool kill = error == QLatin1String("KILL");
     QElapsedTimer took;
     took.start();
@@ -550,6 +585,8 @@ TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheS
     int failed = 0;
     int counter = 0;
     for (const FileCall& fc : step.calls) {
+        if (std::strcmp(FilePart(fc.file), GetParam().part) != 0)
+            continue;
         for (int k = 0; k < kMostOccurrences; ++k) {
             bool made = true;
             for (const Next next : kNexts) {
@@ -605,14 +642,12 @@ TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheS
                 break;
         }
     }
-    std::fprintf(stderr, "%s %s: %d rows, %d failed, %lld s\n", step.name, qPrintable(error), rows, failed,
-                 static_cast<long long>(took.elapsed() / 1000));
+    std::fprintf(stderr, "%s %s %s: %d rows, %d failed, %lld s\n", step.name, GetParam().part,
+                 qPrintable(error), rows, failed, static_cast<long long>(took.elapsed() / 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FailureTable,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(Steps().size())),
-                                            ::testing::Values("ENOSPC", "EIO", "KILL")),
-                         [](const ::testing::TestParamInfo<FailureTable::ParamType>& info) {
-                             return std::string(Steps()[static_cast<std::size_t>(std::get<0>(info.param))].name)
-                                 + "_" + std::get<1>(info.param);
+INSTANTIATE_TEST_SUITE_P(Steps, FailureTable, ::testing::ValuesIn(Shards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                             return std::string(Steps()[info.param.step].name) + "_" + info.param.part + "_" +
+                                    info.param.error;
                          });
