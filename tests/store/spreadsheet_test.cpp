@@ -467,8 +467,10 @@ TEST_F(SpreadSheetTest, TextSheetsBeyondWhatASheetHoldsAreRefused)
         EXPECT_TRUE(lines[2].contains(c.en)) << lines[2].toStdString();
         EXPECT_FALSE(QFile::exists(c.file + ".bak"));
     }
+}
 
-    // A full sheet is read, and written back as its backup.
+TEST_F(SpreadSheetTest, AFullTextSheetIsReadAndWrittenBackAsItsBackup)
+{
     const QString full = Path("full.csv");
     QByteArray rows;
     for (long r = 1; r <= CSpreadSheet::kMaxRows; ++r)
