@@ -421,4 +421,49 @@ TEST_F(PendingDepthClear, FileNewWithTheGammaTableHeldByAnotherProgramClearsItAt
     }
 }
 
+// File>New whose clear cannot make the gamma journal: the errno it met is said (an
+// I/O error is no full disk), in the window's language. The start's check that the
+// table can be written makes the journal once first.
+TEST_F(PendingDepthClear, FileNewSaysWhyTheGammaJournalCouldNotBeMade)
+{
+    const struct {
+        const char* language;
+        const char* error;
+        const char* said; // %1 the database
+    } cases[] = {
+        {"1", "EIO", "Can not clear the history data files: %1: an input/output error of the disk!"},
+        {"0", "EIO", "无法清空历史数据文件：%1：磁盘读写错误！"},
+        {"1", "ENOSPC", "Can not clear the history data files: %1: the disk is full!"},
+        {"0", "ENOSPC", "无法清空历史数据文件：%1：磁盘已满！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.error);
+        QDir(Root()).removeRecursively();
+        auto r = Start(c.language, {},
+                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("a.dat"), QStringLiteral("HXMWD_ANSWERS=no")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString gamma = ComDat("GammaDecodeData.db");
+        {
+            GammaDatabase db;
+            ASSERT_TRUE(db.Open(gamma));
+            ASSERT_TRUE(db.Insert(QStringLiteral("2024-03-01 10:00:00"), 1000.0f, 60.0f, 50.0f, 1,
+                                  QStringLiteral("钻进"), 1));
+        }
+        const QString script = m_home.filePath(QStringLiteral("new.txt"));
+        ASSERT_TRUE(testsupport::writeAll(script, "command 57600\nquit\n"));
+        r = Start(c.language, {QStringLiteral("--script"), script},
+                  {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("b.dat"), QStringLiteral("HXMWD_ANSWERS=yes,yes"),
+                   QStringLiteral("LD_PRELOAD=") + QStringLiteral(HXMWD_FAIL_RENAME),
+                   QStringLiteral("HXMWD_FAIL_FILE=") + gamma + QStringLiteral("-journal"),
+                   QStringLiteral("HXMWD_FAIL_CALL=open"), QStringLiteral("HXMWD_FAIL_ERRNO=") + QLatin1String(c.error),
+                   QStringLiteral("HXMWD_FAIL_SKIP=1")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString said = QString::fromUtf8(c.said).arg(gamma);
+        const QStringList messages = nodisplay::Messages(r.err);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const QString& line) { return line.endsWith(QLatin1Char('\t') + said); }))
+            << said.toStdString() << "\n" << r.err.constData();
+    }
+}
+
 } // namespace
