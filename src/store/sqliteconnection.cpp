@@ -208,7 +208,8 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
         return OpenFailure::NotUsable;
     }
     // A file that can only be read still serves its rows, without the extras; a
-    // write taken back at once tells whether new rows could be kept.
+    // write taken back at once tells whether new rows could be kept. One another
+    // program is writing stays open as well, its notice saying it is in use.
     for (const QString& statement : extras)
         if (!q.exec(statement))
             KeepFailure(q.lastError());
@@ -221,11 +222,6 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
             if (!writable)
                 KeepFailure(q.lastError());
             db.rollback();
-            // Held by another program while it is checked: in use, not read-only.
-            if (!writable && IsSqliteBusy(m_code)) {
-                db.close();
-                return OpenFailure::Busy;
-            }
         }
     }
     return writable ? OpenFailure::None : OpenFailure::ReadOnly;

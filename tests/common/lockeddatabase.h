@@ -1,6 +1,7 @@
 #pragma once
-// An SQLite database held by another program: a child sqlite3 holds BEGIN EXCLUSIVE
-// on it from the constructor until Release() or the end of the object.
+// An SQLite database held by another program: a child sqlite3 holds a transaction
+// on it (BEGIN EXCLUSIVE: no one reads; BEGIN IMMEDIATE: no one writes) from the
+// constructor until Release() or the end of the object.
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -9,12 +10,12 @@
 class LockedDatabase
 {
   public:
-    explicit LockedDatabase(const QString& path)
+    explicit LockedDatabase(const QString& path, const QByteArray& begin = "BEGIN EXCLUSIVE")
     {
         m_child.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path});
         if (!m_child.waitForStarted())
             return;
-        m_child.write("BEGIN EXCLUSIVE;\n.print locked\n");
+        m_child.write(begin + ";\n.print locked\n");
         QByteArray out;
         while (!out.contains("locked") && m_child.state() == QProcess::Running && m_child.waitForReadyRead(-1))
             out += m_child.readAllStandardOutput();

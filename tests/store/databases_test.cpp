@@ -616,6 +616,34 @@ TEST_F(Databases, ADatabaseHeldByAnotherProgramIsSaidInUse)
     }
 }
 
+// A database another program is writing (BEGIN IMMEDIATE) is read and serves its
+// rows, its notice saying it is in use; once it is free, rows are written again.
+TEST_F(Databases, ADatabaseAnotherProgramWritesOpensSayingItIsInUse)
+{
+    const QString path = Path("g.db");
+    {
+        GammaDatabase made;
+        ASSERT_TRUE(made.Open(path));
+        ASSERT_TRUE(made.Insert(QStringLiteral("2011-03-05 14:07:00"), 1, 2, 3, 16, QStringLiteral("钻进"), 1));
+    }
+    GammaDatabase db;
+    std::vector<GammaDecodeData> rows;
+    {
+        LockedDatabase lock(path, "BEGIN IMMEDIATE");
+        ASSERT_TRUE(lock.Held());
+        const StoreStatus open = db.Open(path);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(open.notice.zh.toStdString(),
+                  "无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。（被其他程序占用）");
+        EXPECT_EQ(open.notice.en.toStdString(), "Cannot write the gamma decoding database, it will affect the gamma "
+                                                "decoding! (in use by another program)");
+        EXPECT_TRUE(db.Load(rows));
+    }
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(db.Insert(QStringLiteral("2011-03-05 14:07:01"), 1, 2, 3, 16, QStringLiteral("钻进"), 1));
+    EXPECT_EQ(Sqlite(path, QStringLiteral("SELECT COUNT(*) FROM Gamma")), QStringLiteral("2"));
+}
+
 // The previous job's rows a held database kept: nothing of the new job goes in
 // while they are there; the first statement after the release takes them, once.
 TEST_F(Databases, HeldOldRowsGoBeforeTheNewJobsFirstRow)
