@@ -61,6 +61,26 @@ constexpr LibraryText kLibraryWords[] = {
     {"a string holds more than 32,767 characters", "字符串超过32,767个字符",
      "a string holds more than 32,767 characters"},
     {"a row holds more than 16 MiB of text", "一行的文字超过16 MiB", "a row holds more than 16 MiB of text"},
+    // The workbook writer: why a sheet cannot be written into a workbook without changing the rest
+    {"String exceeds Excel's limit of 32,767 characters.", "单元格的文字超过32,767个字符的上限",
+     "a cell's text exceeds the limit of 32,767 characters"},
+    {"it is not a zip package", "它不是zip压缩包", "it is not a zip package"},
+    {"its entry list is damaged", "它的条目列表已损坏", "its entry list is damaged"},
+    {"it has encrypted entries", "它含有加密的条目", "it has encrypted entries"},
+    {"a chart or dialog sheet is named \"%1\"", "有名为“%1”的图表工作表或对话框工作表",
+     "a chart or dialog sheet is named \"%1\""},
+    {"the part of the sheet \"%1\" is missing", "缺少工作表“%1”的部件", "the part of the sheet \"%1\" is missing"},
+    {"its workbook, relationships or content types are missing", "缺少工作簿、关系或内容类型部件",
+     "its workbook, relationships or content types are missing"},
+    {"its workbook is not in the usual (transitional) format", "工作簿不是通常的（transitional）格式",
+     "its workbook is not in the usual (transitional) format"},
+    {"its workbook part is not well-formed", "工作簿部件格式不正确", "its workbook part is not well-formed"},
+    {"its relationships or content types are missing or not well-formed", "关系或内容类型部件缺失或格式不正确",
+     "its relationships or content types are missing or not well-formed"},
+    {"its relationships cannot be edited", "无法修改其关系部件", "its relationships cannot be edited"},
+    {"its content types cannot be edited", "无法修改其内容类型部件", "its content types cannot be edited"},
+    {"its workbook has no sheet list", "工作簿没有工作表列表", "its workbook has no sheet list"},
+    {"its sheet list cannot be edited", "无法修改其工作表列表", "its sheet list cannot be edited"},
 };
 
 // The table's text as a pattern: each %N takes what stands there.

@@ -64,6 +64,10 @@ TEST(LibraryWords, TextsOfTheLibrariesAreSaidWithWhatTheyName)
         {"Table Gamma has columns (Time, Depth), expected (Time, Depth, Cnt)",
          "表Gamma的列为（Time, Depth），应为（Time, Depth, Cnt）",
          "table Gamma has the columns (Time, Depth), not (Time, Depth, Cnt)"},
+        {"a chart or dialog sheet is named \"Chart1\"", "有名为“Chart1”的图表工作表或对话框工作表",
+         "a chart or dialog sheet is named \"Chart1\""},
+        {"String exceeds Excel's limit of 32,767 characters.", "单元格的文字超过32,767个字符的上限",
+         "a cell's text exceeds the limit of 32,767 characters"},
         // A text the table does not hold stands as it is, in both.
         {"something else", "something else", "something else"},
     };

@@ -811,6 +811,9 @@ wb.save(sys.argv[1])
             EXPECT_TRUE(sheet.GetCommitMessage(1).contains(c.reason)) << sheet.GetCommitMessage(1).toStdString();
             EXPECT_TRUE(sheet.GetCommitMessage(1).contains(QFileInfo(c.file).fileName()));
             EXPECT_TRUE(sheet.GetCommitMessage(0).contains(QStringLiteral("未写入")));
+            // The writer's reason in Chinese too: no English words inside the Chinese sentence.
+            EXPECT_FALSE(sheet.GetCommitMessage(0).contains(QRegularExpression(QStringLiteral("[A-Za-z]+ [A-Za-z]+"))))
+                << sheet.GetCommitMessage(0).toStdString();
         }
         EXPECT_EQ(testsupport::readAll(c.file), before);
     }
