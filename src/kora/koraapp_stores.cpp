@@ -273,6 +273,8 @@ namespace {
 // The history files a clear empties; the depth snapshot is the last.
 const char* const kHistoryFiles[] = {"DeCode.dat", "GammaHistData.dat", "Depth.dat",
                                      "ParamOfVeticalDepth.dat", "DepthTempdata.dat"};
+
+void HoldOldGammaRows(CKoraApp& app);
 } // namespace
 
 void CKoraApp::ClearHistoryFiles()
@@ -290,11 +292,16 @@ void CKoraApp::ClearHistoryFiles()
     };
     for (const char* name : kHistoryFiles)
         keep(StoreFiles::Clear(m_dataRoot.ComDat(QLatin1String(name))));
-    const bool database = m_pGammaConn && m_pGammaConn->IsOpen();
+    // One another program held at its opening holds the old job's rows as well.
+    const bool database = m_pGammaConn && (m_pGammaConn->IsOpen() || m_pGammaConn->Busy());
     if (database) {
         const std::optional<BilingualText> why = m_pGammaConn->Clear();
         if (why)
             qWarning().noquote() << "database:" << m_pGammaConn->DriverError();
+        // Held by another program: what it holds cannot be measured now, and the
+        // new job stores nothing in it until the old rows are gone.
+        if (why && m_pGammaConn->Busy())
+            HoldOldGammaRows(*this);
         keep(why);
     }
     if (!keptZh.isEmpty())
@@ -335,7 +342,11 @@ std::vector<OldRecords> RecordsLeft(CKoraApp& app, const SayingStep& run)
             total += held.back().bytes;
         }
     }
-    const std::optional<OldRecords> table = app.m_pGammaConn ? DatabaseRecords(*app.m_pGammaConn) : std::nullopt;
+    // A table another program held at the clear is not asked again: all its rows are the old job's.
+    const std::optional<OldRecords> table =
+        !app.m_pGammaConn ? std::nullopt
+        : app.m_pGammaConn->OldRowsHeld() ? std::optional(WholeDatabaseRecords())
+                                          : DatabaseRecords(*app.m_pGammaConn);
     std::vector<OldRecords> left;
     const QString mb = MegabytesText(total);
     RunStep(run, total,
@@ -469,6 +480,35 @@ std::optional<PendingClear> PendingClearOfThisJob(CKoraApp& app, bool dropStale)
     }
     return pending;
 }
+
+// The held rows went within this run: the mark no longer lists them.
+void ForgetHeldGammaRows(CKoraApp& app)
+{
+    const QString mark = app.m_dataRoot.ComDat(QLatin1String(kPendingClearName));
+    std::optional<PendingClear> pending = PendingClearOfThisJob(app, false);
+    if (!pending)
+        return;
+    const auto held = std::remove_if(pending->left.begin(), pending->left.end(), IsWholeDatabase);
+    if (held == pending->left.end())
+        return;
+    pending->left.erase(held, pending->left.end());
+    if (pending->left.empty())
+        QFile::remove(mark);
+    else
+        WriteMark(mark, *pending);
+}
+
+void HoldOldGammaRows(CKoraApp& app)
+{
+    app.m_pGammaConn->HoldOldRows([&app] { ForgetHeldGammaRows(app); });
+}
+
+// Whether the mark lists the gamma table whole: its rows are all the old job's.
+bool MarkHoldsWholeDatabase(CKoraApp& app)
+{
+    const std::optional<PendingClear> pending = PendingClearOfThisJob(app, false);
+    return pending && std::any_of(pending->left.begin(), pending->left.end(), IsWholeDatabase);
+}
 } // namespace
 
 qint64 PendingClearBytes(CKoraApp& app)
@@ -554,7 +594,11 @@ bool CKoraApp::OpenGammaDatabase()
 {
     m_pGammaConn = std::make_unique<GammaDatabase>();
     m_bGammaInsertErrorShown = 0;
-    return ReportGamma(*this, m_pGammaConn->Open(m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))));
+    const bool opened = ReportGamma(*this, m_pGammaConn->Open(m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))));
+    // Rows a clear left whole stay apart from the new job's until they are gone.
+    if (m_pGammaConn->IsOpen() && MarkHoldsWholeDatabase(*this))
+        HoldOldGammaRows(*this);
+    return opened;
 }
 
 void CKoraApp::CloseMessageDatabase()

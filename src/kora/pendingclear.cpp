@@ -71,10 +71,24 @@ bool OpenRegular(QFile& f)
 
 } // namespace
 
+OldRecords WholeDatabaseRecords()
+{
+    return OldRecords{QLatin1String(kGammaDatabaseStore), 0, {}, std::nullopt};
+}
+
+bool IsWholeDatabase(const OldRecords& old)
+{
+    return old == WholeDatabaseRecords();
+}
+
 QByteArray EncodePendingClear(const PendingClear& mark)
 {
     QByteArray bytes = mark.job.toUtf8();
     for (const OldRecords& old : mark.left) {
+        if (IsWholeDatabase(old)) {
+            bytes += '\n' + old.store.toUtf8();
+            continue;
+        }
         bytes += '\n' + old.store.toUtf8() + '\t' + QByteArray::number(old.bound) + '\t' + old.digest.toHex();
         if (old.rest)
             bytes += '\t' + QByteArray::number(old.rest->size) + '\t' + old.rest->digest.toHex();
@@ -88,6 +102,10 @@ std::optional<PendingClear> DecodePendingClear(const QByteArray& bytes)
     PendingClear mark{QString::fromUtf8(lines.front()), {}};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() == 1 && fields[0] == kGammaDatabaseStore) {
+            mark.left.push_back(WholeDatabaseRecords());
+            continue;
+        }
         if (fields.size() < 3 || fields.size() > 5)
             return std::nullopt;
         bool ok = false;
@@ -195,6 +213,9 @@ OldRecordsRemoval RemoveDatabaseRecords(GammaDatabase& db, const OldRecords& old
 {
     if (!db.IsOpen())
         return OldRecordsRemoval::Failed;
+    // Held since the clear: the new job has stored nothing in it.
+    if (IsWholeDatabase(old))
+        return db.Clear() ? OldRecordsRemoval::Failed : OldRecordsRemoval::Removed;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     std::vector<qint64> rows;
     if (!db.Load([&](const GammaDecodeData& row) {

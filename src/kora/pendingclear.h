@@ -41,6 +41,12 @@ inline constexpr const char* kGammaDatabaseStore = "GammaDecodeData.db";
 // The depth snapshot: a head with a zero count holds no records.
 inline constexpr const char* kDepthSnapshotStore = "DepthTempdata.dat";
 
+// The whole gamma table as the old job's: a clear found it held by another program,
+// and the new job stores nothing in it until those rows are gone (GammaDatabase::HoldOldRows).
+// Its mark line names the store alone.
+OldRecords WholeDatabaseRecords();
+bool IsWholeDatabase(const OldRecords& old);
+
 struct PendingClear {
     QString job;                  // the new job's path
     std::vector<OldRecords> left; // empty: the clear had only begun
@@ -83,7 +89,7 @@ using BeforeReplace = std::function<bool(const FilePart& rest)>;
 OldRecordsRemoval RemoveFileRecords(const QString& path, const OldRecords& old,
                                     const BeforeReplace& beforeReplace = {},
                                     const ReadProgress& progress = {});
-// Deletes the old rows, in one transaction.
+// Deletes the old rows, in one transaction; the whole table's at once.
 OldRecordsRemoval RemoveDatabaseRecords(GammaDatabase& db, const OldRecords& old);
 
 class CKoraApp;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -74,14 +75,29 @@ StoreStatus GammaDatabase::Open(const QString& path)
                           kNotWritable);
 }
 
+void GammaDatabase::HoldOldRows(std::function<void()> gone)
+{
+    m_oldRowsHeld = true;
+    m_oldRowsGone = std::move(gone);
+}
+
+bool GammaDatabase::SettleOldRows()
+{
+    if (!m_oldRowsHeld)
+        return true;
+    return IsOpen() && !Clear();
+}
+
 StoreStatus GammaDatabase::Begin()
 {
     if (!IsOpen())
         return Unopened();
+    if (!SettleOldRows())
+        return kUpdateFailed;
     QSqlDatabase db = m_conn.Database();
     if (db.transaction())
         return StoreStatus::Ok();
-    m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
+    m_conn.KeepFailure(db.lastError());
     return kUpdateFailed;
 }
 
@@ -92,7 +108,7 @@ StoreStatus GammaDatabase::Commit()
     QSqlDatabase db = m_conn.Database();
     if (db.commit())
         return StoreStatus::Ok();
-    m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
+    m_conn.KeepFailure(db.lastError());
     db.rollback();
     return kUpdateFailed;
 }
@@ -108,7 +124,7 @@ StoreStatus GammaDatabase::Insert(const QString& timeText, float depth, float cn
 {
     // The column holds a date-time: a text that is none is refused, one- or two-digit fields are kept in one form.
     const QDateTime t = QDateTime::fromString(timeText.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
-    if (!IsOpen() || !t.isValid())
+    if (!IsOpen() || !t.isValid() || !SettleOldRows())
         return InsertFailed();
     QSqlQuery& q = m_conn.Prepared(QStringLiteral("INSERT INTO Gamma VALUES (?, ?, ?, ?, ?, ?, ?)"));
     const QVariant values[] = {t.toString(kTimeFormat), Rounded(depth, 3), Rounded(cnt, 3), Rounded(api, 3), sample,
@@ -127,6 +143,8 @@ StoreStatus GammaDatabase::ChangeRow(const QString& statement, const QVariantLis
 {
     if (!IsOpen())
         return Unopened();
+    if (!SettleOldRows())
+        return failed;
     QSqlQuery& q = m_conn.Prepared(statement);
     for (int at = 0; at < values.size(); ++at)
         q.bindValue(at, values[at]);
@@ -156,22 +174,24 @@ StoreStatus GammaDatabase::SetDepths(std::span<const GammaDepthStamp> stamps)
 {
     if (!IsOpen())
         return Unopened();
+    // Stamps go to the new job's rows only: none are in the table while the old ones are held.
+    if (!SettleOldRows())
+        return StoreStatus::Ok();
     QSqlDatabase db = m_conn.Database();
     // Why, with the file: the errno behind SQLite's failure where it gives one, else its own words.
     const auto failed = [this](int error) {
         const QString path = m_conn.Path();
         const BilingualText text{QStringLiteral("更新伽马解码数据库%1出错!").arg(path),
                                  QStringLiteral("Can't update the gamma decode database %1!").arg(path)};
-        const std::optional<BilingualText> why = WriteErrorText(error);
-        const BilingualText said =
-            why ? WithDetail(text, *why)
-                : m_conn.ErrorText().isEmpty() ? text : WithDetail(text, BilingualText::ChineseOnly(m_conn.ErrorText()));
+        std::optional<BilingualText> why = WriteErrorText(error);
+        if (!why && !m_conn.ErrorText().isEmpty())
+            why = m_conn.FailureWords();
+        const BilingualText said = why ? WithDetail(text, *why) : text;
         return StoreStatus::Fail(said.zh, said.en);
     };
     if (!db.transaction()) {
-        const int error = m_conn.SystemError(db.lastError());
-        m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
-        return failed(error);
+        m_conn.KeepFailure(db.lastError());
+        return failed(0);
     }
     QSqlQuery& q = m_conn.Prepared(QStringLiteral("UPDATE Gamma SET Depth = ? WHERE rowid = ? AND Time = ?"));
     for (const GammaDepthStamp& stamp : stamps) {
@@ -179,17 +199,15 @@ StoreStatus GammaDatabase::SetDepths(std::span<const GammaDepthStamp> stamps)
         q.bindValue(1, stamp.RowId);
         q.bindValue(2, TimeKey(stamp.Time));
         if (!m_conn.Exec(q)) {
-            const int error = m_conn.SystemError(q.lastError());
             db.rollback();
-            return failed(error);
+            return failed(0);
         }
         q.finish();
     }
     if (!db.commit()) {
-        const int error = m_conn.SystemError(db.lastError());
-        m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
+        m_conn.KeepFailure(db.lastError());
         db.rollback();
-        return failed(error);
+        return failed(0);
     }
     // SQLite does not sync the folder its journal's removal, the commit itself, is written to.
     errno = 0;
@@ -216,11 +234,18 @@ StoreStatus GammaDatabase::DeleteAll()
 
 std::optional<BilingualText> GammaDatabase::Clear()
 {
+    if (!IsOpen())
+        return m_conn.UnusableText(NotOpen().message);
     QSqlQuery q(m_conn.Database());
     q.prepare(QStringLiteral("DELETE FROM Gamma"));
-    if (m_conn.Exec(q))
-        return std::nullopt;
-    return m_conn.WriteFailureText();
+    if (!m_conn.Exec(q))
+        return m_conn.WriteFailureText();
+    if (m_oldRowsHeld) {
+        m_oldRowsHeld = false;
+        if (const auto gone = std::exchange(m_oldRowsGone, {}))
+            gone();
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -265,6 +290,9 @@ StoreStatus GammaDatabase::Load(const std::function<void(const GammaDecodeData&)
         const BilingualText text = m_conn.UnusableText(NotConnected().message);
         return StoreStatus::Fail(text.zh, text.en);
     }
+    // The previous job's rows are never handed to the new job.
+    if (!SettleOldRows())
+        return kReadFailed;
     SqliteRows rows(m_conn, "SELECT Time, Depth, Cnt, API, Sample, State, Validate, rowid FROM Gamma ORDER BY rowid");
     GammaDecodeData row;
     std::string lastState; // the state's bytes: the few words are made into text once each

@@ -54,8 +54,17 @@ public:
     // Empties the table; a failure says the file and why ("Can't empty...! (PATH: the disk is full)").
     StoreStatus DeleteAll();
     // The same for a list of stores emptied together: nullopt when done, else why not,
-    // naming the file as StoreFiles::Clear does. The database must be open.
+    // naming the file as StoreFiles::Clear does; unopened, why it is of no use.
     std::optional<BilingualText> Clear();
+    // The previous job's rows are still in the table, not measured: a clear found the
+    // database held by another program. Until they are gone, every statement first
+    // tries to take them (the new job has stored nothing in the table meanwhile), and
+    // does not run when that fails; `gone` is told once they are.
+    void HoldOldRows(std::function<void()> gone);
+    bool OldRowsHeld() const { return m_oldRowsHeld; }
+    // Whether another program held the database at the latest failure, or at the opening.
+    bool Busy() const { return m_conn.Busy(); }
+
     // The number of rows; 0 when it cannot be read.
     qint64 Count() const;
     // Hands every row with its rowid to each, in insertion order, one row at a time and
@@ -70,5 +79,10 @@ private:
     // Runs an UPDATE or DELETE of one row; kNoSuchRow when it touched none.
     StoreStatus ChangeRow(const QString& statement, const QVariantList& values, const StoreStatus& failed);
 
+    // Takes the previous job's held rows, if any: false when they are still there.
+    bool SettleOldRows();
+
     SqliteConnection m_conn;
+    bool m_oldRowsHeld = false;
+    std::function<void()> m_oldRowsGone;
 };

@@ -29,6 +29,18 @@ BilingualText WriteFailure(const QString& path, int error)
     return WriteReason(path, error).value_or(BilingualText{QStringLiteral("写入失败"), QStringLiteral("write failed")});
 }
 
+// The temporary folder could not hold the new workbook's parts, as the imports
+// say of a sheet's rows.
+BilingualText TemporaryFolderFailure(int error)
+{
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+    const BilingualText text{QStringLiteral("临时文件夹%1无法存放工作簿的部件").arg(folder),
+                             QStringLiteral("the temporary folder %1 cannot hold the workbook's parts").arg(folder)};
+    const std::optional<BilingualText> why = WriteErrorText(error);
+    return why ? BilingualText{text.zh + QStringLiteral("：") + why->zh, text.en + QStringLiteral(": ") + why->en}
+               : text;
+}
+
 // A commit in a folder also removes what killed exports of other workbooks left there.
 bool IsWorkbookName(const QString& name)
 {
@@ -646,9 +658,11 @@ bool CSpreadSheet::CommitWorkbook()
         }
     }
     if (!written) {
-        // The rows' store, the path or the errno say why in both languages; the
-        // writers' own words (English, a library's) only go to GetLastError.
-        const BilingualText why = !m_aRows.Error().zh.isEmpty() ? m_aRows.Error() : WriteFailure(m_strFile, error);
+        // The rows' store, the temporary folder, the path or the errno say why in both
+        // languages; the writers' own words (English, a library's) only go to GetLastError.
+        const BilingualText why = !m_aRows.Error().zh.isEmpty()                ? m_aRows.Error()
+                                  : result == XlsxWriteResult::TemporaryFailed ? TemporaryFolderFailure(error)
+                                                                               : WriteFailure(m_strFile, error);
         return RefuseCommit(CommitFailure::WriteFailed, why,
                             QStringLiteral("Error writing file: %1\n").arg(failure.isEmpty() ? why.en : failure));
     }

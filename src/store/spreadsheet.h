@@ -24,6 +24,7 @@
 // One object per export or import, used on one thread: an import may read on a
 // worker, told how far it got and stopped through a ReadProgress.
 #include "base/bilingualtext.h"
+#include "store/librarywords.h"
 #include "store/readprogress.h"
 #include "store/spreadsheetrows.h"
 
@@ -85,10 +86,10 @@ private:
     bool CommitWorkbook();
     bool CommitText();
     bool RefuseCommit(CommitFailure failure, const BilingualText& detail, const QString& lastError);
-    // A detail that is one text in both languages (a library's or a reader's own words).
+    // A detail in a library's or a writer's own words, said in both languages (LibraryWords).
     bool RefuseCommit(CommitFailure failure, const QString& detail, const QString& lastError)
     {
-        return RefuseCommit(failure, BilingualText{detail, detail}, lastError);
+        return RefuseCommit(failure, LibraryWords(detail), lastError);
     }
     void MakeRow(const QStringList& cells);
     void SplitRow(const QString& line, QStringList& cells) const;

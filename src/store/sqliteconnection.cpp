@@ -3,8 +3,10 @@
 #include "base/binaryfile.h"
 #include "base/linkpath.h"
 #include "base/messages_files.h"
+#include "store/librarywords.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,19 +14,12 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <sqlite3.h>
 
 namespace {
-// SQLite's primary result codes that mean the file cannot be written.
-bool IsWriteFailure(const QSqlError& e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
-    constexpr int kPerm = 3, kReadOnly = 8, kIoErr = 10, kFull = 13, kCantOpen = 14;
-    return ok && (code == kPerm || code == kReadOnly || code == kIoErr || code == kFull || code == kCantOpen);
-}
-
 sqlite3* Handle(const QSqlDatabase& db)
 {
     const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
@@ -33,30 +28,57 @@ sqlite3* Handle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// SQLite's primary result code of a failure; a commit's failure comes without its
+// code, and the handle still holds it.
+int PrimaryCode(const QSqlDatabase& db, const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (ok)
+        return code;
+    sqlite3* handle = Handle(db);
+    return handle ? sqlite3_errcode(handle) & 0xFF : SQLITE_OK;
+}
+
+// SQLite's primary result codes that mean the file cannot be written.
+bool IsWriteFailure(int code)
+{
+    return code == SQLITE_PERM || code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_FULL ||
+           code == SQLITE_CANTOPEN;
+}
+
+// Why a file beside the database (its journal) cannot be made: the errno of making
+// it as SQLite does. 0 when it can be made now; it is then taken away again.
+int MakeErrno(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    errno = 0;
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? 0 : errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return 0;
+}
+
 // The errno behind a failed statement, read before anything else runs on the handle.
 // SQLite keeps the system's errno only for a file it could not open or an I/O error,
 // and leaves it as it was otherwise; a full disk and a read-only file it tells by its code.
-int FailureErrno(const QSqlDatabase& db, const QSqlError& e)
+int FailureErrno(const QSqlDatabase& db, int code)
 {
-    bool ok = false;
-    int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
-    // A commit's failure comes without its code: the handle still holds it.
-    if (!ok) {
-        sqlite3* handle = Handle(db);
-        if (!handle)
-            return 0;
-        code = sqlite3_errcode(handle) & 0xFF;
-    }
     switch (code) {
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
         if (sqlite3* handle = Handle(db)) {
             const int error = sqlite3_system_errno(handle);
             // A journal that could not be made beside a database that is there: SQLite
-            // tries it again read-only, which leaves ENOENT. A folder it may not write
+            // tries it again read-only, which leaves ENOENT and hides why. Making it
+            // ourselves tells (a full disk, an I/O error); a folder it may not write
             // it tells as read-only; what is left is room.
-            if (code == SQLITE_CANTOPEN && error == ENOENT && QFileInfo::exists(db.databaseName()))
-                return ENOSPC;
+            if (code == SQLITE_CANTOPEN && error == ENOENT && QFileInfo::exists(db.databaseName())) {
+                const int made = MakeErrno(db.databaseName() + QStringLiteral("-journal"));
+                return made != 0 ? made : ENOSPC;
+            }
             return error;
         }
         return 0;
@@ -69,6 +91,10 @@ int FailureErrno(const QSqlDatabase& db, const QSqlError& e)
         return 0;
     }
 }
+
+// How long a statement waits for another program's lock on the file: short, as every
+// statement runs on the window thread; past it the database is said to be in use.
+constexpr int kBusyWaitMs = 250;
 } // namespace
 
 SqliteConnection::SqliteConnection() : m_name(QStringLiteral("kora-") + QUuid::createUuid().toString(QUuid::Id128))
@@ -89,7 +115,48 @@ SqliteConnection::OpenFailure SqliteConnection::Open(const QString& path, const 
     const OpenFailure failure = OpenFile(path, createTable, table, columns, extras);
     m_refused = failure == OpenFailure::NotUsable;
     m_failed = failure == OpenFailure::NotUsable || failure == OpenFailure::NotWritable;
+    m_busy = failure == OpenFailure::Busy;
     return failure;
+}
+
+SqliteConnection::OpenFailure SqliteConnection::OpenFailureOf(int code)
+{
+    if (IsSqliteBusy(code))
+        return OpenFailure::Busy;
+    return IsWriteFailure(code) ? OpenFailure::NotWritable : OpenFailure::NotUsable;
+}
+
+void SqliteConnection::ClearFailure()
+{
+    m_error.clear();
+    m_errno = 0;
+    m_code = 0;
+}
+
+void SqliteConnection::KeepFailure(const QSqlError& error)
+{
+    const QSqlDatabase db = Database();
+    m_error = DriverText(error);
+    m_code = PrimaryCode(db, error);
+    m_errno = FailureErrno(db, m_code);
+}
+
+BilingualText SqliteConnection::FailureWords() const
+{
+    if (const auto words = SqliteResultWords(m_code, m_errno))
+        return *words;
+    return LibraryWords(m_error);
+}
+
+bool SqliteConnection::Busy() const
+{
+    return m_busy || IsSqliteBusy(m_code);
+}
+
+BilingualText SqliteConnection::InUseText(const QString& path)
+{
+    const BilingualText busy = *LibraryWordsOf(QStringLiteral("database is locked"));
+    return {path + busy.zh, QStringLiteral("%1 is %2").arg(path, busy.en)};
 }
 
 SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, const QString& createTable,
@@ -97,7 +164,7 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
                                                          const QStringList& extras)
 {
     Close();
-    m_error.clear();
+    ClearFailure();
     // A folder, FIFO or device is never opened: SQLite could wait on it for ever.
     if (IsNonRegularFile(path))
         return OpenFailure::NotUsable;
@@ -110,12 +177,14 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(target.file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     if (!db.open()) {
-        m_error = DriverText(db.lastError());
-        return IsWriteFailure(db.lastError()) ? OpenFailure::NotWritable : OpenFailure::NotUsable;
+        KeepFailure(db.lastError());
+        return OpenFailureOf(m_code);
     }
     // A database that holds tables but not ours belongs to something else: ours is never added to it.
     const QStringList tables = db.tables();
+    // Another program's lock hides the tables; the statement below tells it.
     if (!tables.isEmpty() && !tables.contains(table, Qt::CaseInsensitive)) {
         m_error = QStringLiteral("The database holds other tables (%1) and no table %2")
                       .arg(tables.join(QLatin1String(", ")), table);
@@ -124,10 +193,9 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
     }
     QSqlQuery q(db);
     if (!q.exec(createTable)) {
-        m_error = DriverText(q.lastError());
-        const bool unwritable = IsWriteFailure(q.lastError());
+        KeepFailure(q.lastError());
         db.close();
-        return unwritable ? OpenFailure::NotWritable : OpenFailure::NotUsable;
+        return OpenFailureOf(m_code);
     }
     const QSqlRecord rec = db.record(table);
     QStringList have;
@@ -140,10 +208,11 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
         return OpenFailure::NotUsable;
     }
     // A file that can only be read still serves its rows, without the extras; a
-    // write taken back at once tells whether new rows could be kept.
+    // write taken back at once tells whether new rows could be kept. One another
+    // program is writing stays open as well, its notice saying it is in use.
     for (const QString& statement : extras)
         if (!q.exec(statement))
-            m_error = DriverText(q.lastError());
+            KeepFailure(q.lastError());
     bool writable = true;
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next()) {
         const QString version = q.value(0).toString();
@@ -151,7 +220,7 @@ SqliteConnection::OpenFailure SqliteConnection::OpenFile(const QString& path, co
         if (db.transaction()) {
             writable = q.exec(QStringLiteral("PRAGMA user_version = ") + version);
             if (!writable)
-                m_error = DriverText(q.lastError());
+                KeepFailure(q.lastError());
             db.rollback();
         }
     }
@@ -167,11 +236,15 @@ StoreStatus SqliteConnection::Outcome(const QString& path, OpenFailure failure, 
                                       const StoreStatus& notWritable) const
 {
     const auto withDetail = [this](const BilingualText& text) {
-        return m_error.isEmpty() ? text : WithDetail(text, BilingualText::ChineseOnly(m_error));
+        return m_error.isEmpty() ? text : WithDetail(text, FailureWords());
     };
     switch (failure) {
     case OpenFailure::None:
         return StoreStatus::Ok();
+    case OpenFailure::Busy: {
+        const BilingualText text = WithDetail(notWritable.message, InUseText(path));
+        return StoreStatus::Fail(text.zh, text.en);
+    }
     case OpenFailure::NotWritable: {
         const BilingualText text = withDetail(UnreadableFileText(path).value_or(notWritable.message));
         return StoreStatus::Fail(text.zh, text.en);
@@ -187,6 +260,8 @@ StoreStatus SqliteConnection::Outcome(const QString& path, OpenFailure failure, 
 
 BilingualText SqliteConnection::UnusableText(const BilingualText& missing) const
 {
+    if (m_busy)
+        return InUseText(m_path);
     if (!m_failed)
         return missing;
     if (const auto link = UnfollowableLinkText(m_path))
@@ -234,27 +309,26 @@ bool SqliteConnection::Run(QSqlQuery& q, std::initializer_list<QVariant> values)
 
 bool SqliteConnection::Exec(QSqlQuery& q)
 {
-    m_error.clear();
-    m_errno = 0;
+    ClearFailure();
     // A statement that did not prepare (its table gone, say) keeps that reason.
     if (!q.lastError().isValid() && q.exec())
         return true;
-    m_error = DriverText(q.lastError());
-    m_errno = FailureErrno(Database(), q.lastError());
+    KeepFailure(q.lastError());
     return false;
 }
 
 BilingualText SqliteConnection::WriteFailureText() const
 {
-    return FileWriteReason(m_path, m_errno,
-                           m_error.isEmpty() ? std::nullopt : std::optional(BilingualText::ChineseOnly(m_error)));
+    if (Busy())
+        return InUseText(m_path);
+    return FileWriteReason(m_path, m_errno, m_error.isEmpty() ? std::nullopt : std::optional(FailureWords()));
 }
 
 bool SqliteConnection::Succeeded(const QSqlQuery& q)
 {
     if (!q.lastError().isValid())
         return true;
-    m_error = DriverText(q.lastError());
+    KeepFailure(q.lastError());
     return false;
 }
 
@@ -279,7 +353,7 @@ bool SqliteTransaction::Commit()
         m_active = false;
         return true;
     }
-    m_conn.KeepError(SqliteConnection::DriverText(db.lastError()));
+    m_conn.KeepFailure(db.lastError());
     return false;
 }
 
@@ -287,11 +361,6 @@ namespace {
 // Whole numbers a double holds exactly: within them a conversion through double or not agrees.
 constexpr qint64 kExactInDouble = qint64(1) << 53;
 } // namespace
-
-int SqliteConnection::SystemError(const QSqlError& error) const
-{
-    return FailureErrno(Database(), error);
-}
 
 SqliteRows::SqliteRows(SqliteConnection& conn, const char* sql) : m_conn(conn)
 {
@@ -315,7 +384,7 @@ void SqliteRows::Fail()
 {
     m_failed = true;
     if (sqlite3* db = Handle(m_conn.Database()))
-        m_conn.KeepError(QString::fromUtf8(sqlite3_errmsg(db)));
+        m_conn.KeepError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db) & 0xFF);
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
 }

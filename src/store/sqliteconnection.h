@@ -23,6 +23,7 @@ public:
         NotWritable, // the file or its folder cannot be written: disk full, read-only
         NotUsable,   // not a database, damaged, its table is another one, or it holds only other tables
         ReadOnly,    // open and read, but no row can be written: shown as a notice, the rows still serve
+        Busy,        // another program holds the file locked: in use, neither damaged nor read-only
     };
 
     SqliteConnection();
@@ -63,11 +64,23 @@ public:
     // SQLite's own words of a failure ("file is not a database"), without the driver's
     // translated sentence; the whole text where SQLite gave none.
     static QString DriverText(const QSqlError& error);
-    void KeepError(const QString& text) { m_error = text; }
-    // The errno behind SQLite's failure `error` (a full disk at its journal's write,
-    // EIO at a sync); 0 when none is known. Read it at the failure, before a rollback
-    // or another statement.
-    int SystemError(const QSqlError& error) const;
+    // Keeps a text of the caller's own, or SQLite's words with its primary result code.
+    void KeepError(const QString& text, int primaryCode = 0)
+    {
+        m_error = text;
+        m_code = primaryCode;
+        m_errno = 0;
+    }
+    // Keeps the driver's text of a failure, its SQLite code and the errno behind it.
+    void KeepFailure(const QSqlError& error);
+    // The latest failure in the engineer's words, in both languages: the errno's, else
+    // SQLite's code's, else the kept text's (LibraryWords).
+    BilingualText FailureWords() const;
+    // Whether another program held the database at the latest failure, or at the
+    // opening that left it unopened.
+    bool Busy() const;
+    // "PATH is in use by another program".
+    static BilingualText InUseText(const QString& path);
     const QString& Path() const { return m_path; }
     // Why the latest statement run by Exec could not write, naming the file as a list
     // of files that could not be written does ("PATH: the disk is full", a link with
@@ -75,6 +88,8 @@ public:
     BilingualText WriteFailureText() const;
 
 private:
+    static OpenFailure OpenFailureOf(int primaryCode);
+    void ClearFailure();
     OpenFailure OpenFile(const QString& path, const QString& createTable, const QString& table,
                          const QStringList& columns, const QStringList& extras);
 
@@ -82,7 +97,9 @@ private:
     QString m_path;         // the file last given to Open
     bool m_refused = false; // ... and it was no database of ours (NotUsable)
     bool m_failed = false;  // ... or could not be opened at all (NotUsable, NotWritable)
+    bool m_busy = false;    // ... or another program held it (Busy)
     QString m_error;
+    int m_code = 0;  // SQLite's primary result code of the latest failure, 0 where none
     int m_errno = 0; // the errno behind the latest failure, 0 where none told
     std::map<QString, QSqlQuery> m_statements;
 };

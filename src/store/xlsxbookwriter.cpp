@@ -2,13 +2,16 @@
 
 #include "store/spreadsheetcell.h"
 
+#include <QDir>
 #include <QFile>
 #include <xlsxwriter.h>
 
-XlsxBookWriter::XlsxBookWriter(const QString& path)
+XlsxBookWriter::XlsxBookWriter(const QString& path) : m_tmpdir(QFile::encodeName(QDir::tempPath()))
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    // Its parts go where every temporary of the program goes, not where the library picks.
+    options.tmpdir = m_tmpdir.data();
     m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!m_book)
         m_error = QStringLiteral("cannot create the workbook");

@@ -1,6 +1,7 @@
 #pragma once
 // Writes an .xlsx workbook with libxlsxwriter, sheet by sheet, each sheet row
 // by row in order (constant-memory mode: only the current row is held).
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,7 @@ public:
 private:
     bool Check(int error);
 
+    QByteArray m_tmpdir; // the temporary folder, for the library's parts
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     std::string m_cell; // NUL-terminated copy of the cell being written

@@ -2,6 +2,7 @@
 
 #include "store/xlsxbookwriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -829,10 +830,19 @@ XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, 
     }
 
     // libxlsxwriter writes every part of a new workbook, and the frame of
-    // each sheet written here.
-    QTemporaryFile skeletonFile(out + QStringLiteral(".XXXXXX"));
+    // each sheet written here, all of it in the temporary folder: a failure
+    // there is the temporary folder's, not the file's.
+    auto inTemporary = [&error, &errorNumber](const QString& why) {
+        if (error.isEmpty()) {
+            error = why;
+            errorNumber = errno;
+        }
+        return XlsxWriteResult::TemporaryFailed;
+    };
+    QTemporaryFile skeletonFile(QDir::tempPath() + QStringLiteral("/.hxmwd-sheet-book-XXXXXX"));
+    errno = 0;
     if (!skeletonFile.open())
-        return failed(QStringLiteral("cannot create a temporary file"));
+        return inTemporary(QStringLiteral("cannot create a temporary file"));
     skeletonFile.close();
     {
         XlsxBookWriter skeleton(skeletonFile.fileName());
@@ -842,16 +852,16 @@ XlsxWriteResult WriteWorkbookWithSheet(const QString& base, const QString& out, 
             filler += QLatin1Char('_');
         // The first sheet of libxlsxwriter's workbook is the selected one.
         if (!targetSelected && !skeleton.AddSheet(filler))
-            return failed(skeleton.ErrorText());
+            return inTemporary(skeleton.ErrorText());
         if (!AddSkeletonSheet(skeleton, target) || (backup && !AddSkeletonSheet(skeleton, *backup))
             || !skeleton.Close())
-            return failed(skeleton.ErrorText());
+            return inTemporary(skeleton.ErrorText());
     }
     Unzip fresh(unzOpen64(QFile::encodeName(skeletonFile.fileName()).constData()));
     XlsxBookLayout freshBook;
     QString why;
     if (!fresh || !ReadBookLayout(fresh.get(), freshBook, why))
-        return failed(QStringLiteral("cannot read the new workbook back"));
+        return inTemporary(QStringLiteral("cannot read the new workbook back"));
     SheetFrame targetFrame;
     SheetFrame backupFrame;
     for (SheetFrame* frame : {&targetFrame, backup ? &backupFrame : nullptr}) {

@@ -66,6 +66,7 @@ enum class XlsxWriteResult {
     Written,
     CannotEdit, // the workbook cannot take the sheet without losing something: nothing written
     Failed,     // the new file could not be written
+    TemporaryFailed, // the temporary folder could not hold the new workbook's parts: nothing written
 };
 
 // Writes the package `out`: the workbook `base` (none: a new workbook) with

@@ -6,6 +6,7 @@
 // kept as one block of text; the small parts (workbook, relationships,
 // styles) are parsed whole.
 #include "base/bilingualtext.h"
+#include "store/librarywords.h"
 #include "store/spreadsheetcell.h"
 
 #include <QString>
@@ -28,9 +29,9 @@ public:
     // row or cell beyond the limits, or when the sink stops.
     bool ReadSheet(std::size_t index, const SheetRowSink& sink);
     const QString& ErrorText() const { return m_error; }
-    // Why it failed in the window's languages: the reader's own reasons in both,
-    // a library's or the file's words as they are.
-    BilingualText Reason() const { return m_reason.en == m_error ? m_reason : BilingualText::ChineseOnly(m_error); }
+    // Why it failed in the window's languages: the reader's own reasons and the
+    // scanner's words in both (LibraryWords), the file's words as they are.
+    BilingualText Reason() const { return m_reason.en == m_error ? m_reason : LibraryWords(m_error); }
 
     // Text of shared string `index` (valid until the next Open).
     bool SharedString(std::size_t index, std::string& out) const;

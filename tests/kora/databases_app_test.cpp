@@ -3,6 +3,7 @@
 #include "base/binaryfile.h"
 #include "base/recordingmessenger.h"
 #include "kora/koraapp.h"
+#include "lockeddatabase.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ TEST_F(AppStores, ABrokenGammaDatabaseIsReportedOnceNotPerSample)
                                           QStringLiteral("钻进"), 1),
                   0);
     EXPECT_EQ(m_messages.Texts(), (QStringList{DamagedFileText(ComDat("GammaDecodeData.db")).en +
-                                                   QStringLiteral(" (file is not a database)"),
+                                                   QStringLiteral(" (it is not a database file)"),
                                                QStringLiteral("Insert the database errors!")}));
     EXPECT_EQ(m_app.m_strStoreStatusText, QStringLiteral("Insert the database errors!"));
 
@@ -93,6 +94,46 @@ TEST_F(AppStores, ClearingHistoryEmptiesTheFilesAndTheGammaTable)
     ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
     EXPECT_TRUE(rows.empty());
     EXPECT_TRUE(m_messages.Texts().isEmpty());
+}
+
+// The gamma table taken by another program while the job runs: the clear says it is
+// in use, asks it nothing more, and the new job's first row after the release comes
+// once the old rows are gone.
+TEST_F(AppStores, AClearOfAGammaTableHeldByAnotherProgramTakesItsRowsBeforeTheNewJobsFirst)
+{
+    ASSERT_TRUE(m_app.OpenGammaDatabase());
+    for (int second = 0; second < 3; ++second)
+        ASSERT_NE(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 14:07:0%1").arg(second), 1.0f, 2.0f, 3.0f, 16,
+                                          QStringLiteral("钻进"), 1),
+                  0);
+    const QString gamma = ComDat("GammaDecodeData.db");
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        m_app.m_nLanguage = language;
+        m_messages.Clear();
+        {
+            LockedDatabase lock(gamma);
+            ASSERT_TRUE(lock.Held());
+            m_app.ClearHistoryFiles();
+            EXPECT_TRUE(m_app.m_pGammaConn->OldRowsHeld());
+            EXPECT_EQ(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 15:00:00"), 1.0f, 2.0f, 3.0f, 16,
+                                              QStringLiteral("钻进"), 1),
+                      0);
+        }
+        const BilingualText said{QStringLiteral("无法清空历史数据文件：%1被其他程序占用！").arg(gamma),
+                                 QStringLiteral("Can not clear the history data files: %1 is in use by another program!")
+                                     .arg(gamma)};
+        ASSERT_FALSE(m_messages.Texts().isEmpty());
+        EXPECT_EQ(m_messages.Texts().front().toStdString(), said.For(language).toStdString());
+    }
+    ASSERT_NE(m_app.InsertGammaRecord(QStringLiteral("2011-03-05 15:00:01"), 1.0f, 2.0f, 3.0f, 16,
+                                      QStringLiteral("钻进"), 1),
+              0);
+    EXPECT_FALSE(m_app.m_pGammaConn->OldRowsHeld());
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(m_app.LoadGammaRecords(&rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Time, KoraDateTime::FromParts(2011, 3, 5, 15, 0, 1));
 }
 
 TEST_F(AppStores, DepthSnapshotRestoresThePlacesOrReportsItsLoss)

@@ -1,5 +1,6 @@
 #include "base/binaryfile.h"
 #include "filesizelimit.h"
+#include "lockeddatabase.h"
 #include "store/gammadatabase.h"
 #include "store/messagedatabase.h"
 #include "testsupport.h"
@@ -261,7 +262,7 @@ TEST_F(Databases, TimesReadAsTheExportsWriteThemAnythingElseIsInvalid)
 }
 
 // A file there that is no database of ours is said to be damaged, never missing, in
-// both languages, with SQLite's own words (or ours) after the sentence; so is every
+// both languages, with why in the engineer's words (SQLite's, or ours) after the sentence; so is every
 // later statement while it is not open.
 TEST_F(Databases, ABrokenDatabaseIsSaidToBeDamagedWithTheDriversWords)
 {
@@ -269,12 +270,13 @@ TEST_F(Databases, ABrokenDatabaseIsSaidToBeDamagedWithTheDriversWords)
     Sqlite(Path("other.db"), QStringLiteral("CREATE TABLE Gamma (Time DATETIME, Depth REAL);"));
     const struct {
         const char* name;
-        QString detail;
+        BilingualText detail;
     } cases[] = {
-        {"broken.db", QStringLiteral("file is not a database")},
+        {"broken.db", {QStringLiteral("不是数据库文件"), QStringLiteral("it is not a database file")}},
         {"other.db",
-         QStringLiteral("Table Gamma has columns (Time, Depth), expected (Time, Depth, Cnt, API, Sample, "
-                        "State, Validate)")},
+         {QStringLiteral("表Gamma的列为（Time, Depth），应为（Time, Depth, Cnt, API, Sample, State, Validate）"),
+          QStringLiteral("table Gamma has the columns (Time, Depth), not (Time, Depth, Cnt, API, Sample, "
+                         "State, Validate)")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,8 +285,8 @@ TEST_F(Databases, ABrokenDatabaseIsSaidToBeDamagedWithTheDriversWords)
         GammaDatabase db;
         const StoreStatus open = db.Open(path);
         EXPECT_FALSE(open);
-        EXPECT_EQ(open.message.zh, damaged.zh + QStringLiteral("（") + c.detail + QStringLiteral("）"));
-        EXPECT_EQ(open.message.en, damaged.en + QStringLiteral(" (") + c.detail + QStringLiteral(")"));
+        EXPECT_EQ(open.message.zh, damaged.zh + QStringLiteral("（") + c.detail.zh + QStringLiteral("）"));
+        EXPECT_EQ(open.message.en, damaged.en + QStringLiteral(" (") + c.detail.en + QStringLiteral(")"));
         EXPECT_EQ(db.Insert(QStringLiteral("2011-03-05 14:07:09"), 1, 1, 1, 1, QStringLiteral("钻进"), 1).message.zh,
                   QStringLiteral("插入数据库出错!"));
         EXPECT_EQ(db.UpdateDepth(1, 1.0f).message, damaged);
@@ -293,7 +295,7 @@ TEST_F(Databases, ABrokenDatabaseIsSaidToBeDamagedWithTheDriversWords)
     }
     MessageDatabase messages;
     EXPECT_EQ(messages.Open(Path("broken.db")).message.en,
-              DamagedFileText(Path("broken.db")).en + QStringLiteral(" (file is not a database)"));
+              DamagedFileText(Path("broken.db")).en + QStringLiteral(" (it is not a database file)"));
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_EQ(messages.Add(QStringLiteral("x")).message, DamagedFileText(Path("broken.db")));
     // One that opened and was closed is missing, not damaged.
@@ -342,7 +344,10 @@ TEST_F(Databases, AFileThatCannotBeWrittenIsNotCalledMissing)
         m.message.zh.startsWith(QStringLiteral("无法写入消息记录数据库，将会影响消息记录功能，请确认（")));
     EXPECT_TRUE(m.message.en.startsWith(QStringLiteral("Cannot write the message records DB file! (")));
     EXPECT_FALSE(gamma.DriverError().isEmpty());
-    EXPECT_TRUE(g.message.en.endsWith(QStringLiteral(" (") + gamma.DriverError() + QStringLiteral(")")));
+    // Why, in the engineer's words of the errno behind the driver's failure.
+    EXPECT_TRUE(g.message.zh.endsWith(QStringLiteral("（超出文件大小限制）"))) << g.message.zh.toStdString();
+    EXPECT_TRUE(g.message.en.endsWith(QStringLiteral(" (the file size limit is reached)")))
+        << g.message.en.toStdString();
 }
 
 // A damaged row's sampling interval that no int holds is written back as 0,
@@ -372,7 +377,9 @@ TEST_F(Databases, AForeignDatabaseIsRefusedAndLeftAsItWas)
     EXPECT_FALSE(g);
     EXPECT_EQ(g.message.en,
               DamagedFileText(Path("foreign.db")).en +
-                  QStringLiteral(" (The database holds other tables (Wells) and no table Gamma)"));
+                  QStringLiteral(" (the database holds other tables (Wells) and no table Gamma)"));
+    EXPECT_EQ(g.message.zh, DamagedFileText(Path("foreign.db")).zh +
+                                QStringLiteral("（数据库中是其他的表（Wells），没有表Gamma）"));
     MessageDatabase messages;
     EXPECT_FALSE(messages.Open(Path("foreign.db")));
     gamma.Close();
@@ -498,8 +505,8 @@ TEST_F(Databases, AnEmptyingThatFailsNamesTheFileAndWhy)
          QFileDevice::ReadOwner | QFileDevice::ExeOwner, false, false,
          QStringLiteral("%1（链接到%2）：只读或没有写入权限"),
          QStringLiteral("%1 (a link to %2): read-only, or no permission to write")},
-        {"no errno: SQLite's own words", Path("gone.db"), {}, false, true, QStringLiteral("%1：no such table: Gamma"),
-         QStringLiteral("%1: no such table: Gamma")},
+        {"no errno: SQLite's words", Path("gone.db"), {}, false, true, QStringLiteral("%1：没有表Gamma"),
+         QStringLiteral("%1: there is no table Gamma")},
     };
     ASSERT_TRUE(QDir().mkpath(ro));
     ASSERT_TRUE(QFile::link(target, link));
@@ -540,6 +547,131 @@ TEST_F(Databases, AnEmptyingThatFailsNamesTheFileAndWhy)
                                      (c.tableGone ? QStringLiteral("Kept") : QStringLiteral("Gamma"))),
                   QStringLiteral("3"));
     }
+}
+
+// A database another program holds (BEGIN EXCLUSIVE in a child): said as in use
+// in both languages, neither damaged nor in SQLite's words, its rows kept.
+TEST_F(Databases, ADatabaseHeldByAnotherProgramIsSaidInUse)
+{
+    const QString gammaPath = Path("g.db");
+    const QString messagePath = Path("m.db");
+    GammaDatabase gamma;
+    ASSERT_TRUE(gamma.Open(gammaPath));
+    for (int second = 0; second < 3; ++second)
+        ASSERT_TRUE(gamma.Insert(QStringLiteral("2011-03-05 14:07:0%1").arg(second), 1, 2, 3, 16,
+                                 QStringLiteral("钻进"), 1));
+    {
+        MessageDatabase made;
+        ASSERT_TRUE(made.Open(messagePath));
+    }
+    {
+        LockedDatabase lock(gammaPath);
+        ASSERT_TRUE(lock.Held());
+        const StoreStatus cleared = gamma.DeleteAll();
+        EXPECT_TRUE(gamma.Busy());
+        EXPECT_EQ(cleared.message.zh, QStringLiteral("清空伽马解码数据库出错!（%1被其他程序占用）").arg(gammaPath));
+        EXPECT_EQ(cleared.message.en,
+                  QStringLiteral("Can't empty the gamma decode database! (%1 is in use by another program)").arg(gammaPath));
+    }
+    EXPECT_EQ(Sqlite(gammaPath, QStringLiteral("SELECT COUNT(*) FROM Gamma")), QStringLiteral("3"));
+
+    // Opened while held: in use, not damaged, and so it stays said while not open.
+    const struct {
+        const char* what;
+        QString path;
+        std::function<StoreStatus()> open;
+        std::function<StoreStatus()> use;
+        const char* zh; // %1 the file
+        const char* en;
+    } cases[] = {
+        {"gamma", gammaPath, [&] { return GammaDatabase().Open(gammaPath); },
+         [&] {
+             GammaDatabase db;
+             db.Open(gammaPath);
+             return db.UpdateDepth(1, 1.0f);
+         },
+         "无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。（%1被其他程序占用）",
+         "Cannot write the gamma decoding database, it will affect the gamma decoding! (%1 is in use by another "
+         "program)"},
+        {"messages", messagePath, [&] { return MessageDatabase().Open(messagePath); },
+         [&] {
+             MessageDatabase db;
+             db.Open(messagePath);
+             return db.Add(QStringLiteral("x"));
+         },
+         "无法写入消息记录数据库，将会影响消息记录功能，请确认（%1被其他程序占用）",
+         "Cannot write the message records DB file! (%1 is in use by another program)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockedDatabase lock(c.path);
+        ASSERT_TRUE(lock.Held());
+        const StoreStatus open = c.open();
+        EXPECT_FALSE(open);
+        EXPECT_EQ(open.message.zh, QString::fromUtf8(c.zh).arg(c.path));
+        EXPECT_EQ(open.message.en, QString::fromUtf8(c.en).arg(c.path));
+        const StoreStatus use = c.use();
+        EXPECT_EQ(use.message.zh, QStringLiteral("%1被其他程序占用").arg(c.path));
+        EXPECT_EQ(use.message.en, QStringLiteral("%1 is in use by another program").arg(c.path));
+    }
+}
+
+// A database another program is writing (BEGIN IMMEDIATE) is read and serves its
+// rows, its notice saying it is in use; once it is free, rows are written again.
+TEST_F(Databases, ADatabaseAnotherProgramWritesOpensSayingItIsInUse)
+{
+    const QString path = Path("g.db");
+    {
+        GammaDatabase made;
+        ASSERT_TRUE(made.Open(path));
+        ASSERT_TRUE(made.Insert(QStringLiteral("2011-03-05 14:07:00"), 1, 2, 3, 16, QStringLiteral("钻进"), 1));
+    }
+    GammaDatabase db;
+    std::vector<GammaDecodeData> rows;
+    {
+        LockedDatabase lock(path, "BEGIN IMMEDIATE");
+        ASSERT_TRUE(lock.Held());
+        const StoreStatus open = db.Open(path);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(open.notice.zh.toStdString(),
+                  "无法写入伽马解码记录数据库，将会影响伽马解码记录功能，请确认。（被其他程序占用）");
+        EXPECT_EQ(open.notice.en.toStdString(), "Cannot write the gamma decoding database, it will affect the gamma "
+                                                "decoding! (in use by another program)");
+        EXPECT_TRUE(db.Load(rows));
+    }
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(db.Insert(QStringLiteral("2011-03-05 14:07:01"), 1, 2, 3, 16, QStringLiteral("钻进"), 1));
+    EXPECT_EQ(Sqlite(path, QStringLiteral("SELECT COUNT(*) FROM Gamma")), QStringLiteral("2"));
+}
+
+// The previous job's rows a held database kept: nothing of the new job goes in
+// while they are there; the first statement after the release takes them, once.
+TEST_F(Databases, HeldOldRowsGoBeforeTheNewJobsFirstRow)
+{
+    const QString path = Path("g.db");
+    GammaDatabase db;
+    ASSERT_TRUE(db.Open(path));
+    for (int second = 0; second < 3; ++second)
+        ASSERT_TRUE(db.Insert(QStringLiteral("2011-03-05 14:07:0%1").arg(second), 1, 2, 3, 16, QStringLiteral("钻进"), 1));
+    int gone = 0;
+    {
+        LockedDatabase lock(path);
+        ASSERT_TRUE(lock.Held());
+        EXPECT_TRUE(db.Clear());
+        ASSERT_TRUE(db.Busy());
+        db.HoldOldRows([&gone] { ++gone; });
+        EXPECT_FALSE(db.Insert(QStringLiteral("2011-03-05 15:00:00"), 9, 9, 9, 16, QStringLiteral("钻进"), 1));
+        EXPECT_TRUE(db.OldRowsHeld());
+    }
+    EXPECT_EQ(gone, 0);
+    std::vector<GammaDecodeData> rows;
+    ASSERT_TRUE(db.Load(rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(gone, 1);
+    EXPECT_FALSE(db.OldRowsHeld());
+    ASSERT_TRUE(db.Insert(QStringLiteral("2011-03-05 15:00:01"), 9, 9, 9, 16, QStringLiteral("钻进"), 1));
+    EXPECT_EQ(Sqlite(path, QStringLiteral("SELECT Time FROM Gamma")), QStringLiteral("2011-03-05 15:00:01"));
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(Databases, MessagesAreStoredAsTyped)

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -530,6 +531,36 @@ TEST_F(SpreadSheetTest, ACommitThatCannotWriteSaysWhyAndWhetherAnOldFileStays)
     }
 }
 
+// An export whose temporary folder cannot take the new workbook's parts names that
+// folder and why, as the imports do, not the file's disk; nothing is made.
+TEST_F(SpreadSheetTest, AnExportWhoseTemporaryFolderCannotTakeItsPartsNamesThatFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString file = dir.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray said = testsupport::runInChild(testsupport::withoutFileModeOverride, [&] {
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        CSpreadSheet sheet(file, QStringLiteral("Data"), false);
+        sheet.BeginTransaction();
+        if (!sheet.AddHeaders({"MD", "Tilt"}, true) || !sheet.AddRow({"1000.00", "3.50"}) || sheet.Commit())
+            return QByteArray("committed");
+        return (sheet.GetCommitMessage(0) + QLatin1Char('\n') + sheet.GetCommitMessage(1)).toUtf8();
+    });
+    ASSERT_TRUE(QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner));
+    EXPECT_EQ(QString::fromUtf8(said),
+              QStringLiteral("写入文件 book.xlsx 失败（临时文件夹%1无法存放工作簿的部件：只读或没有写入权限），未生成文件！\n"
+                             "Writing the file book.xlsx failed (the temporary folder %1 cannot hold the workbook's "
+                             "parts: read-only, or no permission to write); no file was made.")
+                  .arg(temporary));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("tmp")});
+}
+
 // What is no file is named for what it is, and never read: a FIFO would block.
 TEST_F(SpreadSheetTest, ATextSheetThatIsNoFileIsNotRead)
 {
@@ -782,6 +813,9 @@ wb.save(sys.argv[1])
             EXPECT_TRUE(sheet.GetCommitMessage(1).contains(c.reason)) << sheet.GetCommitMessage(1).toStdString();
             EXPECT_TRUE(sheet.GetCommitMessage(1).contains(QFileInfo(c.file).fileName()));
             EXPECT_TRUE(sheet.GetCommitMessage(0).contains(QStringLiteral("未写入")));
+            // The writer's reason in Chinese too: no English words inside the Chinese sentence.
+            EXPECT_FALSE(sheet.GetCommitMessage(0).contains(QRegularExpression(QStringLiteral("[A-Za-z]+ [A-Za-z]+"))))
+                << sheet.GetCommitMessage(0).toStdString();
         }
         EXPECT_EQ(testsupport::readAll(c.file), before);
     }
@@ -813,6 +847,9 @@ TEST_F(SpreadSheetTest, RowsAndCellsBeyondTheLimitsAreUnreadable)
         EXPECT_EQ(sheet.GetOpenStatus(), CSpreadSheet::OpenStatus::Unreadable);
         EXPECT_EQ(sheet.GetTotalRows(), 0);
         EXPECT_FALSE(sheet.GetOpenMessage(1).isEmpty());
+        // The reader's reason in Chinese too: no English words inside the Chinese sentence.
+        const QString zh = sheet.GetOpenMessage(0);
+        EXPECT_FALSE(zh.contains(QRegularExpression(QStringLiteral("[A-Za-z]+ [A-Za-z]+")))) << zh.toStdString();
     }
 }
 

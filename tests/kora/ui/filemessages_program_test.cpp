@@ -163,8 +163,8 @@ TEST_F(FileMessages, ADamagedDatabaseIsSaidToBeDamagedWithTheDriversWordsAfter)
         const bool zh = language[0] == '0';
         EXPECT_TRUE(
             LineNaming(Messages(r), gamma)
-                .endsWith(zh ? QStringLiteral("%1已损坏，没有读取！（file is not a database）").arg(gamma)
-                             : QStringLiteral("%1 is damaged and was not read! (file is not a database)")
+                .endsWith(zh ? QStringLiteral("%1已损坏，没有读取！（不是数据库文件）").arg(gamma)
+                             : QStringLiteral("%1 is damaged and was not read! (it is not a database file)")
                                    .arg(gamma)))
             << r.err.constData();
         EXPECT_TRUE(LineNaming(Messages(r), messages).endsWith(Why(messages, Spoil::Fifo, language)))

@@ -7,6 +7,7 @@
 #include "store/depthrecords.h"
 #include "store/gammadatabase.h"
 #include "linkfiles.h"
+#include "lockeddatabase.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -344,6 +345,124 @@ TEST_F(PendingDepthClear, FileNewOverStoresItCannotClearNamesEachFileWithItsOwnR
         for (const auto& [name, bytes] : intoFolder)
             EXPECT_EQ(testsupport::linkText(ComDat(name)), ro + QLatin1Char('/') + QLatin1String(name));
         EXPECT_EQ(testsupport::linkText(ComDat("GammaDecodeData.db")), gamma);
+    }
+}
+
+// File>New with table Gamma held by another program (BEGIN EXCLUSIVE in a child):
+// said in use in the window's language, never damaged nor in SQLite's words, and
+// marked; a start while it is still held says so and keeps the mark; the first
+// start after the release takes the old job's rows.
+TEST_F(PendingDepthClear, FileNewWithTheGammaTableHeldByAnotherProgramClearsItAtTheNextStart)
+{
+    const struct {
+        const char* language;
+        const char* inUse;   // %1 the database
+        const char* cleared; // %1 the database
+        const char* left;
+    } cases[] = {
+        {"1", "%1 is in use by another program", "Can not clear the history data files: %1 is in use by another program!",
+         "could not all be cleared (GammaDecodeData.db)"},
+        {"0", "%1被其他程序占用", "无法清空历史数据文件：%1被其他程序占用！", "未能全部清空（GammaDecodeData.db）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QDir(Root()).removeRecursively();
+        auto r = Start(c.language, {},
+                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("a.dat"), QStringLiteral("HXMWD_ANSWERS=no")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString gamma = ComDat("GammaDecodeData.db");
+        {
+            GammaDatabase db;
+            ASSERT_TRUE(db.Open(gamma));
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(db.Insert(QStringLiteral("2024-03-01 10:00:0%1").arg(i), 1000.0f + static_cast<float>(i),
+                                      60.0f, 50.0f, 1, QStringLiteral("钻进"), 1));
+        }
+        const QString inUse = QString::fromUtf8(c.inUse).arg(gamma);
+        // The driver's own words go to the log only.
+        const auto noLibraryWords = [](const QByteArray& err) {
+            const QString said = nodisplay::Messages(err).join(QLatin1Char('\n'));
+            return !said.contains(QLatin1String("database is locked")) && !said.contains(QStringLiteral("已损坏")) &&
+                   !said.contains(QLatin1String("damaged"));
+        };
+        const QString script = m_home.filePath(QStringLiteral("new.txt"));
+        ASSERT_TRUE(testsupport::writeAll(script, "command 57600\nquit\n"));
+        {
+            LockedDatabase lock(gamma);
+            ASSERT_TRUE(lock.Held());
+            r = Start(c.language, {QStringLiteral("--script"), script},
+                      {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("b.dat"), QStringLiteral("HXMWD_ANSWERS=yes,yes")});
+            ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(inUse)) << r.err.constData();
+            const QStringList messages = nodisplay::Messages(r.err);
+            const QString cleared = QString::fromUtf8(c.cleared).arg(gamma);
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                    [&](const QString& line) { return line.endsWith(QLatin1Char('\t') + cleared); }))
+                << cleared.toStdString() << "\n" << r.err.constData();
+            EXPECT_TRUE(r.err.contains(c.left)) << r.err.constData();
+            EXPECT_TRUE(noLibraryWords(r.err)) << r.err.constData();
+            EXPECT_TRUE(testsupport::readAll(ComDat("NewJobClear.pending")).contains("\nGammaDecodeData.db"));
+
+            // Still held at the next start: said in use, the mark kept.
+            r = Start(c.language);
+            ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(inUse)) << r.err.constData();
+            EXPECT_TRUE(noLibraryWords(r.err)) << r.err.constData();
+            EXPECT_TRUE(QFileInfo::exists(ComDat("NewJobClear.pending")));
+        }
+        r = Start(c.language);
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_FALSE(QString::fromUtf8(r.err).contains(inUse)) << r.err.constData();
+        EXPECT_FALSE(r.err.contains(c.left)) << r.err.constData();
+        EXPECT_FALSE(QFileInfo::exists(ComDat("NewJobClear.pending")));
+        GammaDatabase db;
+        ASSERT_TRUE(db.Open(gamma));
+        EXPECT_EQ(db.Count(), 0);
+    }
+}
+
+// File>New whose clear cannot make the gamma journal: the errno it met is said (an
+// I/O error is no full disk), in the window's language. The start's check that the
+// table can be written makes the journal once first.
+TEST_F(PendingDepthClear, FileNewSaysWhyTheGammaJournalCouldNotBeMade)
+{
+    const struct {
+        const char* language;
+        const char* error;
+        const char* said; // %1 the database
+    } cases[] = {
+        {"1", "EIO", "Can not clear the history data files: %1: an input/output error of the disk!"},
+        {"0", "EIO", "无法清空历史数据文件：%1：磁盘读写错误！"},
+        {"1", "ENOSPC", "Can not clear the history data files: %1: the disk is full!"},
+        {"0", "ENOSPC", "无法清空历史数据文件：%1：磁盘已满！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.error);
+        QDir(Root()).removeRecursively();
+        auto r = Start(c.language, {},
+                       {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("a.dat"), QStringLiteral("HXMWD_ANSWERS=no")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString gamma = ComDat("GammaDecodeData.db");
+        {
+            GammaDatabase db;
+            ASSERT_TRUE(db.Open(gamma));
+            ASSERT_TRUE(db.Insert(QStringLiteral("2024-03-01 10:00:00"), 1000.0f, 60.0f, 50.0f, 1,
+                                  QStringLiteral("钻进"), 1));
+        }
+        const QString script = m_home.filePath(QStringLiteral("new.txt"));
+        ASSERT_TRUE(testsupport::writeAll(script, "command 57600\nquit\n"));
+        r = Start(c.language, {QStringLiteral("--script"), script},
+                  {QStringLiteral("HXMWD_FILE_DIALOG=") + Data("b.dat"), QStringLiteral("HXMWD_ANSWERS=yes,yes"),
+                   QStringLiteral("LD_PRELOAD=") + QStringLiteral(HXMWD_FAIL_RENAME),
+                   QStringLiteral("HXMWD_FAIL_FILE=") + gamma + QStringLiteral("-journal"),
+                   QStringLiteral("HXMWD_FAIL_CALL=open"), QStringLiteral("HXMWD_FAIL_ERRNO=") + QLatin1String(c.error),
+                   QStringLiteral("HXMWD_FAIL_SKIP=1")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+        const QString said = QString::fromUtf8(c.said).arg(gamma);
+        const QStringList messages = nodisplay::Messages(r.err);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const QString& line) { return line.endsWith(QLatin1Char('\t') + said); }))
+            << said.toStdString() << "\n" << r.err.constData();
     }
 }
 
