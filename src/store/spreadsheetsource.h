@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class LegacyReader;
 class XlsxReader;
 
 class SpreadSheetSource {
@@ -33,7 +34,10 @@ public:
     // What the file is, from its first bytes.
     static Format Probe(const QString& path, BilingualText* error = nullptr);
 
-    SpreadSheetSource();
+    // What a legacy workbook's reader may take in memory beyond what it starts with.
+    static constexpr std::uint64_t kLegacyMemoryBytes = std::uint64_t{512} << 20;
+
+    explicit SpreadSheetSource(std::uint64_t legacyMemoryBytes = kLegacyMemoryBytes);
     ~SpreadSheetSource();
     SpreadSheetSource(const SpreadSheetSource&) = delete;
     SpreadSheetSource& operator=(const SpreadSheetSource&) = delete;
@@ -56,11 +60,11 @@ private:
     QString m_path;
     std::unique_ptr<XlsxReader> m_xlsx;
     bool m_legacy = false;
-    // A legacy workbook as its reader process sent it, and where each sheet's
-    // rows start in it (kNoRows for a sheet that could not be read).
-    std::vector<std::uint8_t> m_legacyBook;
-    std::vector<std::size_t> m_legacyRows;
-    static constexpr std::size_t kNoRows = SIZE_MAX;
+    // A legacy workbook's reader process, which sends a sheet's rows as it reads
+    // them, and which of its sheets could be read.
+    std::uint64_t m_legacyMemoryBytes;
+    std::unique_ptr<LegacyReader> m_legacyReader;
+    std::vector<bool> m_legacyReadable;
     std::vector<std::string> m_sheetNames;
     BilingualText m_reason;
 };
