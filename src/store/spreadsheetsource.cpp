@@ -44,8 +44,12 @@ namespace {
 // Neither side holds more than a row: the rows go on to the sink, and from there
 // to the row store, as they come.
 constexpr std::uint32_t kLegacyEnd = 0x21444E45;
-// A child that sends nothing for this long is stuck and is stopped.
+// A child that sends nothing and works not at all for this long is stuck and is
+// stopped; one that works but sends nothing for kLegacySlowMs is too slow. Whoever
+// reads may give up between looks, every kLegacyLookMs.
 constexpr int kLegacyIdleMs = 30000;
+constexpr int kLegacySlowMs = 300000;
+constexpr int kLegacyLookMs = 200;
 // How the child ends when it did not end well.
 constexpr int kLegacyDamaged = 1;
 constexpr int kLegacyNoMemory = 2;
@@ -242,8 +246,9 @@ public:
     LegacyReader& operator=(const LegacyReader&) = delete;
     ~LegacyReader() { Stop(); }
 
-    bool Start(const QString& path, std::uint64_t memoryBytes)
+    bool Start(const QString& path, std::uint64_t memoryBytes, const ReadProgress& progress)
     {
+        m_progress = progress;
         const QByteArray encoded = QFile::encodeName(path);
         int down[2];
         int up[2];
@@ -297,12 +302,31 @@ public:
             m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_pos));
             m_pos = 0;
         }
+        int idleMs = 0;
+        int quietMs = 0;
+        std::optional<unsigned long long> worked = ChildCpuTicks();
         while (m_buffer.size() - m_pos < n) {
+            if (m_progress.Cancelled()) {
+                Fail(Failure::Cancelled);
+                return {};
+            }
             pollfd p{m_from, POLLIN, 0};
-            const int ready = ::poll(&p, 1, kLegacyIdleMs);
+            const int ready = ::poll(&p, 1, kLegacyLookMs);
             if (ready < 0 && errno == EINTR)
                 continue;
-            if (ready <= 0) {
+            if (ready == 0) {
+                // Quiet while it works (a large workbook opening) is slowness, not a stall.
+                const std::optional<unsigned long long> now = ChildCpuTicks();
+                idleMs = now && worked && *now != *worked ? 0 : idleMs + kLegacyLookMs;
+                quietMs += kLegacyLookMs;
+                worked = now;
+                if (idleMs >= kLegacyIdleMs || quietMs >= kLegacySlowMs) {
+                    Fail(idleMs >= kLegacyIdleMs ? Failure::Stalled : Failure::Slow);
+                    return {};
+                }
+                continue;
+            }
+            if (ready < 0) {
                 Fail(Failure::Stalled);
                 return {};
             }
@@ -340,10 +364,16 @@ public:
     BilingualText Why(const BilingualText& damaged)
     {
         Stop();
+        if (m_failure == Failure::Cancelled)
+            return {QStringLiteral("读取已停止"), QStringLiteral("reading stopped")};
         if (m_failure == Failure::Stalled)
-            return {QStringLiteral("旧格式工作簿读取过慢，%1秒内没有进展，已停止").arg(kLegacyIdleMs / 1000),
-                    QStringLiteral("the legacy workbook was read too slowly: nothing for %1 s, stopped")
+            return {QStringLiteral("旧格式工作簿的读取%1秒没有进展，已停止").arg(kLegacyIdleMs / 1000),
+                    QStringLiteral("the legacy workbook's reader made no progress for %1 s and was stopped")
                         .arg(kLegacyIdleMs / 1000)};
+        if (m_failure == Failure::Slow)
+            return {QStringLiteral("旧格式工作簿读取过慢，%1分钟没有读出一行，已停止").arg(kLegacySlowMs / 60000),
+                    QStringLiteral("the legacy workbook is read too slowly: no row in %1 min, stopped")
+                        .arg(kLegacySlowMs / 60000)};
         if (m_failure == Failure::Ended && m_status
             && ((WIFEXITED(*m_status) && WEXITSTATUS(*m_status) == kLegacyNoMemory)
                 || (WIFSIGNALED(*m_status) && WTERMSIG(*m_status) == SIGKILL)))
@@ -378,7 +408,21 @@ public:
     }
 
 private:
-    enum class Failure { Stalled, Ended, Malformed, Damaged };
+    enum class Failure { Stalled, Slow, Cancelled, Ended, Malformed, Damaged };
+    // The child's processor time so far (clock ticks); nullopt when it cannot be read.
+    std::optional<unsigned long long> ChildCpuTicks() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+        if (m_pid <= 0 || !stat.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // The name in parentheses may hold spaces: the fields are counted after it.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return std::nullopt;
+        return fields[11].toULongLong() + fields[12].toULongLong(); // utime, stime
+    }
+
     bool Fail(Failure why)
     {
         if (!m_failure)
@@ -393,6 +437,7 @@ private:
     std::size_t m_pos = 0;
     std::optional<Failure> m_failure;
     std::optional<int> m_status;
+    ReadProgress m_progress;
 };
 
 namespace {
@@ -446,7 +491,7 @@ const BilingualText kDamagedBook{QStringLiteral("旧格式工作簿已损坏"), 
 SpreadSheetSource::SpreadSheetSource(std::uint64_t legacyMemoryBytes) : m_legacyMemoryBytes(legacyMemoryBytes) {}
 SpreadSheetSource::~SpreadSheetSource() = default;
 
-SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
+SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path, const ReadProgress& progress)
 {
     m_path = path;
     m_xlsx.reset();
@@ -485,7 +530,7 @@ SpreadSheetSource::Status SpreadSheetSource::Open(const QString& path)
 
     m_legacyReader = std::make_unique<LegacyReader>();
     LegacyReader& in = *m_legacyReader;
-    bool ok = in.Start(path, m_legacyMemoryBytes);
+    bool ok = in.Start(path, m_legacyMemoryBytes, progress);
     const std::uint32_t count = ok ? in.U32() : 0;
     for (std::uint32_t i = 0; i < count && !in.Failed(); ++i) {
         const std::uint32_t len = in.U32();

@@ -3,6 +3,7 @@
 // a legacy BIFF .xls, told apart by their first bytes, not by the file name.
 // Reading never writes to the file.
 #include "base/bilingualtext.h"
+#include "store/readprogress.h"
 #include "store/spreadsheetcell.h"
 
 #include <QString>
@@ -42,7 +43,8 @@ public:
     SpreadSheetSource(const SpreadSheetSource&) = delete;
     SpreadSheetSource& operator=(const SpreadSheetSource&) = delete;
 
-    Status Open(const QString& path);
+    // A legacy workbook's reader may be given up on by `progress` while it reads.
+    Status Open(const QString& path, const ReadProgress& progress = {});
     // Worksheet names in workbook order (UTF-8).
     const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
     // Index of the sheet of that name, compared as the spreadsheet programs do

@@ -1,6 +1,6 @@
 // A legacy .xls is read by a child process that sends a sheet's rows as it reads
 // them: sheets are read one after another from one opening, and a sink that
-// stops ends the read.
+// stops, or a reader given up on, ends the read.
 #include "store/spreadsheetsource.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,14 @@ TEST(LegacySource, ASinkThatStopsEndsTheRead)
     const SheetRead stopped = ReadRows(source, QStringLiteral("gamma解码数据"), 1);
     EXPECT_FALSE(stopped.ok);
     EXPECT_EQ(stopped.rows.size(), 1u);
+    EXPECT_EQ(source.Reason(), (BilingualText{QStringLiteral("读取已停止"), QStringLiteral("reading stopped")}));
+}
+
+TEST(LegacySource, AReadGivenUpOnWhileTheReaderWorksIsSaidStopped)
+{
+    SpreadSheetSource source;
+    const ReadProgress givenUp({}, [] { return true; });
+    EXPECT_EQ(source.Open(kFixture, givenUp), SpreadSheetSource::Status::Unreadable);
     EXPECT_EQ(source.Reason(), (BilingualText{QStringLiteral("读取已停止"), QStringLiteral("reading stopped")}));
 }
 
