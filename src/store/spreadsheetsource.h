@@ -21,7 +21,7 @@ public:
         Missing,    // no file of that name
         Empty,      // a file of no bytes: a workbook without sheets
         Opened,
-        Unreadable, // not a workbook, damaged, or no permission
+        Unreadable, // not a workbook, damaged, no permission, or a legacy one too slow or large to read
     };
 
     enum class Format {
