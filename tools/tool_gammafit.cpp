@@ -17,7 +17,7 @@ int RunFit(const QStringList& args)
     const GammaPointsRead read = ReadGammaCalibrationSheet(args[0]);
     if (!read.ok)
         return ToolError(read.message.en);
-    const GammaFitResult fit = FitGammaCubic(read.points);
+    const GammaFitResult& fit = read.fit; // fitted with the read
     if (!fit.ok)
         return ToolError(ImportDoneText(fit.message, read.skipped).en);
     ToolLine(QString::asprintf("%.17g\t%.17g\t%.17g\t%.17g", fit.c[0], fit.c[1], fit.c[2], fit.c[3]));

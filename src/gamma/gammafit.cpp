@@ -116,6 +116,7 @@ GammaPointsRead ReadGammaCalibrationSheet(const QString& file, const ReadProgres
         ++read.skipped;
     }
     read.ok = true;
+    read.fit = FitGammaCubic(read.points);
     return read;
 }
 
@@ -133,7 +134,7 @@ GammaFitRun RunGammaFit(CKoraApp& app, const GammaPointsRead& read)
         run.message = read.message;
         return run;
     }
-    const GammaFitResult fit = FitGammaCubic(read.points);
+    const GammaFitResult& fit = read.fit;
     if (!fit.ok) {
         run.message = ImportDoneText(fit.message, read.skipped);
         return run;

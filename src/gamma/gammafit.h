@@ -32,13 +32,15 @@ struct GammaPointsRead {
     std::vector<GammaBiaoding> points;
     BilingualText message; // why the sheet could not be read; empty when ok
     int skipped = 0;       // rows that are no point
+    GammaFitResult fit;    // the points' fit, made with the read (on its worker); when ok
 };
 
 // Rows 1 to the last of sheet "Sheet1": each row whose first two cells are
 // both numbers a float holds, as the workbook imports read them, is a point; a
 // first row with no number in either cell is the heading, neither point nor
 // skipped; others (notes, "1,5", "0x10", empty rows) are skipped and counted.
-// `progress` hears how far the read got; a read it stops ends not ok.
+// `progress` hears how far the read got; a read it stops ends not ok. A read
+// that is ok is fitted too, so that a window reading aside gets the fit made.
 GammaPointsRead ReadGammaCalibrationSheet(const QString& file, const ReadProgress& progress = {});
 
 // "The parameters were calculated" with the rows skipped, as the imports say
@@ -55,7 +57,7 @@ struct GammaFitRun {
     BilingualText message;
 };
 
-// The calibration's "计算参数" once the sheet is read: fits and stores the four
+// The calibration's "计算参数" once the sheet is read and fitted: stores the four
 // coefficients, constant term first, in the job file. Nothing is stored when
 // the sheet, the fit or the job file fails.
 GammaFitRun RunGammaFit(CKoraApp& app, const GammaPointsRead& read);

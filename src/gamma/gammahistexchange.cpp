@@ -105,16 +105,22 @@ std::optional<QString> CGammaHistManager::ChooseDepthImport()
                           {QStringLiteral("导入井深数据"), QStringLiteral("Import Depth Data")});
 }
 
-SheetRecords<DepthData> CGammaHistManager::ReadDepthSheet(const QString& path, int language,
-                                                          const ReadProgress& progress)
+CGammaHistManager::DepthSheetRead CGammaHistManager::ReadDepthSheet(const QString& path, int language,
+                                                                   const ReadProgress& progress)
 {
-    return ReadSheetRecords<DepthData>(
-        path, DepthSheetName(language),
-        [language](const QStringList& cells) { return DepthFromCells(cells, language); }, progress);
+    DepthSheetRead out{ReadSheetRecords<DepthData>(
+                           path, DepthSheetName(language),
+                           [language](const QStringList& cells) { return DepthFromCells(cells, language); },
+                           progress),
+                       {}};
+    if (!out.sheet.records.empty() && !progress.Cancelled())
+        out.file = DepthRecords::Encode(out.sheet.records);
+    return out;
 }
 
-void CGammaHistManager::EndImportDepth(SheetRecords<DepthData> read)
+void CGammaHistManager::EndImportDepth(DepthSheetRead whole)
 {
+    SheetRecords<DepthData>& read = whole.sheet;
     if (!ReportSheetOpened(m_app, read.read))
         return;
     std::vector<DepthData>& records = read.records;
@@ -128,7 +134,7 @@ void CGammaHistManager::EndImportDepth(SheetRecords<DepthData> read)
                              static_cast<std::size_t>(std::max<qint64>(held, 0))))
         return;
     // Whole or not at all: the depth engine and the next merge read this file.
-    if (!m_app.ReportStoreStatus(DepthRecords::Rewrite(DepthFilePath(), records)))
+    if (!m_app.ReportStoreStatus(DepthRecords::RewriteEncoded(DepthFilePath(), whole.file)))
         return;
     m_vecMergeDepth = std::move(records);
     m_app.ShowMessage(ImportDoneText({QStringLiteral("导入更新成功！"), QStringLiteral("Import success!")},

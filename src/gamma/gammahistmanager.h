@@ -136,9 +136,14 @@ public:
                                                    const ReadProgress& progress = {});
     void EndImportMerged(std::optional<SheetRecords<GammaData>> read);
     std::optional<QString> ChooseDepthImport();
-    static SheetRecords<DepthData> ReadDepthSheet(const QString& path, int language,
-                                                  const ReadProgress& progress = {});
-    void EndImportDepth(SheetRecords<DepthData> read);
+    // The depth sheet's records with the bytes of Depth.dat holding them, made
+    // with the read: the window only writes them.
+    struct DepthSheetRead {
+        SheetRecords<DepthData> sheet;
+        std::vector<std::uint8_t> file;
+    };
+    static DepthSheetRead ReadDepthSheet(const QString& path, int language, const ReadProgress& progress = {});
+    void EndImportDepth(DepthSheetRead read);
     void OnSaveReport();   // 1185
     void OnPrintGamma();   // 1211
     QString DepthFilePath() const;

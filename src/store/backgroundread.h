@@ -8,9 +8,11 @@
 #include "base/bilingualtext.h"
 #include "store/readprogress.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
 #include <exception>
@@ -40,10 +42,20 @@ inline BilingualText ReadFailedText(const std::exception_ptr& caught)
             QStringLiteral("The read did not finish (%1); nothing was changed!").arg(why.en)};
 }
 
+// Delivers what already waits in this thread's queue, a Cancel the engineer gave
+// while the read ran among it, before a read's result is handed over: the read's
+// end may be queued ahead of that Cancel (a busy window thread, a read ending as
+// it was given), and a Cancel given is final. Deferred deletions wait as before.
+inline void TakeQueuedCancel()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // Runs read(progress) on the global thread pool. onProgress(share of
 // ReadProgress::kRange) and then onDone(result) run on context's thread; onDone
 // runs once, and not at all when context is gone or the returned future was
-// cancelled before the read ended. An exception out of the read never reaches
+// cancelled before the result is handed over, the events queued when the read
+// ended delivered first (TakeQueuedCancel). An exception out of the read never reaches
 // the pool (it would end the program): onFailed(ReadFailedText) runs instead of
 // onDone. The application waits for the pool at exit.
 template <class T, class Read, class OnProgress, class OnDone, class OnFailed>
@@ -55,10 +67,12 @@ QFuture<T> ReadInBackground(QObject* context, Read read, OnProgress onProgress, 
     QFuture<T> future = promise->future();
     auto* watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, context, onProgress);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, caught, onDone, onFailed]() mutable {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, caught, onDone, onFailed, guard = QPointer<QObject>(context)]() mutable {
         QFuture<T> done = watcher->future();
         watcher->deleteLater();
-        if (done.isCanceled())
+        TakeQueuedCancel();
+        if (!guard || done.isCanceled())
             return;
         if (done.resultCount() > 0)
             onDone(done.takeResult());

@@ -120,10 +120,20 @@ qint64 DepthRecords::WholeRecordsEnd(const QString& path)
 
 StoreStatus DepthRecords::Rewrite(const QString& path, std::span<const DepthData> records)
 {
+    return RewriteEncoded(path, Encode(records));
+}
+
+std::vector<std::uint8_t> DepthRecords::Encode(std::span<const DepthData> records)
+{
     ByteWriter w(kRecordSize * records.size());
     for (const DepthData& d : records)
         DepthFile::Write(w, d);
-    return StoreFiles::Rewrite(path, w.data(), kNotWritten);
+    return w.take();
+}
+
+StoreStatus DepthRecords::RewriteEncoded(const QString& path, std::span<const std::uint8_t> bytes)
+{
+    return StoreFiles::Rewrite(path, bytes, kNotWritten);
 }
 
 StoreStatus DepthRecords::CanRewrite(const QString& path)

@@ -51,6 +51,10 @@ public:
     static qint64 WholeRecordsEnd(const QString& path);
     // Replaces the whole file with the records at once (temporary file and rename).
     static StoreStatus Rewrite(const QString& path, std::span<const DepthData> records);
+    // The file's bytes for the records, as Rewrite writes them: made on any thread.
+    static std::vector<std::uint8_t> Encode(std::span<const DepthData> records);
+    // Rewrite with the records already encoded.
+    static StoreStatus RewriteEncoded(const QString& path, std::span<const std::uint8_t> bytes);
     // Whether Rewrite may replace what is at the path: a folder, FIFO, socket or device
     // (also behind a link) or a read-only file is refused with the write error and why,
     // before anything is read or asked.

@@ -201,7 +201,7 @@ bool CSpreadSheet::RefuseMissing()
 bool CSpreadSheet::ReadWorkbook(const ReadProgress& progress)
 {
     SpreadSheetSource source;
-    switch (source.Open(m_strFile)) {
+    switch (source.Open(m_strFile, progress)) {
     case SpreadSheetSource::Status::Missing:
         return RefuseMissing();
     case SpreadSheetSource::Status::Empty:

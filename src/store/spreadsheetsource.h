@@ -3,6 +3,7 @@
 // a legacy BIFF .xls, told apart by their first bytes, not by the file name.
 // Reading never writes to the file.
 #include "base/bilingualtext.h"
+#include "store/readprogress.h"
 #include "store/spreadsheetcell.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class LegacyReader;
 class XlsxReader;
 
 class SpreadSheetSource {
@@ -19,7 +21,7 @@ public:
         Missing,    // no file of that name
         Empty,      // a file of no bytes: a workbook without sheets
         Opened,
-        Unreadable, // not a workbook, damaged, or no permission
+        Unreadable, // not a workbook, damaged, no permission, or a legacy one too slow or large to read
     };
 
     enum class Format {
@@ -33,12 +35,16 @@ public:
     // What the file is, from its first bytes.
     static Format Probe(const QString& path, BilingualText* error = nullptr);
 
-    SpreadSheetSource();
+    // What a legacy workbook's reader may take in memory beyond what it starts with.
+    static constexpr std::uint64_t kLegacyMemoryBytes = std::uint64_t{512} << 20;
+
+    explicit SpreadSheetSource(std::uint64_t legacyMemoryBytes = kLegacyMemoryBytes);
     ~SpreadSheetSource();
     SpreadSheetSource(const SpreadSheetSource&) = delete;
     SpreadSheetSource& operator=(const SpreadSheetSource&) = delete;
 
-    Status Open(const QString& path);
+    // A legacy workbook's reader may be given up on by `progress` while it reads.
+    Status Open(const QString& path, const ReadProgress& progress = {});
     // Worksheet names in workbook order (UTF-8).
     const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
     // Index of the sheet of that name, compared as the spreadsheet programs do
@@ -56,11 +62,11 @@ private:
     QString m_path;
     std::unique_ptr<XlsxReader> m_xlsx;
     bool m_legacy = false;
-    // A legacy workbook as its reader process sent it, and where each sheet's
-    // rows start in it (kNoRows for a sheet that could not be read).
-    std::vector<std::uint8_t> m_legacyBook;
-    std::vector<std::size_t> m_legacyRows;
-    static constexpr std::size_t kNoRows = SIZE_MAX;
+    // A legacy workbook's reader process, which sends a sheet's rows as it reads
+    // them, and which of its sheets could be read.
+    std::uint64_t m_legacyMemoryBytes;
+    std::unique_ptr<LegacyReader> m_legacyReader;
+    std::vector<bool> m_legacyReadable;
     std::vector<std::string> m_sheetNames;
     BilingualText m_reason;
 };

@@ -199,6 +199,12 @@ TEST_F(GammaFitSheet, AHeadingIsNotCountedNotesAreAndAFirstNumericRowIsUsed)
     ASSERT_EQ(bare.points.size(), 4u);
     EXPECT_EQ(bare.points[0].count, 100.0f);
     EXPECT_EQ(bare.points[0].api, 10.0f);
+    // The read fits its points too: a window reading aside gets the fit made off its thread.
+    for (const GammaPointsRead* read : {&head, &bare}) {
+        const GammaFitResult fit = FitGammaCubic(read->points);
+        EXPECT_EQ(read->fit.ok, fit.ok);
+        EXPECT_EQ(read->fit.c, fit.c);
+    }
 }
 
 TEST_F(GammaFitSheet, ToolPrintsTheFitOrRefusesWithStatusOne)

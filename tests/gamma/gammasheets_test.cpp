@@ -446,6 +446,10 @@ TEST_F(GammaSheetsTest, DepthSheetWritesZeroTvdAndReadsStatesBackAsOneAndZero)
             EXPECT_EQ(rows[1], QStringLiteral("时间\t测深\t垂深\t状态"));
             EXPECT_EQ(rows[3], QStringLiteral("2026-03-01 08:00:12\t1234.568\t0.000\t非钻进"));
         }
+        // The read makes Depth.dat's bytes too (off the window when read aside): the records' own.
+        const CGammaHistManager::DepthSheetRead read = CGammaHistManager::ReadDepthSheet(book, language);
+        ASSERT_EQ(read.sheet.records.size(), 2u);
+        EXPECT_EQ(read.file, DepthRecords::Encode(read.sheet.records));
         m_manager.OnImportDepth();
         EXPECT_EQ(LastMessage(), language ? QStringLiteral("Import success!") : QStringLiteral("导入更新成功！"));
         std::vector<DepthData> back;

@@ -317,9 +317,9 @@ void CGAMMAHISTODATA::ImportMerged()
 void CGAMMAHISTODATA::ImportDepth()
 {
     if (const std::optional<QString> path = m_manager.ChooseDepthImport())
-        ReadSheetAside<SheetRecords<DepthData>>(
+        ReadSheetAside<CGammaHistManager::DepthSheetRead>(
             path, &CGammaHistManager::ReadDepthSheet,
-            [this](SheetRecords<DepthData> read) { m_manager.EndImportDepth(std::move(read)); });
+            [this](CGammaHistManager::DepthSheetRead read) { m_manager.EndImportDepth(std::move(read)); });
 }
 
 void CGAMMAHISTODATA::Close(bool closeButton)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTimer>
 
 ReadProgressDialog OpenReadProgress(QWidget* parent, const QString& objectName, const QString& title,
@@ -13,7 +14,14 @@ ReadProgressDialog OpenReadProgress(QWidget* parent, const QString& objectName, 
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
     dialog->setLabelText(label);
-    dialog->setCancelButtonText(cancel);
+    if (!cancel.isEmpty()) {
+        // Named as a dialog's Cancel is, for the engineer's scripts.
+        auto* button = new QPushButton(cancel, dialog);
+        button->setObjectName(QStringLiteral("2"));
+        dialog->setCancelButton(button);
+    } else {
+        dialog->setCancelButtonText(cancel);
+    }
     auto* bar = new QProgressBar(dialog);
     bar->setRange(0, ReadProgress::kRange);
     dialog->setBar(bar);

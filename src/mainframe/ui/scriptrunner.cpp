@@ -163,8 +163,9 @@ private:
         if (m_next >= m_plan.steps.size())
             return;
         // A sheet import's bar is window-modal: as for the engineer, the next step
-        // waits until the read under it has ended and its rows are taken.
-        if (SheetImportShown()) {
+        // waits until the read under it has ended and its rows are taken, unless it
+        // is a step on the bar itself (its Cancel, 2).
+        if (SheetImportShown() && m_plan.steps[m_next].target != QLatin1String("SheetImportProgress")) {
             Continue(kPollMs);
             return;
         }

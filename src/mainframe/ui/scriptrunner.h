@@ -20,7 +20,8 @@
 // a modal dialog goes on inside that dialog's loop: such a step is done when
 // its handler returns or a new modal dialog shows. Dialogs are looked up when
 // a step runs, the top modal one first. While a sheet import's bar
-// ("SheetImportProgress") shows, the next step waits for it to go.
+// ("SheetImportProgress") shows, the next step waits for it to go, unless it
+// is on the bar itself (`click SheetImportProgress 2`, its Cancel).
 //
 // Output on stdout, one flushed line each, tabs, line breaks and carriage
 // returns in texts written as \t, \n, \r, and '&' mnemonics of buttons and

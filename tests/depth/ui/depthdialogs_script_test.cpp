@@ -337,3 +337,36 @@ TEST_F(DepthDialogScript, CalibrationNumbersBeyondWhatTheyCanMeanAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A Cancel on the bar of the survey-station import of a large text sheet: nothing
+// is applied, whether it came inside the read or as it ended; the stations file is
+// as it was and no success is said.
+TEST_F(DepthDialogScript, ACancelOnTheImportBarChangesNothing)
+{
+    ASSERT_TRUE(SideRecords::CreateVerticalDepthFile(ComDat("ParamOfVeticalDepth.dat")).ok);
+    ASSERT_TRUE(SideRecords::AppendSurveyStation(ComDat("ParamOfVeticalDepth.dat"), {100.0f, 1.0f, 2.0f}).ok);
+    const QByteArray before = testsupport::readAll(ComDat("ParamOfVeticalDepth.dat"));
+    // A text sheet's cells are joined by the sheet's name; far more than is read in place.
+    const QByteArray sep = DepthSheets::kStationSheet.For(1).toUtf8();
+    QByteArray text = "MD" + sep + "Tilt" + sep + "Azimuth\n";
+    for (int i = 0; i < 200000; ++i)
+        text += QByteArray::number(1000.0 + i * 0.01, 'f', 2) + sep + "3.25" + sep + "181.5\n";
+    const QString sheet = m_run.path(QStringLiteral("stations.csv"));
+    ASSERT_TRUE(testsupport::writeAll(sheet, text));
+    const auto r = Run(Open(1) + QStringLiteral("click CDepthcontrol 1234\n"
+                                                "waitfor CRedressDepth\n"
+                                                "click CRedressDepth 4\n"
+                                                "waitfor SheetImportProgress\n"
+                                                "click SheetImportProgress 2\n"
+                                                "waitgone SheetImportProgress\n"
+                                                "wait 1500\n"
+                                                "quit\n"),
+                       QStringLiteral("1"), {sheet});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(r.err).contains(QStringLiteral("Import success!"))) << r.err.toStdString();
+    EXPECT_EQ(testsupport::readAll(ComDat("ParamOfVeticalDepth.dat")), before);
+}
+
+} // namespace
