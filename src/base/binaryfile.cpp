@@ -253,7 +253,8 @@ FileReplacement ReplaceFileTail(const QString& path, qint64 offset, std::span<co
 
 bool WriteSection(const QString& path, qint64 offset, std::span<const std::uint8_t> bytes)
 {
-    return WriteSectionJournaled(path, offset, bytes) == SectionWriteResult::Written;
+    const SectionWriteResult result = WriteSectionJournaled(path, offset, bytes);
+    return result == SectionWriteResult::Written || result == SectionWriteResult::Journaled;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadSection(const QString& path, qint64 offset, std::size_t n)

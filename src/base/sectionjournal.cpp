@@ -287,9 +287,16 @@ SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
     if (!ok) {
         // Only bytes already written need their old value back; no new space is taken.
         const std::size_t back = std::min(written, old.size());
-        WriteAll(fd.get(), offset, std::span(old).first(back));
-        (void)::ftruncate(fd.get(), static_cast<off_t>(oldSize));
-        (void)::fdatasync(fd.get());
+        const bool takenBack = WriteAll(fd.get(), offset, std::span(old).first(back), g_sectionPwrite) == back &&
+                               ::ftruncate(fd.get(), static_cast<off_t>(oldSize)) == 0 &&
+                               ::fdatasync(fd.get()) == 0;
+        if (!takenBack) {
+            // Neither whole nor as it was: the journal stays, so that every reader
+            // finds the new bytes and the next write or start finishes them.
+            if (error)
+                *error = cause;
+            return R::Journaled;
+        }
     }
     // Written or taken back: the journal has done its work. A kill before this
     // line leaves it, and the new bytes are written again from it.

@@ -44,12 +44,15 @@ enum class SectionWriteResult {
     NotWritable, // there, but may not be written (read-only, no permission)
     NotRegular, // a folder, FIFO, socket or device (also behind a link): never written
     Failed,     // nothing changed: the file keeps every byte and its size
+    // The write failed and could not be taken back: the journal stays, every reader
+    // finds the new bytes through it and the next write or start finishes them.
+    Journaled,
 };
 
 // Writes bytes at offset of an existing regular file, never creating or cutting
 // it. A kill at any instant leaves the old bytes or the new ones whole (through
 // the journal); a write that fails (file size limit, full disk) is taken back.
-// On Failed, `error` (when given) gets the errno of the step that failed, 0 when unknown.
+// On Failed and Journaled, `error` (when given) gets the errno of the step that failed, 0 when unknown.
 SectionWriteResult WriteSectionJournaled(const QString& path, qint64 offset,
                                          std::span<const std::uint8_t> bytes, int* error = nullptr);
 

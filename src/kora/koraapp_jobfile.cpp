@@ -38,6 +38,8 @@ bool WriteJobSection(CKoraApp& app, qint64 offset, const std::vector<std::uint8_
                                                         StoreStatus::Fail(failed.zh, failed.en));
     if (!status)
         app.ShowMessage(status.message, MessageKind::Error);
+    else if (status.HasNotice())
+        app.ShowMessage(status.notice, MessageKind::Error);
     return status.ok;
 }
 

@@ -43,6 +43,8 @@ StoreStatus StoreFiles::WriteSection(const QString& path, qint64 offset, std::sp
     switch (WriteSectionJournaled(path, offset, bytes, &error)) {
     case SectionWriteResult::Written:
         return StoreStatus::Ok();
+    case SectionWriteResult::Journaled:
+        return {true, {}, ReplacedNotSyncedText(path, error)};
     case SectionWriteResult::Missing:
         return FailureAt(path, missing);
     case SectionWriteResult::NotWritable:

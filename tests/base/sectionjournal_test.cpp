@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -45,6 +46,20 @@ ssize_t WriteToThePageEdgeAndDie(int fd, const void* buffer, std::size_t n, off_
     if (first < n)
         std::raise(SIGKILL);
     return written;
+}
+
+// Writes to the page edge and fails there, as on a full disk; every later write
+// fails at once, so that the old bytes cannot be put back either.
+ssize_t WriteToThePageEdgeThenFailEveryWrite(int fd, const void* buffer, std::size_t n, off_t offset)
+{
+    static bool failing = false;
+    if (failing) {
+        errno = ENOSPC;
+        return -1;
+    }
+    failing = true;
+    const auto first = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(n), 4096 - offset % 4096));
+    return ::pwrite(fd, buffer, first, offset);
 }
 
 // Runs write in a child process; true when the child was killed in it.
@@ -206,6 +221,31 @@ TEST_F(SectionJournal, AFailedWriteIsTakenBackAndLeavesNoJournalBehind)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readAll(File()), before);
+    EXPECT_FALSE(QFileInfo::exists(Journal()));
+}
+
+// A write that fails and cannot be taken back either keeps its journal: what
+// every reader sees, and what the next write or start leaves, is the new section,
+// never the torn bytes, and the caller is told it counts as written.
+TEST_F(SectionJournal, AFailedWriteThatCannotBeTakenBackIsFinishedFromItsJournal)
+{
+    const QByteArray before = Pattern(kSection + kSectionSize + 100, 1);
+    ASSERT_TRUE(writeAll(File(), before));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        SetSectionPwriteForTests(WriteToThePageEdgeThenFailEveryWrite);
+        int error = 0;
+        const SectionWriteResult result = WriteSectionJournaled(File(), kSection, Span(m_new), &error);
+        ::_exit(result == SectionWriteResult::Journaled && error == ENOSPC ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NE(readAll(File()), before) << "the failing write should have left torn bytes";
+    EXPECT_TRUE(QFileInfo::exists(Journal()));
+    EXPECT_EQ(ReadThrough(File()), Finished(before));
+    EXPECT_TRUE(FinishSectionWrite(File()));
+    EXPECT_EQ(readAll(File()), Finished(before));
     EXPECT_FALSE(QFileInfo::exists(Journal()));
 }
 
