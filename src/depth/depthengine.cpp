@@ -63,6 +63,9 @@ const BilingualText kNextJointNotTaken{
 const BilingualText kDueJointDropped{
     QStringLiteral("先前未接入的下一单根已放弃，请输入单根长度。"),
     QStringLiteral("The next single not taken earlier is dropped; enter the single length.")};
+const BilingualText kDueJointReplaced{
+    QStringLiteral("先前未接入的下一单根已放弃，以刚输入的值为准。"),
+    QStringLiteral("The next single not taken earlier is dropped: what was just entered stands.")};
 const BilingualText kNotFlushed{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
@@ -699,7 +702,7 @@ bool DepthEngine::CorrectJointDepth()
     GammaDepths gamma;
     if (!SnapshotFirst(kNotCorrected, [&] { gamma = ApplyCorrection(*length); }))
         return false;
-    m_pending.nextJointDue = false; // the crew's correction takes the place of a refused next joint
+    ReplaceDueNextJoint(); // by the crew's correction
     FinishCorrection(gamma);
     return true;
 }
@@ -947,6 +950,15 @@ void DepthEngine::NewJob(bool clear)
     DropPending(false);
 }
 
+void DepthEngine::ReplaceDueNextJoint()
+{
+    if (!std::exchange(m_pending.nextJointDue, false))
+        return;
+    m_pending.nextJointCorrection.reset();
+    m_timers->Kill(kNextJointTimer);
+    m_app.ShowMessage(kDueJointReplaced, MessageKind::Error);
+}
+
 DepthEngine::NextJointTry DepthEngine::TakeDueNextJoint()
 {
     if (!m_pending.nextJointDue)
@@ -1083,7 +1095,7 @@ bool DepthEngine::EnterJointLength(float value)
             s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
         }))
         return false;
-    m_pending.nextJointDue = false; // the crew's joint takes the place of a refused next joint
+    ReplaceDueNextJoint(); // by the crew's joint
     m_view->SetControlText(kJointLengthEdit, QString());
     ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
     return true;
@@ -1136,7 +1148,7 @@ bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
             }
         }))
         return false;
-    m_pending.nextJointDue = false; // the crew's depth takes the place of a refused next joint
+    ReplaceDueNextJoint(); // by the crew's depth
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
     if (reading)

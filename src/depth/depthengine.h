@@ -284,6 +284,9 @@ private:
     // The next joint; a refusal is said only when `sayRefusal`. A due one is taken
     // with the correction it was refused with.
     NextJointTry TryNextJoint(bool sayRefusal);
+    // A step of the crew's that sets the joint or the depths itself, taken while the
+    // due next joint was refused again: that joint is dropped, and said.
+    void ReplaceDueNextJoint();
     // Runs a store call with its message held back: shown the first time, then status text.
     bool QuietStore(int& shown, const std::function<bool()>& call);
 
