@@ -631,7 +631,6 @@ bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::functio
     Restore(std::move(before));
     const BilingualText& why = written.message;
     m_app.m_strStoreStatusText = why.For(m_app.m_nLanguage);
-    m_said.snapshot = 1; // this run of failures is said here, or kept as status text
     if (say)
         m_app.ShowMessage(Followed(why, refused), MessageKind::Error);
     return false;
@@ -1033,11 +1032,13 @@ DepthEngine::NextJointTry DepthEngine::TryNextJoint(bool sayRefusal)
     const bool taken = SnapshotFirst(kNextJointNotTaken, take, sayRefusal);
     if (!taken) {
         // Tried again once the snapshot can be written: the string holds the single.
-        // Noted as due as soon as the snapshot takes it, so that a kill or restart keeps it.
+        // Noted as due as soon as the snapshot takes it, so that a kill or restart keeps
+        // it; tried quietly now: the refusal said why.
         m_pending.nextJointDue = true;
         m_pending.nextJointCorrection = correction;
         m_timers->StartSingleShot(kNextJointTimer, kNextJointMs);
-        WriteSnapshot();
+        if (!m_bSnapshotHeld)
+            m_app.WriteDepthTempData(Snapshot());
         return NextJointTry::Refused;
     }
     if (correction)
