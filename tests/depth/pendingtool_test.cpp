@@ -3,7 +3,8 @@
 // the joint of 9.5 m from 1000 m drilled to 1009.3 m, block 5, 1# used, 2# (9.6 m)
 // waiting at the kelly-down depth, 3# (9.4 m) after it. What the refusal promised is
 // kept through the panel's close and open, a restart and File>New: the run ends as
-// the run without the failure, or the dropping is said.
+// the run without the failure, or the dropping is said. And the snapshot's failures
+// at readings: each run of them is said.
 #include "depthfixture.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
@@ -149,4 +150,54 @@ TEST_F(PendingTool, ADueNextJointIsTakenAfterTheOpeningARestartAndFileNewAsWitho
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(m_snapshot, after).ok);
     EXPECT_FLOAT_EQ(after.JointLength, 9.6f);
     EXPECT_FLOAT_EQ(after.RefHookLoad, 610.0f);
+}
+
+// The snapshot failing at readings (EIO): at the file's sync it is not written, at
+// its folder's sync it is written with a warning. Each run of either is said once,
+// the next run again.
+TEST_F(PendingTool, EachRunOfSnapshotFailuresAndSyncWarningsIsSaid)
+{
+    const struct {
+        const char* call;
+        const char* said; // how the message begins
+    } cases[] = {{"sync", "MSG\ten\tinfo\tCan not create the depth snapshot file! "},
+                 {"dirsync", "MSG\ten\tinfo\t"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        Seed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HXMWD_FAIL_RENAME));
+        env.insert(QStringLiteral("HXMWD_FAIL_FILE"), m_snapshot);
+        env.insert(QStringLiteral("HXMWD_FAIL_CALL"), QString::fromLatin1(c.call));
+        env.insert(QStringLiteral("HXMWD_FAIL_ERRNO"), QStringLiteral("EIO"));
+        env.insert(QStringLiteral("HXMWD_FAIL_WHILE"), Marker());
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(HXMWD_TOOL_PATH), Args());
+        ASSERT_TRUE(tool.waitForStarted(30000));
+        const auto readings = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                tool.write((kReading + QLatin1Char('\n')).toUtf8());
+                while (!tool.canReadLine() && tool.waitForReadyRead(60000)) {
+                }
+                ASSERT_TRUE(tool.canReadLine());
+                tool.readLine();
+            }
+        };
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_TRUE(testsupport::writeAll(Marker(), {}));
+            readings(3);
+            ASSERT_TRUE(QFile::remove(Marker()));
+            readings(1);
+        }
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        QStringList said;
+        for (const QString& line : QString::fromUtf8(tool.readAllStandardError()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("MSG\t")))
+                said << line;
+        ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(said[0], said[1]);
+        EXPECT_TRUE(said[0].startsWith(QLatin1String(c.said))) << said[0].toStdString();
+    }
 }
