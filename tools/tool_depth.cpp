@@ -11,6 +11,9 @@
 //   stop | read        button 1070: reading stops; reading starts (its flush)
 //   close | open       the panel closed (answered Yes) and opened again (stopped)
 //   drilltable         the drill-table dialog opened: the table read from its file
+//   newjob             File>New with clearing, on the same job file: the engine's part
+//                      of it (what is pending goes to the old files, or is said dropped)
+//                      around the clear of the history files
 // Reading runs from the start, as with no panel.
 // After each line: m_nDrillState, RefHookLoad, HookLoad, BlockHeight, KellyIn,
 // JointLength, JointValue2, BitDepth, HoleDepth ("%.3f") and the kept records,
@@ -97,15 +100,15 @@ bool Apply(DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QS
     const QString& action = words[0];
     const QStringList bareActions{QStringLiteral("correct"), QStringLiteral("nextjoint"), QStringLiteral("reset"),
                                   QStringLiteral("stop"),    QStringLiteral("read"),      QStringLiteral("close"),
-                                  QStringLiteral("open"),    QStringLiteral("drilltable")};
+                                  QStringLiteral("open"),    QStringLiteral("drilltable"), QStringLiteral("newjob")};
     const bool bare = bareActions.contains(action);
     if (bare && words.size() != 1) {
         why = QStringLiteral("'%1' takes no value").arg(action);
         return false;
     }
-    // A closed panel takes nothing but its opening.
-    if (!view.open && action != QLatin1String("open")) {
-        why = QStringLiteral("the panel is closed: only 'open'");
+    // A closed panel takes nothing but its opening; File>New is the main window's.
+    if (!view.open && action != QLatin1String("open") && action != QLatin1String("newjob")) {
+        why = QStringLiteral("the panel is closed: only 'open' or 'newjob'");
         return false;
     }
     if (action == QLatin1String("open") || action == QLatin1String("close")) {
@@ -135,6 +138,10 @@ bool Apply(DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QS
     }
     if (action == QLatin1String("drilltable")) {
         engine.LoadDrillTable(true);
+        return true;
+    }
+    if (action == QLatin1String("newjob")) {
+        engine.NewJob(true);
         return true;
     }
     if (words.size() == 1) {

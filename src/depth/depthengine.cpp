@@ -60,6 +60,12 @@ const BilingualText kNextJointNotTaken{
     QStringLiteral("未接入下一单根：井深、深度记录和钻具表均未改变，将在下次读数时再试。"),
     QStringLiteral("The next single was not taken: the depths, the depth records and the drill-string table are as "
                    "they were; it is tried again at the next reading.")};
+const BilingualText kDueJointDropped{
+    QStringLiteral("先前未接入的下一单根已放弃，请输入单根长度。"),
+    QStringLiteral("The next single not taken earlier is dropped; enter the single length.")};
+const BilingualText kDueJointReplaced{
+    QStringLiteral("先前未接入的下一单根已放弃，以刚输入的值为准。"),
+    QStringLiteral("The next single not taken earlier is dropped: what was just entered stands.")};
 const BilingualText kNotFlushed{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次开始读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
@@ -126,6 +132,7 @@ DepthEngine::DepthEngine(CKoraApp& app, IWindowTimerSource& timers, const IClock
     : m_app(app), m_clock(clock), m_timers(timers.Create([this](int id) { OnTimer(id); }))
 {
     SetView(view);
+    m_pending.job = m_app.m_strDataFilePath;
 }
 
 DepthEngine::~DepthEngine() = default;
@@ -192,7 +199,7 @@ void DepthEngine::SetMode(int state)
 void DepthEngine::Open()
 {
     m_bAutoTrack = 0;
-    m_bNextJointDue = false;
+    // A due next joint stays due: the string holds its single, the first reading takes it.
     m_timers->Kill(kNextJointTimer);
     if (DepthFiles::JobFileThere(m_app)) {
         m_app.LoadDepthInitParams();
@@ -207,10 +214,8 @@ void DepthEngine::Open()
     m_app.m_nDrillStateOverride = 0;
     m_fLastJointDepth = 0.0f;
     m_dPrevTravel = 0.0;
-    m_nRecordsBeforeHoleEntry = m_nNextJointRow = m_nNextJointRows = 0;
-    m_fNextJointLength = 0.0f;
+    m_nRecordsBeforeHoleEntry = 0;
     m_bHoleDepthSet = 0;
-    m_gammaStamps.clear();
 
     m_app.m_vecDepthData.clear();
     DepthSnapshot snap;
@@ -227,19 +232,33 @@ void DepthEngine::Open()
         m_dPrevTravel = snap.Travel;
         s.JointValue2 = snap.JointValue2;
         m_fLastJointDepth = snap.HoleDepthMark;
-        // Kept records were never written: they all stay. Those a flush noted go
-        // when Depth.dat holds them where it put them (a kill after the append).
+        // Kept records were never written: they all stay.
         m_app.m_vecDepthData = std::move(snap.Records);
-        m_unwrittenRecords = std::move(snap.Unwritten);
-        m_unwrittenAt = DepthFiles::SettleUnwrittenRecords(m_app, m_unwrittenRecords, snap.UnwrittenAt);
         m_nRecordsBeforeHoleEntry = std::max(0, snap.RecordsBeforeHoleEntry);
         m_bHoleDepthSet = m_nRecordsBeforeHoleEntry > 0 ? 1 : 0;
-        m_nNextJointRow = snap.NextJointRow;
-        m_nNextJointRows = snap.NextJointRows;
-        m_gammaStamps = std::move(snap.GammaStamps);
-        // A snapshot from before the rows' lengths were noted: the joint's, as the next joint left it.
-        m_fNextJointLength = snap.NextJointLength != 0.0f ? snap.NextJointLength : snap.JointLength;
+        // What the snapshot left for later replaces what this run held: it is the same
+        // unless a snapshot since could not be written, which was said. A snapshot of
+        // before the job was noted holds the current job's.
+        PendingWork pending;
+        pending.job = snap.Job.isEmpty() ? m_app.m_strDataFilePath : snap.Job;
+        pending.nextJointDue = snap.NextJointDue;
+        pending.nextJointCorrection = snap.NextJointCorrection;
+        pending.unwritten = std::move(snap.Unwritten);
+        pending.unwrittenAt = snap.UnwrittenAt;
+        pending.gammaStamps = std::move(snap.GammaStamps);
+        pending.nextJointRow = snap.NextJointRow;
+        pending.nextJointRows = snap.NextJointRows;
+        // A length of 0 was never noted: the rows add up to the joint's, as the next joint left it.
+        pending.nextJointLength = snap.NextJointLength != 0.0f ? snap.NextJointLength : snap.JointLength;
+        pending.nextJointLengthKnown = snap.NextJointLengthKnown;
+        m_pending = std::move(pending);
     }
+    // Another job's work never goes into this job's files.
+    if (m_pending.job != m_app.m_strDataFilePath)
+        DropPending(true);
+    // Records a flush noted go when Depth.dat holds them where it put them (a kill after the append).
+    if (!m_pending.unwritten.empty())
+        m_pending.unwrittenAt = DepthFiles::SettleUnwrittenRecords(m_app, m_pending.unwritten, m_pending.unwrittenAt);
     g_fLastRecordDepth = s.HoleDepth;
 
     if (m_app.m_bDepthUnitPresent == 1) {
@@ -250,7 +269,7 @@ void DepthEngine::Open()
     }
     LoadDrillTable(false);
     // Gamma depths a correction before a kill or a full disk could not write.
-    if (!m_gammaStamps.empty() && WriteGammaStamps())
+    if (!m_pending.gammaStamps.empty() && WriteGammaStamps())
         WriteSnapshot();
 }
 
@@ -275,26 +294,32 @@ float RowsLength(const std::vector<ZJTableCell>& table, std::size_t first, std::
 
 void DepthEngine::WriteNextJointRows()
 {
-    if (m_nNextJointRows <= 0)
+    if (m_pending.nextJointRows <= 0)
         return;
     // The rows are the joint's when they still add up to what they did; the memory
     // may hold them marked while the file does not: written whatever the marks.
     std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
-    const std::size_t first = static_cast<std::size_t>(std::max(0, m_nNextJointRow));
-    const std::size_t end = first + static_cast<std::size_t>(m_nNextJointRows);
-    if (end <= table.size() && RowsLength(table, first, end) == m_fNextJointLength) {
+    const std::size_t first = static_cast<std::size_t>(std::max(0, m_pending.nextJointRow));
+    const std::size_t end = first + static_cast<std::size_t>(m_pending.nextJointRows);
+    // A snapshot of before the length was noted: the rows as they are, as it marked them then.
+    if (!m_pending.nextJointLengthKnown && end <= table.size()) {
+        m_pending.nextJointLength = RowsLength(table, first, end);
+        m_pending.nextJointLengthKnown = true;
+    }
+    if (end <= table.size() && RowsLength(table, first, end) == m_pending.nextJointLength) {
         // Waiting rows only: one that is invalid between two joints' rows stays so.
         for (std::size_t k = first; k < end; ++k)
             if (table[k].Flag == 0)
                 table[k].Flag = 1;
-        if (!QuietStore(m_bTableErrorShown, [&] {
+        if (!QuietStore(m_said.table, [&] {
                 return m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
             }))
             return; // kept, in memory and in the snapshot, for the next chance
-        m_bTableErrorShown = 0;
+        m_said.table = 0;
     }
-    m_nNextJointRow = m_nNextJointRows = 0;
-    m_fNextJointLength = 0.0f;
+    m_pending.nextJointRow = m_pending.nextJointRows = 0;
+    m_pending.nextJointLength = 0.0f;
+    m_pending.nextJointLengthKnown = true;
     WriteSnapshot();
 }
 
@@ -352,10 +377,7 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
     m_timers->Kill(kWatchdogTimer);
     m_app.m_bDepthRequestBusy = 0;
     // On the state it was refused on, before this reading moves anything.
-    if (m_bNextJointDue) {
-        m_timers->Kill(kNextJointTimer);
-        AddNextJoint();
-    }
+    SettlePending(false);
 
     // A jump is the counter starting over or a bad frame: it only moves the baseline.
     if (!m_nPrevCount || std::fabs(static_cast<double>(*m_nPrevCount) - static_cast<double>(count)) >= kJumpLimit) {
@@ -463,7 +485,7 @@ void DepthEngine::OnDepthSensors(std::int32_t count, int raw)
     KeepRecordIfDue();
     m_view->Repaint();
     // What a full disk held back goes once the disk takes it, not a joint later.
-    if (!m_gammaStamps.empty())
+    if (!m_pending.gammaStamps.empty())
         WriteGammaStamps();
     AppendUnwritten();
     WriteSnapshot();
@@ -515,13 +537,19 @@ bool DepthEngine::QuietStore(int& shown, const std::function<bool()>& call)
 DepthSnapshot DepthEngine::Snapshot() const
 {
     DepthSnapshot snap = MakeDepthSnapshot(m_app.m_depthState, m_dPrevTravel, m_fLastJointDepth, m_app.m_vecDepthData);
-    snap.Unwritten = m_unwrittenRecords;
-    snap.UnwrittenAt = m_unwrittenAt;
+    snap.Unwritten = m_pending.unwritten;
+    snap.UnwrittenAt = m_pending.unwrittenAt;
     snap.RecordsBeforeHoleEntry = static_cast<std::int32_t>(RecordsBeforeHoleEntry());
-    snap.NextJointRow = m_nNextJointRow;
-    snap.NextJointRows = m_nNextJointRows;
-    snap.GammaStamps = m_gammaStamps;
-    snap.NextJointLength = m_nNextJointRows > 0 ? m_fNextJointLength : 0.0f;
+    snap.NextJointRow = m_pending.nextJointRow;
+    snap.NextJointRows = m_pending.nextJointRows;
+    snap.GammaStamps = m_pending.gammaStamps;
+    snap.NextJointLength = m_pending.nextJointRows > 0 ? m_pending.nextJointLength : 0.0f;
+    snap.NextJointLengthKnown = true;
+    snap.NextJointDue = m_pending.nextJointDue;
+    snap.NextJointCorrection = m_pending.nextJointDue ? m_pending.nextJointCorrection : std::nullopt;
+    // The job only with work of its own: a snapshot with nothing pending reads alike in any job.
+    if (m_pending.Any())
+        snap.Job = m_pending.job;
     return snap;
 }
 
@@ -529,8 +557,25 @@ void DepthEngine::WriteSnapshot()
 {
     if (m_bSnapshotHeld)
         return; // said at the opening
-    const DepthSnapshot snap = Snapshot();
-    QuietStore(m_bSnapshotErrorShown, [&] { return m_app.SaveDepthTempData(snap); });
+    const StoreStatus written = m_app.WriteDepthTempData(Snapshot());
+    // Each run of failures is said, and a sync warning apart from them: one never silences the other.
+    const auto sayOnce = [&](int& shown, const BilingualText& text) {
+        m_app.m_strStoreStatusText = text.For(m_app.m_nLanguage);
+        if (!shown) {
+            shown = 1;
+            m_app.ShowMessage(text);
+        }
+    };
+    if (!written.ok) {
+        if (written.HasMessage())
+            sayOnce(m_said.snapshot, written.message);
+        return;
+    }
+    m_said.snapshot = 0;
+    if (written.HasNotice())
+        sayOnce(m_said.snapshotSync, written.notice);
+    else
+        m_said.snapshotSync = 0;
 }
 
 // --- Steps recorded by the snapshot ---
@@ -545,14 +590,9 @@ DepthEngine::StepState DepthEngine::Capture() const
             m_app.m_fHoleDepthMark,
             m_bHoleDepthSet,
             m_nRecordsBeforeHoleEntry,
-            m_nNextJointRow,
-            m_nNextJointRows,
-            m_fNextJointLength,
+            m_pending,
             m_app.m_vecDepthData,
-            m_unwrittenRecords,
-            m_unwrittenAt,
-            m_app.m_vecZJTable,
-            m_gammaStamps};
+            m_app.m_vecZJTable};
 }
 
 void DepthEngine::Restore(StepState&& state)
@@ -565,14 +605,9 @@ void DepthEngine::Restore(StepState&& state)
     m_app.m_fHoleDepthMark = state.holeDepthMark;
     m_bHoleDepthSet = state.holeDepthSet;
     m_nRecordsBeforeHoleEntry = state.recordsBeforeHoleEntry;
-    m_nNextJointRow = state.nextJointRow;
-    m_nNextJointRows = state.nextJointRows;
-    m_fNextJointLength = state.nextJointLength;
+    m_pending = std::move(state.pending);
     m_app.m_vecDepthData = std::move(state.records);
-    m_unwrittenRecords = std::move(state.unwritten);
-    m_unwrittenAt = state.unwrittenAt;
     m_app.m_vecZJTable = std::move(state.table);
-    m_gammaStamps = std::move(state.gammaStamps);
 }
 
 bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::function<void()>& change, bool say)
@@ -583,6 +618,7 @@ bool DepthEngine::SnapshotFirst(const BilingualText& refused, const std::functio
     const StoreStatus written = m_bSnapshotHeld ? StoreStatus::Fail(kSnapshotHeld.zh, kSnapshotHeld.en)
                                                 : m_app.WriteDepthTempData(Snapshot());
     if (written.ok) {
+        m_said.snapshot = 0; // a run of failures ended: the next is said
         // In place, though a sync after failed: taken, as a restart would find it, and said.
         if (written.HasNotice()) {
             m_app.m_strStoreStatusText = written.notice.For(m_app.m_nLanguage);
@@ -606,7 +642,7 @@ void DepthEngine::OnCorrectButton()
 {
     // The single a refused next joint matched is in the string: that joint's
     // correction is this one, taken whole with its rows, as the next reading would.
-    if (TakeDueNextJoint() != NextJointTry::NotMatched)
+    if (SettlePending() != NextJointTry::NotMatched)
         return;
     if (m_app.m_depthState.JointLength == 0.0f) {
         m_app.ShowMessage(kNoJointLength);
@@ -665,7 +701,7 @@ bool DepthEngine::CorrectJointDepth()
     GammaDepths gamma;
     if (!SnapshotFirst(kNotCorrected, [&] { gamma = ApplyCorrection(*length); }))
         return false;
-    m_bNextJointDue = false; // the crew's correction takes the place of a refused next joint
+    ReplaceDueNextJoint(); // by the crew's correction
     FinishCorrection(gamma);
     return true;
 }
@@ -707,7 +743,7 @@ DepthEngine::GammaDepths DepthEngine::ApplyCorrection(float length)
     GammaDepths gamma = FindGammaDepths();
     for (const auto& [i, depth] : gamma)
         if (const GammaData& g = m_app.m_vecGammaData[i]; g.RowId != 0)
-            m_gammaStamps.push_back({g.RowId, g.Time, depth});
+            m_pending.gammaStamps.push_back({g.RowId, g.Time, depth});
     StageFlush(kept.size());
     return gamma;
 }
@@ -718,9 +754,9 @@ void DepthEngine::FinishCorrection(const GammaDepths& gamma)
     for (const auto& [i, depth] : gamma)
         m_app.m_vecGammaData[i].Depth = depth;
     // Past the re-stamped records whether table Gamma took them or not: those it
-    // did not are kept in m_gammaStamps, no longer found from the records.
+    // did not are kept in m_pending.gammaStamps, no longer found from the records.
     m_app.m_nGammaDepthCount = static_cast<int>(m_app.m_vecGammaData.size());
-    if (!m_gammaStamps.empty() && WriteGammaStamps())
+    if (!m_pending.gammaStamps.empty() && WriteGammaStamps())
         WriteSnapshot();
 
     // The panel's own message; without a panel the engine flushes itself.
@@ -756,28 +792,28 @@ DepthEngine::GammaDepths DepthEngine::FindGammaDepths() const
 bool DepthEngine::WriteGammaStamps()
 {
     GammaDatabase* db = m_app.m_pGammaConn.get();
-    const StoreStatus written = db ? db->SetDepths(m_gammaStamps) : GammaDatabase::NotOpen();
+    const StoreStatus written = db ? db->SetDepths(m_pending.gammaStamps) : GammaDatabase::NotOpen();
     if (!written.ok) {
         if (db && !db->DriverError().isEmpty())
             qWarning().noquote() << "database:" << db->DriverError();
         const BilingualText said{written.message.zh + kGammaStampsKept.zh,
                                  written.message.en + QLatin1Char(' ') + kGammaStampsKept.en};
         m_app.m_strStoreStatusText = said.For(m_app.m_nLanguage);
-        if (!m_bGammaUpdateErrorShown) {
-            m_bGammaUpdateErrorShown = 1;
+        if (!m_said.gammaUpdate) {
+            m_said.gammaUpdate = 1;
             m_app.ShowMessage(said, MessageKind::Error);
         }
         return false;
     }
-    m_bGammaUpdateErrorShown = 0;
+    m_said.gammaUpdate = 0;
     // Rows read from the table after the correction (a restart) take the depths too.
     std::unordered_map<qint64, float> depths;
-    for (const GammaDepthStamp& stamp : m_gammaStamps)
+    for (const GammaDepthStamp& stamp : m_pending.gammaStamps)
         depths[stamp.RowId] = stamp.Depth;
     for (GammaData& g : m_app.m_vecGammaData)
         if (const auto it = depths.find(g.RowId); g.RowId != 0 && it != depths.end())
             g.Depth = it->second;
-    m_gammaStamps.clear();
+    m_pending.gammaStamps.clear();
     return true;
 }
 
@@ -787,10 +823,10 @@ void DepthEngine::StageFlush(std::size_t count)
     // go first, as they would have. The others are dropped.
     std::vector<DepthData>& kept = m_app.m_vecDepthData;
     const auto staged = kept.begin() + static_cast<std::ptrdiff_t>(std::min(count, kept.size()));
-    std::copy_if(kept.begin(), staged, std::back_inserter(m_unwrittenRecords),
+    std::copy_if(kept.begin(), staged, std::back_inserter(m_pending.unwritten),
                  [](const DepthData& d) { return d.State == 1; });
     kept.erase(kept.begin(), staged);
-    m_unwrittenAt = DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
+    m_pending.unwrittenAt = DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
 }
 
 void DepthEngine::OnFlushDepthRecords()
@@ -808,7 +844,7 @@ void DepthEngine::OnFlushDepthRecords()
 bool DepthEngine::FlushRecords(std::size_t count)
 {
     const bool noted = count == 0
-        && m_unwrittenAt == DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
+        && m_pending.unwrittenAt == DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
     if (!noted && !SnapshotFirst(kNotFlushed, [&] { StageFlush(count); }))
         return false;
     AppendUnwritten();
@@ -817,39 +853,130 @@ bool DepthEngine::FlushRecords(std::size_t count)
 
 void DepthEngine::AppendUnwritten()
 {
-    if (m_unwrittenRecords.empty())
+    if (m_pending.unwritten.empty())
         return;
     // In one write: record by record, opening the file for each, a long section's flush took seconds.
     const QString depthFile = m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
-    const bool written = QuietStore(m_bDepthFileErrorShown, [&] {
-        const StoreStatus status = DepthRecords::Append(depthFile, m_unwrittenRecords);
+    const bool written = QuietStore(m_said.depthFile, [&] {
+        const StoreStatus status = DepthRecords::Append(depthFile, m_pending.unwritten);
         if (!status.ok && status.HasMessage())
             m_app.ShowMessage(Followed(status.message, kNotAppended), MessageKind::Error);
         return status.ok;
     });
     if (!written)
         return; // kept in the snapshot for the next flush
-    m_bDepthFileErrorShown = 0;
-    m_unwrittenRecords.clear();
+    m_said.depthFile = 0;
+    m_pending.unwritten.clear();
     WriteSnapshot();
 }
 
 // --- Next joint ---
 
-DepthEngine::NextJointTry DepthEngine::TakeDueNextJoint()
+bool DepthEngine::PendingWork::Any() const
 {
-    if (!m_bNextJointDue)
+    return nextJointDue || !unwritten.empty() || !gammaStamps.empty() || nextJointRows > 0;
+}
+
+DepthEngine::NextJointTry DepthEngine::SettlePending(bool crew)
+{
+    if (m_pending.job != m_app.m_strDataFilePath)
+        DropPending(true);
+    if (crew)
+        return TakeDueNextJoint();
+    if (!m_pending.nextJointDue)
         return NextJointTry::NotMatched;
     m_timers->Kill(kNextJointTimer);
-    m_bNextJointDue = false; // asked for now: a refusal is said
     return AddNextJoint();
+}
+
+void DepthEngine::DropPending(bool write)
+{
+    const PendingWork dropped = std::exchange(m_pending, PendingWork{});
+    m_pending.job = m_app.m_strDataFilePath;
+    if (!dropped.Any())
+        return;
+    m_timers->Kill(kNextJointTimer);
+    QStringList zh;
+    QStringList en;
+    if (dropped.nextJointDue) {
+        zh << QStringLiteral("未接入的下一单根");
+        en << QStringLiteral("the next single not yet taken");
+    }
+    if (!dropped.unwritten.empty()) {
+        zh << QStringLiteral("%1条未写入深度文件的深度记录").arg(dropped.unwritten.size());
+        en << QStringLiteral("%1 depth records not yet in the depth data file").arg(dropped.unwritten.size());
+    }
+    if (!dropped.gammaStamps.empty()) {
+        zh << QStringLiteral("%1个未写入伽马解码数据库的校正伽马深度").arg(dropped.gammaStamps.size());
+        en << QStringLiteral("%1 corrected gamma depths not yet in the gamma decode database")
+                  .arg(dropped.gammaStamps.size());
+    }
+    if (dropped.nextJointRows > 0) {
+        zh << QStringLiteral("钻具表文件中%1个单根的已用标记").arg(dropped.nextJointRows);
+        en << QStringLiteral("the used marks of %1 rows of the drill table data file").arg(dropped.nextJointRows);
+    }
+    const BilingualText said{
+        QStringLiteral("数据文件%1的待完成工作已放弃：%2。").arg(dropped.job, zh.join(QStringLiteral("、"))),
+        QStringLiteral("What was left to do for the data file %1 is dropped: %2.")
+            .arg(dropped.job, en.join(QStringLiteral(", ")))};
+    m_app.m_strStoreStatusText = said.For(m_app.m_nLanguage);
+    m_app.ShowMessage(said, MessageKind::Error);
+    if (write)
+        WriteSnapshot();
+}
+
+void DepthEngine::NewJob(bool clear)
+{
+    // The old job's files are still there: what is pending goes into them first,
+    // the due next joint with its correction before the records it writes.
+    if (m_pending.nextJointDue) {
+        m_timers->Kill(kNextJointTimer);
+        AddNextJoint();
+    }
+    WriteNextJointRows();
+    if (!m_pending.gammaStamps.empty())
+        WriteGammaStamps();
+    AppendUnwritten();
+    if (!clear) {
+        // The files, and what they still lack, go on with the new job.
+        m_pending.job = m_app.m_strDataFilePath;
+        WriteSnapshot();
+        return;
+    }
+    m_app.ClearHistoryFiles();
+    // The clear emptied the snapshot too: the new job starts from it empty, and what
+    // the old job could not take is said dropped.
+    DropPending(false);
+}
+
+void DepthEngine::ReplaceDueNextJoint()
+{
+    if (!std::exchange(m_pending.nextJointDue, false))
+        return;
+    m_pending.nextJointCorrection.reset();
+    m_timers->Kill(kNextJointTimer);
+    m_app.ShowMessage(kDueJointReplaced, MessageKind::Error);
+}
+
+DepthEngine::NextJointTry DepthEngine::TakeDueNextJoint()
+{
+    if (!m_pending.nextJointDue)
+        return NextJointTry::NotMatched;
+    m_timers->Kill(kNextJointTimer);
+    return TryNextJoint(true); // asked for now: a refusal is said
 }
 
 DepthEngine::NextJointTry DepthEngine::AddNextJoint()
 {
-    m_nSlipsPhase = 0;
     // A try again is said only as status text: its refusal was said.
-    const bool again = std::exchange(m_bNextJointDue, false);
+    return TryNextJoint(!m_pending.nextJointDue);
+}
+
+DepthEngine::NextJointTry DepthEngine::TryNextJoint(bool sayRefusal)
+{
+    m_nSlipsPhase = 0;
+    const bool again = std::exchange(m_pending.nextJointDue, false);
+    const std::optional<float> promised = std::exchange(m_pending.nextJointCorrection, std::nullopt);
     // Rows an earlier joint took that ZJDATA.dat could not take: not to be taken again.
     WriteNextJointRows();
     std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
@@ -869,13 +996,21 @@ DepthEngine::NextJointTry DepthEngine::AddNextJoint()
             break;
         }
     }
+    // A refused joint that can no longer be taken as it was is not dropped unsaid.
+    const auto dropped = [&](NextJointTry result) {
+        if (again)
+            m_app.ShowMessage(kDueJointDropped, MessageKind::Error);
+        return result;
+    };
     if (!match)
-        return NextJointTry::NotMatched;
+        return dropped(NextJointTry::NotMatched);
     // With no single length current there is nothing to correct: running the
     // correction would pull every kept record onto the last joint's depth.
+    // Tried again, the correction is the one refused: the edit may hold another by now,
+    // or nothing after a restart.
     std::optional<float> correction;
-    if (s.JointLength != 0.0f && !(correction = CorrectionLength()))
-        return NextJointTry::Refused;
+    if (s.JointLength != 0.0f && !(correction = again && promised ? promised : CorrectionLength()))
+        return dropped(NextJointTry::Refused);
     // One snapshot takes the correction and the joint with its rows, before
     // Depth.dat, table Gamma and ZJDATA.dat (each synced before the next); then the
     // rows go from it: a kill in between leaves the rows for the next opening to
@@ -889,16 +1024,21 @@ DepthEngine::NextJointTry DepthEngine::AddNextJoint()
         for (std::size_t k = first; k <= *match; ++k)
             table[k].Flag = 1;
         // Rows of an earlier joint still not written stay noted with these.
-        const std::size_t from = m_nNextJointRows > 0 ? std::min<std::size_t>(m_nNextJointRow, first) : first;
-        m_nNextJointRow = static_cast<int>(from);
-        m_nNextJointRows = static_cast<int>(*match - from + 1);
-        m_fNextJointLength = RowsLength(table, from, *match + 1);
+        const std::size_t from = m_pending.nextJointRows > 0 ? std::min<std::size_t>(m_pending.nextJointRow, first) : first;
+        m_pending.nextJointRow = static_cast<int>(from);
+        m_pending.nextJointRows = static_cast<int>(*match - from + 1);
+        m_pending.nextJointLength = RowsLength(table, from, *match + 1);
     };
-    const bool taken = SnapshotFirst(kNextJointNotTaken, take, !again);
+    const bool taken = SnapshotFirst(kNextJointNotTaken, take, sayRefusal);
     if (!taken) {
         // Tried again once the snapshot can be written: the string holds the single.
-        m_bNextJointDue = true;
+        // Noted as due as soon as the snapshot takes it, so that a kill or restart keeps
+        // it; tried quietly now: the refusal said why.
+        m_pending.nextJointDue = true;
+        m_pending.nextJointCorrection = correction;
         m_timers->StartSingleShot(kNextJointTimer, kNextJointMs);
+        if (!m_bSnapshotHeld)
+            m_app.WriteDepthTempData(Snapshot());
         return NextJointTry::Refused;
     }
     if (correction)
@@ -915,6 +1055,7 @@ DepthEngine::NextJointTry DepthEngine::AddNextJoint()
 
 bool DepthEngine::EnterRefHookLoad(float value)
 {
+    SettlePending();
     if (!SnapshotFirst(NotEntered(kRefHookLoadField), [&] { m_app.m_depthState.RefHookLoad = value; }))
         return false;
     ShowValues({kRefHookLoad, kWeightOnBit});
@@ -922,6 +1063,12 @@ bool DepthEngine::EnterRefHookLoad(float value)
 }
 
 bool DepthEngine::EnterBlockHeight(float value)
+{
+    SettlePending();
+    return SetBlockHeight(value);
+}
+
+bool DepthEngine::SetBlockHeight(float value)
 {
     DepthState& s = m_app.m_depthState;
     if (!SnapshotFirst(NotEntered(kBlockHeightField), [&] {
@@ -935,19 +1082,21 @@ bool DepthEngine::EnterBlockHeight(float value)
 
 bool DepthEngine::AddBlockHeight(float value)
 {
-    return EnterBlockHeight(m_app.m_depthState.BlockHeight + value);
+    // The increment onto the block as the due joint leaves it.
+    SettlePending();
+    return SetBlockHeight(m_app.m_depthState.BlockHeight + value);
 }
 
 bool DepthEngine::EnterJointLength(float value)
 {
-    TakeDueNextJoint();
+    SettlePending();
     DepthState& s = m_app.m_depthState;
     if (!SnapshotFirst(NotEntered(kJointLengthField), [&] {
             s.JointLength = value;
             s.RefHookLoad += s.JointLength * m_app.m_fHookLoadPerMeter;
         }))
         return false;
-    m_bNextJointDue = false; // the crew's joint takes the place of a refused next joint
+    ReplaceDueNextJoint(); // by the crew's joint
     m_view->SetControlText(kJointLengthEdit, QString());
     ShowValues({kJointLength, kRefHookLoad, kHookLoad, kWeightOnBit, kRemaining});
     return true;
@@ -955,6 +1104,7 @@ bool DepthEngine::EnterJointLength(float value)
 
 bool DepthEngine::EnterBitDepth(float value)
 {
+    SettlePending();
     if (!SnapshotFirst(NotEntered(kBitDepthField), [&] { m_app.m_depthState.BitDepth = value; }))
         return false;
     ShowValue(kBitDepth);
@@ -963,19 +1113,21 @@ bool DepthEngine::EnterBitDepth(float value)
 
 bool DepthEngine::SyncBitToHole()
 {
+    SettlePending();
     DepthState& s = m_app.m_depthState;
     return SnapshotFirst(kBitNotSynced, [&] { s.BitDepth = s.HoleDepth; });
 }
 
 bool DepthEngine::KeepRecordNow()
 {
+    SettlePending();
     // g_fLastRecordDepth stays: the interval goes on from the last automatic record.
     return SnapshotFirst(kRecordNotKept, [this] { KeepRecord(); });
 }
 
 bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
 {
-    TakeDueNextJoint();
+    SettlePending();
     DepthState& s = m_app.m_depthState;
     // The records kept so far were measured from the old depth. After a stop the next
     // start writes them; while reading runs no start comes, and the next correction
@@ -997,7 +1149,7 @@ bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
             }
         }))
         return false;
-    m_bNextJointDue = false; // the crew's depth takes the place of a refused next joint
+    ReplaceDueNextJoint(); // by the crew's depth
     m_view->SetControlText(kHoleDepth, typed);
     m_view->SetControlText(kRemaining, QString());
     if (reading)
@@ -1007,6 +1159,8 @@ bool DepthEngine::EnterHoleDepth(float value, const QString& typed)
 
 void DepthEngine::SetDrillOverride(int override)
 {
+    // The drilling state decides how the next reading moves depth.
+    SettlePending();
     m_app.m_nDrillStateOverride = override;
     if (override == 1)
         SetMode(kDrilling);
@@ -1016,15 +1170,16 @@ void DepthEngine::SetDrillOverride(int override)
 
 void DepthEngine::SetAutoTrack(int on)
 {
+    // A due next joint is in the string already: taken, not dropped, as tracking stops.
+    SettlePending();
     m_bAutoTrack = on ? 1 : 0;
-    if (!on) {
+    if (!on && !m_pending.nextJointDue)
         m_timers->Kill(kNextJointTimer);
-        m_bNextJointDue = false;
-    }
 }
 
 bool DepthEngine::ResetEncoderReference()
 {
+    SettlePending();
     DepthState& s = m_app.m_depthState;
     if (!SnapshotFirst(kNotReset, [&] {
             s.BlockHeight = 0.0f;
@@ -1040,8 +1195,9 @@ bool DepthEngine::ResetEncoderReference()
 
 void DepthEngine::OnReadingStart()
 {
+    SettlePending();
     if (m_bHoleDepthSet != 1) {
-        if (!m_unwrittenRecords.empty())
+        if (!m_pending.unwritten.empty())
             FlushRecords(0);
         return;
     }

@@ -112,7 +112,7 @@ public:
     bool EnterHoleDepth(float value, const QString& typed);
     // Check boxes 1059/1060: 1 forced drilling, 2 forced not drilling, 0 automatic.
     void SetDrillOverride(int override);
-    void SetAutoTrack(int on);            // 1061; off also stops timer 5 and a refused next joint
+    void SetAutoTrack(int on);            // 1061; off also stops timer 5 (a due next joint is taken first)
     // The reset of the encoder reference (1069, answered Yes); the counter reset
     // request itself is the panel's, sent only when this is true.
     bool ResetEncoderReference();
@@ -158,36 +158,59 @@ public:
     // typed: measured from the depth before it, they are written as they are. In the
     // snapshot, so that a close, a restart or a kill before the next start keeps them.
     int m_nRecordsBeforeHoleEntry = 0;
-    // The drill-string rows the next joint took while ZJDATA.dat may not hold them as
-    // used yet, and their lengths' sum: in the snapshot, so that the opening after a
-    // kill or a failed write marks them (WriteNextJointRows).
-    int m_nNextJointRow = 0;
-    int m_nNextJointRows = 0;
-    float m_fNextJointLength = 0.0f;
-    // A next joint refused because its snapshot could not be written: tried again.
-    bool m_bNextJointDue = false;
+    // What a failure left for later, in one place: whole in the snapshot, tied to the
+    // job it belongs to, settled at the opening and at the start of every step, and
+    // dropped only with a word that names it (DropPending).
+    struct PendingWork {
+        // The job data file the work belongs to: never written into another job's files.
+        QString job;
+        // A next joint refused because its snapshot could not be written: the string
+        // holds the single, so it is taken at the next reading or step (timer 5 when
+        // none comes).
+        bool nextJointDue = false;
+        // The correction it runs first, as it was when refused (none: no joint length).
+        std::optional<float> nextJointCorrection;
+        // Drilling records, already corrected, that Depth.dat is not known to hold,
+        // appended first at the next flush that succeeds; and where they go in
+        // Depth.dat (its size in whole records before the append): the opening tells
+        // by the bytes there whether the append took them.
+        std::vector<DepthData> unwritten;
+        std::optional<qint64> unwrittenAt;
+        // Gamma depths the corrections found that table Gamma may not hold yet: written
+        // again at each reading, correction and opening until the database takes them.
+        // The rows hold them in memory already.
+        std::vector<GammaDepthStamp> gammaStamps;
+        // The drill-string rows a next joint took while ZJDATA.dat may not hold them as
+        // used yet, and their lengths' sum; marked at the next chance (WriteNextJointRows).
+        int nextJointRow = 0;
+        int nextJointRows = 0;
+        float nextJointLength = 0.0f;
+        // Rows noted by a snapshot of before their length was: marked whatever it is.
+        bool nextJointLengthKnown = true;
+        // Anything of the above left to do.
+        bool Any() const;
+    };
+    PendingWork m_pending;
+    // Each run of store failures is said once, then kept as status text; a success
+    // sets its flag back, so that the next run is said again.
+    struct SaidOnce {
+        int snapshot = 0;        // a snapshot not written
+        int snapshotSync = 0;    // a snapshot written whose sync failed
+        int depthFile = 0;       // Depth.dat not appended to
+        int table = 0;           // the next joint's rows not in ZJDATA.dat
+        int gammaUpdate = 0;     // table Gamma not re-stamped
+    };
+    SaidOnce m_said;
     // The due next joint tried before a step of the crew's: said when refused again.
     NextJointTry TakeDueNextJoint();
-    // Store failures of the reading path: shown once, then status text only.
-    int m_bSnapshotErrorShown = 0;
+    // File>New, once the new job is current: what is pending goes to the old job's
+    // files first; with `clear` those files are emptied (ClearHistoryFiles) and what
+    // is still pending is dropped and said. Without `clear` the files, and what they
+    // still lack, go on with the new job.
+    void NewJob(bool clear);
     // A snapshot refused unread at the opening that could not be renamed: no
     // snapshot is written over it until the panel opens again (DepthFiles).
     bool m_bSnapshotHeld = false;
-    int m_bDepthFileErrorShown = 0; // back to 0 after a successful append: each run of failures is said
-    int m_bTableErrorShown = 0;     // the same for the next joint's rows in ZJDATA.dat
-    // Drilling records, already corrected, that Depth.dat is not known to hold:
-    // kept in the snapshot and appended first at the next flush that succeeds.
-    std::vector<DepthData> m_unwrittenRecords;
-    // Where they go in Depth.dat (its size in whole records before the append),
-    // in the snapshot with them: the opening tells by the bytes there whether
-    // the append took them.
-    std::optional<qint64> m_unwrittenAt;
-    int m_bGammaUpdateErrorShown = 0; // back to 0 once table Gamma takes the depths
-    // Gamma depths the corrections found that table Gamma may not hold yet, in the
-    // snapshot with the correction: written again at each reading, correction and
-    // opening until the database takes them, so that no re-stamp is lost to a full
-    // disk or a kill. The rows hold them in memory already.
-    std::vector<GammaDepthStamp> m_gammaStamps;
 
 private:
     // Everything a step may change that the snapshot records, to put back a refused step.
@@ -200,14 +223,9 @@ private:
         float holeDepthMark = 0.0f;
         int holeDepthSet = 0;
         int recordsBeforeHoleEntry = 0;
-        int nextJointRow = 0;
-        int nextJointRows = 0;
-        float nextJointLength = 0.0f;
+        PendingWork pending;
         std::vector<DepthData> records;
-        std::vector<DepthData> unwritten;
-        std::optional<qint64> unwrittenAt;
         std::vector<ZJTableCell> table;
-        std::vector<GammaDepthStamp> gammaStamps;
     };
     StepState Capture() const;
     void Restore(StepState&& state);
@@ -255,6 +273,20 @@ private:
     // file and why, and that they are kept.
     bool WriteGammaStamps();
     void RequestWatchdogExpired();
+    // At the start of a step that moves or reads depth: work of another job dropped and
+    // said, then the due next joint taken on the state it was refused on (a crew's step
+    // hears a refusal; a reading only keeps it as status text).
+    NextJointTry SettlePending(bool crew = true);
+    // Everything pending dropped, said by what it was and whose; the engine then
+    // works for the current job. With `write`, the snapshot without it.
+    void DropPending(bool write);
+    bool SetBlockHeight(float value);
+    // The next joint; a refusal is said only when `sayRefusal`. A due one is taken
+    // with the correction it was refused with.
+    NextJointTry TryNextJoint(bool sayRefusal);
+    // A step of the crew's that sets the joint or the depths itself, taken while the
+    // due next joint was refused again: that joint is dropped, and said.
+    void ReplaceDueNextJoint();
     // Runs a store call with its message held back: shown the first time, then status text.
     bool QuietStore(int& shown, const std::function<bool()>& call);
 

@@ -89,6 +89,10 @@ constexpr std::size_t kUnwrittenHeadSize = 12; // offset, count
 constexpr qint64 kPlaceUnknown = -1;
 constexpr std::int32_t kGammaStampBlock = -0x4753; // negative: never a count of unwritten records
 constexpr std::size_t kGammaStampSize = SideRecords::kGammaStampSize;
+constexpr std::int32_t kPendingBlock = -0x504B; // negative: never a count of unwritten records
+constexpr std::int32_t kNextJointDueFlag = 1;
+constexpr std::int32_t kCorrectionFlag = 2;
+constexpr std::size_t kPendingHeadSize = 8; // flags, correction
 
 void PutI64(ByteWriter& w, qint64 v)
 {
@@ -138,6 +142,28 @@ bool ParseGammaStampBlock(std::span<const std::uint8_t> payload, DepthSnapshot& 
     return true;
 }
 
+// The pending block; false when its payload is not one.
+bool ParsePendingBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s)
+{
+    if (payload.size() < kPendingHeadSize
+        || payload.size() - kPendingHeadSize > static_cast<std::size_t>(SideRecords::kMaxJobPathBytes))
+        return false;
+    ByteReader r(payload);
+    const std::int32_t flags = r.i32();
+    const float correction = r.f32();
+    s.NextJointDue = (flags & kNextJointDueFlag) != 0;
+    if (flags & kCorrectionFlag)
+        s.NextJointCorrection = correction;
+    const auto path = r.bytes(r.remaining());
+    s.Job = QString::fromUtf8(reinterpret_cast<const char*>(path.data()), static_cast<qsizetype>(path.size()));
+    return true;
+}
+
+bool HasPendingBlock(const DepthSnapshot& s)
+{
+    return s.NextJointDue || !s.Job.isEmpty();
+}
+
 bool HasStateBlock(const DepthSnapshot& s)
 {
     return s.RecordsBeforeHoleEntry != 0 || s.NextJointRow != 0 || s.NextJointRows != 0 || s.NextJointLength != 0.0f;
@@ -151,6 +177,7 @@ void ParseStatePayload(std::span<const std::uint8_t> payload, DepthSnapshot& s)
     values.resize(std::max(values.size(), DepthSnapshotStateLayout::kSize), 0);
     ByteReader body(values);
     DecodeFields<DepthSnapshotStateLayout>(body, s);
+    s.NextJointLengthKnown = payload.size() >= DepthSnapshotStateLayout::kSize;
 }
 } // namespace
 
@@ -161,7 +188,10 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
     const std::size_t state = HasStateBlock(s) ? kSnapshotStateBlockSize : 0;
     const std::size_t stampsPayload = 4 + kGammaStampSize * s.GammaStamps.size();
     const std::size_t stamps = s.GammaStamps.empty() ? 0 : kBlockHeadSize + stampsPayload;
-    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten + state + stamps);
+    const QByteArray job = s.Job.toUtf8().left(static_cast<qsizetype>(kMaxJobPathBytes));
+    const std::size_t pendingPayload = kPendingHeadSize + static_cast<std::size_t>(job.size());
+    const std::size_t pending = HasPendingBlock(s) ? kBlockHeadSize + pendingPayload : 0;
+    ByteWriter w(kSnapshotHeaderSize + kSnapshotRecordSize * s.Records.size() + unwritten + state + stamps + pending);
     FieldWriter head(w);
     DepthSnapshotHeadLayout::Visit(head, s);
     w.i32(static_cast<std::int32_t>(s.Records.size()));
@@ -190,6 +220,13 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
             w.dateTime(stamp.Time);
             w.f32(stamp.Depth);
         }
+    }
+    if (pending != 0) {
+        w.i32(kPendingBlock);
+        w.i32(static_cast<std::int32_t>(pendingPayload));
+        w.i32((s.NextJointDue ? kNextJointDueFlag : 0) | (s.NextJointCorrection ? kCorrectionFlag : 0));
+        w.f32(s.NextJointCorrection.value_or(0.0f));
+        w.bytes(std::span(reinterpret_cast<const std::uint8_t*>(job.constData()), static_cast<std::size_t>(job.size())));
     }
     return w.take();
 }
@@ -230,6 +267,10 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
     s.RecordsBeforeHoleEntry = s.NextJointRow = s.NextJointRows = 0;
     s.GammaStamps.clear();
     s.NextJointLength = 0.0f;
+    s.NextJointLengthKnown = true;
+    s.NextJointDue = false;
+    s.NextJointCorrection.reset();
+    s.Job.clear();
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
     if (r.remaining() < 4)
         return r.remaining();
@@ -264,6 +305,15 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
             s.GammaStamps.clear();
             if (!ParseGammaStampBlock(payload, s))
                 s.GammaStamps.clear();
+        } else if (tag == kPendingBlock) {
+            const auto none = [&] {
+                s.NextJointDue = false;
+                s.NextJointCorrection.reset();
+                s.Job.clear();
+            };
+            none();
+            if (!ParsePendingBlock(payload, s))
+                none();
         }
         r.skip(kBlockHeadSize + static_cast<std::size_t>(length));
     }

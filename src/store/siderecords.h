@@ -67,9 +67,21 @@ struct DepthSnapshot {
     // again until the database takes them. A block of its own after the others,
     // only when there are any; a reader that knows no such block skips it.
     std::vector<GammaDepthStamp> GammaStamps{};
-    // Those rows' lengths added up, to tell them in a table replaced since (0 in a
-    // snapshot written before it was noted: the joint length tells them).
+    // Those rows' lengths added up, to tell them in a table replaced since.
     float NextJointLength = 0.0f;
+    // False for a state block written before the length was noted: its rows are
+    // marked whatever they add up to, as they were then.
+    bool NextJointLengthKnown = true;
+    // A next joint refused because its snapshot could not be written: taken at the
+    // first reading or step after the opening. In the pending block (-0x504B).
+    bool NextJointDue = false;
+    // The correction that joint runs first (the remaining length when it was refused):
+    // none when the joint length was 0.
+    std::optional<float> NextJointCorrection;
+    // The job data file the pending work (unwritten records, gamma stamps, the next
+    // joint's rows, a due next joint) belongs to; empty in a snapshot that holds
+    // none, or written before it was noted (then it is the current job's).
+    QString Job;
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint
@@ -211,9 +223,12 @@ public:
     static constexpr std::size_t kGammaStampSize = 8 + 12 + 4;
     static constexpr qint64 kMaxGammaStamps = DepthRecords::kMaxRecords;
     static constexpr qint64 kGammaStampBlockMax = 4 + 4 + 4 + kMaxGammaStamps * qint64{kGammaStampSize};
+    // The pending block (tag, length, flags, correction, the job file's path in UTF-8).
+    static constexpr qint64 kMaxJobPathBytes = 64 * 1024;
+    static constexpr qint64 kPendingBlockMax = 4 + 4 + 4 + 4 + kMaxJobPathBytes;
     static constexpr qint64 kMaxSnapshotBytes = qint64{kSnapshotHeaderSize} + kUnwrittenBlockOverhead +
                                                 DepthRecords::kMaxRecords * qint64{kSnapshotRecordSize} +
-                                                kSnapshotStateBlockSize + kGammaStampBlockMax +
+                                                kSnapshotStateBlockSize + kGammaStampBlockMax + kPendingBlockMax +
                                                 kSnapshotRecordSize - 1;
     // No job surveys more often than it keeps depth records.
     static constexpr qint64 kMaxStationsBytes =
@@ -241,6 +256,10 @@ public:
     //   -1  the unwritten records: Depth.dat's offset for them (int64, -1 when
     //       not known), their count (int32), them in the records' form.
     //   -0x5354  the engine's state (DepthSnapshotStateLayout), after any -1 block.
+    //   -0x4753  the gamma stamps.
+    //   -0x504B  what is pending and for which job: flags (int32, 1 a due next
+    //            joint, 2 with a correction), the correction (float), then the
+    //            job file's path in UTF-8 to the block's end.
     // Written only when there is something to say; nothing after the records then.
     // An older snapshot holds instead only the unwritten records' count (never
     // negative) and them, with no offset, possibly followed by the state block.

@@ -622,16 +622,16 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
             m_app.m_nLanguage = language;
             // The flush noted the joint's records at Depth.dat's size before the append.
             ASSERT_TRUE(DepthRecords::Rewrite(ComDat("Depth.dat"), std::vector<DepthData>{before}).ok);
-            m_engine.m_unwrittenRecords = joint;
-            m_engine.m_unwrittenAt = DepthRecords::WholeRecordsEnd(ComDat("Depth.dat"));
+            m_engine.m_pending.unwritten = joint;
+            m_engine.m_pending.unwrittenAt = DepthRecords::WholeRecordsEnd(ComDat("Depth.dat"));
             m_app.m_vecDepthData = {kept};
             m_engine.WriteSnapshot();
-            m_engine.m_unwrittenRecords.clear();
+            m_engine.m_pending.unwritten.clear();
             if (!c.placeNoted) {
-                // The older form: after the records, their count and them, no place.
+                // The older form: after the records, their count and them, no place, nothing after.
                 QByteArray bytes = testsupport::readAll(ComDat("DepthTempdata.dat"));
                 const int records = 48 + 24;
-                bytes = bytes.left(records) + bytes.mid(records + 16);
+                bytes = bytes.left(records) + bytes.mid(records + 16, 4 + 3 * 24);
                 ASSERT_TRUE(testsupport::writeAll(ComDat("DepthTempdata.dat"), bytes));
                 DepthSnapshot old;
                 ASSERT_TRUE(SideRecords::LoadDepthSnapshot(ComDat("DepthTempdata.dat"), old).ok);
@@ -661,7 +661,7 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
                           .arg(path)
                           .arg(stay);
             EXPECT_EQ(m_messages.Texts(), c.said ? QStringList{changed} : QStringList{});
-            EXPECT_EQ(Depths(m_engine.m_unwrittenRecords),
+            EXPECT_EQ(Depths(m_engine.m_pending.unwritten),
                       Depths(std::vector<DepthData>(joint.begin() + c.written, joint.end())));
             EXPECT_EQ(Depths(m_app.m_vecDepthData), std::vector<float>{1001.6f});
 
@@ -675,7 +675,7 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
             ASSERT_EQ(written.size(), expected.size());
             for (std::size_t i = 0; i < written.size(); ++i)
                 EXPECT_EQ(written[i].Time, expected[i].Time) << i;
-            EXPECT_TRUE(m_engine.m_unwrittenRecords.empty());
+            EXPECT_TRUE(m_engine.m_pending.unwritten.empty());
         }
     }
 }
@@ -707,16 +707,16 @@ TEST_F(DepthCorrection, AnUnwritableDepthFileKeepsItsRecordsUntilTheNextFlushTha
     }
     ASSERT_EQ(m_messages.Entries().size(), 1u);
     EXPECT_EQ(m_app.m_strStoreStatusText, m_messages.Entries()[0].text);
-    ASSERT_EQ(m_engine.m_unwrittenRecords.size(), 2u);
+    ASSERT_EQ(m_engine.m_pending.unwritten.size(), 2u);
 
     // The snapshot holds them: a panel opened later still has them to write.
     DepthSnapshot snap;
     ASSERT_TRUE(SideRecords::LoadDepthSnapshot(ComDat("DepthTempdata.dat"), snap).ok);
     ASSERT_EQ(snap.Unwritten.size(), 2u);
     EXPECT_EQ(snap.Unwritten[1].Depth, 1001.0f);
-    m_engine.m_unwrittenRecords.clear();
+    m_engine.m_pending.unwritten.clear();
     m_engine.Open();
-    ASSERT_EQ(m_engine.m_unwrittenRecords.size(), 2u);
+    ASSERT_EQ(m_engine.m_pending.unwritten.size(), 2u);
     m_messages.Clear(); // the opening's own word on the missing job file
 
     ASSERT_TRUE(QDir().rmdir(ComDat("Depth.dat")));
@@ -727,7 +727,7 @@ TEST_F(DepthCorrection, AnUnwritableDepthFileKeepsItsRecordsUntilTheNextFlushTha
     ASSERT_EQ(written.size(), 3u);
     for (std::size_t i = 0; i < written.size(); ++i)
         EXPECT_EQ(written[i].Depth, 1000.0f + static_cast<float>(i));
-    EXPECT_TRUE(m_engine.m_unwrittenRecords.empty());
+    EXPECT_TRUE(m_engine.m_pending.unwritten.empty());
 
     // A new run of failures is said again.
     ASSERT_TRUE(QFile::remove(ComDat("Depth.dat")));

@@ -38,9 +38,9 @@ class DepthOpening : public DepthFixture
         m_engine.m_dPrevTravel = -3.25;
         const KoraDateTime t = KoraDateTime::FromQDateTime(kT0);
         m_app.m_vecDepthData = {{t, 1009.0f, 0.0f, 1}};
-        m_engine.m_unwrittenRecords = {{t, 1008.0f, 0.0f, 1}};
+        m_engine.m_pending.unwritten = {{t, 1008.0f, 0.0f, 1}};
         m_engine.WriteSnapshot();
-        m_engine.m_unwrittenRecords.clear();
+        m_engine.m_pending.unwritten.clear();
     }
     QString Snapshot() const { return ComDat("DepthTempdata.dat"); }
 };
@@ -82,7 +82,7 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
         for (const int language : {0, 1}) {
             // Whatever the engine held before stands in for the old job's state.
             WriteOldJobsSnapshot();
-            m_engine.m_unwrittenRecords = {{KoraDateTime::FromQDateTime(kT0), 1007.0f, 0.0f, 1}};
+            m_engine.m_pending.unwritten = {{KoraDateTime::FromQDateTime(kT0), 1007.0f, 0.0f, 1}};
             m_app.m_nLanguage = language;
             ASSERT_TRUE(c.make()) << c.name;
             const QByteArray made = testsupport::readAll(Snapshot());
@@ -100,8 +100,8 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
             if (c.taken) {
                 EXPECT_EQ(s.HoleDepth, 1009.3f) << c.name;
                 EXPECT_EQ(m_app.m_vecDepthData.size(), 1u) << c.name;
-                ASSERT_EQ(m_engine.m_unwrittenRecords.size(), 1u) << c.name;
-                EXPECT_EQ(m_engine.m_unwrittenRecords[0].Depth, 1008.0f) << c.name;
+                ASSERT_EQ(m_engine.m_pending.unwritten.size(), 1u) << c.name;
+                EXPECT_EQ(m_engine.m_pending.unwritten[0].Depth, 1008.0f) << c.name;
             } else {
                 // The start values: the job's total hook load, nothing of the old job's depths.
                 EXPECT_EQ(s.HoleDepth, 0.0f) << c.name;
@@ -112,7 +112,7 @@ TEST_F(DepthOpening, AClearedSnapshotStartsTheNewJobSilentlyACutOneIsSaid)
             }
             // A cleared job keeps no record of the old one to write; a refused file keeps what was held.
             if (!c.taken) {
-                EXPECT_EQ(m_engine.m_unwrittenRecords.size(), c.said ? 1u : 0u) << c.name;
+                EXPECT_EQ(m_engine.m_pending.unwritten.size(), c.said ? 1u : 0u) << c.name;
             }
         }
     }

@@ -88,4 +88,66 @@ TEST(DepthSnapshotState, ABlockOfAnotherSizeGivesWhatItHoldsAnythingElseIsAnIgno
     }
 }
 
+TEST(DepthSnapshotState, TheRowsLengthIsKnownOnlyFromABlockThatHoldsIt)
+{
+    const std::vector<std::uint8_t> plain = SideRecords::EncodeDepthSnapshot(Sample(false, 0, 0, 0));
+    for (const auto& [size, known] : {std::pair{12, false}, std::pair{16, true}, std::pair{20, true}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> bytes = plain;
+        const std::vector<std::uint8_t> block = Block({0, 1, 2, 0, 0}, size);
+        bytes.insert(bytes.end(), block.begin(), block.begin() + 8 + size);
+        DepthSnapshot read;
+        ASSERT_EQ(SideRecords::ParseDepthSnapshot(bytes, read), std::optional<std::size_t>(0));
+        EXPECT_EQ(read.NextJointRows, 2);
+        EXPECT_EQ(read.NextJointLengthKnown, known);
+    }
+}
+
+// What is pending and whose: read back whole; a reader that knows no such block
+// (its tag unknown) reads the rest as before.
+TEST(DepthSnapshotState, ThePendingBlockIsReadBackAndSkippedByAReaderThatDoesNotKnowIt)
+{
+    const struct {
+        const char* name;
+        bool due;
+        std::optional<float> correction;
+        const char* job;
+    } cases[] = {{"nothing pending: no block", false, std::nullopt, ""},
+                 {"a due next joint with its correction, and its job", true, 0.2f, "/data/井A/job.dat"},
+                 {"a due next joint after a correction (joint length 0)", true, std::nullopt, "/data/job.dat"},
+                 {"work of a job, no joint due", false, std::nullopt, "/data/job.dat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepthSnapshot written = Sample(true, 2, 3, 2);
+        written.NextJointDue = c.due;
+        written.NextJointCorrection = c.correction;
+        written.Job = QString::fromUtf8(c.job);
+        const std::vector<std::uint8_t> bytes = SideRecords::EncodeDepthSnapshot(written);
+        const std::size_t bare = SideRecords::EncodeDepthSnapshot(Sample(true, 2, 3, 2)).size();
+        EXPECT_EQ(bytes.size() > bare, c.due || !written.Job.isEmpty());
+        DepthSnapshot read = Sample(false, 7, 7, 7);
+        read.NextJointDue = true;
+        read.NextJointCorrection = 1.0f;
+        read.Job = QStringLiteral("stale");
+        ASSERT_EQ(SideRecords::ParseDepthSnapshot(bytes, read), std::optional<std::size_t>(0));
+        EXPECT_EQ(read.NextJointDue, c.due);
+        EXPECT_EQ(read.NextJointCorrection, c.correction);
+        EXPECT_EQ(read.Job, written.Job);
+        EXPECT_EQ(read.NextJointRows, 2);
+        EXPECT_EQ(read.Unwritten.size(), 1u);
+        if (bytes.size() == bare)
+            continue;
+        // The pending block is the last: its tag made one no reader knows.
+        std::vector<std::uint8_t> older = bytes;
+        older[bare] ^= 1;
+        DepthSnapshot skipped;
+        ASSERT_EQ(SideRecords::ParseDepthSnapshot(older, skipped), std::optional<std::size_t>(0));
+        EXPECT_FALSE(skipped.NextJointDue);
+        EXPECT_FALSE(skipped.NextJointCorrection);
+        EXPECT_TRUE(skipped.Job.isEmpty());
+        EXPECT_EQ(skipped.NextJointRows, 2);
+        EXPECT_EQ(skipped.Unwritten.size(), 1u);
+    }
+}
+
 } // namespace

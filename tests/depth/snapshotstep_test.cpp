@@ -88,8 +88,8 @@ protected:
         m_engine.m_nPrevCount = 9000;
         m_engine.m_bHoleDepthSet = 0;
         m_engine.m_nRecordsBeforeHoleEntry = 0;
-        m_engine.m_unwrittenRecords.clear();
-        m_engine.m_unwrittenAt.reset();
+        m_engine.m_pending.unwritten.clear();
+        m_engine.m_pending.unwrittenAt.reset();
         m_app.m_fGammaSensorOffset = 0.5f;
         m_app.m_fHookLoadPerMeter = 0.26f;
         m_app.m_fCallTolerance = 0.5f;
@@ -122,7 +122,13 @@ protected:
     QByteArray State()
     {
         QByteArray all;
-        const std::vector<std::uint8_t> snap = SideRecords::EncodeDepthSnapshot(m_engine.Snapshot());
+        // A refused next joint is noted due (with its correction and job): what it
+        // promised, not a change of the state.
+        DepthSnapshot state = m_engine.Snapshot();
+        state.NextJointDue = false;
+        state.NextJointCorrection.reset();
+        state.Job.clear();
+        const std::vector<std::uint8_t> snap = SideRecords::EncodeDepthSnapshot(state);
         all += QByteArray(reinterpret_cast<const char*>(snap.data()), static_cast<qsizetype>(snap.size()));
         all += "|prev " + QByteArray::number(m_engine.m_nPrevCount.value_or(-1));
         all += "|set " + QByteArray::number(m_engine.m_bHoleDepthSet);

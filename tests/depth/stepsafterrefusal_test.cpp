@@ -5,6 +5,7 @@
 // the old file put back after), once without. The steps after the failure must
 // leave Depth.dat, the snapshot and ZJDATA.dat as the run without it left them.
 #include "depthfixture.h"
+#include "base/bytecodec.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
@@ -104,6 +105,18 @@ const Step kOnThree = [](EngineRun& r) {
     r.engine.EnterBlockHeight(1023.7f - r.app.m_depthState.BitDepth);
 };
 
+// The crew's steps while a refused next joint is due: each takes the joint first.
+const Step kBlock = [](EngineRun& r) { r.engine.EnterBlockHeight(3.0f); };
+const Step kAddBlock = [](EngineRun& r) { r.engine.AddBlockHeight(0.5f); };
+const Step kReset = [](EngineRun& r) { r.engine.ResetEncoderReference(); };
+const Step kBit = [](EngineRun& r) { r.engine.EnterBitDepth(1007.0f); };
+const Step kRef = [](EngineRun& r) { r.engine.EnterRefHookLoad(610.0f); };
+const Step kHole = [](EngineRun& r) { r.engine.EnterHoleDepth(1015.0f, QStringLiteral("1015")); };
+const Step kSyncBit = [](EngineRun& r) { r.engine.SyncBitToHole(); };
+const Step kKeepRecord = [](EngineRun& r) { r.engine.KeepRecordNow(); };
+const Step kOverride = [](EngineRun& r) { r.engine.SetDrillOverride(2); };
+const Step kAutoTrackOff = [](EngineRun& r) { r.engine.SetAutoTrack(0); };
+
 struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -142,6 +155,26 @@ const Case kCases[] = {
     {"next joint refused, then the timer",
      {kNextJoint, kTimerRuns, kReading, kDrill, kCorrect, kOnThree, kNextJoint},
      0, "DepthTempdata.dat", kRefusedJoint},
+    // Due, it outlives the panel: taken at the start of reading after the opening.
+    {"next joint refused, then the panel closed and opened",
+     {kNextJoint, kCloseAndOpen, kRead, kReading, kDrill, kCorrect, kOnThree, kNextJoint},
+     0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the panel closed and opened twice",
+     {kNextJoint, kCloseAndOpen, kCloseAndOpen, kReading, kDrill, kCorrect},
+     0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the block", {kNextJoint, kBlock, kReading}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the block's increment", {kNextJoint, kAddBlock}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then reset", {kNextJoint, kReset, kReading}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the bit", {kNextJoint, kBit}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the reference hook load", {kNextJoint, kRef}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the hole", {kNextJoint, kHole}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the bit synced", {kNextJoint, kSyncBit}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then a record kept now", {kNextJoint, kKeepRecord}, 0, "DepthTempdata.dat", kRefusedJoint},
+    {"next joint refused, then the drilling override", {kNextJoint, kOverride, kReading}, 0, "DepthTempdata.dat",
+     kRefusedJoint},
+    {"next joint refused, then tracking off", {kNextJoint, kAutoTrackOff, kReading}, 0, "DepthTempdata.dat",
+     kRefusedJoint},
+    {"next joint refused, then Stop and Read", {kNextJoint, kStop, kRead}, 0, "DepthTempdata.dat", kRefusedJoint},
     // The next joint's rows not written to ZJDATA.dat.
     {"table not written, then 校正 and the opening",
      {kNextJoint, kDrill, kCorrect, kCloseAndOpen},
@@ -240,4 +273,148 @@ TEST(StepsAfterRefusal, TheRunsWithoutAFailureEndAsTheDrillerExpects)
         step(hole);
     EXPECT_EQ(ShownDepths(hole.ComDat("Depth.dat")),
               (QStringList{"990.000", "1003.100", "1006.200", "1009.300", "1018.167", "1021.333", "1024.500"}));
+}
+
+namespace {
+
+// The flags of ZJDATA.dat's rows in order.
+std::vector<int> TableFlags(const EngineRun& r)
+{
+    std::vector<ZJTableCell> rows;
+    float bha = 0.0f;
+    float tolerance = 0.0f;
+    EXPECT_TRUE(SideRecords::LoadDrillToolTable(r.ComDat("ZJDATA.dat"), rows, bha, tolerance).ok);
+    std::vector<int> flags;
+    for (const ZJTableCell& row : rows)
+        flags.push_back(row.Flag);
+    return flags;
+}
+
+// The snapshot after a next joint's 校正 (joint length 0) noting 2#, which ZJDATA.dat
+// did not take; its state block as `form` writes it.
+enum class Form { Previous, Today, TodayTableReplaced };
+QByteArray NotedRowsSnapshot(Form form)
+{
+    DepthState s = ExampleJoint();
+    s.JointLength = 0.0f;
+    DepthSnapshot snap = MakeDepthSnapshot(s, 0.0, 1009.3f, {});
+    std::vector<std::uint8_t> bytes = SideRecords::EncodeDepthSnapshot(snap);
+    // The previous form's block ends before the rows' length.
+    const std::int32_t size = form == Form::Previous ? 12 : 16;
+    const float length = form == Form::Today ? 9.6f : 9.9f;
+    ByteWriter w(24);
+    w.i32(DepthSnapshotStateLayout::kTag);
+    w.i32(size);
+    w.i32(0); // records before a hole entry
+    w.i32(1); // 2#
+    w.i32(1);
+    if (form != Form::Previous)
+        w.f32(length);
+    const std::vector<std::uint8_t> block = w.take();
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+TEST(PendingWork, TheRowsASnapshotNotesAreMarkedAtTheOpeningAsItsFormWants)
+{
+    const struct {
+        const char* name;
+        Form form;
+        std::vector<int> flags; // after the opening
+    } cases[] = {
+        {"the previous form: marked whatever the joint length", Form::Previous, {1, 1, 0, 0}},
+        {"today's form, the rows as noted", Form::Today, {1, 1, 0, 0}},
+        {"today's form, the table replaced since", Form::TodayTableReplaced, {1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRun r(1);
+        ASSERT_TRUE(testsupport::writeAll(r.ComDat("DepthTempdata.dat"), NotedRowsSnapshot(c.form)));
+        r.engine.Open();
+        EXPECT_EQ(TableFlags(r), c.flags);
+        EXPECT_EQ(r.engine.m_pending.nextJointRows, 0);
+    }
+}
+
+TEST(PendingWork, EachRunOfSnapshotFailuresIsSaid)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        EngineRun r(language);
+        const Step failing = [](EngineRun& run) {
+            WithFileFailing(run, "DepthTempdata.dat", [](EngineRun& inner) {
+                for (int i = 0; i < 3; ++i)
+                    inner.Reading();
+            });
+        };
+        failing(r);
+        EXPECT_EQ(r.messages.Texts().size(), 1);
+        kReading(r);
+        EXPECT_EQ(r.messages.Texts().size(), 1); // written again: nothing to say
+        failing(r);
+        EXPECT_EQ(r.messages.Texts().size(), 2) << r.messages.Texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The depth records a 校正 could not write to Depth.dat belong to the old job at File>New.
+TEST(PendingWork, FileNewWritesTheOldJobsPendingRecordsBeforeTheClearOrSaysThemDropped)
+{
+    const struct {
+        const char* name;
+        bool stillFailing; // Depth.dat still refuses at File>New
+    } cases[] = {{"written to the old job's Depth.dat, then cleared", false},
+                 {"Depth.dat refuses still: dropped, said", true}};
+    for (const int language : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", language " << language);
+            EngineRun r(language);
+            WithFileFailing(r, "Depth.dat", kCorrect);
+            ASSERT_EQ(r.engine.m_pending.unwritten.size(), 3u);
+            r.messages.Clear();
+            if (c.stillFailing)
+                WithFileFailing(r, "Depth.dat", [](EngineRun& run) { run.engine.NewJob(true); });
+            else
+                r.engine.NewJob(true);
+            const QString said = r.messages.Texts().join(QLatin1Char('\n'));
+            const QString dropped = language == 0 ? QStringLiteral("3条未写入深度文件的深度记录")
+                                                  : QStringLiteral("3 depth records not yet in the depth data file");
+            EXPECT_EQ(said.contains(dropped), c.stillFailing) << said.toStdString();
+            EXPECT_FALSE(r.engine.m_pending.Any());
+            // The new job's reading and start of reading write none of them.
+            kReading(r);
+            kStop(r);
+            kRead(r);
+            if (!c.stillFailing)
+                EXPECT_TRUE(ShownDepths(r.ComDat("Depth.dat")).isEmpty());
+            else
+                EXPECT_EQ(ShownDepths(r.ComDat("Depth.dat")), QStringList{"990.000"}); // the folder kept the old file aside
+        }
+    }
+}
+
+// A snapshot whose pending work is another job's: its state is taken, its work is not.
+TEST(PendingWork, AnotherJobsPendingWorkIsSaidDroppedAtTheOpeningNotWritten)
+{
+    EngineRun r(1);
+    DepthSnapshot snap = MakeDepthSnapshot(ExampleJoint(), 0.0, 1000.0f, {});
+    snap.Unwritten = {{EngineRun::At(5), 1004.0f, 0.0f, 1}};
+    snap.UnwrittenAt = 1;
+    snap.NextJointDue = true;
+    snap.Job = QStringLiteral("/elsewhere/other.dat");
+    ASSERT_TRUE(SideRecords::SaveDepthSnapshot(r.ComDat("DepthTempdata.dat"), snap).ok);
+    r.engine.Open();
+    const QStringList said = r.messages.Texts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("/elsewhere/other.dat"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("the next single not yet taken"))) << said[0].toStdString();
+    EXPECT_FALSE(r.engine.m_pending.Any());
+    kReading(r);
+    EXPECT_EQ(ShownDepths(r.ComDat("Depth.dat")), QStringList{"990.000"});
+    EXPECT_FLOAT_EQ(r.app.m_depthState.JointLength, 9.5f);
+    DepthSnapshot after;
+    ASSERT_TRUE(SideRecords::LoadDepthSnapshot(r.ComDat("DepthTempdata.dat"), after).ok);
+    EXPECT_TRUE(after.Job.isEmpty());
+    EXPECT_FALSE(after.NextJointDue);
 }

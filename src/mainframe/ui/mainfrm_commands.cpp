@@ -6,6 +6,7 @@
 
 #include "base/binaryfile.h"
 #include "base/linkpath.h"
+#include "depth/depthengine.h"
 #include "kora/koraapp.h"
 #include "kora/startup.h"
 #include "kora/ui/readaside.h"
@@ -98,10 +99,16 @@ void CMainFrame::OnFileNew()
     // The new job, whole, is registered before the old job's stores are emptied:
     // a kill in between never leaves the old job registered without its data.
     // What a store that could not be emptied still holds is measured under a bar: it may be large.
-    m_app.RegisterNewJob(path,
-                         clear ? std::function<void()>([this] { m_app.ClearHistoryFiles(); })
-                               : std::function<void()>{},
-                         SayingFirstOver(m_app, this));
+    // The depth engine's pending work is the old job's: written to its files before
+    // they are emptied, or said dropped; never written into the new job.
+    DepthEngine* depth = DepthTracking();
+    const bool cleared = m_app.RegisterNewJob(
+        path,
+        clear ? std::function<void()>([this, depth] { depth ? depth->NewJob(true) : m_app.ClearHistoryFiles(); })
+              : std::function<void()>{},
+        SayingFirstOver(m_app, this));
+    if (depth && !(clear && cleared))
+        depth->NewJob(false);
     UpdateTitle();
 }
 
