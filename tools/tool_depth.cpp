@@ -4,7 +4,7 @@
 // it (on DIR made as the program makes its root; its messages in the language given,
 // English by default), fed one reading or panel action a line:
 //   COUNT<TAB>RAW      an answer of the depth unit (encoder count, hook-load value)
-//   ref V | block V | joint V | bit V | hole V    the panel's entries
+//   ref V | block V | addblock V | joint V | bit V | hole V    the panel's entries
 //   correct            button 1078      nextjoint    timer 5
 //   override N (0..2)  autotrack N (0/1)   reset   the encoder reference
 //   wait MS            time passes for the engine's timers (timer 5)
@@ -14,6 +14,9 @@
 //   newjob             File>New with clearing, on the same job file: the engine's part
 //                      of it (what is pending goes to the old files, or is said dropped)
 //                      around the clear of the history files
+//   gamma COUNT [AT]   a gamma count decoded now (or at AT, yyyy-MM-ddTHH:mm:ss, local
+//                      time), kept as the decoded pane keeps it; the rows table Gamma
+//                      holds at the start count as re-stamped, as in the program
 // Reading runs from the start, as with no panel.
 // After each line: m_nDrillState, RefHookLoad, HookLoad, BlockHeight, KellyIn,
 // JointLength, JointValue2, BitDepth, HoleDepth ("%.3f") and the kept records,
@@ -29,12 +32,15 @@
 #include "depth/depthview.h"
 #include "kora/koraapp.h"
 #include "kora/sheetimport.h"
+#include "mainframe/decodedpane.h"
 #include "mainframe/gammarecords.h"
 #include "toolcommand.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -71,8 +77,8 @@ QString StateLine(const CKoraApp& app)
 }
 
 // Applies one line of input; false with `why` set when it cannot be read.
-bool Apply(DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QString& line,
-           QString& why)
+bool Apply(CKoraApp& app, const IClock& clock, DepthEngine& engine, ToolView& view, FakeTimerClock& timers,
+           const QString& line, QString& why)
 {
     const QStringList reading = line.split(QLatin1Char('\t'));
     if (reading.size() == 2) {
@@ -98,6 +104,18 @@ bool Apply(DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QS
         return false;
     }
     const QString& action = words[0];
+    // Decoding goes on whether the panel is open or not.
+    if (action == QLatin1String("gamma")) {
+        const float count = words.size() >= 2 && words.size() <= 3 ? TypedFloat(words[1]).value_or(NAN) : NAN;
+        const QDateTime at = words.size() == 3 ? QDateTime::fromString(words[2], Qt::ISODate) : clock.Now();
+        if (!std::isfinite(count) || !at.isValid()) {
+            why = QStringLiteral("'gamma' takes a count and, after it, the time yyyy-MM-ddTHH:mm:ss");
+            return false;
+        }
+        GammaData kept;
+        KeepDecodedGamma(app, KoraDateTime::FromQDateTime(at), count, DecodedPaneLogic::kGammaDepthLagSeconds, kept);
+        return true;
+    }
     const QStringList bareActions{QStringLiteral("correct"), QStringLiteral("nextjoint"), QStringLiteral("reset"),
                                   QStringLiteral("stop"),    QStringLiteral("read"),      QStringLiteral("close"),
                                   QStringLiteral("open"),    QStringLiteral("drilltable"), QStringLiteral("newjob")};
@@ -193,6 +211,8 @@ bool Apply(DepthEngine& engine, ToolView& view, FakeTimerClock& timers, const QS
         engine.EnterRefHookLoad(v);
     else if (action == QLatin1String("block"))
         engine.EnterBlockHeight(v);
+    else if (action == QLatin1String("addblock"))
+        engine.AddBlockHeight(v);
     else if (action == QLatin1String("joint"))
         engine.EnterJointLength(v);
     else if (action == QLatin1String("bit"))
@@ -246,12 +266,10 @@ int RunDepth(const QStringList& args)
         FinishSectionWrite(app.m_strDataFilePath);
         app.LoadJobFileAtStart();
     }
-    if (QFileInfo::exists(app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))) && app.OpenGammaDatabase()) {
-        std::vector<GammaDecodeData> rows;
-        app.LoadGammaRecords(&rows);
-        for (const GammaDecodeData& row : rows)
-            app.m_vecGammaData.push_back(GammaDataFromRow(row));
-    }
+    // Loaded as the program loads them: the rows read count as stamped, so a
+    // correction re-stamps only rows that come after them.
+    if (QFileInfo::exists(app.m_dataRoot.ComDat(QStringLiteral("GammaDecodeData.db"))) && app.OpenGammaDatabase())
+        LoadGammaDataIfEmpty(app);
 
     SystemClock clock;
     FakeTimerClock timers;
@@ -267,7 +285,7 @@ int RunDepth(const QStringList& args)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         QString why;
-        if (!Apply(engine, view, timers, line, why)) {
+        if (!Apply(app, clock, engine, view, timers, line, why)) {
             std::fflush(stdout);
             return ToolError(QStringLiteral("line %1: %2").arg(number).arg(why));
         }

@@ -10,6 +10,7 @@
 #include "store/siderecords.h"
 #include "link/transmitwrite.h"
 #include "store/depthrecords.h"
+#include "store/storefiles.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -74,6 +75,16 @@ const BilingualText kNotAppended{
     QStringLiteral("深度记录未写入深度文件，仍保留，将在下次读数或校正时写入。"),
     QStringLiteral("No depth record was written to the depth data file; they are kept and will be written at the "
                    "next reading or correction.")};
+// ZJDATA.dat is there; only the used mark of a single already taken waits for it.
+const StoreStatus kRowsNotMarked = StoreStatus::Fail(QStringLiteral("写钻具表文件失败!"),
+                                                     QStringLiteral("Can not write the drill table data file!"));
+const BilingualText kRowsMarkKept{
+    QStringLiteral("该单根已接入；其在钻具表中的已用标记已保留，稍后写入。"),
+    QStringLiteral("The single was taken; its used mark in the drill table is kept and will be written later.")};
+// A refused flush with no record waiting: nothing is kept, nothing was lost.
+const BilingualText kNothingFlushed{
+    QStringLiteral("没有待写入深度文件的深度记录，未作任何改变。"),
+    QStringLiteral("No depth record was waiting for the depth data file; nothing was changed.")};
 const BilingualText kGammaStampsKept{
     QStringLiteral("校正后的伽马深度已保留，将在伽马解码数据库可以写入时写入。"),
     QStringLiteral("The corrected gamma depths are kept and will be written once the gamma decode database can be "
@@ -95,6 +106,26 @@ BilingualText NotEntered(const BilingualText& field)
 {
     return {QStringLiteral("%1未输入，未作任何改变。").arg(field.zh),
             QStringLiteral("%1 was not entered; nothing was changed.").arg(field.en)};
+}
+// A store call of the reading path: its failure said with what it means for the
+// step, a warning of a write that counts as done said as it is. True when done.
+bool SayStore(CKoraApp& app, const StoreStatus& status, const BilingualText& failed)
+{
+    if (!status.ok && status.HasMessage())
+        app.ShowMessage(Followed(status.message, failed), MessageKind::Error);
+    if (status.HasNotice())
+        app.ShowMessage(status.notice, MessageKind::Error);
+    return status.ok;
+}
+// What a refused flush of the first `count` kept records says: the drilling ones and
+// those waiting already are kept for later; with none, nothing was to be written.
+const BilingualText& FlushRefused(const std::vector<DepthData>& kept, std::size_t count,
+                                  const std::vector<DepthData>& unwritten)
+{
+    const auto staged = kept.begin() + static_cast<std::ptrdiff_t>(std::min(count, kept.size()));
+    const bool waiting =
+        !unwritten.empty() || std::any_of(kept.begin(), staged, [](const DepthData& d) { return d.State == 1; });
+    return waiting ? kNotFlushed : kNothingFlushed;
 }
 // Why no step is recorded after the opening kept an unreadable snapshot it could not rename.
 const BilingualText kSnapshotHeld{
@@ -311,8 +342,11 @@ void DepthEngine::WriteNextJointRows()
         for (std::size_t k = first; k < end; ++k)
             if (table[k].Flag == 0)
                 table[k].Flag = 1;
+        const QString file = m_app.m_dataRoot.ComDat(QStringLiteral("ZJDATA.dat"));
         if (!QuietStore(m_said.table, [&] {
-                return m_app.SaveDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+                const auto bytes =
+                    SideRecords::EncodeDrillToolTable(table, m_app.m_fBhaLength, m_app.m_fCallTolerance);
+                return SayStore(m_app, StoreFiles::Rewrite(file, bytes, kRowsNotMarked), kRowsMarkKept);
             }))
             return; // kept, in memory and in the snapshot, for the next chance
         m_said.table = 0;
@@ -820,13 +854,14 @@ bool DepthEngine::WriteGammaStamps()
 void DepthEngine::StageFlush(std::size_t count)
 {
     // The drilling records in list order; records an earlier flush could not write
-    // go first, as they would have. The others are dropped.
+    // go first, as they would have, less those Depth.dat holds already (an append
+    // whose take-back failed): the place noted is after them. The others are dropped.
+    m_pending.unwrittenAt = DepthFiles::SettleUnwrittenRecords(m_app, m_pending.unwritten, m_pending.unwrittenAt);
     std::vector<DepthData>& kept = m_app.m_vecDepthData;
     const auto staged = kept.begin() + static_cast<std::ptrdiff_t>(std::min(count, kept.size()));
     std::copy_if(kept.begin(), staged, std::back_inserter(m_pending.unwritten),
                  [](const DepthData& d) { return d.State == 1; });
     kept.erase(kept.begin(), staged);
-    m_pending.unwrittenAt = DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
 }
 
 void DepthEngine::OnFlushDepthRecords()
@@ -845,7 +880,8 @@ bool DepthEngine::FlushRecords(std::size_t count)
 {
     const bool noted = count == 0
         && m_pending.unwrittenAt == DepthRecords::WholeRecordsEnd(m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat")));
-    if (!noted && !SnapshotFirst(kNotFlushed, [&] { StageFlush(count); }))
+    if (!noted
+        && !SnapshotFirst(FlushRefused(m_app.m_vecDepthData, count, m_pending.unwritten), [&] { StageFlush(count); }))
         return false;
     AppendUnwritten();
     return true;
@@ -855,16 +891,16 @@ void DepthEngine::AppendUnwritten()
 {
     if (m_pending.unwritten.empty())
         return;
+    // Those an earlier try left in Depth.dat (its take-back failed, or a kill) are
+    // written: only the rest go, after them, as the opening does.
+    m_pending.unwrittenAt = DepthFiles::SettleUnwrittenRecords(m_app, m_pending.unwritten, m_pending.unwrittenAt);
     // In one write: record by record, opening the file for each, a long section's flush took seconds.
     const QString depthFile = m_app.m_dataRoot.ComDat(QStringLiteral("Depth.dat"));
-    const bool written = QuietStore(m_said.depthFile, [&] {
-        const StoreStatus status = DepthRecords::Append(depthFile, m_pending.unwritten);
-        if (!status.ok && status.HasMessage())
-            m_app.ShowMessage(Followed(status.message, kNotAppended), MessageKind::Error);
-        return status.ok;
+    const bool written = m_pending.unwritten.empty() || QuietStore(m_said.depthFile, [&] {
+        return SayStore(m_app, DepthRecords::Append(depthFile, m_pending.unwritten), kNotAppended);
     });
     if (!written)
-        return; // kept in the snapshot for the next flush
+        return; // kept in the snapshot, with where they go, for the next flush
     m_said.depthFile = 0;
     m_pending.unwritten.clear();
     WriteSnapshot();
@@ -1204,8 +1240,8 @@ void DepthEngine::OnReadingStart()
     // Only those kept before the hole depth was typed: those kept since (a start
     // refused before, reading run on) were measured from it, for the correction.
     // Refused, the records stay kept as measured for the next start or correction.
-    if (!SnapshotFirst(kNotFlushed, [this] {
-            const std::size_t before = RecordsBeforeHoleEntry();
+    const std::size_t before = RecordsBeforeHoleEntry();
+    if (!SnapshotFirst(FlushRefused(m_app.m_vecDepthData, before, m_pending.unwritten), [&] {
             m_bHoleDepthSet = 0;
             m_nRecordsBeforeHoleEntry = 0;
             StageFlush(before);

@@ -1,4 +1,5 @@
 #include "mainframe/decodedpane.h"
+#include "mainframe/gammarecords.h"
 
 #include "base/paramcodes.h"
 #include "kora/koraapp.h"
@@ -347,30 +348,8 @@ void DecodedPaneLogic::OnDisplayValueAck(const DisplayValueFrameId& answered)
 
 float DecodedPaneLogic::GammaRoad(float count)
 {
-    KoraDateTime time = KoraDateTime::FromQDateTime(m_clock.Now());
-    float depth = 0.0f;
-    int state = 0;
-    int index = 0;
-    m_app.FindNearestDepthAtTime(&time, kGammaDepthLagSeconds, &depth, &state, &index);
-
     GammaData g;
-    g.Validate = 1;
-    g.State = state == 1 ? 1 : 2;
-    g.Time = time;
-    g.Depth = depth - m_app.m_fGammaSensorOffset;
-    g.TVD = 0.0f; // worked out later by the gamma tools
-    g.Cnt = count;
-    g.API = GammaApi(count, GammaScaleOf(m_app));
-    g.Sample = m_app.m_nGammaSampleInterval;
-    if (g.State == 1 && m_app.HasGammaAtDepth(g.Depth) == 0) {
-        m_app.m_vecGammaData.push_back(g);
-        // The store would show its own words; this road says it once in its own.
-        const int shownBefore = m_app.m_bGammaInsertErrorShown;
-        m_app.m_bGammaInsertErrorShown = 1;
-        g.RowId = m_app.InsertGammaRecord(g.Time.Format("%Y-%m-%d %H:%M:%S"), g.Depth, g.Cnt, g.API, g.Sample,
-                                          QStringLiteral("钻进"), 1);
-        m_app.m_vecGammaData.back().RowId = g.RowId;
-        m_app.m_bGammaInsertErrorShown = shownBefore;
+    if (KeepDecodedGamma(m_app, KoraDateTime::FromQDateTime(m_clock.Now()), count, kGammaDepthLagSeconds, g)) {
         if (g.RowId == 0)
             ReportInsertFailure();
         const GammaData announced = g; // the receivers get a copy valid during the call

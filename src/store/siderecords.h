@@ -77,11 +77,11 @@ struct DepthSnapshot {
     bool NextJointDue = false;
     // The correction that joint runs first (the remaining length when it was refused):
     // none when the joint length was 0.
-    std::optional<float> NextJointCorrection;
+    std::optional<float> NextJointCorrection{};
     // The job data file the pending work (unwritten records, gamma stamps, the next
     // joint's rows, a due next joint) belongs to; empty in a snapshot that holds
     // none, or written before it was noted (then it is the current job's).
-    QString Job;
+    QString Job{};
 };
 
 // The snapshot of a depth state with the drawworks travel, the last-joint

@@ -5,6 +5,7 @@
 #include "base/messages_files.h"
 #include "base/sectionjournal.h"
 
+#include <QFileInfo>
 #include <cerrno>
 
 namespace {
@@ -32,6 +33,18 @@ StoreStatus WithWriteReason(const StoreStatus& failed, const QString& path, int 
         return failed;
     const BilingualText text = WithReason(failed.message, WriteReason(path, error));
     return StoreStatus::Fail(text.zh, text.en);
+}
+
+// An append neither made whole nor taken back: part of it stays at the file's end.
+BilingualText PartLeftText(const QString& path)
+{
+    return {QStringLiteral("写入的一部分已留在%1末尾，且无法撤回。").arg(path),
+            QStringLiteral("Part of what was written stays at the end of %1 and could not be taken back.").arg(path)};
+}
+
+BilingualText Followed(const BilingualText& first, const BilingualText& then)
+{
+    return {first.zh + then.zh, first.en + QLatin1Char(' ') + then.en};
 }
 
 } // namespace
@@ -118,11 +131,23 @@ StoreStatus StoreFiles::Append(const QString& path, std::span<const std::uint8_t
     errno = 0;
     // On the disk before the caller records the bytes as written: one that cannot
     // be synced is taken back too, so that a retry does not write them twice.
-    if (!f.Append(bytes) || !f.Flush() || !MakeDurable(path)) {
-        const int error = errno; // why, before the resize can change it
-        // Part of an append would leave a cut record that misaligns every later one.
-        f.Resize(before);
+    const bool appended = f.Append(bytes) && f.Flush();
+    if (appended && MakeDurable(path))
+        return StoreStatus::Ok();
+    const int error = errno; // why, before the take-back can change it
+    // Part of an append would leave a cut record that misaligns every later one.
+    if (f.Resize(before))
         return WithWriteReason(writeError, path, error);
-    }
-    return StoreStatus::Ok();
+    // Not taken back: what the file holds now is what every reader, a restart too, finds.
+    f.Close();
+    const qint64 now = QFileInfo(path).size();
+    if (now == before)
+        return WithWriteReason(writeError, path, error);
+    if (appended && now == before + static_cast<qint64>(bytes.size()))
+        return {true, {}, ReplacedNotSyncedText(path, error)};
+    const StoreStatus failed = WithWriteReason(writeError, path, error);
+    if (!failed.HasMessage())
+        return failed;
+    const BilingualText text = Followed(failed.message, PartLeftText(path));
+    return StoreStatus::Fail(text.zh, text.en);
 }

@@ -50,7 +50,10 @@ public:
     // With a recordSize, a cut record at the end (a kill in mid-append; no reader
     // takes it) is dropped first, so the new records do not follow it misaligned.
     // Ok only once the bytes are on the disk (MakeDurable); one that cannot be
-    // synced is taken back.
+    // synced is taken back. A take-back that fails leaves the file as it is: every
+    // byte appended (only the sync failed) counts as written, ok with a warning as
+    // its notice (ReplacedNotSyncedText); part of them there is writeError, saying
+    // so, and a caller that writes them again looks first at where the file ends.
     static StoreStatus Append(const QString& path, std::span<const std::uint8_t> bytes,
                               const StoreStatus& cannotOpen, const StoreStatus& writeError,
                               std::size_t recordSize = 0);

@@ -16,6 +16,9 @@
  *                    in it frees the "disk" by itself after N failures (the
  *                    marker is removed), so a script's steps need no one outside
  *                    to time the space coming back. Without it, calls always fail.
+ *   HXMWD_FAIL_TAKEBACK a second marker: while it exists, a truncate of the file
+ *                    (ftruncate, truncate) fails with EIO as well, so that a write
+ *                    that failed cannot be taken back. It counts no failure.
  * While a file is named, the folder's unnamed temporaries (O_TMPFILE) are said
  * unsupported, so that each temporary has its name from its open on; for `link`
  * they stay, as only they are linked into place.
@@ -79,6 +82,28 @@ static int SameFolder(const char* a, int dirfd, const char* b)
     if (stat(a, &sa) != 0 || fstatat(b[0] == '/' ? AT_FDCWD : dirfd, b, &sb, 0) != 0)
         return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+/* Whether `path` (relative to `dirfd`) names `file` itself: its name, in its folder. */
+static int SameFile(const char* file, int dirfd, const char* path)
+{
+    char fileFolder[4096];
+    char pathFolder[4096];
+    const char* own = Split(file, fileFolder, sizeof fileFolder);
+    const char* name = Split(path, pathFolder, sizeof pathFolder);
+    return strcmp(own, name) == 0 && SameFolder(fileFolder, dirfd, pathFolder);
+}
+
+/* The name an open descriptor was opened under, in `path`; NULL when unknown. */
+static const char* FdPath(int fd, char* path, size_t size)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, size - 1);
+    if (n <= 0)
+        return NULL;
+    path[n] = '\0';
+    return path;
 }
 
 static const char* FailFile(void)
@@ -170,27 +195,15 @@ static int FdRefused(enum Call call, int fd)
     }
     if (wanted != call)
         return 0;
-    char link[64];
     char path[4096];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n <= 0)
-        return 0;
-    path[n] = '\0';
-    return PathRefused(call, AT_FDCWD, path);
+    return FdPath(fd, path, sizeof path) && PathRefused(call, AT_FDCWD, path);
 }
 
 static int OldRenameRefused(int dirfd, const char* path)
 {
     const char* onto = getenv("HXMWD_FAIL_RENAME_ONTO");
     const char* marker = getenv("HXMWD_FAIL_WHILE");
-    if (!onto || !marker || !path || access(marker, F_OK) != 0)
-        return 0;
-    char ontoFolder[4096];
-    char pathFolder[4096];
-    const char* ontoName = Split(onto, ontoFolder, sizeof ontoFolder);
-    const char* pathName = Split(path, pathFolder, sizeof pathFolder);
-    if (strcmp(ontoName, pathName) != 0 || !SameFolder(ontoFolder, dirfd, pathFolder))
+    if (!onto || !marker || !path || access(marker, F_OK) != 0 || !SameFile(onto, dirfd, path))
         return 0;
     CountDown(marker);
     errno = ENOSPC;
@@ -383,4 +396,44 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     int (*next)(int, const char*, int, const char*, unsigned int) =
         (int (*)(int, const char*, int, const char*, unsigned int))Next("renameat2");
     return next ? next(fromDir, from, toDir, to, flags) : -1;
+}
+
+/* A take-back of the file refused while its marker exists. */
+static int TruncateRefused(int fd, const char* path)
+{
+    const char* marker = getenv("HXMWD_FAIL_TAKEBACK");
+    const char* file = FailFile();
+    if (!marker || !*marker || !file || access(marker, F_OK) != 0)
+        return 0;
+    char named[4096];
+    if (!path)
+        path = FdPath(fd, named, sizeof named);
+    if (!path || !SameFile(file, AT_FDCWD, path))
+        return 0;
+    errno = EIO;
+    return 1;
+}
+
+int ftruncate(int fd, off_t size)
+{
+    if (TruncateRefused(fd, NULL))
+        return -1;
+    int (*next)(int, off_t) = (int (*)(int, off_t))Next("ftruncate");
+    return next ? next(fd, size) : -1;
+}
+
+int ftruncate64(int fd, off64_t size)
+{
+    if (TruncateRefused(fd, NULL))
+        return -1;
+    int (*next)(int, off64_t) = (int (*)(int, off64_t))Next("ftruncate64");
+    return next ? next(fd, size) : -1;
+}
+
+int truncate(const char* path, off_t size)
+{
+    if (TruncateRefused(-1, path))
+        return -1;
+    int (*next)(const char*, off_t) = (int (*)(const char*, off_t))Next("truncate");
+    return next ? next(path, size) : -1;
 }

@@ -584,8 +584,9 @@ TEST_F(DepthCorrection, OpeningTakesTheJobFileTheSnapshotAndTheTableOnce)
 // the times of Depth.dat's records (an import from a machine whose clock ran
 // ahead, a clock set back). The next flush then writes each record once, in order.
 // A snapshot from before the place was noted counts them written only when they
-// end the file.
-TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTime)
+// end the file. A flush with the panel open after an append whose take-back failed
+// looks at Depth.dat the same way.
+TEST_F(DepthCorrection, OpeningAndFlushTellTheWrittenRecordsByDepthFilesBytesNeverByTime)
 {
     const std::vector<DepthData> joint = {{At(1), 1000.5f, 0.0f, 1}, {At(2), 1001.0f, 0.0f, 1}, {At(3), 1001.5f, 0.0f, 1}};
     const DepthData before{At(-10), 990.0f, 0.0f, 1}; // Depth.dat's record before the flush
@@ -617,8 +618,9 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
         {"an older snapshot, an import ahead of them", imported, 0, false, 0, false},
     };
     for (const auto& c : cases) {
-        for (const int language : {0, 1}) {
-            SCOPED_TRACE(std::string(c.name) + (language == 0 ? ", zh" : ", en"));
+        for (const auto& [reopened, language] : {std::pair{true, 0}, {true, 1}, {false, 0}, {false, 1}}) {
+            SCOPED_TRACE(std::string(c.name) + (language == 0 ? ", zh" : ", en")
+                         + (reopened ? ", the opening" : ", the next flush, the panel open"));
             m_app.m_nLanguage = language;
             // The flush noted the joint's records at Depth.dat's size before the append.
             ASSERT_TRUE(DepthRecords::Rewrite(ComDat("Depth.dat"), std::vector<DepthData>{before}).ok);
@@ -627,7 +629,7 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
             m_app.m_vecDepthData = {kept};
             m_engine.WriteSnapshot();
             m_engine.m_pending.unwritten.clear();
-            if (!c.placeNoted) {
+            if (!c.placeNoted && reopened) {
                 // The older form: after the records, their count and them, no place, nothing after.
                 QByteArray bytes = testsupport::readAll(ComDat("DepthTempdata.dat"));
                 const int records = 48 + 24;
@@ -646,7 +648,17 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
             }
 
             m_messages.Clear();
-            m_engine.Open();
+            if (reopened) {
+                m_engine.Open();
+            } else {
+                // An append whose take-back failed left them there with the panel open: the
+                // next flush looks where Depth.dat ends, as the opening does.
+                m_engine.m_pending.unwritten = joint;
+                if (!c.placeNoted)
+                    m_engine.m_pending.unwrittenAt.reset();
+                m_app.m_vecDepthData = {kept};
+                m_engine.OnFlushDepthRecords();
+            }
             const QString path = ComDat("Depth.dat");
             const int stay = 3 - c.written;
             const QString changed =
@@ -661,12 +673,13 @@ TEST_F(DepthCorrection, OpeningTellsTheWrittenRecordsByDepthFilesBytesNeverByTim
                           .arg(path)
                           .arg(stay);
             EXPECT_EQ(m_messages.Texts(), c.said ? QStringList{changed} : QStringList{});
-            EXPECT_EQ(Depths(m_engine.m_pending.unwritten),
-                      Depths(std::vector<DepthData>(joint.begin() + c.written, joint.end())));
-            EXPECT_EQ(Depths(m_app.m_vecDepthData), std::vector<float>{1001.6f});
-
-            // The next flush: what the file held, then the joint's records once and the kept one.
-            m_engine.OnFlushDepthRecords();
+            if (reopened) {
+                EXPECT_EQ(Depths(m_engine.m_pending.unwritten),
+                          Depths(std::vector<DepthData>(joint.begin() + c.written, joint.end())));
+                EXPECT_EQ(Depths(m_app.m_vecDepthData), std::vector<float>{1001.6f});
+                // The next flush: what the file held, then the joint's records once and the kept one.
+                m_engine.OnFlushDepthRecords();
+            }
             std::vector<DepthData> expected = c.file;
             expected.insert(expected.end(), joint.begin() + c.written, joint.end());
             expected.push_back(kept);

@@ -195,24 +195,27 @@ TEST_F(DepthTool, TheCorrectionMovesTheRecordsToTheGammaSensorOfTheJob)
 
 TEST_F(DepthTool, TheCorrectionExampleRestampsTheGammaTable)
 {
-    // Two gamma rows of now, one of long ago, in table Gamma.
+    // A gamma row of now and one of long ago in table Gamma before the start: as in
+    // the program, rows read at the start count as re-stamped.
+    const QDateTime now = QDateTime::currentDateTime();
     {
         CKoraApp app;
         app.SetMessenger(&m_messages);
         app.m_dataRoot = DataRoot(m_dir.path());
         ASSERT_TRUE(app.OpenGammaDatabase());
-        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        for (const QString& t : {QStringLiteral("2020-01-01 00:00:00"), now, now})
+        for (const QString& t : {QStringLiteral("2020-01-01 00:00:00"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))})
             ASSERT_NE(app.InsertGammaRecord(t, 5.0f, 10.0f, 20.0f, 16, QStringLiteral("钻进"), 1), 0);
     }
+    // A gamma count decoded in the run, its depth looked up 25 s before it.
+    const QString decoded = QStringLiteral("gamma 16 ") + now.addSecs(25).toString(Qt::ISODate);
     const QStringList out = Run({
         "reset", "hole 1000", "bit 1000", "joint 9.5",
         "9256\t2000", "8512\t2000", "7768\t2000", // 3 x 3.1 m drilled: hole 1009.3, 0.2 m left
-        "correct",
+        decoded, "correct",
     });
-    ASSERT_EQ(out.size(), 8);
+    ASSERT_EQ(out.size(), 9);
     EXPECT_EQ(out[6].toStdString(), Row(2, 300 + 9.5 * 0.26, 200, -9.3, 19.3, 9.5, 1000, 1009.3, 1009.3, 3).toStdString());
-    EXPECT_EQ(out[7].toStdString(), Row(2, 300 + 9.5 * 0.26, 200, -9.5, 19.5, 0, 1009.5, 1009.5, 1009.5, 0).toStdString());
+    EXPECT_EQ(out[8].toStdString(), Row(2, 300 + 9.5 * 0.26, 200, -9.5, 19.5, 0, 1009.5, 1009.5, 1009.5, 0).toStdString());
 
     // The records, stretched so that the last lands on 1009.5, are in Depth.dat.
     CKoraApp app;
@@ -225,15 +228,15 @@ TEST_F(DepthTool, TheCorrectionExampleRestampsTheGammaTable)
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(written[i].Depth, expected[i], 2e-3) << i;
 
-    // The rows of now took a record's depth; the old one kept its own.
+    // The decoded row took a record's depth; those read at the start kept their own.
     const auto r = testsupport::runProgram(QStringLiteral("sqlite3"),
                                            {m_dir.filePath(QStringLiteral("com_dat/GammaDecodeData.db")),
                                             QStringLiteral("SELECT round(Depth, 1) FROM Gamma ORDER BY rowid")});
     const QStringList depths = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(depths.size(), 3);
     EXPECT_EQ(depths[0], QStringLiteral("5.0"));
-    for (int i = 1; i < 3; ++i)
-        EXPECT_TRUE(depths[i] == "1003.2" || depths[i] == "1006.3" || depths[i] == "1009.5") << depths[i].toStdString();
+    EXPECT_EQ(depths[1], QStringLiteral("5.0"));
+    EXPECT_TRUE(depths[2] == "1003.2" || depths[2] == "1006.3" || depths[2] == "1009.5") << depths[2].toStdString();
 }
 
 TEST_F(DepthTool, ALineItCannotReadStopsIt)

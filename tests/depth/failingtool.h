@@ -104,7 +104,8 @@ private:
 // A joint of 9.5 m from 1000 m drilled to 1009.3 m with three records, no weight on
 // the bit, in the snapshot; Depth.dat with an older record; the next single of the
 // drill table waiting at the block's place; with a database, table Gamma with an
-// old row and one row at each record's time.
+// old row. The rows at each record's time are decoded by the tool (DecodedGamma):
+// rows the table holds at a start count as re-stamped, as in the program.
 class JointOnDiskFixture : public ToolRootFixture {
 protected:
     QString Database() const { return DataRoot(DataRoot::Resolve(m_dir.path(), {})).ComDat("GammaDecodeData.db"); }
@@ -139,8 +140,18 @@ protected:
             return;
         GammaDatabase db;
         ASSERT_TRUE(db.Open(Database()).ok);
-        for (const int seconds : {-100, 0, 1, 2})
-            ASSERT_TRUE(db.Insert(GammaDatabase::TimeKey(At(seconds)), 5.0f, 10.0f, 20.0f, 16, "钻进", 1).ok);
+        ASSERT_TRUE(db.Insert(GammaDatabase::TimeKey(At(-100)), 5.0f, 10.0f, 20.0f, 16, "钻进", 1).ok);
+    }
+
+    // The tool's lines that decode a gamma count at each kept record's time (the
+    // decoded pane looks the depth up 25 s before it decodes).
+    static QStringList DecodedGamma()
+    {
+        QStringList lines;
+        for (const int seconds : {0, 1, 2})
+            lines << QStringLiteral("gamma 16 ")
+                         + QDateTime(QDate(2026, 3, 1), QTime(7, 0, 25)).addSecs(seconds).toString(Qt::ISODate);
+        return lines;
     }
 
     // What the run left: table Gamma's rows and depths, Depth.dat, the snapshot and ZJDATA.dat.

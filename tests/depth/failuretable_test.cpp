@@ -1,21 +1,27 @@
 // One table over the depth engine's steps, through hxmwd-tool depth: each step
 // (the panel's entries, 校正, the next joint, the hole entry while reading and
 // while stopped, the start of reading's flush, reset, the close) with one of the
-// file calls it makes failing (ENOSPC for the rest of the step, EIO once, or a
-// kill there: the preloaded shim of common/failrename.c), then what comes next
-// (the step again, Stop and Read, 校正, the next joint, the panel closed and
-// opened, the drill-table dialog, a restart), then a common tail (reading,
+// file calls it makes failing (ENOSPC for the rest of the step, EIO once, EIO once
+// with the take-back of Depth.dat's append failing too, or a kill there: the
+// preloaded shim of common/failrename.c), then what comes next (the step again,
+// Stop and Read, 校正, the next joint, the panel closed and opened, the
+// drill-table dialog, a restart, a kill, File>New; after the next joint, each of
+// the crew's steps while the joint is due), then a common tail (reading,
 // drilling a little, 校正, the next connection's joint). Depth.dat, the snapshot,
 // table Gamma and ZJDATA.dat must then read as after the same script with no
 // failure, or with the step never asked: a failed step may be taken or not,
 // never half, and nothing built on it later may go wrong. A step the tool said
-// refused must read as never asked (unless asked again, or a next joint, which
-// the next reading takes); a 校正 while a refused next joint is due may be that
-// joint's own correction.
+// refused must read as never asked (unless asked again); one whose refusal said
+// it is tried again (the next joint) must read as taken: what comes next takes
+// it first, a restart or a kill before it included; a 校正 while it is due may
+// be that joint's own correction.
 // Which occurrences of a call a step makes is found by trying: a call the shim
 // never saw fail ends that call's list. A listed call a step never makes is a
 // fault of the table. HXMWD_FAILURE_TABLE_ROWS=N runs every N-th row only.
+// Every row starts from one root per case, the common start drilled on it once
+// through the tool, and runs one tool (two with a kill or a restart).
 #include "failingtool.h"
+#include "mainframe/decodedpane.h"
 #include "store/depthrecords.h"
 #include "store/siderecords.h"
 #include "testsupport.h"
@@ -85,9 +91,14 @@ struct Step {
     std::vector<FileCall> calls;
 };
 
-// The common start: 0.45 m drilled on the seeded joint, its readouts shown.
+// The common start: 0.45 m drilled on the seeded joint, its readouts shown. All but
+// its last reading run once a case on the seeded root; each row's tool opens on what
+// they left, forces drilling again, decodes a gamma count at each kept record's time
+// (rows table Gamma holds at a start count as re-stamped: these are the rows a
+// correction re-stamps), and takes the last reading after one where the drum stands.
 const QStringList kDrill{QStringLiteral("override 1"), QStringLiteral("10000\t2000"), QStringLiteral("9964\t2000"),
-                         QStringLiteral("9928\t2000"), QStringLiteral("9892\t2000")};
+                         QStringLiteral("9928\t2000")};
+const QStringList kLastDrill{QStringLiteral("9928\t2000"), QStringLiteral("9892\t2000")};
 
 const std::vector<Step>& Steps()
 {
@@ -108,22 +119,46 @@ const std::vector<Step>& Steps()
     return steps;
 }
 
-enum class Next { Again, StopRead, Correct, NextJoint, Reopen, DrillTable, Restart };
-const Next kNexts[] = {Next::Again,  Next::StopRead,   Next::Correct, Next::NextJoint,
-                       Next::Reopen, Next::DrillTable, Next::Restart};
+enum class NextKind { Again, StopRead, Line, Reopen, DrillTable, Restart, Kill };
 
-const char* NextName(Next n)
+struct Next {
+    const char* name;
+    NextKind kind;
+    const char* line = ""; // NextKind::Line
+};
+
+// After every step.
+const std::vector<Next> kNexts{{"the step again", NextKind::Again},
+                               {"Stop and Read", NextKind::StopRead},
+                               {"correct", NextKind::Line, "correct"},
+                               {"the next joint", NextKind::Line, "nextjoint"},
+                               {"the panel closed and opened", NextKind::Reopen},
+                               {"the drill-table dialog", NextKind::DrillTable},
+                               {"a restart", NextKind::Restart},
+                               {"a kill", NextKind::Kill},
+                               {"File>New", NextKind::Line, "newjob"}};
+// After a step whose refusal leaves it due (the next joint): each of the crew's
+// steps that moves or reads depth, which takes the due joint first.
+const std::vector<Next> kCrewNexts{{"block", NextKind::Line, "block 3.0"},
+                                   {"add block", NextKind::Line, "addblock 0.5"},
+                                   {"reset", NextKind::Line, "reset"},
+                                   {"bit", NextKind::Line, "bit 1007.0"},
+                                   {"ref hook load", NextKind::Line, "ref 610"},
+                                   {"joint", NextKind::Line, "joint 9.5"},
+                                   {"hole", NextKind::Line, "hole 1010"}};
+
+std::vector<Next> NextsOf(const Step& step)
 {
-    switch (n) {
-    case Next::Again: return "the step again";
-    case Next::StopRead: return "Stop and Read";
-    case Next::Correct: return "correct";
-    case Next::NextJoint: return "the next joint";
-    case Next::Reopen: return "the panel closed and opened";
-    case Next::DrillTable: return "the drill-table dialog";
-    case Next::Restart: return "a restart";
-    }
-    return "";
+    std::vector<Next> all = kNexts;
+    if (step.line == QLatin1String("nextjoint"))
+        all.insert(all.end(), kCrewNexts.begin(), kCrewNexts.end());
+    return all;
+}
+
+// The first run ends there and the rest runs on a tool started again.
+bool Restarts(const Next& next)
+{
+    return next.kind == NextKind::Restart || next.kind == NextKind::Kill;
 }
 
 // What the lines do to the panel's state.
@@ -156,12 +191,12 @@ QStringList Ready(Panel panel, Needs needs)
     return lines;
 }
 
-// What comes after the step; a restart is a split, not lines.
-QStringList NextLines(const Step& step, Next next, const Panel& panel)
+// What comes after the step; a restart or a kill is a split, not lines.
+QStringList NextLines(const Step& step, const Next& next, const Panel& panel)
 {
-    switch (next) {
-    case Next::Again: return Ready(panel, step.needs) << step.line;
-    case Next::StopRead: {
+    switch (next.kind) {
+    case NextKind::Again: return Ready(panel, step.needs) << step.line;
+    case NextKind::StopRead: {
         QStringList lines = Ready(panel, Needs::Either);
         Panel ready = panel;
         Follow(ready, lines);
@@ -171,12 +206,12 @@ QStringList NextLines(const Step& step, Next next, const Panel& panel)
             lines << QStringLiteral("stop");
         return lines << QStringLiteral("read");
     }
-    case Next::Correct: return Ready(panel, Needs::Either) << QStringLiteral("correct");
-    case Next::NextJoint: return Ready(panel, Needs::Either) << QStringLiteral("nextjoint");
-    case Next::Reopen:
+    case NextKind::Line: return Ready(panel, Needs::Either) << QLatin1String(next.line);
+    case NextKind::Reopen:
         return panel.open ? QStringList{QStringLiteral("close"), QStringLiteral("open")} : QStringList{"open"};
-    case Next::DrillTable: return Ready(panel, Needs::Either) << QStringLiteral("drilltable");
-    case Next::Restart: return {};
+    case NextKind::DrillTable: return Ready(panel, Needs::Either) << QStringLiteral("drilltable");
+    case NextKind::Restart:
+    case NextKind::Kill: return {};
     }
     return {};
 }
@@ -201,17 +236,19 @@ struct Script {
     QStringList restarted;
 };
 
-Script MakeScript(const Step& step, Next next, bool killed, bool withStep, bool withNext = true)
+// `start`: the lines every row starts with on the drilled root.
+Script MakeScript(const QStringList& start, const Step& step, const Next& next, bool killed, bool withStep,
+                  bool withNext = true)
 {
     Script s;
-    s.before = kDrill + step.pre;
+    s.before = start + step.pre;
     Panel panel;
     Follow(panel, s.before);
     if (withStep) {
         s.step = step.line;
         Follow(panel, {step.line});
     }
-    if (killed || next == Next::Restart) {
+    if (killed || Restarts(next)) {
         panel = {};
         // After a kill, what comes next is done on the restarted tool.
         const QStringList nextLines = killed && withNext ? NextLines(step, next, panel) : QStringList{};
@@ -313,14 +350,25 @@ QString SnapshotText(const QString& path)
     return cells.join(QLatin1Char(' '));
 }
 
+bool SaidAny(const QStringList& messages, const QRegularExpression& what)
+{
+    return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return what.match(m).hasMatch(); });
+}
+
 // Whether the run said a step was refused, its snapshot not written (the tool speaks English).
 bool SaidRefused(const QStringList& messages)
 {
     static const QRegularExpression refusal(
         QStringLiteral("was not entered; nothing was changed|Nothing was corrected:|Nothing was reset:|"
                        "The next single was not taken"));
-    return std::any_of(messages.begin(), messages.end(),
-                       [](const QString& m) { return refusal.match(m).hasMatch(); });
+    return SaidAny(messages, refusal);
+}
+
+// Whether a refusal promised that the step is tried again: then it must be taken.
+bool SaidTriedAgain(const QStringList& messages)
+{
+    static const QRegularExpression again(QStringLiteral("it is tried again"));
+    return SaidAny(messages, again);
 }
 
 // The files a step's calls fail, one ctest case each with an error: a case stays
@@ -342,6 +390,9 @@ struct Shard {
     const char* error;
 };
 
+// EIO once, and the append that failed cannot be taken back (Depth.dat only).
+const char* const kNoTakeBack = "EIO_NOTAKEBACK";
+
 std::vector<Shard> Shards()
 {
     std::vector<Shard> shards;
@@ -350,9 +401,12 @@ std::vector<Shard> Shards()
         for (const FileCall& fc : Steps()[i].calls)
             if (std::find(parts.begin(), parts.end(), FilePart(fc.file)) == parts.end())
                 parts.push_back(FilePart(fc.file));
-        for (const char* part : parts)
+        for (const char* part : parts) {
             for (const char* error : {"ENOSPC", "EIO", "KILL"})
                 shards.push_back({i, part, error});
+            if (std::strcmp(part, "records") == 0)
+                shards.push_back({i, part, kNoTakeBack});
+        }
     }
     return shards;
 }
@@ -363,7 +417,16 @@ class FailureTable : public ::testing::TestWithParam<Shard>
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        Seed(Root("seed"));
+        const QDateTime joint = Seed(Root("seed"));
+        m_start = QStringList{QStringLiteral("override 1")};
+        for (int i = 0; i < 3; ++i)
+            m_start << QStringLiteral("gamma 16 ")
+                           + joint.addSecs(10 * i + static_cast<int>(DecodedPaneLogic::kGammaDepthLagSeconds))
+                                 .toString(Qt::ISODate);
+        m_start << kLastDrill;
+        // The common start once, on the root every row copies.
+        const auto drilled = RunTool(Root("seed"), Input(kDrill));
+        ASSERT_EQ(drilled.exitCode, 0) << drilled.err.toStdString();
     }
 
     QString Root(const QString& name) const { return m_dir.filePath(name); }
@@ -381,9 +444,11 @@ class FailureTable : public ::testing::TestWithParam<Shard>
     // The example job; the joint from 1000 m drilled to 1009.3 m with three records
     // kept, Depth.dat with three of the joints before; the drill table with 1# used,
     // 2# waiting at the kelly-down depth the drilling leaves; a gamma row before the
-    // joint and one at each kept record's time.
-    void Seed(const QString& root) const
+    // joint. The joint's start is returned.
+    QDateTime Seed(const QString& root) const
     {
+        QDateTime joint;
+        [&] {
         RecordingMessenger messages;
         CKoraApp app;
         app.SetMessenger(&messages);
@@ -395,8 +460,9 @@ class FailureTable : public ::testing::TestWithParam<Shard>
         app.m_fHookLoadPerMeter = 0.26f;
         ASSERT_TRUE(SaveExampleSetup(app));
 
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDateTime joint = now.addSecs(-600);
+        // Whole seconds, as the decoded gamma counts' times are given.
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        joint = now.addSecs(-600);
         std::vector<DepthData> old;
         std::vector<DepthData> kept;
         for (int i = 0; i < 3; ++i) {
@@ -416,10 +482,8 @@ class FailureTable : public ::testing::TestWithParam<Shard>
         ASSERT_NE(app.InsertGammaRecord(now.addSecs(-4000).toString(format), 950.0f, 10.0f, 20.0f, 16,
                                         QStringLiteral("钻进"), 1),
                   0);
-        for (int i = 0; i < 3; ++i)
-            ASSERT_NE(app.InsertGammaRecord(joint.addSecs(10 * i).toString(format), kept[i].Depth, 10.0f, 20.0f, 16,
-                                            QStringLiteral("钻进"), 1),
-                      0);
+        }();
+        return joint;
     }
 
     void Fresh(const QString& root) const
@@ -489,9 +553,9 @@ class FailureTable : public ::testing::TestWithParam<Shard>
     }
 
     // The references, made once a script.
-    const Outcome& ReferenceOf(const Step& step, Next next, bool killed, bool withStep, bool withNext = true)
+    const Outcome& ReferenceOf(const Step& step, const Next& next, bool killed, bool withStep, bool withNext = true)
     {
-        const Script s = MakeScript(step, next, killed, withStep, withNext);
+        const Script s = MakeScript(m_start, step, next, killed, withStep, withNext);
         const QString key = (QStringList{s.before.join('|'), s.step, s.after.join('|'), s.restarted.join('|')})
                                 .join(QStringLiteral("#"));
         auto it = m_references.find(key);
@@ -507,20 +571,25 @@ class FailureTable : public ::testing::TestWithParam<Shard>
     };
 
     // The script with the call failing from its `skip`-th match on while the step runs.
-    RowRun RunRow(const Step& step, Next next, const FileCall& fc, const QString& error, int skip)
+    RowRun RunRow(const Step& step, const Next& next, const FileCall& fc, const QString& error, int skip)
     {
         const bool kill = error == QLatin1String("KILL");
-        const Script s = MakeScript(step, next, kill, true);
+        const bool noTakeBack = error == QLatin1String(kNoTakeBack);
+        const Script s = MakeScript(m_start, step, next, kill, true);
         const QString root = Root(QStringLiteral("row"));
+        const QString takeBackMarker = m_dir.filePath(QStringLiteral("no-take-back"));
         Fresh(root);
         QFile::remove(Marker());
+        QFile::remove(takeBackMarker);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HXMWD_FAIL_RENAME));
         env.insert(QStringLiteral("HXMWD_FAIL_FILE"), ComDat(root, fc.file));
         env.insert(QStringLiteral("HXMWD_FAIL_CALL"), QLatin1String(fc.call));
-        env.insert(QStringLiteral("HXMWD_FAIL_ERRNO"), error);
+        env.insert(QStringLiteral("HXMWD_FAIL_ERRNO"), noTakeBack ? QStringLiteral("EIO") : error);
         env.insert(QStringLiteral("HXMWD_FAIL_SKIP"), QString::number(skip));
         env.insert(QStringLiteral("HXMWD_FAIL_WHILE"), Marker());
+        if (noTakeBack)
+            env.insert(QStringLiteral("HXMWD_FAIL_TAKEBACK"), takeBackMarker);
         RowRun row;
         QProcess tool;
         tool.setProcessEnvironment(env);
@@ -533,15 +602,30 @@ class FailureTable : public ::testing::TestWithParam<Shard>
         // A full disk stays full to the step's end; an I/O error is once.
         const QByteArray failures = error == QLatin1String("ENOSPC") ? "1000\n" : "1\n";
         EXPECT_TRUE(testsupport::writeAll(Marker(), failures));
+        if (noTakeBack) {
+            EXPECT_TRUE(testsupport::writeAll(takeBackMarker, ""));
+        }
         const qsizetype answered = FeedLines(tool, {s.step}).size();
         row.fired = !QFile::exists(Marker()) || testsupport::readAll(Marker()) != failures;
         QFile::remove(Marker());
+        QFile::remove(takeBackMarker);
+        if (!row.fired) {
+            // Nothing failed: the row is not one, and nothing more of it is run.
+            tool.kill();
+            tool.waitForFinished(30000);
+            return row;
+        }
         QByteArray err;
         if (answered == 0) {
             tool.waitForFinished(30000);
             err = tool.readAllStandardError();
             row.killed = tool.exitStatus() == QProcess::CrashExit;
             EXPECT_TRUE(kill && row.killed) << "the tool ended at the step: " << err.toStdString();
+        } else if (next.kind == NextKind::Kill) {
+            // Killed once the step has answered: nothing more of the first run is written.
+            tool.kill();
+            tool.waitForFinished(30000);
+            err = tool.readAllStandardError();
         } else {
             FeedLines(tool, s.after);
             tool.closeWriteChannel();
@@ -561,6 +645,7 @@ class FailureTable : public ::testing::TestWithParam<Shard>
     }
 
     QTemporaryDir m_dir;
+    QStringList m_start; // each row's first lines
     std::map<QString, Outcome> m_references;
 };
 
@@ -579,6 +664,7 @@ TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheS
     const Step& step = Steps()[GetParam().step];
     const QString error = QLatin1String(GetParam().error);
     const bool kill = error == QLatin1String("KILL");
+    const std::vector<Next> nexts = NextsOf(step);
     QElapsedTimer took;
     took.start();
     int rows = 0;
@@ -589,17 +675,17 @@ TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheS
             continue;
         for (int k = 0; k < kMostOccurrences; ++k) {
             bool made = true;
-            for (const Next next : kNexts) {
+            for (const Next& next : nexts) {
                 // After a kill the tool restarts anyway.
-                if (kill && next == Next::Restart)
+                if (kill && Restarts(next))
                     continue;
                 // Only the first next action finds whether the call is made.
-                if (next != kNexts[0] && ++counter % EveryNthRow() != 0)
+                if (&next != &nexts.front() && ++counter % EveryNthRow() != 0)
                     continue;
                 const QString row = QStringLiteral("%1: %2 %3 #%4 %5, then %6")
                                         .arg(QLatin1String(step.name), QLatin1String(fc.file), QLatin1String(fc.call))
                                         .arg(k + 1)
-                                        .arg(error, QLatin1String(NextName(next)));
+                                        .arg(error, QLatin1String(next.name));
                 SCOPED_TRACE(row.toStdString());
                 const RowRun run = RunRow(step, next, fc, error, k);
                 if (!run.fired) {
@@ -611,28 +697,31 @@ TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheS
                 ++rows;
                 const Outcome& taken = ReferenceOf(step, next, kill, true);
                 const Outcome& notAsked = ReferenceOf(step, next, kill, false);
-                // A step said refused is not on the disk, unless asked again or, as a
-                // next joint, taken at the next reading once the disk takes it.
-                if (SaidRefused(run.outcome.messages) && next != Next::Again
-                    && step.line != QLatin1String("nextjoint")) {
+                const bool refused = SaidRefused(run.outcome.messages);
+                const bool triedAgain = SaidTriedAgain(run.outcome.messages);
+                if (triedAgain) {
+                    // Promised: what comes next takes it first. A 校正 while it is due is
+                    // that joint's own correction, as the next reading would have taken it.
+                    if (run.outcome == taken
+                        || (next.kind == NextKind::Line && std::strcmp(next.line, "correct") == 0
+                            && run.outcome == ReferenceOf(step, next, kill, true, false)))
+                        continue;
+                } else if (refused && next.kind != NextKind::Again) {
+                    // A step said refused is not on the disk, unless asked again.
                     if (run.outcome == notAsked)
                         continue;
                 } else if (run.outcome == taken || run.outcome == notAsked) {
                     continue;
                 }
-                // A 校正 while a refused next joint is due is that joint's own correction,
-                // as the next reading would have taken it: the step taken, the 校正 nothing more.
-                if (step.line == QLatin1String("nextjoint") && next == Next::Correct && !kill
-                    && run.outcome == ReferenceOf(step, next, kill, true, false))
-                    continue;
                 ++failed;
-                const Script script = MakeScript(step, next, kill, true);
+                const Script script = MakeScript(m_start, step, next, kill, true);
                 ADD_FAILURE() << row.toStdString() << "\n  lines: "
                               << (QStringList{script.before.join(" | "), script.step, script.after.join(" | "),
                                               script.restarted.join(" | ")}
                                       .join(QStringLiteral(" || ")))
                                      .toStdString()
-                              << (SaidRefused(run.outcome.messages) ? "\n  said refused: as without the step" : "")
+                              << (triedAgain ? "\n  said tried again: as with the step"
+                                             : refused ? "\n  said refused: as without the step" : "")
                               << "\n  against the run without the failure: "
                               << run.outcome.Differences(taken).toStdString()
                               << "\n  against the run without the step: "

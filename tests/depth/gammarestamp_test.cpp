@@ -23,7 +23,7 @@ protected:
         {
             FailingTool tool(args, Database(), Marker(), failure);
             EXPECT_TRUE(tool.Started());
-            EXPECT_EQ(tool.Feed({"joint 9.5"}).size(), 1);
+            EXPECT_EQ(tool.Feed(DecodedGamma() << "joint 9.5").size(), 4);
             EXPECT_TRUE(testsupport::writeAll(Marker(), {}));
             EXPECT_EQ(tool.Feed({step}).size(), 1);
             QFile::remove(Marker());
