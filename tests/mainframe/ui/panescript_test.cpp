@@ -711,6 +711,93 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
     [](const ::testing::TestParamInfo<DisplayRun>& info) { return std::string(info.param.name); });
 
+// A stray answer: the display's first value answer alone comes late, while
+// the line is idle between two sampling runs. Once the display answers on time
+// again what it taught is unlearned: a value whose answer is lost in the second
+// run goes out again after the pane's short wait, a burst or two later, not
+// after that one answer's lateness (8 bursts and more). An answer later than
+// the most lateness teaches nothing, and is said once.
+struct StrayCase {
+    const char* name;
+    int lateMs; // the first value answer's
+    bool said;  // the display said too late to be told apart
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StrayAnswer : public PaneScript, public ::testing::WithParamInterface<StrayCase>
+{
+};
+
+TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
+{
+    const StrayCase& c = GetParam();
+    const QString source = Path(QStringLiteral("source.mft"));
+    std::vector<DecodedParam> expected;
+    ASSERT_GT(WriteTelemetryWave(source, &expected, {4}), 0);
+    // The toolface frame's last value is the one whose answer is lost.
+    const int toolface = GetDisplayIndex(QStringLiteral("重力工具面"));
+    const DecodedParam& lost = expected.back();
+    ASSERT_EQ(GetDisplayIndex(GetParamNameCn(lost.ParamId)), toolface);
+    const auto occurrence = std::count_if(expected.begin(), expected.end(), [&](const DecodedParam& v) {
+        return GetDisplayIndex(GetParamNameCn(v.ParamId)) == toolface;
+    });
+    const QString log = Path(QStringLiteral("requests.log"));
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
+                QStringLiteral("1000"), QStringLiteral("--blocks-at-once"), QStringLiteral("50"), QStringLiteral("--wave"),
+                source, QStringLiteral("--log"), log, QStringLiteral("--log-blocks"), QStringLiteral("--late-once"),
+                QStringLiteral("40,12,1,%1").arg(c.lateMs), QStringLiteral("--drop-value"),
+                QStringLiteral("%1,%2").arg(toolface).arg(occurrence)});
+    ASSERT_FALSE(pty.isEmpty());
+    auto lostSends = [&](const std::vector<LoggedValueFrame>& logged) {
+        return std::count_if(logged.begin(), logged.end(),
+                             [&](const LoggedValueFrame& f) { return IsValue(f.frame, lost); });
+    };
+    // Sampling for a burst or two; stopped until the late answer came; then again.
+    const auto r = RunUntilLogged(
+        QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\nwait 1500\ncommand 32867\n"
+                       "wait %2\ncommand 32867\n")
+            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")))
+            .arg(c.lateMs + 2000),
+        pty, Path(QStringLiteral("root")), log,
+        [&](const QByteArray& requests) { return lostSends(LoggedValueFrames(requests)) >= 2; });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
+
+    const std::vector<LoggedValueFrame> logged = LoggedValueFrames(testsupport::readAll(log));
+    ASSERT_FALSE(logged.empty());
+    // The pump frames the display answered before the lost value went: each
+    // teaches its lateness in place of the stray one's.
+    const auto first = std::find_if(logged.begin(), logged.end(),
+                                    [&](const LoggedValueFrame& f) { return IsValue(f.frame, lost); });
+    ASSERT_NE(first, logged.end());
+    const auto onTime = std::count_if(logged.begin() + 1, first, [](const LoggedValueFrame& f) {
+        return f.frame.index == kPumpPressureIndex && f.answered;
+    });
+    ASSERT_GE(onTime, std::ptrdiff_t(DisplayValueAnswers::kAnswersKept)) << "too few answers on time to judge by";
+    const auto again = std::find_if(first + 1, logged.end(),
+                                    [&](const LoggedValueFrame& f) { return IsValue(f.frame, lost); });
+    ASSERT_NE(again, logged.end());
+    EXPECT_EQ(again->frame.counter, first->frame.counter) << "the resend carries the frame's counter";
+    int bursts = 0;
+    for (auto f = first + 1; f <= again; ++f)
+        bursts += f->blocksBefore;
+    std::printf("lost value resent %d bursts after it went\n", bursts);
+    EXPECT_LE(bursts, 4) << "the resend waited for the stray answer's lateness";
+
+    const auto said = QString::fromUtf8(r.err).count(QStringLiteral("分不清"));
+    EXPECT_EQ(said, c.said ? 1 : 0) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PaneScript, StrayAnswer,
+                         ::testing::Values(StrayCase{"Late8s", 8000, false}, StrayCase{"Late15s", 15000, true}),
+                         [](const ::testing::TestParamInfo<StrayCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
 {
     const QString pty = testsupport::startSimulator(
