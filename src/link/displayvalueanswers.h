@@ -47,7 +47,7 @@
 //   would have been taken for that one's. It teaches nothing. Where a send
 //   had no answer yet, the display is too late to be told apart (TakeTooLate,
 //   once a connection); where every send had its answer, it was a stray one.
-//   An answer later than the hold is still credited to the frame on the line
+// - An answer later than the hold is still credited to the frame on the line
 //   then: a one-byte answer cannot tell.
 //
 // Any thread: NoteWritten runs under the frame writer's lock, so the send
