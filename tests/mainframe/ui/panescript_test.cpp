@@ -736,26 +736,24 @@ TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
 {
     const StrayCase& c = GetParam();
     const QString source = Path(QStringLiteral("source.mft"));
-    std::vector<DecodedParam> expected;
-    ASSERT_GT(WriteTelemetryWave(source, &expected, {4}), 0);
-    // The toolface frame's last value is the one whose answer is lost.
+    ASSERT_GT(WriteTelemetryWave(source), 0);
+    // The first toolface frame is the one whose answer is lost: the survey
+    // frame's values go before it.
     const int toolface = GetDisplayIndex(QStringLiteral("重力工具面"));
-    const DecodedParam& lost = expected.back();
-    ASSERT_EQ(GetDisplayIndex(GetParamNameCn(lost.ParamId)), toolface);
-    const auto occurrence = std::count_if(expected.begin(), expected.end(), [&](const DecodedParam& v) {
-        return GetDisplayIndex(GetParamNameCn(v.ParamId)) == toolface;
-    });
     const QString log = Path(QStringLiteral("requests.log"));
     const QString pty = testsupport::startSimulator(
         m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
                 QStringLiteral("1000"), QStringLiteral("--blocks-at-once"), QStringLiteral("50"), QStringLiteral("--wave"),
                 source, QStringLiteral("--log"), log, QStringLiteral("--log-blocks"), QStringLiteral("--late-once"),
                 QStringLiteral("40,12,1,%1").arg(c.lateMs), QStringLiteral("--drop-value"),
-                QStringLiteral("%1,%2").arg(toolface).arg(occurrence)});
+                QStringLiteral("%1,1").arg(toolface)});
     ASSERT_FALSE(pty.isEmpty());
-    auto lostSends = [&](const std::vector<LoggedValueFrame>& logged) {
-        return std::count_if(logged.begin(), logged.end(),
-                             [&](const LoggedValueFrame& f) { return IsValue(f.frame, lost); });
+    auto toolfaceFrames = [&](const std::vector<LoggedValueFrame>& logged) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < logged.size(); ++i)
+            if (logged[i].frame.index == toolface)
+                at.push_back(i);
+        return at;
     };
     // Sampling for a burst or two; stopped until the late answer came; then again.
     const auto r = RunUntilLogged(
@@ -764,29 +762,26 @@ TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
             .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")))
             .arg(c.lateMs + 2000),
         pty, Path(QStringLiteral("root")), log,
-        [&](const QByteArray& requests) { return lostSends(LoggedValueFrames(requests)) >= 2; });
+        [&](const QByteArray& requests) { return toolfaceFrames(LoggedValueFrames(requests)).size() >= 2; });
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     m_sim.terminate();
     m_sim.waitForFinished(10000);
 
     const std::vector<LoggedValueFrame> logged = LoggedValueFrames(testsupport::readAll(log));
-    ASSERT_FALSE(logged.empty());
-    // The pump frames the display answered before the lost value went: each
-    // teaches its lateness in place of the stray one's.
-    const auto first = std::find_if(logged.begin(), logged.end(),
-                                    [&](const LoggedValueFrame& f) { return IsValue(f.frame, lost); });
-    ASSERT_NE(first, logged.end());
-    const auto onTime = std::count_if(logged.begin() + 1, first, [](const LoggedValueFrame& f) {
-        return f.frame.index == kPumpPressureIndex && f.answered;
-    });
+    const std::vector<std::size_t> sent = toolfaceFrames(logged);
+    ASSERT_GE(sent.size(), 2u);
+    const LoggedValueFrame& first = logged[sent[0]];
+    const LoggedValueFrame& again = logged[sent[1]];
+    EXPECT_FALSE(first.answered);
+    // The frames the display answered on time before the lost value went (the
+    // first, the late one, aside): each teaches its lateness in place of the stray one's.
+    const auto onTime = std::count_if(logged.begin() + 1, logged.begin() + std::ptrdiff_t(sent[0]),
+                                      [](const LoggedValueFrame& f) { return f.answered; });
     ASSERT_GE(onTime, std::ptrdiff_t(DisplayValueAnswers::kAnswersKept)) << "too few answers on time to judge by";
-    const auto again = std::find_if(first + 1, logged.end(),
-                                    [&](const LoggedValueFrame& f) { return IsValue(f.frame, lost); });
-    ASSERT_NE(again, logged.end());
-    EXPECT_EQ(again->frame.counter, first->frame.counter) << "the resend carries the frame's counter";
+    EXPECT_EQ(again.frame.counter, first.frame.counter) << "the resend carries the frame's counter";
     int bursts = 0;
-    for (auto f = first + 1; f <= again; ++f)
-        bursts += f->blocksBefore;
+    for (std::size_t i = sent[0] + 1; i <= sent[1]; ++i)
+        bursts += logged[i].blocksBefore;
     std::printf("lost value resent %d bursts after it went\n", bursts);
     EXPECT_LE(bursts, 4) << "the resend waited for the stray answer's lateness";
 
