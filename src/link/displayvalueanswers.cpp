@@ -128,7 +128,8 @@ void DisplayValueAnswers::NoteAnswer(Clock::duration late, bool ofASend)
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::LongestLate() const
 {
-    return m_lateness.empty() ? Clock::duration::zero() : *std::max_element(m_lateness.begin(), m_lateness.end());
+    return m_lateness.empty() ? Clock::duration::zero()
+                              : *std::max_element(m_lateness.begin(), m_lateness.end());
 }
 
 bool DisplayValueAnswers::TakeTooLate()

@@ -155,9 +155,9 @@ private:
     std::optional<Waiting> m_waiting;
     std::optional<Clock::time_point> m_lastSent; // of any value frame, for an answer nothing waits for
     int m_unanswered = 0;                        // sends of value frames no answer came for yet
-    std::deque<Clock::duration> m_lateness;      // of the last kAnswersKept answers that taught one, oldest first
-    bool m_tooLate = false;                      // an answer came later than kMostLate
-    bool m_tooLateTaken = false;                 // and TakeTooLate said so
+    std::deque<Clock::duration> m_lateness; // of the last kAnswersKept answers that taught one, oldest first
+    bool m_tooLate = false;                 // an answer came later than kMostLate
+    bool m_tooLateTaken = false;            // and TakeTooLate said so
     // When the pump pressure's first sends were asked for, oldest first: those
     // of the last kLeastHold before the latest, and the one before them.
     std::deque<Clock::time_point> m_pumpTries;

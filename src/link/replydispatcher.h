@@ -128,5 +128,5 @@ private:
     LinkModel& m_app;
     QByteArray m_realTimeKey;
     std::chrono::steady_clock::time_point m_readAt{}; // of the answer Handle runs the handlers of
-    std::unique_ptr<QObject> m_afterAnswer; // made on the user-interface thread, at the first use
+    std::unique_ptr<QObject> m_afterAnswer;           // made on the user-interface thread, at the first use
 };

@@ -454,7 +454,8 @@ TEST_F(Dispatch, ADisplayTooLateToBeToldApartIsSaidOnceAConnection)
         link.m_displayValueAnswers.Clear(); // a new connection
         for (std::uint8_t counter : {1, 3, 5}) {
             frames.BuildDisplayValueFrame(kPumpPressureIndex, 1.5f, counter);
-            link.m_displayValueAnswers.NoteWritten(frames.m_frmDisplayValue, DisplayValueAnswers::Clock::now() - tooLate);
+            link.m_displayValueAnswers.NoteWritten(frames.m_frmDisplayValue,
+                                                   DisplayValueAnswers::Clock::now() - tooLate);
             Run(FrameSource::Display, 12, Bytes{1});
             if (counter == 1) {
                 EXPECT_TRUE(messages.Entries().empty()) << "shown while the link thread waits";
@@ -464,7 +465,8 @@ TEST_F(Dispatch, ADisplayTooLateToBeToldApartIsSaidOnceAConnection)
         ASSERT_EQ(messages.Entries().size(), 1u);
         EXPECT_EQ(messages.Entries()[0].kind, MessageKind::Error);
         EXPECT_EQ(messages.Entries()[0].language, language);
-        EXPECT_TRUE(messages.Entries()[0].text.contains(language == 0 ? QStringLiteral("分不清") : QStringLiteral("too late to tell")))
+        EXPECT_TRUE(messages.Entries()[0].text.contains(language == 0 ? QStringLiteral("分不清")
+                                                                      : QStringLiteral("too late to tell")))
             << messages.Entries()[0].text.toStdString();
     }
     EXPECT_EQ(pane.got.size(), 6u) << "each answer still reaches the pane";

@@ -183,8 +183,8 @@ std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more)
 // apart for teaches nothing, and is said once.
 struct LearnedCase {
     Timeline timeline;
-    int waitMs;  // AnswerWait at the end
-    int holdMs;  // Hold at the end
+    int waitMs;   // AnswerWait at the end
+    int holdMs;   // Hold at the end
     bool tooLate; // the display said too late to be told apart
 };
 
@@ -195,35 +195,56 @@ TEST(DisplayValueLine, TheLatenessLearnedFollowsTheLastAnswers)
         // The pump frame at 0 was given up; the tilt frame answered; a minute later one more answer.
         {{"an answer a minute after the last send, one send unanswered: too late, teaches nothing",
           {Claims(0, kPump1, true), Writes(0, kPump1), Claims(kLeast, kTilt, true), Writes(kLeast, kTilt),
-           Answer(kLeast + kPrompt, kTilt), Answer(kLeast + kMinute), Waits(kLeast + kMinute, kPrompt + kMargin)}},
-         kPrompt + kMargin, kLeast, true},
+           Answer(kLeast + kPrompt, kTilt), Answer(kLeast + kMinute),
+           Waits(kLeast + kMinute, kPrompt + kMargin)}},
+         kPrompt + kMargin,
+         kLeast,
+         true},
         {{"a stray answer a minute after the last send, every send answered: teaches nothing, says nothing",
           {Claims(0, kPump1, true), Writes(0, kPump1), Answer(kPrompt, kPump1), Answer(kMinute)}},
-         kPrompt + kMargin, kLeast, false},
+         kPrompt + kMargin,
+         kLeast,
+         false},
         {{"the frame on the line answered a minute after it went: too late, teaches nothing",
           {Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMinute, kTilt)}},
-         0, kLeast, true},
+         0,
+         kLeast,
+         true},
         {{"answers just within the most lateness are learned, not said",
-          Then({Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMostLate, kTilt)}, PumpFrames(kMostLate, 3, 0))},
-         kMostLate + kMargin, kMostLate + kMargin, false},
+          Then({Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMostLate, kTilt)},
+               PumpFrames(kMostLate, 3, 0))},
+         kMostLate + kMargin,
+         kMostLate + kMargin,
+         false},
         // The pump frame at 0 was given up, the tilt frame answered; 5 s later
         // one more answer: the pump frame's, the display that late. Then it answers at once.
-        {{"an answer 5 s after the last send, one send unanswered: back to the prompt answers within the answers kept",
-          Then(Then({Claims(0, kPump1, true), Writes(0, kPump1), Claims(kLeast, kTilt, true), Writes(kLeast, kTilt),
-                     Answer(kLeast + kPrompt, kTilt), Answer(kLeast + 5000), Waits(kLeast + 5000, 5000 + kMargin)},
+        {{"an answer 5 s after the last send, one send unanswered: back to the prompt answers within the "
+          "answers kept",
+          Then(Then({Claims(0, kPump1, true), Writes(0, kPump1), Claims(kLeast, kTilt, true),
+                     Writes(kLeast, kTilt), Answer(kLeast + kPrompt, kTilt), Answer(kLeast + 5000),
+                     Waits(kLeast + 5000, 5000 + kMargin)},
                     PumpFrames(9000, kKept - 1, kPrompt)),
                Then({Waits(9000 + (kKept - 1) * 1000, 5000 + kMargin)},
                     PumpFrames(9000 + (kKept - 1) * 1000, 1, kPrompt)))},
-         kPrompt + kMargin, kLeast, false},
+         kPrompt + kMargin,
+         kLeast,
+         false},
         {{"a frame answered 9.5 s late: back to the prompt answers within the answers kept",
-          Then({Claims(0, kTilt, true), Writes(0, kTilt), Answer(9500, kTilt)}, PumpFrames(10000, kKept, kPrompt))},
-         kPrompt + kMargin, kLeast, false},
-        {{"answers 4 s late, steadily: learned, and kept",
-          PumpFrames(0, 3 * kKept, 4000)},
-         4000 + kMargin, 4000 + kMargin, false},
+          Then({Claims(0, kTilt, true), Writes(0, kTilt), Answer(9500, kTilt)},
+               PumpFrames(10000, kKept, kPrompt))},
+         kPrompt + kMargin,
+         kLeast,
+         false},
+        {{"answers 4 s late, steadily: learned, and kept", PumpFrames(0, 3 * kKept, 4000)},
+         4000 + kMargin,
+         4000 + kMargin,
+         false},
         {{"prompt answers with one 2 s late among them: the longest of the last answers",
-          Then(Then(PumpFrames(0, 3, kPrompt), PumpFrames(3000, 1, 2000)), PumpFrames(6000, kKept - 1, kPrompt))},
-         2000 + kMargin, kLeast, false},
+          Then(Then(PumpFrames(0, 3, kPrompt), PumpFrames(3000, 1, 2000)),
+               PumpFrames(6000, kKept - 1, kPrompt))},
+         2000 + kMargin,
+         kLeast,
+         false},
     };
     for (const LearnedCase& c : cases) {
         DisplayValueAnswers line;

@@ -742,9 +742,10 @@ TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
     const int toolface = GetDisplayIndex(QStringLiteral("重力工具面"));
     const QString log = Path(QStringLiteral("requests.log"));
     const QString pty = testsupport::startSimulator(
-        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"), QStringLiteral("--block-period"),
-                QStringLiteral("1000"), QStringLiteral("--blocks-at-once"), QStringLiteral("50"), QStringLiteral("--wave"),
-                source, QStringLiteral("--log"), log, QStringLiteral("--log-blocks"), QStringLiteral("--late-once"),
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                QStringLiteral("--block-period"), QStringLiteral("1000"), QStringLiteral("--blocks-at-once"),
+                QStringLiteral("50"), QStringLiteral("--wave"), source, QStringLiteral("--log"), log,
+                QStringLiteral("--log-blocks"), QStringLiteral("--late-once"),
                 QStringLiteral("40,12,1,%1").arg(c.lateMs), QStringLiteral("--drop-value"),
                 QStringLiteral("%1,1").arg(toolface)});
     ASSERT_FALSE(pty.isEmpty());
@@ -757,8 +758,9 @@ TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
     };
     // Sampling for a burst or two; stopped until the late answer came; then again.
     const auto r = RunUntilLogged(
-        QStringLiteral("command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\nwait 1500\ncommand 32867\n"
-                       "wait %2\ncommand 32867\n")
+        QStringLiteral(
+            "command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\nwait 1500\ncommand 32867\n"
+            "wait %2\ncommand 32867\n")
             .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")))
             .arg(c.lateMs + 2000),
         pty, Path(QStringLiteral("root")), log,
@@ -777,7 +779,8 @@ TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
     // first, the late one, aside): each teaches its lateness in place of the stray one's.
     const auto onTime = std::count_if(logged.begin() + 1, logged.begin() + std::ptrdiff_t(sent[0]),
                                       [](const LoggedValueFrame& f) { return f.answered; });
-    ASSERT_GE(onTime, std::ptrdiff_t(DisplayValueAnswers::kAnswersKept)) << "too few answers on time to judge by";
+    ASSERT_GE(onTime, std::ptrdiff_t(DisplayValueAnswers::kAnswersKept))
+        << "too few answers on time to judge by";
     EXPECT_EQ(again.frame.counter, first.frame.counter) << "the resend carries the frame's counter";
     int bursts = 0;
     for (std::size_t i = sent[0] + 1; i <= sent[1]; ++i)
@@ -790,8 +793,11 @@ TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(PaneScript, StrayAnswer,
-                         ::testing::Values(StrayCase{"Late8s", 8000, false}, StrayCase{"Late15s", 15000, true}),
-                         [](const ::testing::TestParamInfo<StrayCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(StrayCase{"Late8s", 8000, false},
+                                           StrayCase{"Late15s", 15000, true}),
+                         [](const ::testing::TestParamInfo<StrayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
 {
