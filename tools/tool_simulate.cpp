@@ -33,6 +33,7 @@ const char kUsage[] =
     "  [--toolface-threshold T,H]   the probe's work parameters: the defaults with toolface threshold T ± H\n"
     "  [--late SOURCE,COMMAND,MS[,JITTER[,FROM]] ...]   those answers come MS (to MS+JITTER, at random) after\n"
     "                        their request, holding back no others; from the FROM-th such answer on when given\n"
+    "  [--late-once SOURCE,COMMAND,N,MS ...]   the N-th such answer alone comes MS after its request\n"
     "  [--silent-display N,MS]   the display hears nothing for MS from its N-th value frame on (unplugged)\n"
     "  [--drop-value INDEX,N ...]   the display leaves its N-th value frame for index INDEX unanswered\n"
     "  [--wrong-echo COMMAND[,SEQUENCE] ...]   a set-up echo (18 sequence 4..6, 20 work parameters, 23 mode) comes back wrong\n"
@@ -110,6 +111,7 @@ int RunSimulate(const QStringList& args)
                compensation = value("compensation"), samples = value("samples"), wave = value("wave"),
                period = value("block-period"), blocksAtOnce = value("blocks-at-once"), key = value("key"), log = value("log"), seed = value("seed"),
                workingMinutes = value("working-minutes"), drop = value("drop"), late = value("late"),
+               lateOnce = value("late-once"),
                dropValue = value("drop-value"), toolfaceThreshold = value("toolface-threshold"),
                depthReadings = value("depth-readings"),
                gammaHistory = value("gamma-history"), gammaAnnounce = value("gamma-announce"),
@@ -282,6 +284,18 @@ int RunSimulate(const QStringList& args)
                                             "0 to 3600000 ms, up to JITTER ms more, from the FROM-th answer on"));
         const auto [source, command, delayMs] = *r;
         script.Faults.push_back({source, command, 0, DeviceSimulator::Fault::Late, delayMs, jitterMs, from});
+    }
+    // The n-th answer of a source and command alone comes MS after its request.
+    for (const QString& rule : parser.values(lateOnce)) {
+        const QStringList parts = rule.split(QLatin1Char(','));
+        bool okMs = false;
+        const int delayMs = parts.value(3).toInt(&okMs);
+        const auto r = SourceCommandNumber(QStringList(parts.mid(0, 3)).join(QLatin1Char(',')), 1, INT32_MAX);
+        if (!r || parts.size() != 4 || !okMs || delayMs < 0 || delayMs > 3600000)
+            return ToolError(QStringLiteral("--late-once takes SOURCE,COMMAND,N,MS: hex source, command, the n-th "
+                                            "answer from 1, 0 to 3600000 ms"));
+        const auto [source, command, occurrence] = *r;
+        script.Faults.push_back({source, command, occurrence, DeviceSimulator::Fault::Late, delayMs});
     }
     // The display silent (unplugged) from its N-th value frame on, for MS.
     if (parser.isSet(silentDisplay)) {

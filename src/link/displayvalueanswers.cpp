@@ -85,6 +85,7 @@ void DisplayValueAnswers::NoteWritten(std::span<const std::uint8_t> frame, Clock
     }
     m_waiting->lastSent = at;
     ++m_waiting->sends;
+    ++m_unanswered;
 }
 
 bool DisplayValueAnswers::AllAnswered(const Waiting& w)
@@ -99,16 +100,45 @@ std::optional<DisplayValueFrameId> DisplayValueAnswers::TakeAnswered(Clock::time
     if (m_waiting && m_waiting->written && !AllAnswered(*m_waiting) && read >= m_waiting->firstSent) {
         // Of its sends, the last before the answer: the shortest lateness it can have had.
         const Clock::time_point sent = read >= m_waiting->lastSent ? m_waiting->lastSent : m_waiting->firstSent;
-        NoteLateness(read - sent);
+        NoteAnswer(read - sent, true);
         ++m_waiting->answers;
         if (IsPumpPressure(m_waiting->id))
             m_pumpReached = m_waiting->firstSent;
         return m_waiting->id;
     }
-    // An answer to a frame already given up: the display took at least this long.
+    // The answer of a frame already given up, at least as late as the last
+    // send; or, every send answered, of none.
     if (m_lastSent && read >= *m_lastSent)
-        NoteLateness(read - *m_lastSent);
+        NoteAnswer(read - *m_lastSent, m_unanswered > 0);
     return std::nullopt;
+}
+
+void DisplayValueAnswers::NoteAnswer(Clock::duration late, bool ofASend)
+{
+    if (ofASend)
+        --m_unanswered;
+    if (late > kMostLate) {
+        m_tooLate = m_tooLate || ofASend;
+        return;
+    }
+    m_lateness.push_back(late);
+    if (m_lateness.size() > kAnswersKept)
+        m_lateness.pop_front();
+}
+
+DisplayValueAnswers::Clock::duration DisplayValueAnswers::LongestLate() const
+{
+    return m_lateness.empty() ? Clock::duration::zero()
+                              : *std::max_element(m_lateness.begin(), m_lateness.end());
+}
+
+bool DisplayValueAnswers::TakeTooLate()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_tooLate || m_tooLateTaken)
+        return false;
+    m_tooLateTaken = true;
+    return true;
 }
 
 void DisplayValueAnswers::NotePumpTry(Clock::time_point now)
@@ -147,18 +177,12 @@ DisplayValueAnswers::Clock::duration DisplayValueAnswers::Hold() const
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::AnswerWait() const
 {
     const std::lock_guard lock(m_lock);
-    return m_lateShown ? m_longestLate + kHoldMargin : Clock::duration::zero();
+    return m_lateness.empty() ? Clock::duration::zero() : LongestLate() + kHoldMargin;
 }
 
 DisplayValueAnswers::Clock::duration DisplayValueAnswers::HoldLocked() const
 {
-    return std::max<Clock::duration>(kLeastHold, m_longestLate + kHoldMargin);
-}
-
-void DisplayValueAnswers::NoteLateness(Clock::duration late)
-{
-    m_longestLate = std::max<Clock::duration>(m_longestLate, std::min<Clock::duration>(late, kMostLate));
-    m_lateShown = true;
+    return std::max<Clock::duration>(kLeastHold, LongestLate() + kHoldMargin);
 }
 
 void DisplayValueAnswers::Clear()
@@ -166,8 +190,10 @@ void DisplayValueAnswers::Clear()
     const std::lock_guard lock(m_lock);
     m_waiting.reset();
     m_lastSent.reset();
-    m_longestLate = {};
-    m_lateShown = false;
+    m_unanswered = 0;
+    m_lateness.clear();
+    m_tooLate = false;
+    m_tooLateTaken = false;
     m_pumpTries.clear();
     m_pumpTurn = false;
     m_pumpReached.reset();

@@ -39,15 +39,21 @@
 //   less than kLeastHold. Its answer, however late within that, still finds F.
 // - An answer read while no frame waits belongs to a frame already given up:
 //   the display was later than any answer showed, and the hold lengthens.
-// - One answer teaches a lateness of at most kMostLate, so the hold and the
-//   resend wait never pass kMostLate and the margin: a stray answer long after
-//   the last frame must not hold the line that long for the rest of the
-//   connection. An answer later than the hold is still credited to the frame
-//   on the line then: a one-byte answer cannot tell.
+// - The lateness the display has shown is the longest of its last
+//   kAnswersKept answers: a lateness one answer taught comes back down once
+//   that many answers came sooner. No answer teaches more than kMostLate.
+// - An answer later than kMostLate after the last send it can be the answer
+//   of could be any earlier frame's: had another frame been on the line, it
+//   would have been taken for that one's. It teaches nothing. Where a send
+//   had no answer yet, the display is too late to be told apart (TakeTooLate,
+//   once a connection); where every send had its answer, it was a stray one.
+// - An answer later than the hold is still credited to the frame on the line
+//   then: a one-byte answer cannot tell.
 //
 // Any thread: NoteWritten runs under the frame writer's lock, so the send
 // time kept is the frame's time on the wire.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -79,8 +85,10 @@ public:
     static constexpr std::chrono::milliseconds kPumpTurnAfter{2000};
     // Past the longest lateness shown: reading and handling an answer take time too.
     static constexpr std::chrono::milliseconds kHoldMargin{300};
-    // The most lateness one answer can show.
+    // The most lateness one answer can show: a later one is too late to be told apart.
     static constexpr std::chrono::milliseconds kMostLate{10000};
+    // The answers whose lateness the hold and the resend wait follow.
+    static constexpr std::size_t kAnswersKept = 8;
 
     struct Claim {
         bool granted = false;
@@ -110,6 +118,9 @@ public:
     // longest lateness with a margin; zero while it has shown none. A sender
     // waits at least this long before it sends a frame again.
     Clock::duration AnswerWait() const;
+    // True once a connection, the first time after an answer came later than
+    // kMostLate after the last send it can be the answer of.
+    bool TakeTooLate();
     // A new connection: the line is free and the display's lateness unknown.
     void Clear();
 
@@ -130,7 +141,10 @@ private:
     static bool IsPumpPressure(const DisplayValueFrameId& frame) { return frame.index == kPumpPressureIndex; }
     // Under m_lock.
     Clock::duration HoldLocked() const;
-    void NoteLateness(Clock::duration late);
+    // An answer that came `late` after the last send it can be the answer of;
+    // ofASend: a send had no answer yet.
+    void NoteAnswer(Clock::duration late, bool ofASend);
+    Clock::duration LongestLate() const;
     void NotePumpTry(Clock::time_point now);
     // The longest gap between the pump pressure's tries kept: its period.
     Clock::duration PumpPeriod() const;
@@ -140,8 +154,10 @@ private:
     mutable std::mutex m_lock;
     std::optional<Waiting> m_waiting;
     std::optional<Clock::time_point> m_lastSent; // of any value frame, for an answer nothing waits for
-    Clock::duration m_longestLate{};             // the longest lateness the display has shown
-    bool m_lateShown = false;                    // an answer has shown a lateness
+    int m_unanswered = 0;                        // sends of value frames no answer came for yet
+    std::deque<Clock::duration> m_lateness; // of the last kAnswersKept answers that taught one, oldest first
+    bool m_tooLate = false;                 // an answer came later than kMostLate
+    bool m_tooLateTaken = false;            // and TakeTooLate said so
     // When the pump pressure's first sends were asked for, oldest first: those
     // of the last kLeastHold before the latest, and the one before them.
     std::deque<Clock::time_point> m_pumpTries;

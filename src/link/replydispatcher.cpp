@@ -742,8 +742,31 @@ void ReplyDispatcher::OnDisplayModeAck(Data) { Send(m_app.m_hDisplayModeAckWnd, 
 // index), so that only the writer of that frame ends its wait.
 void ReplyDispatcher::OnDisplayValueAck(Data)
 {
-    if (const auto answered = m_link.m_displayValueAnswers.TakeAnswered(ReadAt()))
+    DisplayValueAnswers& line = m_link.m_displayValueAnswers;
+    if (const auto answered = line.TakeAnswered(ReadAt()))
         Send(m_app.m_hDisplayValueAckWnd, WM_DISPLAY_VALUE_ACK, answered->counter, answered->index);
+    if (line.TakeTooLate()) {
+        const QString seconds = QString::number(DisplayValueAnswers::kMostLate.count() / 1000);
+        ShowAfterAnswer(
+            {QStringLiteral("司钻显示器的应答迟于%1秒，已分不清是哪一帧的应答：发给它的数值可能没有显示，"
+                            "请检查显示器及其连线！")
+                 .arg(seconds),
+             QStringLiteral("The driller's display answers more than %1 s late, too late to tell which "
+                            "frame an answer is for: values sent to it may not have been shown. Check "
+                            "the display and its cable!")
+                 .arg(seconds)});
+    }
+}
+
+void ReplyDispatcher::ShowAfterAnswer(const BilingualText& text)
+{
+    // The link thread waits while an answer is handled: a box shown here would
+    // stop the stream until it is closed.
+    if (!m_afterAnswer)
+        m_afterAnswer = std::make_unique<QObject>();
+    QMetaObject::invokeMethod(
+        m_afterAnswer.get(), [this, text] { m_app.ShowMessage(text, MessageKind::Error); },
+        Qt::QueuedConnection);
 }
 
 void ReplyDispatcher::OnDisplaySamplesAck(Data)

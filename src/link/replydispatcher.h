@@ -9,15 +9,18 @@
 // answer never runs a handler meant for another's.
 #include "decode/compensationblock.h"
 #include "decode/surveyrecord.h"
+#include "base/bilingualtext.h"
 #include "base/records.h"
 #include "link/framefinder.h"
 #include "link/instrumentlink.h"
 #include "link/replyrecords.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -113,6 +116,8 @@ private:
     void OnGammaNormalizationSet(Data);
 
     void OnProbeRecord(Data, bool nearBit);
+    // Shows text once the answer being handled is done with, on this thread.
+    void ShowAfterAnswer(const BilingualText& text);
     // The display's answer to connect handshake step `step`, if one is awaited.
     bool AnswerHandshake(int step);
     static PressureBlock ReadPressureBlock(Data);
@@ -123,4 +128,5 @@ private:
     LinkModel& m_app;
     QByteArray m_realTimeKey;
     std::chrono::steady_clock::time_point m_readAt{}; // of the answer Handle runs the handlers of
+    std::unique_ptr<QObject> m_afterAnswer;           // made on the user-interface thread, at the first use
 };

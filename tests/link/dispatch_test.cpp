@@ -9,6 +9,7 @@
 #include "link/replydispatcher.h"
 #include "surveyfixture.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <optional>
 #include <limits>
@@ -433,6 +434,43 @@ TEST_F(Dispatch, AGammaFieldOfAnotherKeyIsNotKeptAndIsReportedOnce)
     EXPECT_EQ(app.m_strRealTimeStatusText, QStringLiteral("seen"));
     Run(FrameSource::Instrument, 25, EncipheredPacket(kDefaultRealTimeKey));
     EXPECT_EQ(app.m_fGammaCalibration, 1.25f);
+}
+
+// Value answers more than the most lateness after their frames: the display is
+// said too late to be told apart, once a connection, in the chosen language,
+// and only after the answer's handling, which the link thread waits for.
+TEST_F(Dispatch, ADisplayTooLateToBeToldApartIsSaidOnceAConnection)
+{
+    RecordingMessenger messages;
+    app.SetMessenger(&messages);
+    RecordingWindow pane;
+    app.m_hDisplayValueAckWnd = &pane;
+    CCommandFrames frames;
+    const auto tooLate = DisplayValueAnswers::kMostLate + std::chrono::seconds(1);
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        app.m_nLanguage = language;
+        messages.Clear();
+        link.m_displayValueAnswers.Clear(); // a new connection
+        for (std::uint8_t counter : {1, 3, 5}) {
+            frames.BuildDisplayValueFrame(kPumpPressureIndex, 1.5f, counter);
+            link.m_displayValueAnswers.NoteWritten(frames.m_frmDisplayValue,
+                                                   DisplayValueAnswers::Clock::now() - tooLate);
+            Run(FrameSource::Display, 12, Bytes{1});
+            if (counter == 1) {
+                EXPECT_TRUE(messages.Entries().empty()) << "shown while the link thread waits";
+            }
+            QCoreApplication::sendPostedEvents();
+        }
+        ASSERT_EQ(messages.Entries().size(), 1u);
+        EXPECT_EQ(messages.Entries()[0].kind, MessageKind::Error);
+        EXPECT_EQ(messages.Entries()[0].language, language);
+        EXPECT_TRUE(messages.Entries()[0].text.contains(language == 0 ? QStringLiteral("分不清")
+                                                                      : QStringLiteral("too late to tell")))
+            << messages.Entries()[0].text.toStdString();
+    }
+    EXPECT_EQ(pane.got.size(), 6u) << "each answer still reaches the pane";
+    app.SetMessenger(nullptr);
 }
 
 namespace {

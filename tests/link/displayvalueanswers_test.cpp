@@ -37,12 +37,14 @@ struct Step {
         Written, // the frame `id` went out
         Answer,  // a value answer read then: `told` is the frame it is credited to
         KeptOff, // a block whose pump pressure was not tried: the transmit state was taken
+        Waits,   // a sender then waits `waitMs` before it sends a frame again (AnswerWait)
     } kind;
     int ms;
     Id id{};
     bool granted = false;
     Send send = Send::First;
     std::optional<Id> told{};
+    int waitMs = 0;
 };
 
 Step Claims(int ms, Id id, bool granted, Send send = Send::First)
@@ -64,6 +66,10 @@ Step KeptOff(int ms)
 Step Answer(int ms, std::optional<Id> told = std::nullopt)
 {
     return {Step::Answer, ms, {}, false, Send::First, told};
+}
+Step Waits(int ms, int waitMs)
+{
+    return {Step::Waits, ms, {}, false, Send::First, {}, waitMs};
 }
 
 struct Timeline {
@@ -96,6 +102,9 @@ void Play(const Timeline& t, DisplayValueAnswers& line)
             break;
         case Step::KeptOff:
             line.NotePumpKeptOff(at(s.ms));
+            break;
+        case Step::Waits:
+            EXPECT_EQ(line.AnswerWait(), std::chrono::milliseconds(s.waitMs));
             break;
         }
     }
@@ -150,27 +159,116 @@ TEST(DisplayValueLine, AnAnswerIsCreditedOnlyToTheFrameOnTheLine)
         Play(t);
 }
 
-// An answer a minute late, whether a frame was still on the line for it or
-// not: the display is taken to be at most kMostLate late, for every frame after.
-TEST(DisplayValueLine, OneLateAnswerLengthensTheHoldAtMostToTheMostLateness)
+// `n` pump-pressure frames a second apart from `ms` on, each answered `lateMs`
+// after it went (before the next goes).
+std::vector<Step> PumpFrames(int ms, int n, int lateMs)
 {
-    constexpr int kMinute = 60000, kHold = kMostLate + kMargin;
-    const Timeline timelines[] = {
-        {"a stray answer a minute after the last frame",
-         {Claims(0, kPump1, true), Writes(0, kPump1), Answer(10, kPump1), Answer(kMinute), Claims(kMinute, kTilt, true),
-          Writes(kMinute, kTilt), Claims(kMinute + kHold - 1, kAzimuth, false),
-          Claims(kMinute + kHold, kAzimuth, true)}},
-        {"the frame on the line answered a minute after it went",
-         {Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMinute, kTilt), Claims(kMinute, kPump3, true),
-          Writes(kMinute, kPump3), Claims(kMinute + kHold - 1, kAzimuth, false),
-          Claims(kMinute + kHold, kAzimuth, true)}},
-    };
-    for (const Timeline& t : timelines) {
-        DisplayValueAnswers line;
-        Play(t, line);
-        EXPECT_EQ(line.Hold(), DisplayValueAnswers::kMostLate + DisplayValueAnswers::kHoldMargin) << t.name;
-        EXPECT_EQ(line.AnswerWait(), DisplayValueAnswers::kMostLate + DisplayValueAnswers::kHoldMargin) << t.name;
+    std::vector<Step> steps;
+    for (int k = 0; k < n; ++k) {
+        const int at = ms + k * std::max(1000, lateMs + 1);
+        const Id id{static_cast<std::uint8_t>(101 + 2 * k), 2};
+        steps.insert(steps.end(), {Claims(at, id, true), Writes(at, id), Answer(at + lateMs, id)});
     }
+    return steps;
+}
+
+std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+// What the display's answers taught: the longest lateness of its last answers,
+// none of them later than the most lateness; an answer nothing can be told
+// apart for teaches nothing, and is said once.
+struct LearnedCase {
+    Timeline timeline;
+    int waitMs;   // AnswerWait at the end
+    int holdMs;   // Hold at the end
+    bool tooLate; // the display said too late to be told apart
+};
+
+TEST(DisplayValueLine, TheLatenessLearnedFollowsTheLastAnswers)
+{
+    constexpr int kMinute = 60000, kPrompt = 5, kKept = int(DisplayValueAnswers::kAnswersKept);
+    const LearnedCase cases[] = {
+        // The pump frame at 0 was given up; the tilt frame answered; a minute later one more answer.
+        {{"an answer a minute after the last send, one send unanswered: too late, teaches nothing",
+          {Claims(0, kPump1, true), Writes(0, kPump1), Claims(kLeast, kTilt, true), Writes(kLeast, kTilt),
+           Answer(kLeast + kPrompt, kTilt), Answer(kLeast + kMinute),
+           Waits(kLeast + kMinute, kPrompt + kMargin)}},
+         kPrompt + kMargin,
+         kLeast,
+         true},
+        {{"a stray answer a minute after the last send, every send answered: teaches nothing, says nothing",
+          {Claims(0, kPump1, true), Writes(0, kPump1), Answer(kPrompt, kPump1), Answer(kMinute)}},
+         kPrompt + kMargin,
+         kLeast,
+         false},
+        {{"the frame on the line answered a minute after it went: too late, teaches nothing",
+          {Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMinute, kTilt)}},
+         0,
+         kLeast,
+         true},
+        {{"answers just within the most lateness are learned, not said",
+          Then({Claims(0, kTilt, true), Writes(0, kTilt), Answer(kMostLate, kTilt)},
+               PumpFrames(kMostLate, 3, 0))},
+         kMostLate + kMargin,
+         kMostLate + kMargin,
+         false},
+        // The pump frame at 0 was given up, the tilt frame answered; 5 s later
+        // one more answer: the pump frame's, the display that late. Then it answers at once.
+        {{"an answer 5 s after the last send, one send unanswered: back to the prompt answers within the "
+          "answers kept",
+          Then(Then({Claims(0, kPump1, true), Writes(0, kPump1), Claims(kLeast, kTilt, true),
+                     Writes(kLeast, kTilt), Answer(kLeast + kPrompt, kTilt), Answer(kLeast + 5000),
+                     Waits(kLeast + 5000, 5000 + kMargin)},
+                    PumpFrames(9000, kKept - 1, kPrompt)),
+               Then({Waits(9000 + (kKept - 1) * 1000, 5000 + kMargin)},
+                    PumpFrames(9000 + (kKept - 1) * 1000, 1, kPrompt)))},
+         kPrompt + kMargin,
+         kLeast,
+         false},
+        {{"a frame answered 9.5 s late: back to the prompt answers within the answers kept",
+          Then({Claims(0, kTilt, true), Writes(0, kTilt), Answer(9500, kTilt)},
+               PumpFrames(10000, kKept, kPrompt))},
+         kPrompt + kMargin,
+         kLeast,
+         false},
+        {{"answers 4 s late, steadily: learned, and kept", PumpFrames(0, 3 * kKept, 4000)},
+         4000 + kMargin,
+         4000 + kMargin,
+         false},
+        {{"prompt answers with one 2 s late among them: the longest of the last answers",
+          Then(Then(PumpFrames(0, 3, kPrompt), PumpFrames(3000, 1, 2000)),
+               PumpFrames(6000, kKept - 1, kPrompt))},
+         2000 + kMargin,
+         kLeast,
+         false},
+    };
+    for (const LearnedCase& c : cases) {
+        DisplayValueAnswers line;
+        Play(c.timeline, line);
+        SCOPED_TRACE(c.timeline.name);
+        EXPECT_EQ(line.AnswerWait(), std::chrono::milliseconds(c.waitMs));
+        EXPECT_EQ(line.Hold(), std::chrono::milliseconds(c.holdMs));
+        EXPECT_EQ(line.TakeTooLate(), c.tooLate);
+        EXPECT_FALSE(line.TakeTooLate()) << "said once";
+    }
+}
+
+// Later than the most lateness again and again: said once a connection.
+TEST(DisplayValueLine, ADisplayTooLateToBeToldApartIsSaidOnceAConnection)
+{
+    DisplayValueAnswers line;
+    Play({"answers 11 s late", PumpFrames(0, 4, 11000)}, line);
+    EXPECT_TRUE(line.TakeTooLate());
+    Play({"answers 11 s late, still", PumpFrames(60000, 4, 11000)}, line);
+    EXPECT_FALSE(line.TakeTooLate());
+    EXPECT_EQ(line.AnswerWait(), Clock::duration::zero()) << "nothing learned from them";
+    line.Clear();
+    Play({"a new connection, answers 11 s late", PumpFrames(0, 1, 11000)}, line);
+    EXPECT_TRUE(line.TakeTooLate());
 }
 
 // The pump pressure tries once a block (here each second); the pane's values

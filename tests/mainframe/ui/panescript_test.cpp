@@ -711,6 +711,94 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayRun{"Silent5s", {QStringLiteral("--silent-display"), QStringLiteral("5,5000")}}),
     [](const ::testing::TestParamInfo<DisplayRun>& info) { return std::string(info.param.name); });
 
+// A stray answer: the display's first value answer alone comes late, while
+// the line is idle between two sampling runs. Once the display answers on time
+// again what it taught is unlearned: a value whose answer is lost in the second
+// run goes out again after the pane's short wait, a burst or two later, not
+// after that one answer's lateness (8 bursts and more). An answer later than
+// the most lateness teaches nothing, and is said once.
+struct StrayCase {
+    const char* name;
+    int lateMs; // the first value answer's
+    bool said;  // the display said too late to be told apart
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StrayAnswer : public PaneScript, public ::testing::WithParamInterface<StrayCase>
+{
+};
+
+TEST_P(StrayAnswer, ALostAnswerCostsAShortResendAgain)
+{
+    const StrayCase& c = GetParam();
+    const QString source = Path(QStringLiteral("source.mft"));
+    ASSERT_GT(WriteTelemetryWave(source), 0);
+    // The first toolface frame is the one whose answer is lost: the survey
+    // frame's values go before it.
+    const int toolface = GetDisplayIndex(QStringLiteral("重力工具面"));
+    const QString log = Path(QStringLiteral("requests.log"));
+    const QString pty = testsupport::startSimulator(
+        m_sim, {QStringLiteral("--devices"), QStringLiteral("instrument,probe,display"),
+                QStringLiteral("--block-period"), QStringLiteral("1000"), QStringLiteral("--blocks-at-once"),
+                QStringLiteral("50"), QStringLiteral("--wave"), source, QStringLiteral("--log"), log,
+                QStringLiteral("--log-blocks"), QStringLiteral("--late-once"),
+                QStringLiteral("40,12,1,%1").arg(c.lateMs), QStringLiteral("--drop-value"),
+                QStringLiteral("%1,1").arg(toolface)});
+    ASSERT_FALSE(pty.isEmpty());
+    auto toolfaceFrames = [&](const std::vector<LoggedValueFrame>& logged) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < logged.size(); ++i)
+            if (logged[i].frame.index == toolface)
+                at.push_back(i);
+        return at;
+    };
+    // Sampling for a burst or two; stopped until the late answer came; then again.
+    const auto r = RunUntilLogged(
+        QStringLiteral(
+            "command 32862\nwaitdump CMainFrame 130 60000 %1\ncommand 32867\nwait 1500\ncommand 32867\n"
+            "wait %2\ncommand 32867\n")
+            .arg(ConnectSequence::ConnectedText(0, QStringLiteral("COM1")))
+            .arg(c.lateMs + 2000),
+        pty, Path(QStringLiteral("root")), log,
+        [&](const QByteArray& requests) { return toolfaceFrames(LoggedValueFrames(requests)).size() >= 2; });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    m_sim.terminate();
+    m_sim.waitForFinished(10000);
+
+    const std::vector<LoggedValueFrame> logged = LoggedValueFrames(testsupport::readAll(log));
+    const std::vector<std::size_t> sent = toolfaceFrames(logged);
+    ASSERT_GE(sent.size(), 2u);
+    const LoggedValueFrame& first = logged[sent[0]];
+    const LoggedValueFrame& again = logged[sent[1]];
+    EXPECT_FALSE(first.answered);
+    // The frames the display answered on time before the lost value went (the
+    // first, the late one, aside): each teaches its lateness in place of the stray one's.
+    const auto onTime = std::count_if(logged.begin() + 1, logged.begin() + std::ptrdiff_t(sent[0]),
+                                      [](const LoggedValueFrame& f) { return f.answered; });
+    ASSERT_GE(onTime, std::ptrdiff_t(DisplayValueAnswers::kAnswersKept))
+        << "too few answers on time to judge by";
+    EXPECT_EQ(again.frame.counter, first.frame.counter) << "the resend carries the frame's counter";
+    int bursts = 0;
+    for (std::size_t i = sent[0] + 1; i <= sent[1]; ++i)
+        bursts += logged[i].blocksBefore;
+    std::printf("lost value resent %d bursts after it went\n", bursts);
+    EXPECT_LE(bursts, 4) << "the resend waited for the stray answer's lateness";
+
+    const auto said = QString::fromUtf8(r.err).count(QStringLiteral("分不清"));
+    EXPECT_EQ(said, c.said ? 1 : 0) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PaneScript, StrayAnswer,
+                         ::testing::Values(StrayCase{"Late8s", 8000, false},
+                                           StrayCase{"Late15s", 15000, true}),
+                         [](const ::testing::TestParamInfo<StrayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(PaneScript, TheRealTimeTestFillsTheSurveyPanel)
 {
     const QString pty = testsupport::startSimulator(
