@@ -21,7 +21,8 @@
 // After each line: m_nDrillState, RefHookLoad, HookLoad, BlockHeight, KellyIn,
 // JointLength, JointValue2, BitDepth, HoleDepth ("%.3f") and the kept records,
 // tab-separated. The snapshot and Depth.dat are written under DIR/com_dat as the
-// engine writes them; the gamma records of DIR/com_dat/GammaDecodeData.db, when
+// engine writes them, and the snapshot once more at the end while a failure left work
+// for later, as the program's close does with the panel open; the gamma records of DIR/com_dat/GammaDecodeData.db, when
 // it exists, are the ones a correction re-stamps.
 #include "base/clock.h"
 #include "base/sectionjournal.h"
@@ -291,6 +292,10 @@ int RunDepth(const QStringList& args)
         }
         ToolLine(StateLine(app));
     }
+    // The end of the actions is the program's close, the panel's question answered Yes:
+    // what a failure left for later goes into the snapshot, as the close writes it.
+    if (view.open && !engine.m_bSnapshotHeld && engine.m_pending.Any())
+        app.SaveDepthTempData(engine.Snapshot());
     return 0;
 }
 

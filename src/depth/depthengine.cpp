@@ -274,6 +274,7 @@ void DepthEngine::Open()
         pending.job = snap.Job.isEmpty() ? m_app.m_strDataFilePath : snap.Job;
         pending.nextJointDue = snap.NextJointDue;
         pending.nextJointCorrection = snap.NextJointCorrection;
+        pending.nextJointGammaFrom = snap.NextJointGammaFrom;
         pending.unwritten = std::move(snap.Unwritten);
         pending.unwrittenAt = snap.UnwrittenAt;
         pending.gammaStamps = std::move(snap.GammaStamps);
@@ -581,6 +582,7 @@ DepthSnapshot DepthEngine::Snapshot() const
     snap.NextJointLengthKnown = true;
     snap.NextJointDue = m_pending.nextJointDue;
     snap.NextJointCorrection = m_pending.nextJointDue ? m_pending.nextJointCorrection : std::nullopt;
+    snap.NextJointGammaFrom = m_pending.nextJointDue ? m_pending.nextJointGammaFrom : std::nullopt;
     // The job only with work of its own: a snapshot with nothing pending reads alike in any job.
     if (m_pending.Any())
         snap.Job = m_pending.job;
@@ -990,6 +992,7 @@ void DepthEngine::ReplaceDueNextJoint()
     if (!std::exchange(m_pending.nextJointDue, false))
         return;
     m_pending.nextJointCorrection.reset();
+    m_pending.nextJointGammaFrom.reset();
     m_timers->Kill(kNextJointTimer);
     m_app.ShowMessage(kDueJointReplaced, MessageKind::Error);
 }
@@ -1013,6 +1016,11 @@ DepthEngine::NextJointTry DepthEngine::TryNextJoint(bool sayRefusal)
     m_nSlipsPhase = 0;
     const bool again = std::exchange(m_pending.nextJointDue, false);
     const std::optional<float> promised = std::exchange(m_pending.nextJointCorrection, std::nullopt);
+    // Gamma rows decoded before the refusal that a restart loaded as earlier joints'
+    // rows are this joint's: its correction re-stamps them.
+    if (const std::optional<int> gammaFrom = std::exchange(m_pending.nextJointGammaFrom, std::nullopt);
+        again && gammaFrom && *gammaFrom < m_app.m_nGammaDepthCount)
+        m_app.m_nGammaDepthCount = *gammaFrom;
     // Rows an earlier joint took that ZJDATA.dat could not take: not to be taken again.
     WriteNextJointRows();
     std::vector<ZJTableCell>& table = m_app.m_vecZJTable;
@@ -1072,6 +1080,7 @@ DepthEngine::NextJointTry DepthEngine::TryNextJoint(bool sayRefusal)
         // it; tried quietly now: the refusal said why.
         m_pending.nextJointDue = true;
         m_pending.nextJointCorrection = correction;
+        m_pending.nextJointGammaFrom = m_app.m_nGammaDepthCount;
         m_timers->StartSingleShot(kNextJointTimer, kNextJointMs);
         if (!m_bSnapshotHeld)
             m_app.WriteDepthTempData(Snapshot());

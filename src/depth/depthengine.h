@@ -168,8 +168,10 @@ public:
         // holds the single, so it is taken at the next reading or step (timer 5 when
         // none comes).
         bool nextJointDue = false;
-        // The correction it runs first, as it was when refused (none: no joint length).
+        // The correction it runs first, as it was when refused (none: no joint length),
+        // and the gamma rows stamped then: that correction re-stamps the rows after them.
         std::optional<float> nextJointCorrection;
+        std::optional<int> nextJointGammaFrom;
         // Drilling records, already corrected, that Depth.dat is not known to hold,
         // appended first at the next flush that succeeds; and where they go in
         // Depth.dat (its size in whole records before the append): the opening tells

@@ -92,7 +92,8 @@ constexpr std::size_t kGammaStampSize = SideRecords::kGammaStampSize;
 constexpr std::int32_t kPendingBlock = -0x504B; // negative: never a count of unwritten records
 constexpr std::int32_t kNextJointDueFlag = 1;
 constexpr std::int32_t kCorrectionFlag = 2;
-constexpr std::size_t kPendingHeadSize = 8; // flags, correction
+constexpr std::int32_t kGammaFromFlag = 4;
+constexpr std::size_t kPendingHeadSize = 12; // flags, correction, gamma rows stamped
 
 void PutI64(ByteWriter& w, qint64 v)
 {
@@ -151,9 +152,12 @@ bool ParsePendingBlock(std::span<const std::uint8_t> payload, DepthSnapshot& s)
     ByteReader r(payload);
     const std::int32_t flags = r.i32();
     const float correction = r.f32();
+    const std::int32_t gammaFrom = r.i32();
     s.NextJointDue = (flags & kNextJointDueFlag) != 0;
     if (flags & kCorrectionFlag)
         s.NextJointCorrection = correction;
+    if ((flags & kGammaFromFlag) && gammaFrom >= 0)
+        s.NextJointGammaFrom = gammaFrom;
     const auto path = r.bytes(r.remaining());
     s.Job = QString::fromUtf8(reinterpret_cast<const char*>(path.data()), static_cast<qsizetype>(path.size()));
     return true;
@@ -224,8 +228,10 @@ std::vector<std::uint8_t> SideRecords::EncodeDepthSnapshot(const DepthSnapshot& 
     if (pending != 0) {
         w.i32(kPendingBlock);
         w.i32(static_cast<std::int32_t>(pendingPayload));
-        w.i32((s.NextJointDue ? kNextJointDueFlag : 0) | (s.NextJointCorrection ? kCorrectionFlag : 0));
+        w.i32((s.NextJointDue ? kNextJointDueFlag : 0) | (s.NextJointCorrection ? kCorrectionFlag : 0)
+              | (s.NextJointGammaFrom ? kGammaFromFlag : 0));
         w.f32(s.NextJointCorrection.value_or(0.0f));
+        w.i32(s.NextJointGammaFrom.value_or(0));
         w.bytes(std::span(reinterpret_cast<const std::uint8_t*>(job.constData()), static_cast<std::size_t>(job.size())));
     }
     return w.take();
@@ -270,6 +276,7 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
     s.NextJointLengthKnown = true;
     s.NextJointDue = false;
     s.NextJointCorrection.reset();
+    s.NextJointGammaFrom.reset();
     s.Job.clear();
     SnapshotRecords::Parse(r, s.Records, static_cast<std::size_t>(n));
     if (r.remaining() < 4)
@@ -309,6 +316,7 @@ std::optional<std::size_t> SideRecords::ParseDepthSnapshot(std::span<const std::
             const auto none = [&] {
                 s.NextJointDue = false;
                 s.NextJointCorrection.reset();
+                s.NextJointGammaFrom.reset();
                 s.Job.clear();
             };
             none();

@@ -78,6 +78,9 @@ struct DepthSnapshot {
     // The correction that joint runs first (the remaining length when it was refused):
     // none when the joint length was 0.
     std::optional<float> NextJointCorrection{};
+    // The gamma rows already stamped when it was refused: its correction re-stamps those
+    // after them, also when a restart has loaded them as rows of earlier joints.
+    std::optional<std::int32_t> NextJointGammaFrom{};
     // The job data file the pending work (unwritten records, gamma stamps, the next
     // joint's rows, a due next joint) belongs to; empty in a snapshot that holds
     // none, or written before it was noted (then it is the current job's).

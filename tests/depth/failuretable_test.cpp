@@ -702,9 +702,13 @@ TEST_P(FailureTable, EachRowLeavesTheFilesOfTheRunWithoutTheFailureOrWithoutTheS
                 if (triedAgain) {
                     // Promised: what comes next takes it first. A 校正 while it is due is
                     // that joint's own correction, as the next reading would have taken it.
+                    // A kill while the disk is still full: the promise could reach no
+                    // file and ends with the program, leaving the files as without the step.
                     if (run.outcome == taken
                         || (next.kind == NextKind::Line && std::strcmp(next.line, "correct") == 0
-                            && run.outcome == ReferenceOf(step, next, kill, true, false)))
+                            && run.outcome == ReferenceOf(step, next, kill, true, false))
+                        || (next.kind == NextKind::Kill && error == QLatin1String("ENOSPC")
+                            && run.outcome == notAsked))
                         continue;
                 } else if (refused && next.kind != NextKind::Again) {
                     // A step said refused is not on the disk, unless asked again.

@@ -121,6 +121,9 @@ TEST(DepthSnapshotState, ThePendingBlockIsReadBackAndSkippedByAReaderThatDoesNot
         DepthSnapshot written = Sample(true, 2, 3, 2);
         written.NextJointDue = c.due;
         written.NextJointCorrection = c.correction;
+        // The gamma rows stamped when the joint was refused go with it.
+        const std::optional<std::int32_t> gammaFrom = c.due ? std::optional<std::int32_t>(7) : std::nullopt;
+        written.NextJointGammaFrom = gammaFrom;
         written.Job = QString::fromUtf8(c.job);
         const std::vector<std::uint8_t> bytes = SideRecords::EncodeDepthSnapshot(written);
         const std::size_t bare = SideRecords::EncodeDepthSnapshot(Sample(true, 2, 3, 2)).size();
@@ -128,10 +131,12 @@ TEST(DepthSnapshotState, ThePendingBlockIsReadBackAndSkippedByAReaderThatDoesNot
         DepthSnapshot read = Sample(false, 7, 7, 7);
         read.NextJointDue = true;
         read.NextJointCorrection = 1.0f;
+        read.NextJointGammaFrom = 3;
         read.Job = QStringLiteral("stale");
         ASSERT_EQ(SideRecords::ParseDepthSnapshot(bytes, read), std::optional<std::size_t>(0));
         EXPECT_EQ(read.NextJointDue, c.due);
         EXPECT_EQ(read.NextJointCorrection, c.correction);
+        EXPECT_EQ(read.NextJointGammaFrom, gammaFrom);
         EXPECT_EQ(read.Job, written.Job);
         EXPECT_EQ(read.NextJointRows, 2);
         EXPECT_EQ(read.Unwritten.size(), 1u);
@@ -144,6 +149,7 @@ TEST(DepthSnapshotState, ThePendingBlockIsReadBackAndSkippedByAReaderThatDoesNot
         ASSERT_EQ(SideRecords::ParseDepthSnapshot(older, skipped), std::optional<std::size_t>(0));
         EXPECT_FALSE(skipped.NextJointDue);
         EXPECT_FALSE(skipped.NextJointCorrection);
+        EXPECT_FALSE(skipped.NextJointGammaFrom);
         EXPECT_TRUE(skipped.Job.isEmpty());
         EXPECT_EQ(skipped.NextJointRows, 2);
         EXPECT_EQ(skipped.Unwritten.size(), 1u);

@@ -127,6 +127,7 @@ protected:
         DepthSnapshot state = m_engine.Snapshot();
         state.NextJointDue = false;
         state.NextJointCorrection.reset();
+        state.NextJointGammaFrom.reset();
         state.Job.clear();
         const std::vector<std::uint8_t> snap = SideRecords::EncodeDepthSnapshot(state);
         all += QByteArray(reinterpret_cast<const char*>(snap.data()), static_cast<qsizetype>(snap.size()));
