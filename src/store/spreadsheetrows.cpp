@@ -99,9 +99,18 @@ void SpreadSheetRows::Clear()
     m_error = {};
 }
 
-bool SpreadSheetRows::Fail(const char* why)
+namespace {
+// Why a row could not be given back, in both languages.
+const BilingualText kNotReadBack{QStringLiteral("工作表行的临时文件无法读回"), QStringLiteral("the temporary file of the rows cannot be read back")};
+const BilingualText kRowCut{QStringLiteral("临时文件中有一行不完整"), QStringLiteral("a row is cut short in the temporary file")};
+const BilingualText kNotRead{QStringLiteral("工作表行的临时文件无法读取"), QStringLiteral("the temporary file of the rows cannot be read")};
+const BilingualText kNoSuchRow{QStringLiteral("没有该行"), QStringLiteral("no such row")};
+const BilingualText kRowDamaged{QStringLiteral("临时文件中有一行已损坏"), QStringLiteral("a row is damaged in the temporary file")};
+} // namespace
+
+bool SpreadSheetRows::Fail(const BilingualText& why)
 {
-    m_error = BilingualText::ChineseOnly(QString::fromUtf8(why));
+    m_error = why;
     return false;
 }
 
@@ -239,7 +248,7 @@ bool SpreadSheetRows::Flush()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Fail("the temporary file of the rows cannot be read back");
+            return Fail(kNotReadBack);
         got += static_cast<std::size_t>(n);
     }
     m_memorySpool += m_writeBuffer;
@@ -254,7 +263,7 @@ bool SpreadSheetRows::SpoolRead(std::uint64_t offset, char* data, std::size_t si
 {
     const std::uint64_t total = m_spoolInMemory ? m_memorySpool.size() : m_flushed;
     if (offset > total || size > total - offset)
-        return Fail("a row is cut short in the temporary file");
+        return Fail(kRowCut);
     if (m_spoolInMemory) {
         std::copy_n(m_memorySpool.data() + offset, size, data);
         return true;
@@ -269,7 +278,7 @@ bool SpreadSheetRows::SpoolRead(std::uint64_t offset, char* data, std::size_t si
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
-                    return Fail("the temporary file of the rows cannot be read");
+                    return Fail(kNotRead);
                 got += static_cast<std::size_t>(n);
             }
             return true;
@@ -283,7 +292,7 @@ bool SpreadSheetRows::SpoolRead(std::uint64_t offset, char* data, std::size_t si
                 continue;
             if (n <= 0) {
                 m_readBuffer.clear();
-                return Fail("the temporary file of the rows cannot be read");
+                return Fail(kNotRead);
             }
             got += static_cast<std::size_t>(n);
         }
@@ -296,7 +305,7 @@ bool SpreadSheetRows::SpoolRead(std::uint64_t offset, char* data, std::size_t si
 bool SpreadSheetRows::FromSpool(long index, std::string& payload)
 {
     if (index < 0 || index >= m_count)
-        return Fail("no such row");
+        return Fail(kNoSuchRow);
     if (!Flush())
         return false;
     long at = index / kStride * kStride;
@@ -312,7 +321,7 @@ bool SpreadSheetRows::FromSpool(long index, std::string& payload)
         std::uint64_t size = 0;
         const char* after = nullptr;
         if (!SpoolRead(offset, head, headBytes) || !(after = GetVarint(head, head + headBytes, size)))
-            return Fail("a row is damaged in the temporary file");
+            return Fail(kRowDamaged);
         offset += static_cast<std::uint64_t>(after - head);
         if (at == index) {
             payload.resize(static_cast<std::size_t>(size));
@@ -336,7 +345,7 @@ bool SpreadSheetRows::Decode(const std::string& payload, std::vector<SheetRowCel
         std::uint64_t column = 0;
         std::uint64_t size = 0;
         if (!(p = GetVarint(p, end, column)) || !(p = GetVarint(p, end, size)) || size > static_cast<std::uint64_t>(end - p))
-            return Fail("a row is damaged in the temporary file");
+            return Fail(kRowDamaged);
         cells.push_back({static_cast<std::uint32_t>(column), std::string_view(p, static_cast<std::size_t>(size))});
         p += size;
     }
@@ -346,7 +355,7 @@ bool SpreadSheetRows::Decode(const std::string& payload, std::vector<SheetRowCel
 bool SpreadSheetRows::Read(long index, std::vector<SheetRowCell>& cells)
 {
     if (index < 0 || index >= Count())
-        return Fail("no such row");
+        return Fail(kNoSuchRow);
     if (m_inMemory)
         return Decode(m_rows[static_cast<std::size_t>(index)], cells);
     if (!m_replaced.empty()) {
@@ -360,7 +369,7 @@ bool SpreadSheetRows::Read(long index, std::vector<SheetRowCell>& cells)
 bool SpreadSheetRows::ReadSealed(long index, std::vector<SheetRowCell>& cells)
 {
     if (index < 0 || index >= m_sealed)
-        return Fail("no such row");
+        return Fail(kNoSuchRow);
     return FromSpool(index, m_payload) && Decode(m_payload, cells);
 }
 
@@ -382,7 +391,7 @@ bool SpreadSheetRows::Append()
 bool SpreadSheetRows::Replace(long index)
 {
     if (index < 0 || index >= Count())
-        return Fail("no such row");
+        return Fail(kNoSuchRow);
     if (m_inMemory)
         m_rows[static_cast<std::size_t>(index)] = m_row;
     else
@@ -415,7 +424,7 @@ bool SpreadSheetRows::MoveIntoMemory()
 bool SpreadSheetRows::Insert(long index)
 {
     if (index < 0 || index > Count())
-        return Fail("no such row");
+        return Fail(kNoSuchRow);
     if (!MoveIntoMemory())
         return false;
     m_rows.insert(m_rows.begin() + index, m_row);

@@ -62,7 +62,7 @@ private:
     bool FromSpool(long index, std::string& payload);
     bool Decode(const std::string& payload, std::vector<SheetRowCell>& cells);
     bool MoveIntoMemory();
-    bool Fail(const char* why);
+    bool Fail(const BilingualText& why);
     // The spool cannot go to its file (errno `error`): it goes on in memory while
     // `bytes` fit there; else the rows are refused, saying why.
     bool SpoolInMemory(int error, std::uint64_t bytes);
